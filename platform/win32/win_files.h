@@ -1,0 +1,51 @@
+// Files named the Windows way. Every file the program opens, tests, creates or
+// lists goes through here:
+// - '\' and '/' both separate components; a relative path starts at the
+//   current directory;
+// - a component whose exact spelling does not exist is matched against the
+//   folder's entries without regard to letter case (the exact spelling first,
+//   else the first match in byte order), so "DATA\AIDE0.TXT" finds
+//   "data/Aide0.txt";
+// - a name that does not exist yet (a file being written) keeps the case
+//   given, its folders still being resolved;
+// - a drive prefix "X:" is taken under the folder that win_drive_root names.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// The real path on this file system that a Windows-style path names.
+std::string win_resolve_path(const char* path);
+
+// fopen through the path layer (same modes, same result).
+FILE* win_fopen(const char* path, const char* mode);
+
+// 1 when the path names an existing file or folder.
+int win_path_exists(const char* path);
+
+// _mkdir: 0 when the folder was created, -1 otherwise (also when it exists).
+int win_mkdir(const char* path);
+
+// _chdir: 0 on success, -1 otherwise.
+int win_chdir(const char* path);
+
+// The current directory, with '/' separators, as the process sees it.
+std::string win_getcwd();
+
+// One entry of a folder listing.
+struct WinFindEntry {
+    std::string name;   // the entry's own name, as stored
+    bool is_directory;
+};
+
+// The entries of a folder whose names match the pattern's last component
+// ('*' any run, '?' one character, letters without regard to case), e.g.
+// "data\\levels\\*.niv"; in byte order of their names; "." and ".." left out.
+std::vector<WinFindEntry> win_find_files(const char* pattern);
+
+// The folder under which a drive prefix "X:" is placed ("<root>/x/...").
+// Defaults to $GAME_DRIVE_ROOT, else $XDG_DATA_HOME/orvinax/drives, else
+// $HOME/.local/share/orvinax/drives. Tests may set it.
+void win_set_drive_root(const char* root);
+std::string win_drive_root();

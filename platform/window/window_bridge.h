@@ -1,0 +1,24 @@
+// What the window stand-in offers the Direct3D stand-ins: the SDL window
+// behind a window handle, the size of the picture drawn into it, and whether
+// the window is in the foreground (a full-screen device is lost otherwise).
+#pragma once
+
+#include "platform/win32/win_types.h"
+
+struct SDL_Window;
+
+// The SDL window of a handle made by CreateWindowExA (created with
+// SDL_WINDOW_OPENGL); null for an unknown handle.
+SDL_Window* window_sdl_handle(HWND hwnd);
+
+// The back buffer's size: the picture is scaled into the window keeping its
+// aspect, and mouse positions are reported in these pixels.
+void window_set_backbuffer_size(HWND hwnd, int width, int height);
+
+// The rectangle of the window's drawable (in drawable pixels, origin at the
+// top left) into which the back buffer is scaled, letterbox excluded.
+RECT window_present_rect(HWND hwnd);
+
+// TRUE from creation until the window is minimised or loses the focus, TRUE
+// again once it is restored or regains it.
+BOOL window_is_foreground(HWND hwnd);
