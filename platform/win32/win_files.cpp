@@ -1,0 +1,207 @@
+#include "platform/win32/win_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+std::string g_drive_root_override;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    return true;
+}
+
+bool entry_exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The names in a folder, "." and ".." left out, in byte order.
+std::vector<std::string> folder_names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void make_folders(const std::string& path)
+{
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
+    }
+}
+
+// The start of the real path (the root, a drive folder or nothing for a
+// relative path) and the components that follow it.
+struct SplitPath {
+    std::string base;
+    std::vector<std::string> components;
+};
+
+SplitPath split_path(const char* path)
+{
+    SplitPath split;
+    std::string text = path ? path : "";
+    size_t i = 0;
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
+        split.base = win_drive_root() + "/" + lower_ascii(text[0]);
+        make_folders(split.base);
+        i = 2;
+    } else if (!text.empty() && is_separator(text[0])) {
+        split.base = "/";
+    }
+    std::string component;
+    for (; i <= text.size(); ++i) {
+        if (i == text.size() || is_separator(text[i])) {
+            if (!component.empty() && component != ".") split.components.push_back(component);
+            component.clear();
+        } else {
+            component += text[i];
+        }
+    }
+    return split;
+}
+
+std::string join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+// The spelling of `name` that exists in `folder`: the exact one, else the
+// first case-insensitive match in byte order, else the name as given.
+std::string match_component(const std::string& folder, const std::string& name)
+{
+    if (name == ".." || entry_exists(join(folder, name))) return name;
+    for (const std::string& candidate : folder_names(folder))
+        if (equal_ignoring_case(candidate, name)) return candidate;
+    return name;
+}
+
+bool wildcard_match(const char* pattern, const char* name)
+{
+    // Iterative match with one backtrack point for the last '*'.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || (*pattern && lower_ascii(*pattern) == lower_ascii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*') ++pattern;
+    return *pattern == 0;
+}
+
+}  // namespace
+
+void win_set_drive_root(const char* root) { g_drive_root_override = root ? root : ""; }
+
+std::string win_drive_root()
+{
+    if (!g_drive_root_override.empty()) return g_drive_root_override;
+    if (const char* env = std::getenv("GAME_DRIVE_ROOT"); env && *env) return env;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/orvinax/drives";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.local/share/orvinax/drives";
+}
+
+std::string win_resolve_path(const char* path)
+{
+    SplitPath split = split_path(path);
+    std::string resolved = split.base;
+    bool folder_exists = true;
+    for (const std::string& component : split.components) {
+        // Once a component is missing nothing below it can exist: keep the rest as given.
+        std::string name = folder_exists ? match_component(resolved, component) : component;
+        resolved = join(resolved, name);
+        folder_exists = folder_exists && is_directory(resolved);
+    }
+    if (resolved.empty()) return ".";
+    return resolved;
+}
+
+FILE* win_fopen(const char* path, const char* mode)
+{
+    if (!path || !mode) return nullptr;
+    return std::fopen(win_resolve_path(path).c_str(), mode);
+}
+
+int win_path_exists(const char* path)
+{
+    if (!path || !*path) return 0;
+    return entry_exists(win_resolve_path(path)) ? 1 : 0;
+}
+
+int win_mkdir(const char* path)
+{
+    if (!path || !*path) return -1;
+    return mkdir(win_resolve_path(path).c_str(), 0777) == 0 ? 0 : -1;
+}
+
+int win_chdir(const char* path)
+{
+    if (!path || !*path) return -1;
+    return chdir(win_resolve_path(path).c_str()) == 0 ? 0 : -1;
+}
+
+std::string win_getcwd()
+{
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer)) return std::string();
+    return buffer;
+}
+
+std::vector<WinFindEntry> win_find_files(const char* pattern)
+{
+    std::vector<WinFindEntry> found;
+    if (!pattern) return found;
+    std::string text = pattern;
+    size_t cut = text.find_last_of("\\/");
+    std::string folder_part = cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+    std::string name_pattern = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (name_pattern == "*.*") name_pattern = "*";  // Windows: any name, with or without a dot
+    std::string folder = folder_part.empty() ? std::string() : win_resolve_path(folder_part.c_str());
+    for (const std::string& name : folder_names(folder)) {
+        if (wildcard_match(name_pattern.c_str(), name.c_str()))
+            found.push_back({name, is_directory(join(folder, name))});
+    }
+    return found;
+}

@@ -1,0 +1,109 @@
+#include "platform/win32/win_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/platform/win32/scratch_folder.h"
+
+namespace {
+
+class WinFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch.write("data/Aide0.txt", "help");
+        scratch.write("data/scripts/SCRIPTPRINCIPAL.TXT", "main");
+        scratch.write("data/gfx/fontes/Font1.png", "png");
+        scratch.write("Levels/niveau1.niv", "1");
+        scratch.write("Levels/NIVEAU2.NIV", "2");
+        scratch.write("Levels/notes.txt", "x");
+        scratch.enter();
+    }
+    ScratchFolder scratch;
+};
+
+TEST_F(WinFilesTest, ResolvesComponentsWithoutRegardToCaseAndEitherSeparator)
+{
+    struct Case {
+        const char* asked;
+        const char* real;
+    } cases[] = {
+        {"DATA/AIDE0.TXT", "data/Aide0.txt"},
+        {"data\\aide0.txt", "data/Aide0.txt"},
+        {".\\Data\\Scripts\\scriptprincipal.txt", "data/scripts/SCRIPTPRINCIPAL.TXT"},
+        {"data\\GFX\\FONTES\\font1.PNG", "data/gfx/fontes/Font1.png"},
+        {"data//scripts\\\\SCRIPTPRINCIPAL.TXT", "data/scripts/SCRIPTPRINCIPAL.TXT"},
+        {"data/missing/AIDE0.TXT", "data/missing/AIDE0.TXT"},
+        {"data/New File.TXT", "data/New File.TXT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win_resolve_path(c.asked), c.real) << c.asked;
+}
+
+TEST_F(WinFilesTest, ExactSpellingWinsThenFirstInByteOrder)
+{
+    scratch.write("dup/ABC.txt", "upper");
+    scratch.write("dup/abc.txt", "lower");
+    EXPECT_EQ(win_resolve_path("dup/abc.txt"), "dup/abc.txt");
+    EXPECT_EQ(win_resolve_path("dup/ABC.txt"), "dup/ABC.txt");
+    EXPECT_EQ(win_resolve_path("dup/Abc.TXT"), "dup/ABC.txt");  // 'A' sorts before 'a'
+}
+
+TEST_F(WinFilesTest, OpensReadsAndCreatesThroughThePathLayer)
+{
+    FILE* in = win_fopen("DATA\\AIDE0.TXT", "rb");
+    ASSERT_NE(in, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 4u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "help");
+
+    // A new file in a folder spelled in another case lands in the existing folder.
+    FILE* out = win_fopen("DATA\\Scripts\\New.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_TRUE(std::filesystem::exists("data/scripts/New.txt"));
+
+    EXPECT_EQ(win_fopen("data/none.txt", "rb"), nullptr);
+    EXPECT_EQ(win_path_exists("LEVELS"), 1);
+    EXPECT_EQ(win_path_exists("levels\\nothing.niv"), 0);
+}
+
+TEST_F(WinFilesTest, FoldersAreCreatedAndEntered)
+{
+    EXPECT_EQ(win_mkdir("Saves"), 0);
+    EXPECT_EQ(win_mkdir("SAVES"), -1);  // exists already
+    EXPECT_EQ(win_chdir("saves"), 0);
+    EXPECT_EQ(std::filesystem::path(win_getcwd()).filename(), "Saves");
+    EXPECT_EQ(win_chdir(".."), 0);
+    EXPECT_EQ(win_chdir("no such folder"), -1);
+}
+
+TEST_F(WinFilesTest, ListsMatchingEntriesInByteOrder)
+{
+    auto names = [](const std::vector<WinFindEntry>& entries) {
+        std::vector<std::string> out;
+        for (const WinFindEntry& e : entries) out.push_back(e.name);
+        return out;
+    };
+    EXPECT_EQ(names(win_find_files("levels\\*.niv")), (std::vector<std::string>{"NIVEAU2.NIV", "niveau1.niv"}));
+    EXPECT_EQ(names(win_find_files("LEVELS/niveau?.NIV")),
+              (std::vector<std::string>{"NIVEAU2.NIV", "niveau1.niv"}));
+    EXPECT_EQ(win_find_files("Levels\\*.*").size(), 3u);
+    EXPECT_TRUE(win_find_files("nowhere\\*.niv").empty());
+    std::vector<WinFindEntry> top = win_find_files("*");
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].name, "Levels");
+    EXPECT_TRUE(top[0].is_directory);
+}
+
+TEST_F(WinFilesTest, DrivePathsLiveUnderTheDriveRoot)
+{
+    win_set_drive_root((scratch.path() + "/drives").c_str());
+    EXPECT_EQ(win_mkdir("c:/QEV Games"), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(scratch.path() + "/drives/c/QEV Games"));
+    EXPECT_EQ(win_path_exists("C:\\qev games"), 1);
+    win_set_drive_root(nullptr);
+}
+
+}  // namespace
