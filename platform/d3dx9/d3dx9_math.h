@@ -2,19 +2,10 @@
 // are row vectors (p' = p x M), as in Direct3D.
 #pragma once
 
-#include "platform/win32/win_types.h"
+#include "platform/d3d9/d3d9_types.h"
 
-// Same layout as D3DMATRIX: 16 floats, row by row.
-struct D3DXMATRIX {
-    union {
-        struct {
-            float _11, _12, _13, _14;
-            float _21, _22, _23, _24;
-            float _31, _32, _33, _34;
-            float _41, _42, _43, _44;
-        };
-        float m[4][4];
-    };
+// A D3DMATRIX: 16 floats, row by row.
+struct D3DXMATRIX : D3DMATRIX {
 };
 
 struct D3DXVECTOR4 {
