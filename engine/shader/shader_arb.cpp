@@ -1,0 +1,43 @@
+// The "!!ARBvp1.0" back end: parameter lines and the program text of a pass.
+#include "engine/shader/shader_compiler.h"
+
+void ShaderScriptCompiler::write_arb_declarations() {
+    int matrix_counter = 0;
+    int env = 0;
+    for (int i = 0; i < register_count; i++) {
+        if (constant_names[i].empty()) continue;
+        const std::string& name = constant_names[i];
+        int type = constant_kinds[i] & 0xFFFF;
+        int count = constant_kinds[i] >> 16;
+        if (type == PARAM_MATRIX && count == 0) {
+            arb_declarations.push_back("PARAM " + name + "[4] = { state.matrix.program[" +
+                                       std::to_string(matrix_counter++) + "] };");
+        } else if (type == PARAM_MATRIX || (type == PARAM_VECTOR && count > 0)) {
+            int size = type == PARAM_MATRIX ? 4 * count : count;
+            arb_declarations.push_back("PARAM " + name + "[" + std::to_string(size) + "] = { program.env[" +
+                                       std::to_string(env) + ".." + std::to_string(env + size - 1) + "] };");
+            env += size;
+        } else if (type == PARAM_VECTOR && !constant_values[i].empty()) {
+            arb_declarations.push_back("PARAM " + name + " = " + constant_values[i] + ";");
+        } else if (type == PARAM_VECTOR) {
+            arb_declarations.push_back("PARAM " + name + " = program.env[" + std::to_string(env++) + "];");
+        } else if (type == PARAM_DWORD) {
+            arb_declarations.push_back("PARAM " + name + ";");
+        }
+    }
+    for (int i = 0; i < pixel_constant_count; i++)
+        arb_parameters.push_back("PARAM " + pixel_constant_names[i] + " = " + pixel_constant_values[i] + ";");
+}
+
+void ShaderScriptCompiler::write_arb_text(int pass) {
+    output.clear();
+    output.push_back("!!ARBvp1.0");
+    if (pass < 0 || pass >= SHADER_PASSES || pass >= arb_pass_count) {
+        output.push_back("END");
+        return;
+    }
+    for (const std::string& l : arb_declarations) output.push_back(l);
+    for (const std::string& l : arb_temps[pass]) output.push_back(l);
+    for (const std::string& l : arb_code[pass]) output.push_back(l.empty() ? l : l + ";");
+    output.push_back("END");
+}
