@@ -1,0 +1,149 @@
+// SDL events turned into the messages Windows would queue for them.
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/window/sdl_key_map.h"
+#include "platform/window/win_keys.h"
+#include "platform/window/window_state.h"
+
+namespace {
+
+void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    MSG msg = {hwnd, message, wparam, lparam, SDL_GetTicks(), cursor_position()};
+    queue_append(msg);
+}
+
+void translate_window_event(const SDL_WindowEvent& event)
+{
+    HWND hwnd = window_for_sdl_id(event.windowID);
+    WindowRecord* record = window_live_record(hwnd);
+    if (!record || SDL_GetWindowID(record->sdl) != event.windowID) return;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        post(hwnd, WM_CLOSE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        record->foreground = true;
+        post(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        record->foreground = false;
+        post(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        record->foreground = false;
+        post(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void translate_key(const SDL_KeyboardEvent& event)
+{
+    HWND hwnd = window_for_sdl_id(event.windowID);
+    if (!hwnd) return;
+    UINT vk = window_vk_from_sdl(event.keysym.scancode, event.keysym.sym, event.keysym.mod);
+    bool down = event.type == SDL_KEYDOWN;
+    // Windows gives PrintScreen's release only.
+    if (vk == 0 || (down && vk == VK_SNAPSHOT)) return;
+    bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+    DWORD data = 1;
+    if (alt) data |= KEYDATA_ALT_DOWN;
+    if (!down || event.repeat) data |= KEYDATA_WAS_DOWN;
+    if (!down) data |= KEYDATA_RELEASED;
+    // Alt, F10 and keys pressed with Alt are system keys.
+    bool system = vk == VK_MENU || vk == VK_F10 || alt;
+    UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    post(hwnd, message, vk, LPARAM(data));
+}
+
+void translate_motion(const SDL_MouseMotionEvent& event)
+{
+    if (event.which == SDL_TOUCH_MOUSEID) return;
+    HWND hwnd = window_for_sdl_id(event.windowID);
+    bool moved = cursor_is_held() ? cursor_move_by(hwnd, event.xrel, event.yrel)
+                                  : cursor_move_to_window_point(hwnd, event.x, event.y);
+    if (moved) queue_mouse_move(hwnd);
+}
+
+void translate_button(const SDL_MouseButtonEvent& event)
+{
+    if (event.which == SDL_TOUCH_MOUSEID) return;
+    HWND hwnd = window_for_sdl_id(event.windowID);
+    if (!hwnd) return;
+    // A click somewhere new is preceded by a move there, as on Windows.
+    if (!cursor_is_held() && cursor_move_to_window_point(hwnd, event.x, event.y)) queue_mouse_move(hwnd);
+    bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    UINT message;
+    switch (event.button) {
+    case SDL_BUTTON_LEFT:
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        break;
+    case SDL_BUTTON_RIGHT:
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        break;
+    default:
+        return;
+    }
+    POINT point = cursor_position();
+    post(hwnd, message, 0, MAKELPARAM(point.x, point.y));
+}
+
+void translate_wheel(const SDL_MouseWheelEvent& event)
+{
+    if (event.which == SDL_TOUCH_MOUSEID) return;
+    HWND hwnd = window_for_sdl_id(event.windowID);
+    int steps = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.y : event.y;
+    if (!hwnd || steps == 0) return;
+    WORD delta = WORD(std::clamp(steps * WHEEL_DELTA, -32768, 32767));
+    POINT point = cursor_position();
+    post(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(point.x, point.y));
+}
+
+}  // namespace
+
+void sdl_event_translate(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_QUIT: {
+        // The system's request to end: close the window unless that is on its way.
+        HWND hwnd = window_first_live();
+        if (hwnd && !queue_holds(hwnd, WM_CLOSE)) post(hwnd, WM_CLOSE, 0, 0);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        translate_window_event(event.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        translate_key(event.key);
+        break;
+    case SDL_MOUSEMOTION:
+        translate_motion(event.motion);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        translate_button(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        translate_wheel(event.wheel);
+        break;
+    default:
+        break;
+    }
+}
+
+void sdl_events_pump()
+{
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_PumpEvents();
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) sdl_event_translate(event);
+}

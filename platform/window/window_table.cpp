@@ -1,0 +1,291 @@
+// Window classes, the windows made from them and the desktop.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "platform/window/window_bridge.h"
+#include "platform/window/window_geometry.h"
+#include "platform/window/window_state.h"
+#include "platform/window/window_test_hooks.h"
+
+namespace {
+
+constexpr int CLASS_MAX = 8;
+constexpr int WINDOW_MAX = 8;
+// Handles are small tokens: index + HANDLE_BASE; the desktop has its own.
+constexpr uintptr_t HANDLE_BASE = 0x100;
+HWND const DESKTOP_HANDLE = reinterpret_cast<HWND>(uintptr_t(0x10010));
+
+struct ClassRecord {
+    std::string name;
+    WNDPROC proc;
+    HCURSOR cursor;
+};
+
+ClassRecord g_classes[CLASS_MAX];
+int g_class_count = 0;
+WindowRecord g_windows[WINDOW_MAX];
+int g_desktop_width_override = 0;
+int g_desktop_height_override = 0;
+
+int handle_index(HWND hwnd)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
+    if (value < HANDLE_BASE || value >= HANDLE_BASE + WINDOW_MAX) return -1;
+    return int(value - HANDLE_BASE);
+}
+
+HWND handle_of(int index) { return reinterpret_cast<HWND>(HANDLE_BASE + uintptr_t(index)); }
+
+const ClassRecord* find_class(const char* name)
+{
+    for (int i = 0; i < g_class_count; ++i) {
+        if (strcasecmp(g_classes[i].name.c_str(), name) == 0) return &g_classes[i];
+    }
+    return nullptr;
+}
+
+// SDL's video stays up for the rest of the process, with the GL library
+// loaded once more than the windows need: SDL would unload it with the last
+// window, and a driver unloaded mid-run leaves allocations nothing can free.
+bool start_video()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_LoadLibrary(nullptr);
+    return true;
+}
+
+void desktop_size(int* width, int* height)
+{
+    *width = 640;
+    *height = 480;
+    if (g_desktop_width_override > 0 && g_desktop_height_override > 0) {
+        *width = g_desktop_width_override;
+        *height = g_desktop_height_override;
+        return;
+    }
+    SDL_DisplayMode mode;
+    if (start_video() && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+// Attributes read when the window is made (the X11 visual is chosen then):
+// the Direct3D stand-in's OpenGL 3.3 core context with depth and stencil.
+void request_gl_surface()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
+}  // namespace
+
+WindowRecord* window_any_record(HWND hwnd)
+{
+    int index = handle_index(hwnd);
+    if (index < 0 || !g_windows[index].sdl) return nullptr;
+    return &g_windows[index];
+}
+
+WindowRecord* window_live_record(HWND hwnd)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    return record && record->live ? record : nullptr;
+}
+
+HWND window_first_live()
+{
+    for (int i = 0; i < WINDOW_MAX; ++i) {
+        if (g_windows[i].live) return handle_of(i);
+    }
+    return nullptr;
+}
+
+HWND window_for_sdl_id(uint32_t window_id)
+{
+    for (int i = 0; i < WINDOW_MAX; ++i) {
+        if (g_windows[i].live && SDL_GetWindowID(g_windows[i].sdl) == window_id) return handle_of(i);
+    }
+    return window_first_live();
+}
+
+LRESULT window_send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    WindowRecord* record = window_live_record(hwnd);
+    if (!record || !record->proc) return 0;
+    return record->proc(hwnd, message, wparam, lparam);
+}
+
+ATOM RegisterClassA(const WNDCLASSA* window_class)
+{
+    if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName) return 0;
+    if (!window_class->lpszClassName[0] || find_class(window_class->lpszClassName)) return 0;
+    if (g_class_count == CLASS_MAX) return 0;
+    ClassRecord& record = g_classes[g_class_count++];
+    record.name = window_class->lpszClassName;
+    record.proc = window_class->lpfnWndProc;
+    record.cursor = window_class->hCursor;
+    return ATOM(0xC000 + g_class_count);
+}
+
+HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    const ClassRecord* window_class = class_name ? find_class(class_name) : nullptr;
+    if (!window_class || width <= 0 || height <= 0) return nullptr;
+    int index = 0;
+    while (index < WINDOW_MAX && g_windows[index].sdl) ++index;
+    if (index == WINDOW_MAX || !start_video()) return nullptr;
+
+    int desktop_width, desktop_height;
+    desktop_size(&desktop_width, &desktop_height);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    const char* windowed = std::getenv("GAME_WINDOWED");
+    if (windowed && windowed[0] && std::strcmp(windowed, "0") != 0) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    } else if ((style & WS_POPUP) != 0) {
+        flags |= SDL_WINDOW_BORDERLESS;
+        if (x <= 0 && y <= 0 && width >= desktop_width && height >= desktop_height) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+    }
+    request_gl_surface();
+    SDL_Window* sdl = SDL_CreateWindow(window_name ? window_name : "", x, y, width, height, flags);
+    if (!sdl) return nullptr;
+    // Keys are read as keys: no text input, no input method.
+    SDL_StopTextInput();
+
+    WindowRecord& record = g_windows[index];
+    record = WindowRecord{};
+    record.sdl = sdl;
+    record.live = true;
+    record.foreground = true;
+    record.proc = window_class->proc;
+    record.backbuffer_width = width;
+    record.backbuffer_height = height;
+    cursor_set_class_cursor(window_class->cursor);
+    return handle_of(index);
+}
+
+BOOL ShowWindow(HWND hwnd, int show_command)
+{
+    WindowRecord* record = window_live_record(hwnd);
+    if (!record) return FALSE;
+    BOOL was_visible = (SDL_GetWindowFlags(record->sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+    switch (show_command) {
+    case SW_HIDE:
+        SDL_HideWindow(record->sdl);
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        SDL_ShowWindow(record->sdl);
+        SDL_MinimizeWindow(record->sdl);
+        break;
+    default:
+        SDL_ShowWindow(record->sdl);
+        if (show_command == SW_RESTORE) SDL_RestoreWindow(record->sdl);
+        break;
+    }
+    return was_visible;
+}
+
+BOOL UpdateWindow(HWND hwnd) { return window_live_record(hwnd) ? TRUE : FALSE; }
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    if (!window_live_record(hwnd)) return FALSE;
+    window_send(hwnd, WM_DESTROY, 0, 0);
+    // The procedure may have ended everything (window_close_all).
+    if (WindowRecord* record = window_live_record(hwnd)) record->live = false;
+    queue_drop_window(hwnd);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return window_live_record(hwnd) || hwnd == DESKTOP_HANDLE ? TRUE : FALSE; }
+
+HWND GetDesktopWindow() { return DESKTOP_HANDLE; }
+
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    if (!rect) return FALSE;
+    if (hwnd == DESKTOP_HANDLE) {
+        int width, height;
+        desktop_size(&width, &height);
+        *rect = RECT{0, 0, width, height};
+        return TRUE;
+    }
+    WindowRecord* record = window_live_record(hwnd);
+    if (!record) return FALSE;
+    *rect = RECT{0, 0, record->backbuffer_width, record->backbuffer_height};
+    return TRUE;
+}
+
+HGDIOBJ GetStockObject(int object)
+{
+    // Stock objects are tokens: nothing here paints with them.
+    static int stock_tokens[32];
+    if (object < 0 || object >= 32) return nullptr;
+    return &stock_tokens[object];
+}
+
+void window_close_all()
+{
+    for (WindowRecord& record : g_windows) {
+        if (record.sdl) SDL_DestroyWindow(record.sdl);
+        record = WindowRecord{};
+    }
+    for (ClassRecord& window_class : g_classes) window_class = ClassRecord{};
+    g_class_count = 0;
+    queue_reset();
+    cursor_reset();
+    g_desktop_width_override = 0;
+    g_desktop_height_override = 0;
+}
+
+SDL_Window* window_sdl_handle(HWND hwnd)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    return record ? record->sdl : nullptr;
+}
+
+void window_set_backbuffer_size(HWND hwnd, int width, int height)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    if (!record || width <= 0 || height <= 0) return;
+    record->backbuffer_width = width;
+    record->backbuffer_height = height;
+}
+
+RECT window_present_rect(HWND hwnd)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    if (!record) return RECT{0, 0, 0, 0};
+    int width, height;
+    SDL_GL_GetDrawableSize(record->sdl, &width, &height);
+    return window_letterbox(width, height, record->backbuffer_width, record->backbuffer_height);
+}
+
+BOOL window_is_foreground(HWND hwnd)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    return record && record->foreground ? TRUE : FALSE;
+}
+
+void window_test_set_desktop_size(int width, int height)
+{
+    g_desktop_width_override = width;
+    g_desktop_height_override = height;
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "platform/window/win_keys.h"
+#include "tests/platform/window/window_fixture.h"
+
+namespace {
+
+using MessageQueue = WindowFixture;
+
+TEST_F(MessageQueue, PeekTakesOneMessageAtATimeInOrder)
+{
+    for (UINT m = 0x400; m < 0x405; ++m) ASSERT_TRUE(PostMessageA(hwnd, m, m - 0x400, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.message, 0x400u);
+    for (UINT m = 0x400; m < 0x405; ++m) {
+        ASSERT_TRUE(pump_one(&msg));
+        EXPECT_EQ(msg.message, m);
+        EXPECT_EQ(g_received.size(), size_t(m - 0x400 + 1));
+    }
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessageQueue, FiltersByWindowAndRange)
+{
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    PostMessageA(nullptr, 0x401, 0, 0);
+    PostMessageA(hwnd, WM_LBUTTONDOWN, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEWHEEL, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_LBUTTONDOWN));
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0x400, 0x4FF, PM_NOREMOVE) == FALSE);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0x400, 0x4FF, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+}
+
+TEST_F(MessageQueue, QuitFromPostQuitMessageWaitsForPendingMessages)
+{
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    PostQuitMessage(7);
+    PostMessageA(hwnd, WM_KEYUP, 'A', 0);
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, UINT(WM_KEYUP));
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 7u);
+    // Delivered once.
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(MessageQueue, PostedQuitKeepsItsPlace)
+{
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    PostMessageA(hwnd, WM_QUIT, 0, 0);
+    PostMessageA(hwnd, WM_KEYUP, 'A', 0);
+    std::vector<MSG> all = take_all();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1].message, UINT(WM_QUIT));
+    EXPECT_EQ(all[2].message, UINT(WM_KEYUP));
+}
+
+TEST_F(MessageQueue, CloseDestroysTheWindowAndQuitsWithoutHanging)
+{
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    PostMessageA(hwnd, WM_KEYDOWN, 'B', 0);  // dropped with the window
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+    DispatchMessageA(&msg);
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].message, UINT(WM_CLOSE));
+    EXPECT_EQ(g_received[1].message, UINT(WM_DESTROY));
+    EXPECT_FALSE(IsWindow(hwnd));
+    // The recording procedure does not quit; the program's does.
+    PostQuitMessage(0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    EXPECT_FALSE(PostMessageA(hwnd, WM_KEYDOWN, 'C', 0));
+    size_t received = g_received.size();
+    MSG late = {hwnd, WM_KEYDOWN, 'C', 0, 0, {0, 0}};
+    EXPECT_EQ(DispatchMessageA(&late), 0);
+    EXPECT_EQ(g_received.size(), received);
+    // The SDL window stays for the closing frames.
+    EXPECT_NE(window_sdl_handle(hwnd), nullptr);
+}
+
+TEST_F(MessageQueue, AltF4ClosesButF4AloneAndF10DoNot)
+{
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, VK_F4, 0);
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, VK_F10, LPARAM(KEYDATA_ALT_DOWN));
+    EXPECT_TRUE(g_received.empty());
+    EXPECT_TRUE(IsWindow(hwnd));
+    DefWindowProcA(hwnd, WM_SYSKEYDOWN, VK_F4, LPARAM(1 | KEYDATA_ALT_DOWN));
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].message, UINT(WM_CLOSE));
+    EXPECT_EQ(g_received[1].message, UINT(WM_DESTROY));
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST_F(MessageQueue, RejectsUnknownWindowsAndClasses)
+{
+    EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x1234), WM_KEYDOWN, 0, 0));
+    EXPECT_EQ(DispatchMessageA(nullptr), 0);
+    EXPECT_EQ(CreateWindowExA(0, "NOPE", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    WNDCLASSA same = {};
+    same.lpfnWndProc = recording_proc;
+    same.lpszClassName = "test";  // names ignore case
+    EXPECT_EQ(RegisterClassA(&same), 0);
+    EXPECT_EQ(window_sdl_handle(reinterpret_cast<HWND>(0x1234)), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include "platform/window/win_cursor.h"
+#include "tests/platform/window/window_fixture.h"
+
+namespace {
+
+using RealWindow = WindowFixture;
+
+TEST_F(RealWindow, CarriesAnOpenGl33CoreContext)
+{
+    SDL_Window* sdl = window_sdl_handle(hwnd);
+    ASSERT_NE(sdl, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+    SDL_GLContext context = SDL_GL_CreateContext(sdl);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    EXPECT_GE(epoxy_gl_version(), 33);
+    int profile = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    EXPECT_EQ(profile, SDL_GL_CONTEXT_PROFILE_CORE);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    unsigned char pixel[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[1], 255);
+    SDL_GL_DeleteContext(context);
+}
+
+TEST_F(RealWindow, PopupOverTheDesktopIsFullScreenAndLetterboxed)
+{
+    window_test_set_desktop_size(0, 0);
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+    RECT desktop;
+    ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, mode.w);
+    EXPECT_EQ(desktop.bottom, mode.h);
+    window_test_set_desktop_size(1280, 1024);
+    ASSERT_TRUE(GetClientRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, 1280);
+
+    HWND full = CreateWindowExA(0, "TEST", "full", WS_POPUP, 0, 0, 1280, 1024, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(full, nullptr);
+    SDL_Window* sdl = window_sdl_handle(full);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ShowWindow(full, SW_SHOW);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+    drain();
+    // Whatever the display, an 800x600 picture keeps its aspect, centred.
+    window_set_backbuffer_size(full, 800, 600);
+    int width, height;
+    SDL_GL_GetDrawableSize(sdl, &width, &height);
+    RECT present = window_present_rect(full);
+    LONG shown_width = present.right - present.left, shown_height = present.bottom - present.top;
+    EXPECT_TRUE(shown_width == width || shown_height == height);
+    EXPECT_NEAR(double(shown_width) / shown_height, 800.0 / 600.0, 0.01);
+    EXPECT_EQ(present.left, (width - shown_width) / 2);
+    EXPECT_EQ(present.top, (height - shown_height) / 2);
+    // The drawable's centre is the picture's centre.
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(sdl);
+    event.motion.x = width / 2;
+    event.motion.y = height / 2;
+    SDL_PushEvent(&event);
+    drain();
+    POINT point;
+    GetCursorPos(&point);
+    EXPECT_NEAR(point.x, 400, 1);
+    EXPECT_NEAR(point.y, 300, 1);
+}
+
+TEST_F(RealWindow, SmallerPopupIsAPlainWindowOfItsSize)
+{
+    EXPECT_FALSE(SDL_GetWindowFlags(window_sdl_handle(hwnd)) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    HWND small = CreateWindowExA(0, "TEST", "small", WS_POPUP, 10, 10, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, hwnd);
+    EXPECT_TRUE(SDL_GetWindowFlags(window_sdl_handle(small)) & SDL_WINDOW_BORDERLESS);
+    EXPECT_FALSE(SDL_GetWindowFlags(window_sdl_handle(small)) & SDL_WINDOW_SHOWN);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(small, &client));
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_TRUE(DestroyWindow(small));
+    EXPECT_FALSE(DestroyWindow(small));
+    EXPECT_FALSE(GetClientRect(small, &client));
+}
+
+}  // namespace
