@@ -1,0 +1,250 @@
+// The FastTracker 2 layout, version 0x0104: packed patterns, instruments with
+// keymaps, envelopes and delta-coded samples. Counts and sizes are checked
+// against the file, so a damaged file fails instead of reading past its end.
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/byte_reader.h"
+#include "sound/music_module.h"
+
+
+// A header length smaller than what was read skips nothing.
+static void xm_skip_rest(ByteReader& r, uint32_t header_length, uint32_t read)
+{
+    if (header_length > read)
+        byte_reader_skip(r, header_length - read);
+}
+
+static bool xm_pattern(ByteReader& r, MusicModule* module, MusicPattern* pattern)
+{
+    uint32_t header_length = byte_reader_u32le(r);
+    byte_reader_u8(r); // packing type
+    int rows = byte_reader_u16le(r);
+    size_t packed_size = byte_reader_u16le(r);
+    xm_skip_rest(r, header_length, 9);
+    if (r.failed || rows > MUSIC_XM_MAX_ROWS || packed_size > byte_reader_left(r))
+        return false;
+    if (rows == 0)
+        rows = 64;
+    pattern->rows = rows;
+    for (int c = 0; c < module->channels; c++) {
+        MusicCell* cells = static_cast<MusicCell*>(std::calloc(size_t(rows), sizeof(MusicCell)));
+        if (!cells)
+            return false;
+        for (int i = 0; i < rows; i++)
+            cells[i].note = -1;
+        pattern->channels[c] = cells;
+    }
+    ByteReader packed = byte_reader_make(r.data + r.pos, packed_size);
+    byte_reader_skip(r, packed_size);
+    for (int row = 0; row < rows; row++) {
+        for (int c = 0; c < module->channels; c++) {
+            if (byte_reader_left(packed) == 0)
+                return true;
+            uint8_t fields[5] = {0, 0, 0, 0, 0};
+            uint8_t f = byte_reader_u8(packed);
+            if (f & 0x80) {
+                for (int k = 0; k < 5; k++)
+                    if (f & (1 << k))
+                        fields[k] = byte_reader_u8(packed);
+            } else {
+                fields[0] = f;
+                for (int k = 1; k < 5; k++)
+                    fields[k] = byte_reader_u8(packed);
+            }
+            if (packed.failed)
+                return true;
+            MusicCell& cell = pattern->channels[c][row];
+            cell.note = fields[0] ? int16_t(fields[0]) : int16_t(-1);
+            cell.sample = fields[1];
+            cell.volume = fields[2];
+            cell.effect = fields[3];
+            cell.param = fields[4];
+        }
+    }
+    return true;
+}
+
+static void xm_envelope_points(ByteReader& r, MusicEnvelope* envelope)
+{
+    for (MusicEnvelopePoint& point : envelope->points) {
+        point.x = byte_reader_u16le(r);
+        point.y = byte_reader_u16le(r);
+    }
+}
+
+// Counts above 12 and point indexes past the last point are clamped.
+static void xm_envelope_clamp(MusicEnvelope* envelope)
+{
+    if (envelope->count > MUSIC_ENVELOPE_POINTS)
+        envelope->count = MUSIC_ENVELOPE_POINTS;
+    int last = envelope->count > 0 ? envelope->count - 1 : 0;
+    if (envelope->sustain > last)
+        envelope->sustain = last;
+    if (envelope->loop_start > last)
+        envelope->loop_start = last;
+    if (envelope->loop_end > last)
+        envelope->loop_end = last;
+}
+
+static void xm_sample_header(ByteReader& r, uint32_t header_size, MusicSample* sample)
+{
+    sample->length = int(byte_reader_u32le(r) & 0x7FFFFFFF);
+    sample->loop_start = int(byte_reader_u32le(r) & 0x7FFFFFFF);
+    sample->loop_length = int(byte_reader_u32le(r) & 0x7FFFFFFF);
+    int volume = byte_reader_u8(r);
+    sample->volume = volume > 64 ? 64 : volume;
+    sample->finetune = int8_t(byte_reader_u8(r));
+    int type = byte_reader_u8(r);
+    sample->panning = byte_reader_u8(r);
+    sample->relative_note = int8_t(byte_reader_u8(r));
+    byte_reader_u8(r);
+    byte_reader_take(r, sample->name, 22);
+    sample->name[22] = 0;
+    xm_skip_rest(r, header_size, 40);
+    sample->is_16bit = (type & 0x10) != 0;
+    int kind = type & 3;
+    sample->loop_kind = kind == 2 ? MUSIC_LOOP_PINGPONG : (kind == 0 ? MUSIC_LOOP_NONE : MUSIC_LOOP_FORWARD);
+}
+
+// Sizes arrive in bytes: 16-bit data halves them. The data stands after all
+// of the instrument's sample headers.
+static bool xm_sample_data(ByteReader& r, MusicSample* sample)
+{
+    size_t bytes = size_t(sample->length);
+    if (bytes > byte_reader_left(r))
+        return false;
+    if (sample->is_16bit) {
+        sample->length /= 2;
+        sample->loop_start /= 2;
+        sample->loop_length /= 2;
+    }
+    if (sample->loop_start > sample->length)
+        sample->loop_start = sample->length;
+    if (sample->loop_length > sample->length - sample->loop_start)
+        sample->loop_length = sample->length - sample->loop_start;
+    if (sample->loop_length == 0)
+        sample->loop_kind = MUSIC_LOOP_NONE;
+    if (bytes == 0)
+        return true;
+    sample->data = static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
+    if (!sample->data)
+        return false;
+    if (sample->is_16bit) {
+        int16_t value = 0;
+        for (int i = 0; i < sample->length; i++) {
+            value = int16_t(value + int16_t(byte_reader_u16le(r)));
+            sample->data[i] = value;
+        }
+        byte_reader_skip(r, bytes & 1);
+    } else {
+        int8_t value = 0;
+        for (int i = 0; i < sample->length; i++) {
+            value = int8_t(value + int8_t(byte_reader_u8(r)));
+            sample->data[i] = int16_t(value * 256);
+        }
+    }
+    return !r.failed;
+}
+
+static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
+{
+    uint32_t header_size = byte_reader_u32le(r);
+    byte_reader_take(r, instrument->name, 22);
+    instrument->name[22] = 0;
+    byte_reader_u8(r); // type
+    int sample_count = byte_reader_u16le(r);
+    if (r.failed || sample_count > MUSIC_XM_MAX_SAMPLES)
+        return false;
+    if (sample_count == 0) {
+        xm_skip_rest(r, header_size, 29);
+        return !r.failed;
+    }
+    uint32_t sample_header_size = byte_reader_u32le(r);
+    byte_reader_take(r, instrument->keymap, 96);
+    xm_envelope_points(r, &instrument->volume_envelope);
+    xm_envelope_points(r, &instrument->pan_envelope);
+    instrument->volume_envelope.count = byte_reader_u8(r);
+    instrument->pan_envelope.count = byte_reader_u8(r);
+    instrument->volume_envelope.sustain = byte_reader_u8(r);
+    instrument->volume_envelope.loop_start = byte_reader_u8(r);
+    instrument->volume_envelope.loop_end = byte_reader_u8(r);
+    instrument->pan_envelope.sustain = byte_reader_u8(r);
+    instrument->pan_envelope.loop_start = byte_reader_u8(r);
+    instrument->pan_envelope.loop_end = byte_reader_u8(r);
+    instrument->volume_envelope.type = byte_reader_u8(r);
+    instrument->pan_envelope.type = byte_reader_u8(r);
+    instrument->vibrato_type = byte_reader_u8(r);
+    instrument->vibrato_sweep = byte_reader_u8(r);
+    instrument->vibrato_depth = byte_reader_u8(r);
+    instrument->vibrato_rate = byte_reader_u8(r);
+    instrument->fadeout = byte_reader_u16le(r);
+    byte_reader_skip(r, 2);
+    xm_skip_rest(r, header_size, 243);
+    xm_envelope_clamp(&instrument->volume_envelope);
+    xm_envelope_clamp(&instrument->pan_envelope);
+    if (r.failed)
+        return false;
+    instrument->samples = static_cast<MusicSample*>(std::calloc(size_t(sample_count), sizeof(MusicSample)));
+    if (!instrument->samples)
+        return false;
+    instrument->sample_count = sample_count;
+    for (int s = 0; s < sample_count; s++)
+        xm_sample_header(r, sample_header_size, &instrument->samples[s]);
+    if (r.failed)
+        return false;
+    for (int s = 0; s < sample_count; s++)
+        if (!xm_sample_data(r, &instrument->samples[s]))
+            return false;
+    return true;
+}
+
+int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
+{
+    std::memset(module, 0, sizeof *module);
+    module->format = MUSIC_FORMAT_XM;
+    ByteReader r = byte_reader_make(bytes, size);
+    byte_reader_skip(r, 17);
+    byte_reader_take(r, module->name, 20);
+    byte_reader_skip(r, 1 + 20 + 2 + 4);
+    int song_length = byte_reader_u16le(r);
+    module->restart_position = byte_reader_u16le(r);
+    module->channels = byte_reader_u16le(r);
+    module->pattern_count = byte_reader_u16le(r);
+    module->instrument_count = byte_reader_u16le(r);
+    module->linear_periods = byte_reader_u16le(r) & 1;
+    module->tempo = byte_reader_u16le(r);
+    module->bpm = byte_reader_u16le(r);
+    uint8_t orders[MUSIC_MAX_ORDERS];
+    byte_reader_take(r, orders, sizeof orders);
+    if (r.failed || module->channels < 1 || module->channels > MUSIC_MAX_CHANNELS ||
+        module->pattern_count > MUSIC_XM_MAX_PATTERNS || module->instrument_count > MUSIC_XM_MAX_INSTRUMENTS)
+        goto fail;
+    if (song_length < 1)
+        song_length = 1;
+    if (song_length > MUSIC_MAX_ORDERS)
+        song_length = MUSIC_MAX_ORDERS;
+    module->song_length = song_length;
+    for (int i = 0; i < MUSIC_MAX_ORDERS; i++)
+        module->orders[i] = orders[i];
+    if (module->pattern_count > 0) {
+        module->patterns =
+            static_cast<MusicPattern*>(std::calloc(size_t(module->pattern_count), sizeof(MusicPattern)));
+        if (!module->patterns)
+            goto fail;
+        for (int p = 0; p < module->pattern_count; p++)
+            if (!xm_pattern(r, module, &module->patterns[p]))
+                goto fail;
+    }
+    module->instruments =
+        static_cast<MusicInstrument*>(std::calloc(size_t(module->instrument_count) + 1, sizeof(MusicInstrument)));
+    if (!module->instruments)
+        goto fail;
+    for (int i = 1; i <= module->instrument_count; i++)
+        if (!xm_instrument(r, &module->instruments[i]))
+            goto fail;
+    return 1;
+fail:
+    music_module_free(module);
+    return 0;
+}
