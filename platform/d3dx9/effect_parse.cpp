@@ -73,6 +73,7 @@ bool shader_block(Parser& p, bool pixel, int* shader)
     std::string why;
     EffectShaderDesc sh;
     sh.pixel = pixel;
+    sh.line = first_line;
     bool ok = asm_parse(raw.data(), raw.size(), first_line, &prog, &why);
     if (ok && pixel)
         ok = ps14_translate(prog, &sh.glsl, &why);

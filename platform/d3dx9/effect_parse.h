@@ -46,6 +46,7 @@ struct EffectTechniqueDesc {
 
 struct EffectShaderDesc {
     bool pixel = false;
+    int line = 0;                        // where its asm block starts
     std::string glsl;                    // body handed to the device
     std::vector<GlslVertexInput> inputs; // vertex shaders
 };
