@@ -81,6 +81,7 @@ POINT cursor_position() { return g_cursor; }
 
 void cursor_reset()
 {
+    if (g_held && SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetRelativeMouseMode(SDL_FALSE);
     g_cursor = POINT{0, 0};
     g_held = false;
     g_show_count = 0;

@@ -1,0 +1,67 @@
+#include <cstring>
+
+#include "app/app_window.h"
+#include "engine/core/input_state.h"
+#include "platform/win32/win_ini.h"
+#include "platform/win32/win_timer.h"
+#include "platform/window/win_messages.h"
+#include "platform/window/win_window.h"
+
+HWND g_hwnd = nullptr;
+HINSTANCE g_hinstance = nullptr;
+float g_aspect_factor = 1.0f;
+
+namespace {
+
+constexpr int SETTLE_ROUNDS = 50;
+
+// Lets the new window receive what the system sends it at first.
+void settle_window()
+{
+    for (int round = 0; round < SETTLE_ROUNDS; ++round) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (GetMessageA(&msg, nullptr, 0, 0) == 0) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(1);
+    }
+}
+
+}  // namespace
+
+int app_win_main(HINSTANCE instance, HINSTANCE previous_instance, LPSTR command_line, int show_command)
+{
+    g_hinstance = instance;
+
+    WNDCLASSA window_class = {};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = app_window_proc;
+    window_class.hInstance = instance;
+    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    window_class.lpszClassName = "APP";
+    RegisterClassA(&window_class);
+
+    GetPrivateProfileStringA("Name", "WindowName", "3D Orvinax", g_window_title, sizeof g_window_title,
+                             "data/gamename.ini");
+
+    RECT desktop;
+    GetClientRect(GetDesktopWindow(), &desktop);
+    int width = desktop.right - desktop.left;
+    int height = desktop.bottom - desktop.top;
+    g_aspect_factor = float(width) / float(height) * 0.8f;
+
+    g_hwnd = CreateWindowExA(0, "APP", g_window_title, WS_POPUP, 0, 0, width, height, nullptr, nullptr, instance,
+                             nullptr);
+    ShowWindow(g_hwnd, show_command);
+    UpdateWindow(g_hwnd);
+
+    std::memset(g_keys, 0, sizeof g_keys);
+    settle_window();
+
+    // game_main() is called here; it joins the build with the main loop.
+
+    PostMessageA(g_hwnd, WM_CLOSE, 0, 0);
+    return 0;
+}
