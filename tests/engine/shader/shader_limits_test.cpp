@@ -1,0 +1,103 @@
+// Scripts past a limit of the compiler, or that it cannot make sense of, are
+// refused whole: compile returns 0 and the text has no technique.
+#include <gtest/gtest.h>
+
+#include "tests/engine/shader/shader_test_scripts.h"
+
+namespace {
+
+std::string repeat(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += piece;
+    return out;
+}
+
+std::string many_names(int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += "n" + std::to_string(i) + "=iPos;";
+    return s;
+}
+
+TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
+    struct Case {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"fifth technique", repeat("[TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;\n", 5)},
+        {"fifth pass", "[TECHNIQUE] t [PASS4] [POSITION] oPos=iPos;"},
+        {"97 registers", "[DEFINES] MATRIX m[23]; VECTOR v[4]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
+        {"huge array", "[DEFINES] VECTOR v[99999999]; [TECHNIQUE] t [PASS0]"},
+        {"array without size", "[DEFINES] VECTOR v[x]; [TECHNIQUE] t [PASS0]"},
+        {"17 textures", "[DEFINES] " + repeat("TEXTURE t;", 17) + "[TECHNIQUE] t [PASS0]"},
+        {"9 pixel constants", "[DEFINES] " + repeat("PSCONST p=1;", 9) + "[TECHNIQUE] t [PASS0]"},
+        {"nameless declaration", "[DEFINES] VECTOR ; [TECHNIQUE] t [PASS0]"},
+        {"12 named values", "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(12)},
+        {"temporaries past r11", "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(9) +
+                                     "x=n0+n1*(n2+n3*(n4+n5*(n6+n7*n8)));"},
+        {"long statement", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos" + repeat("+iPos", 300) + ";"},
+        {"deep nesting", "[TECHNIQUE] t [PASS0] [POSITION] x=" + repeat("(", 5000) + "iPos" + repeat(")", 5000) + ";"},
+        {"empty expression", "[TECHNIQUE] t [PASS0] [POSITION] x=;"},
+        {"unknown function", "[TECHNIQUE] t [PASS0] [POSITION] x=frobnicate(iPos);"},
+        {"sample stage 6", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(6,Tex0);"},
+        {"sample stage word", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(x,Tex0);"},
+        {"too few arguments", "[TECHNIQUE] t [PASS0] [POSITION] x=max(iPos);"},
+        {"interpolation of four", "[TECHNIQUE] t [PASS0] [POSITION] x=interpolation(iPos,iPos,iPos,iPos);"},
+        {"call without parenthesis close", "[TECHNIQUE] t [PASS0] [POSITION] x=sin(iPos;"},
+        {"index on a temporary", "[TECHNIQUE] t [PASS0] [POSITION] i=iPos;x=y[i];"},
+        {"condition with equals", "[TECHNIQUE] t [PASS0] [POSITION] if(a>=b){x=a;}"},
+        {"nested if", "[TECHNIQUE] t [PASS0] [POSITION] if(a>b){if(b>a){x=a;}}"},
+        {"recursive macro", "[MACROS]\nf(v){ w=f(v); w }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
+        {"macro argument count", "[MACROS]\nf(v,u){ w=v+u; }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
+        {"dangling operator", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos*;"},
+    };
+    for (const Case& c : cases) {
+        ShaderScriptCompiler compiler;
+        compiler.reset();
+        std::string script = "[DEFINES] VECTOR keep;\n" + c.script;
+        EXPECT_EQ(compiler.compile(script, 0x10002), 0) << c.what;
+        EXPECT_TRUE(compiler.refused) << c.what;
+        EXPECT_FALSE(compiler.refusal.empty()) << c.what;
+        std::string text = compiler.fetch_text(0);
+        EXPECT_EQ(text.find("TECHNIQUE"), std::string::npos) << c.what;
+        EXPECT_NE(text.find("VECTOR keep;\n"), std::string::npos) << c.what;
+    }
+}
+
+TEST(ShaderLimits, LimitsThemselvesAreAccepted) {
+    struct Case {
+        const char* what;
+        std::string script;
+    } cases[] = {
+        {"four techniques", repeat("[TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;\n", 4)},
+        {"four passes", "[TECHNIQUE] t [PASS3] [POSITION] oPos=iPos;"},
+        {"96 registers", "[DEFINES] MATRIX m[22]; VECTOR v[3]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
+        {"16 textures and 8 pixel constants",
+         "[DEFINES] " + repeat("TEXTURE t;", 16) + repeat("PSCONST p=1;", 8) + "[TECHNIQUE] t [PASS0]"},
+        {"11 named values and ifelse",
+         "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(10) + "if(n0>n1){n2=n3;}else{n2=n4;}"},
+        {"macro calling a macro", "[MACROS]\ng(v){ u=v+v; }\nf(v){ w=g(v)*v; }\n[TECHNIQUE] t [PASS0] [POSITION] "
+                                  "x=f(iPos);"},
+    };
+    for (const Case& c : cases) {
+        ShaderScriptCompiler compiler;
+        compiler.reset();
+        EXPECT_EQ(compiler.compile(c.script, 0x10002), 1) << c.what << ": " << compiler.refusal;
+        EXPECT_NE(compiler.fetch_text(0).find("TECHNIQUE T0"), std::string::npos) << c.what;
+    }
+}
+
+TEST(ShaderLimits, ReleaseEmptiesTheContextAndAllowsAnotherCompile) {
+    ShaderScriptCompiler compiler;
+    compiler.reset();
+    compiler.compile(TEST_FIN_SCRIPT, 0x10002);
+    compiler.release();
+    EXPECT_EQ(compiler.register_count, 0);
+    EXPECT_EQ(compiler.texture_count, 0);
+    EXPECT_TRUE(compiler.output.empty());
+    EXPECT_EQ(compiler.fetch_text(0), "");
+    compiler.reset();
+    EXPECT_EQ(compiler.compile(TEST_REFLECT_SCRIPT, 0x10002), 1);
+    EXPECT_NE(compiler.fetch_text(0).find("VertexShaderConstant1[12] = <color>;"), std::string::npos);
+}
+
+}  // namespace
