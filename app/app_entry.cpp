@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "app/app_window.h"
+#include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "platform/win32/win_ini.h"
 #include "platform/win32/win_timer.h"
@@ -60,6 +61,7 @@ int app_win_main(HINSTANCE instance, HINSTANCE previous_instance, LPSTR command_
     std::memset(g_keys, 0, sizeof g_keys);
     settle_window();
 
+    timer_start();
     // game_main() is called here; it joins the build with the main loop.
 
     PostMessageA(g_hwnd, WM_CLOSE, 0, 0);

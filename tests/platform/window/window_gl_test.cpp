@@ -90,4 +90,16 @@ TEST_F(RealWindow, SmallerPopupIsAPlainWindowOfItsSize)
     EXPECT_FALSE(GetClientRect(small, &client));
 }
 
+TEST_F(RealWindow, DevelopmentWindowIsNeverFullScreen)
+{
+    setenv("GAME_WINDOWED", "1", 1);
+    HWND windowed = CreateWindowExA(0, "TEST", "dev", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
+    unsetenv("GAME_WINDOWED");
+    ASSERT_NE(windowed, nullptr);
+    Uint32 flags = SDL_GetWindowFlags(window_sdl_handle(windowed));
+    EXPECT_FALSE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    EXPECT_FALSE(flags & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
+}
+
 }  // namespace
