@@ -24,9 +24,10 @@ void music_render_channel(MusicChannel* channel, const MusicSample* sample, doub
         if (pingpong && pos >= loop_start) {
             double d = std::fmod(pos - loop_start, 2.0 * loop_length);
             pos = loop_start + d;
-            at = d < loop_length ? loop_start + d : loop_end - (d - loop_length);
-            if (at > loop_end - 1)
-                at = loop_end - 1;
+            // Backwards the turning points sound twice, as in the trackers.
+            at = d < loop_length ? loop_start + d : loop_end - 1 - (d - loop_length);
+            if (at < loop_start)
+                at = loop_start;
         } else if (loops && pos >= loop_end) {
             pos = loop_start + std::fmod(pos - loop_start, double(loop_length));
             at = pos;

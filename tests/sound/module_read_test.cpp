@@ -1,0 +1,282 @@
+// Reading MOD and XM files into a MusicModule, and refusing damaged ones.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "sound/music_module.h"
+#include "sound/music_periods.h"
+#include "tests/sound/module_fixtures.h"
+
+namespace {
+
+struct ModuleRead : ::testing::Test {
+    MusicModule module{};
+    void SetUp() override { music_period_tables_build(); }
+    void TearDown() override { music_module_free(&module); }
+};
+
+TEST_F(ModuleRead, ModChannelCountComesFromTheIdentifier)
+{
+    const std::pair<const char*, int> cases[] = {{"M.K.", 4}, {"6CHN", 6}, {"8CHN", 8}, {"FLT4", 4}};
+    for (auto [id, channels] : cases) {
+        ModBuilder mod;
+        mod.id = id;
+        mod.channels = channels;
+        std::vector<uint8_t> bytes = mod.bytes();
+        ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1) << id;
+        EXPECT_EQ(module.channels, channels) << id;
+        EXPECT_EQ(module.patterns[0].channels[channels - 1][63].note, -1);
+        EXPECT_EQ(module.patterns[0].channels[channels], nullptr);
+        music_module_free(&module);
+    }
+}
+
+TEST_F(ModuleRead, ModCellsMatchPeriodsWithinTwo)
+{
+    ModBuilder mod;
+    int table = g_music_periods[8][36] / 2; // the file period of note 36
+    mod.cell(0, 0, 0, 0x1F, table + 2, 0xC, 0x20);
+    mod.cell(0, 1, 1, 3, table - 2, 0, 0);
+    mod.cell(0, 2, 2, 0, table + 3, 0, 0);
+    mod.cell(0, 3, 3, 0, 0, 0xF, 6);
+    std::vector<uint8_t> bytes = mod.bytes();
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    const MusicCell& a = module.patterns[0].channels[0][0];
+    EXPECT_EQ(a.note, 36);
+    EXPECT_EQ(a.matched, 8);
+    EXPECT_EQ(a.sample, 0x1F);
+    EXPECT_EQ(a.period, table + 2);
+    EXPECT_EQ(a.effect, 0xC);
+    EXPECT_EQ(a.param, 0x20);
+    EXPECT_EQ(module.patterns[0].channels[1][1].note, 36);
+    EXPECT_NE(module.patterns[0].channels[2][2].note, 36);
+    EXPECT_EQ(module.patterns[0].channels[3][3].note, -1);
+    EXPECT_EQ(module.patterns[0].channels[3][3].matched, 0);
+}
+
+TEST_F(ModuleRead, ModSamplesWidenAndKeepLoopsInside)
+{
+    ModBuilder mod;
+    mod.samples[0].data = {1, -1, 127, -128};
+    mod.samples[0].finetune = 15;
+    mod.samples[0].volume = 70;
+    mod.samples[1].data = {5, 5};
+    mod.samples[1].loop_start = 2;
+    mod.samples[1].loop_length = 8;
+    std::vector<uint8_t> bytes = mod.bytes();
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    const MusicSample& s = module.mod_samples[1];
+    ASSERT_EQ(s.length, 4);
+    EXPECT_EQ(s.data[0], 128);
+    EXPECT_EQ(s.data[1], -128);
+    EXPECT_EQ(s.data[2], 127 * 128);
+    EXPECT_EQ(s.data[3], -128 * 128);
+    for (int i = 4; i < 4 + MUSIC_SAMPLE_PADDING; i++)
+        EXPECT_EQ(s.data[i], 0);
+    EXPECT_EQ(s.finetune, -1);
+    EXPECT_EQ(s.volume, 64);
+    const MusicSample& looped = module.mod_samples[2];
+    EXPECT_EQ(looped.loop_start, 2);
+    EXPECT_EQ(looped.loop_length, 0);
+    EXPECT_EQ(module.mod_samples[3].data, nullptr);
+}
+
+TEST_F(ModuleRead, ModPatternCountFollowsTheUsedOrders)
+{
+    ModBuilder mod;
+    mod.song_length = 2;
+    mod.orders = {0, 2, 5}; // the 5 lies past the song
+    std::vector<uint8_t> bytes = mod.bytes();
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.pattern_count, 3);
+    EXPECT_EQ(module.song_length, 2);
+    EXPECT_EQ(module.orders[2], 5);
+}
+
+XmBuilder one_instrument_xm()
+{
+    XmBuilder xm;
+    xm.patterns.push_back({});
+    XmInstrumentSpec ins;
+    XmSampleSpec s;
+    s.data = {10, 5, 251};
+    ins.samples.push_back(s);
+    xm.instruments.push_back(ins);
+    return xm;
+}
+
+TEST_F(ModuleRead, XmHeaderPatternsAndDeltaSamples)
+{
+    XmBuilder xm = one_instrument_xm();
+    xm.flags = 1;
+    xm.tempo = 5;
+    xm.bpm = 140;
+    xm.cell(0, 3, 1) = {49, 1, 0x30, 0xA, 0x12};
+    std::vector<uint8_t> bytes = xm.bytes();
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.format, MUSIC_FORMAT_XM);
+    EXPECT_EQ(module.channels, 2);
+    EXPECT_EQ(module.linear_periods, 1);
+    EXPECT_EQ(module.tempo, 5);
+    EXPECT_EQ(module.bpm, 140);
+    const MusicCell& c = module.patterns[0].channels[1][3];
+    EXPECT_EQ(c.note, 49);
+    EXPECT_EQ(c.sample, 1);
+    EXPECT_EQ(c.volume, 0x30);
+    EXPECT_EQ(c.effect, 0xA);
+    EXPECT_EQ(c.param, 0x12);
+    EXPECT_EQ(module.patterns[0].channels[0][0].note, -1);
+    const MusicSample& s = module.instruments[1].samples[0];
+    ASSERT_EQ(s.length, 3);
+    EXPECT_EQ(s.data[0], 2560);
+    EXPECT_EQ(s.data[1], 3840);
+    EXPECT_EQ(s.data[2], 2560);
+    EXPECT_EQ(s.data[3], 0);
+}
+
+TEST_F(ModuleRead, XmMaskBytesAloneLeaveEveryCellEmpty)
+{
+    XmBuilder xm;
+    xm.channels = 4;
+    XmPatternSpec p;
+    p.packed.assign(64 * 4, 0x80);
+    xm.patterns.push_back(p);
+    std::vector<uint8_t> bytes = xm.bytes();
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 64; r++) {
+            const MusicCell& cell = module.patterns[0].channels[c][r];
+            EXPECT_EQ(cell.note, -1);
+            EXPECT_EQ(cell.sample | cell.volume | cell.effect | cell.param, 0);
+        }
+}
+
+TEST_F(ModuleRead, XmSixteenBitSizesHalveAndLoopKindsFollowTheType)
+{
+    const std::pair<int, int> kinds[] = {{0, MUSIC_LOOP_NONE}, {1, MUSIC_LOOP_FORWARD}, {2, MUSIC_LOOP_PINGPONG},
+                                         {3, MUSIC_LOOP_FORWARD}};
+    for (auto [type, kind] : kinds) {
+        XmBuilder xm = one_instrument_xm();
+        XmSampleSpec& s = xm.instruments[0].samples[0];
+        s.data = {0x10, 0x00, 0x10, 0x00, 0xE0, 0xFF, 0x01, 0x00}; // deltas 16, 16, -32, 1
+        s.type = 0x10 | type;
+        s.loop_start = 2;
+        s.loop_length = 4;
+        s.relative_note = -12;
+        s.finetune = -16;
+        std::vector<uint8_t> bytes = xm.bytes();
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+        const MusicSample& got = module.instruments[1].samples[0];
+        EXPECT_EQ(got.length, 4);
+        EXPECT_EQ(got.loop_start, 1);
+        EXPECT_EQ(got.loop_length, 2);
+        EXPECT_EQ(got.loop_kind, kind) << type;
+        EXPECT_EQ(got.relative_note, -12);
+        EXPECT_EQ(got.finetune, -16);
+        EXPECT_EQ(got.data[0], 16);
+        EXPECT_EQ(got.data[1], 32);
+        EXPECT_EQ(got.data[2], 0);
+        EXPECT_EQ(got.data[3], 1);
+        music_module_free(&module);
+    }
+}
+
+TEST_F(ModuleRead, XmEnvelopesAreClampedToTwelvePoints)
+{
+    XmBuilder xm = one_instrument_xm();
+    xm.instruments[0].volume_envelope.points = {{0, 64}, {10, 32}};
+    xm.instruments[0].volume_envelope.sustain = 40;
+    xm.instruments[0].volume_envelope.type = 3;
+    xm.instruments[0].fadeout = 300;
+    std::vector<uint8_t> bytes = xm.bytes();
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    const MusicInstrument& ins = module.instruments[1];
+    EXPECT_EQ(ins.volume_envelope.count, 2);
+    EXPECT_EQ(ins.volume_envelope.points[1].x, 10);
+    EXPECT_EQ(ins.volume_envelope.points[1].y, 32);
+    EXPECT_EQ(ins.volume_envelope.sustain, 1);
+    EXPECT_EQ(ins.volume_envelope.type, 3);
+    EXPECT_EQ(ins.fadeout, 300);
+    // A count byte of 200 in the file.
+    size_t count_at = 336 + 9 + 225; // the pattern holds no packed data
+    bytes[count_at] = 200;
+    music_module_free(&module);
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.instruments[1].volume_envelope.count, 12);
+}
+
+// Damaged files: every case fails cleanly (or clamps) and never reads past the bytes.
+TEST_F(ModuleRead, DamagedFilesFailWithoutOverrun)
+{
+    ModBuilder mod;
+    mod.samples[0].data.assign(100, 3);
+    std::vector<uint8_t> good_mod = mod.bytes();
+    XmBuilder xm = one_instrument_xm();
+    xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    std::vector<uint8_t> good_xm = xm.bytes();
+    for (size_t cut : {size_t(0), size_t(10), size_t(1083), size_t(1084 + 1024 - 1), good_mod.size() - 1}) {
+        std::vector<uint8_t> bytes(good_mod.begin(), good_mod.begin() + long(cut));
+        EXPECT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 0) << cut;
+        EXPECT_EQ(module.patterns, nullptr);
+    }
+    for (size_t cut : {size_t(0), size_t(60), size_t(335), size_t(340), good_xm.size() - 1}) {
+        std::vector<uint8_t> bytes(good_xm.begin(), good_xm.begin() + long(cut));
+        EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << cut;
+        EXPECT_EQ(module.instruments, nullptr);
+    }
+    struct Patch {
+        size_t at;
+        std::vector<uint8_t> value;
+    };
+    const Patch patches[] = {
+        {64 + 4, {33, 0}},            // 33 channels
+        {64 + 4, {0, 0}},             // no channel
+        {64 + 6, {0x01, 0x01}},       // 257 patterns
+        {64 + 8, {200, 0}},           // 200 instruments
+        {336 + 5, {0x01, 0x02}},      // 513 rows
+        {336 + 7, {0xFF, 0xFF}},      // packed size past the end
+        {336 + 9 + 640 + 27, {17, 0}} // 17 samples in an instrument
+    };
+    for (const Patch& p : patches) {
+        std::vector<uint8_t> bytes = good_xm;
+        std::copy(p.value.begin(), p.value.end(), bytes.begin() + long(p.at));
+        EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << p.at;
+    }
+    // A sample length far past the file.
+    std::vector<uint8_t> bytes = good_xm;
+    size_t sample_header = 336 + 9 + 640 + 263;
+    bytes[sample_header + 3] = 0x7F;
+    EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0);
+    // Song lengths the order list cannot hold are clamped.
+    bytes = good_mod;
+    bytes[950] = 0xF0; // -16
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.song_length, 1);
+    music_module_free(&module);
+}
+
+TEST_F(ModuleRead, FilesAreDetectedAndAMissingFileFails)
+{
+    std::string path = ::testing::TempDir() + "detect.zik";
+    XmBuilder xm = one_instrument_xm();
+    std::vector<uint8_t> bytes = xm.bytes();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(music_is_xm(path.c_str()), 1);
+    EXPECT_EQ(music_xm_read(path.c_str(), &module), 1);
+    EXPECT_EQ(module.instrument_count, 1);
+    music_module_free(&module);
+    ModBuilder mod;
+    bytes = mod.bytes();
+    f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(music_is_xm(path.c_str()), 0);
+    std::remove(path.c_str());
+    EXPECT_EQ(music_is_xm(path.c_str()), 0);
+    EXPECT_EQ(music_mod_read(path.c_str(), &module), 0);
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+// The replay, tick by tick: timing, song position, effect commands, rendering.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sound/music_periods.h"
+#include "sound/music_replay.h"
+#include "tests/sound/module_fixtures.h"
+
+namespace {
+
+struct Replay : ::testing::Test {
+    MusicModule module{};
+    void SetUp() override { music_period_tables_build(); }
+    void TearDown() override { music_module_free(&module); }
+
+    void load(ModBuilder& mod)
+    {
+        music_module_free(&module);
+        std::vector<uint8_t> bytes = mod.bytes();
+        ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+        music_song_restart(&module);
+        g_music_song.fill = 0;
+        g_music_song.volume = 1.0f;
+    }
+    void load(XmBuilder& xm)
+    {
+        music_module_free(&module);
+        std::vector<uint8_t> bytes = xm.bytes();
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+        music_song_restart(&module);
+        g_music_song.fill = 0;
+        g_music_song.volume = 1.0f;
+    }
+    // One tick; the channel buffers are reused from their start.
+    void tick()
+    {
+        g_music_song.fill = 0;
+        if (module.format == MUSIC_FORMAT_XM)
+            music_tick_xm(&module);
+        else
+            music_tick_mod(&module);
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; i++)
+            tick();
+    }
+};
+
+int note_period(int note)
+{
+    return 2 * (g_music_periods[8][note] / 2);
+}
+
+TEST_F(Replay, SpeedAndTempoCommands)
+{
+    ModBuilder mod;
+    mod.cell(0, 0, 0, 0, 0, 0xF, 125);
+    mod.cell(0, 0, 1, 0, 0, 0xF, 3);
+    mod.cell(0, 1, 0, 0, 0, 0xF, 200);
+    mod.cell(0, 4, 0, 0, 0, 0xF, 0);
+    load(mod);
+    tick();
+    EXPECT_DOUBLE_EQ(g_music_song.tick_rate, 50.0);
+    EXPECT_EQ(g_music_song.samples_per_tick, 882);
+    EXPECT_EQ(g_music_song.speed, 3);
+    ticks(2);
+    EXPECT_EQ(g_music_song.row, 1);
+    tick();
+    EXPECT_DOUBLE_EQ(g_music_song.tick_rate, 80.0);
+    EXPECT_EQ(g_music_song.samples_per_tick, 551);
+    ticks(3 * 3);
+    EXPECT_EQ(g_music_song.row, 4);
+    ticks(3); // F00 keeps the speed: the row still moves
+    EXPECT_EQ(g_music_song.row, 5);
+}
+
+TEST_F(Replay, BreakJumpAndSongEnd)
+{
+    ModBuilder mod;
+    mod.song_length = 3;
+    mod.orders = {0, 1, 2};
+    mod.cell(0, 0, 0, 0, 0, 0xD, 0x10); // row 16 of the next pattern
+    mod.cell(1, 16, 0, 0, 0, 0xB, 2);   // jump to order 2
+    mod.cell(2, 0, 0, 0, 0, 0xD, 0x40); // a row past the pattern: its top
+    load(mod);
+    ticks(6);
+    EXPECT_EQ(g_music_song.order, 1);
+    EXPECT_EQ(g_music_song.row, 16);
+    tick(); // the jump reads order 2's first row at once
+    EXPECT_EQ(g_music_song.order, 2);
+    EXPECT_EQ(g_music_song.row, 0);
+    ticks(5);
+    EXPECT_EQ(g_music_song.order, 0);
+    EXPECT_EQ(g_music_song.row, 0);
+    EXPECT_EQ(g_music_song.song_end, 1);
+}
+
+TEST_F(Replay, JumpPastTheSongEndsIt)
+{
+    ModBuilder mod;
+    mod.song_length = 2;
+    mod.orders = {0, 1};
+    mod.cell(0, 0, 0, 0, 0, 0xB, 0x7F);
+    load(mod);
+    tick();
+    EXPECT_EQ(g_music_song.order, 0);
+    EXPECT_EQ(g_music_song.song_end, 1);
+    // A jump onto itself waits for the next row instead of looping.
+    ticks(5 + 6 * 63);
+    EXPECT_EQ(g_music_song.order, 1);
+}
+
+ModBuilder one_sample_mod(std::vector<int8_t> data)
+{
+    ModBuilder mod;
+    mod.samples[0].data = data;
+    return mod;
+}
+
+TEST_F(Replay, ArpeggioCyclesThroughThreeNotes)
+{
+    ModBuilder mod = one_sample_mod(std::vector<int8_t>(64, 10));
+    mod.samples[0].loop_length = 64;
+    mod.cell(0, 0, 0, 1, note_period(36) / 2, 0x0, 0x37);
+    mod.cell(0, 1, 0, 0, 0, 0x0, 0x00);
+    load(mod);
+    const int expected[] = {36, 39, 43, 36, 39, 43};
+    for (int note : expected) {
+        tick();
+        EXPECT_EQ(g_music_channels[0].mix_period, g_music_periods[8][note]);
+    }
+    tick();
+    EXPECT_EQ(g_music_channels[0].mix_period, g_music_periods[8][36]);
+}
+
+TEST_F(Replay, PortamentoAndVibratoMoveThePeriod)
+{
+    ModBuilder mod = one_sample_mod(std::vector<int8_t>(64, 10));
+    mod.samples[0].loop_length = 64;
+    mod.cell(0, 0, 0, 1, note_period(36) / 2, 0x1, 3);
+    mod.cell(0, 1, 0, 0, 0, 0x4, 0x48);
+    load(mod);
+    int start = g_music_periods[8][36];
+    ticks(6);
+    EXPECT_EQ(g_music_channels[0].period, start - 5 * 6);
+    tick();
+    EXPECT_EQ(g_music_channels[0].mix_period, start - 30);
+    tick(); // position 4: sine 97 x 8 / 256 = 3, doubled
+    EXPECT_EQ(g_music_channels[0].mix_period, start - 30 + 6);
+}
+
+TEST_F(Replay, VolumeSixtyFourPlaysAsSixtyThree)
+{
+    ModBuilder mod = one_sample_mod(std::vector<int8_t>(64, 8));
+    mod.samples[0].loop_length = 64;
+    mod.cell(0, 0, 0, 1, note_period(36) / 2, 0xC, 64);
+    mod.cell(0, 0, 1, 1, note_period(36) / 2, 0xC, 63);
+    load(mod);
+    tick();
+    // 1024 x 63 / 64 = 1008, split 504 / 504.
+    EXPECT_EQ(g_music_channel_buffers[0][0], 504);
+    EXPECT_EQ(g_music_channel_buffers[0][1], 504);
+    EXPECT_EQ(g_music_channel_buffers[1][0], 504);
+}
+
+TEST_F(Replay, ShortLoopPlaysOnceThenStaysSilent)
+{
+    ModBuilder mod = one_sample_mod(std::vector<int8_t>(20, 20));
+    mod.samples[0].loop_start = 10;
+    mod.samples[0].loop_length = 2;
+    mod.cell(0, 0, 0, 1, note_period(36) / 2, 0, 0);
+    load(mod);
+    tick();
+    EXPECT_EQ(g_music_channels[0].period, 0);
+    EXPECT_EQ(g_music_channel_buffers[0][2 * 881], 0);
+    EXPECT_NE(g_music_channel_buffers[0][0], 0);
+    tick();
+    EXPECT_EQ(g_music_channel_buffers[0][0], 0);
+}
+
+TEST_F(Replay, XmPlaysAmigaPeriodsWhateverItsFlag)
+{
+    for (int flags : {0, 1}) {
+        XmBuilder xm;
+        xm.flags = flags;
+        xm.patterns.push_back({});
+        XmInstrumentSpec ins;
+        XmSampleSpec s;
+        s.data = xm_delta8(std::vector<int8_t>(32, 40));
+        s.relative_note = 2;
+        s.type = 1;
+        s.loop_length = 32;
+        ins.samples.push_back(s);
+        xm.instruments.push_back(ins);
+        xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
+        xm.cell(0, 0, 1) = {97, 0, 0, 0, 0};
+        load(xm);
+        tick();
+        EXPECT_EQ(module.linear_periods, 0);
+        EXPECT_EQ(g_music_channels[0].period, music_period_lookup(50, 0));
+        EXPECT_EQ(g_music_channels[1].period, 0);
+    }
+    // C-4 plays at the sample's own rate.
+    EXPECT_NEAR(music_period_to_rate(music_period_lookup(48, 0)), 8363.0, 1.0);
+}
+
+TEST_F(Replay, XmTimingComesFromTheModule)
+{
+    XmBuilder xm;
+    xm.tempo = 3;
+    xm.bpm = 150;
+    xm.patterns.push_back({});
+    load(xm);
+    EXPECT_EQ(g_music_song.speed, 3);
+    EXPECT_DOUBLE_EQ(g_music_song.tick_rate, 60.0);
+    EXPECT_EQ(g_music_song.samples_per_tick, 735);
+    for (int bpm : {0, 5}) {
+        music_set_bpm(bpm);
+        EXPECT_EQ(g_music_song.samples_per_tick, 3445) << bpm;
+    }
+}
+
+TEST(ReplayRender, InterpolatesAndSplitsThePan)
+{
+    MusicSample sample{};
+    int16_t data[4 + MUSIC_SAMPLE_PADDING] = {0, 1000, 1001, 1001};
+    sample.data = data;
+    sample.length = 4;
+    MusicChannel channel{};
+    channel.period = 100;
+    int16_t out[16];
+    music_render_channel(&channel, &sample, 0.25, 1.0f, 0.5f, out, 4);
+    const int left[] = {0, 125, 250, 375};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(out[2 * i], left[i]);
+        EXPECT_EQ(out[2 * i] + out[2 * i + 1], 2 * left[i]);
+    }
+    channel.position = 2;
+    music_render_channel(&channel, &sample, 0.0, 1.0f, 0.5f, out, 1);
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(out[1], 501);
+    // Past the end of a sample without loop: silence, channel stopped.
+    music_render_channel(&channel, &sample, 1.0, 1.0f, 0.5f, out, 4);
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(channel.period, 0);
+}
+
+TEST(ReplayRender, LoopsWrapForwardAndBackAndForth)
+{
+    MusicSample sample{};
+    int16_t data[6 + MUSIC_SAMPLE_PADDING] = {0, 100, 200, 300, 400, 500};
+    sample.data = data;
+    sample.length = 6;
+    sample.loop_start = 2;
+    sample.loop_length = 3;
+    const std::pair<int, std::vector<int>> cases[] = {
+        {MUSIC_LOOP_FORWARD, {0, 100, 200, 300, 400, 200, 300, 400, 200}},
+        {MUSIC_LOOP_PINGPONG, {0, 100, 200, 300, 400, 400, 300, 200, 200}},
+    };
+    for (const auto& [kind, expected] : cases) {
+        sample.loop_kind = kind;
+        MusicChannel channel{};
+        channel.period = 1;
+        int16_t out[18];
+        music_render_channel(&channel, &sample, 1.0, 1.0f, 1.0f, out, 9);
+        for (int i = 0; i < 9; i++)
+            EXPECT_EQ(out[2 * i], expected[size_t(i)]) << kind << " frame " << i;
+    }
+}
+
+TEST(ReplayEnvelope, PlainLoopAndSustainShapes)
+{
+    MusicInstrument ins{};
+    MusicEnvelope& e = ins.volume_envelope;
+    e.count = 3;
+    e.points[0] = {0, 64};
+    e.points[1] = {10, 0};
+    e.points[2] = {20, 32};
+    e.sustain = 1;
+    e.loop_start = 1;
+    e.loop_end = 2;
+    EXPECT_FLOAT_EQ(music_envelope_volume(&ins, 5), 0.5f);
+    EXPECT_FLOAT_EQ(music_envelope_volume(&ins, 25), 0.0f);
+    EXPECT_FLOAT_EQ(music_envelope_volume_sustain(&ins, 30), 0.0f);
+    EXPECT_FLOAT_EQ(music_envelope_volume_sustain(&ins, 5), 0.5f);
+    EXPECT_FLOAT_EQ(music_envelope_volume_loop(&ins, 25), 16.0f / 64.0f);
+    ins.pan_envelope.count = 0;
+    EXPECT_FLOAT_EQ(music_envelope_pan(&ins, 3), 0.5f);
+}
+
+// Hostile songs: commands past every limit run for a while without reading
+// outside the module (checked under the address sanitizer).
+TEST_F(Replay, HostileCommandsStayInBounds)
+{
+    ModBuilder mod = one_sample_mod({1, 2, 3, 4});
+    mod.samples[0].loop_start = 2;
+    mod.samples[0].loop_length = 2;
+    mod.samples[1].data = std::vector<int8_t>(10, 9);
+    mod.samples[1].loop_start = 8;
+    mod.samples[1].loop_length = 8;
+    mod.song_length = 2;
+    mod.orders = {0, 1};
+    mod.cell(0, 0, 0, 1, 113, 0x0, 0xFF);        // arpeggio past note 107
+    mod.cell(0, 0, 1, 2, 856, 0x9, 0xFF);        // offset past the sample
+    mod.cell(0, 0, 2, 31, 856, 0xF, 0x00);       // an empty sample, F00
+    mod.cell(0, 1, 3, 1, 856, 0x2, 0xFF);        // slide down past the table
+    mod.cell(0, 2, 3, 1, 113, 0x1, 0xFF);        // and up past it
+    mod.cell(0, 3, 0, 0, 0, 0xE, 0xEF);          // long pattern delay
+    mod.cell(0, 4, 0, 0, 0, 0xE, 0x61);          // loop back without a start
+    mod.cell(1, 0, 0, 0, 0, 0xB, 0xFE);          // jump past the song
+    mod.cell(1, 0, 1, 0, 0, 0xD, 0x99);          // break past the rows
+    load(mod);
+    ticks(2000);
+    EXPECT_LT(g_music_song.order, 2);
+    EXPECT_LT(g_music_song.row, 64);
+
+    XmBuilder xm;
+    xm.channels = 3;
+    xm.tempo = 0;
+    xm.bpm = 0;
+    xm.patterns.push_back({});
+    xm.patterns[0].rows = 4;
+    XmInstrumentSpec ins;
+    XmSampleSpec s;
+    s.data = xm_delta8({5, 6, 7});
+    s.type = 2;
+    s.loop_start = 1;
+    s.loop_length = 200;
+    s.relative_note = 100;
+    ins.samples.push_back(s);
+    ins.keymap[10] = 7; // a sample the instrument lacks
+    ins.volume_envelope.points = {{0, 64}, {0, 64}};
+    ins.volume_envelope.type = 5;
+    ins.pan_envelope.points = {{5, 200}};
+    ins.pan_envelope.type = 1;
+    xm.instruments.push_back(ins);
+    xm.orders = {0, 9};
+    xm.song_length = 2;
+    xm.cell(0, 0, 0) = {96, 1, 0x50, 0x0, 0xFF};
+    xm.cell(0, 0, 1) = {11, 1, 0, 0x3, 0x10};
+    xm.cell(0, 0, 2) = {20, 9, 0, 0x9, 0xFF};
+    xm.cell(0, 1, 0) = {1, 1, 0, 0xD, 0x50};
+    xm.cell(0, 2, 1) = {0, 0, 0, 0xF, 0};
+    load(xm);
+    EXPECT_EQ(g_music_song.speed, 6);
+    ticks(2000);
+    EXPECT_LT(g_music_song.order, 2);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+// ".SND" decoding and the effect pool over a hand-driven output.
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dsound/dsound_output.h"
+#include "sound/sound_output.h"
+
+namespace {
+
+std::string temp_path(const char* name)
+{
+    return ::testing::TempDir() + name;
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A canonical 44-byte WAVE header followed by data; data_size may lie.
+std::vector<uint8_t> wave(int block_align, const std::vector<uint8_t>& data, uint32_t data_size)
+{
+    std::vector<uint8_t> out(44, 0);
+    std::memcpy(&out[0], "RIFF", 4);
+    std::memcpy(&out[8], "WAVEfmt ", 8);
+    out[32] = uint8_t(block_align);
+    std::memcpy(&out[36], "data", 4);
+    for (int i = 0; i < 4; i++)
+        out[size_t(40 + i)] = uint8_t(data_size >> (8 * i));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+// An Ogg Vorbis file of frames per channel: a loud tone on the first channel,
+// silence on the second.
+void write_ogg(const std::string& path, int channels, int frames)
+{
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, 44100, 0.4f), 0);
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 7);
+    ogg_packet header;
+    ogg_packet comments;
+    ogg_packet codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ogg_page page;
+    while (ogg_stream_flush(&os, &page)) {
+        std::fwrite(page.header, 1, size_t(page.header_len), f);
+        std::fwrite(page.body, 1, size_t(page.body_len), f);
+    }
+    float** buffer = vorbis_analysis_buffer(&vd, frames);
+    for (int i = 0; i < frames; i++) {
+        buffer[0][i] = 0.8f * std::sin(float(i) * 0.05f);
+        if (channels > 1)
+            buffer[1][i] = 0.0f;
+    }
+    vorbis_analysis_wrote(&vd, frames);
+    vorbis_analysis_wrote(&vd, 0);
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+        vorbis_analysis(&vb, nullptr);
+        vorbis_bitrate_addblock(&vb);
+        while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+            ogg_stream_packetin(&os, &packet);
+            while (ogg_stream_pageout(&os, &page)) {
+                std::fwrite(page.header, 1, size_t(page.header_len), f);
+                std::fwrite(page.body, 1, size_t(page.body_len), f);
+            }
+        }
+    }
+    while (ogg_stream_flush(&os, &page)) {
+        std::fwrite(page.header, 1, size_t(page.header_len), f);
+        std::fwrite(page.body, 1, size_t(page.body_len), f);
+    }
+    std::fclose(f);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+}
+
+TEST(SoundDecode, WaveSamplesWidenAroundTheZeroLine)
+{
+    const std::string path = temp_path("wave8.snd");
+    write_file(path, wave(1, {255, 128, 127, 0}, 4));
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
+    EXPECT_EQ(samples, (std::vector<int16_t>{16384, 128, 0, -16256}));
+    write_file(path, wave(2, {0x34, 0x12, 0xFF, 0xFF}, 4));
+    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
+    EXPECT_EQ(samples, (std::vector<int16_t>{0x1234, -1}));
+    std::remove(path.c_str());
+}
+
+TEST(SoundDecode, ShortAndLyingWaveFiles)
+{
+    const std::string path = temp_path("short.snd");
+    std::vector<int16_t> samples;
+    // A data size past the end of the file loads what the file holds.
+    write_file(path, wave(2, {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0u));
+    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
+    EXPECT_EQ(samples, (std::vector<int16_t>{1, 2, 3}));
+    std::vector<uint8_t> header = wave(1, {}, 0);
+    header.resize(43);
+    write_file(path, header);
+    EXPECT_FALSE(sound_decode_file(path.c_str(), samples));
+    std::remove(path.c_str());
+    EXPECT_FALSE(sound_decode_file(path.c_str(), samples));
+}
+
+TEST(SoundDecode, OggGivesEightBitWordsForTwiceTheFrames)
+{
+    const std::string path = temp_path("tone.snd");
+    write_ogg(path, 1, 1000);
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
+    ASSERT_EQ(samples.size(), 2000u); // a buffer of 4,000 bytes
+    int loud = 0;
+    for (size_t i = 0; i < 1000; i++) {
+        EXPECT_EQ(samples[i] % 128, 0);
+        loud += std::abs(samples[i]) > 1000;
+    }
+    EXPECT_GT(loud, 500);
+    for (size_t i = 1000; i < 2000; i++)
+        ASSERT_EQ(samples[i], 0) << i;
+
+    write_ogg(path, 2, 1000);
+    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
+    ASSERT_EQ(samples.size(), 2000u);
+    int left_loud = 0;
+    int right_loud = 0;
+    for (size_t i = 0; i < 2000; i += 2) {
+        left_loud += std::abs(samples[i]) > 1000;
+        right_loud += std::abs(samples[i + 1]) > 1000;
+    }
+    EXPECT_GT(left_loud, 500);
+    EXPECT_LT(right_loud, 20);
+    std::remove(path.c_str());
+}
+
+struct EffectPool : ::testing::Test {
+    void SetUp() override
+    {
+        dsound_set_manual_output(1);
+        ASSERT_EQ(sound_init(nullptr), 1);
+    }
+    void TearDown() override
+    {
+        sound_shutdown();
+        dsound_set_manual_output(0);
+    }
+    static DWORD cursor(SoundBuffer* b)
+    {
+        DWORD play = 0;
+        b->buffer8->GetCurrentPosition(&play, nullptr);
+        return play;
+    }
+    static bool playing(SoundBuffer* b)
+    {
+        DWORD status = 0;
+        b->buffer8->GetStatus(&status);
+        return (status & DSBSTATUS_PLAYING) != 0;
+    }
+    static void pull(int frames)
+    {
+        std::vector<int16_t> out(size_t(2 * frames));
+        dsound_render(out.data(), frames);
+    }
+};
+
+TEST_F(EffectPool, PlayRestartsWhereTheSoundStood)
+{
+    const std::string path = temp_path("effect.snd");
+    write_file(path, wave(2, std::vector<uint8_t>(200, 1), 200));
+    SoundBuffer* b = sound_load(path.c_str());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(g_sound_status, 1);
+    EXPECT_EQ(g_sound_effects_on, 1);
+    sound_play(b, 0);
+    pull(10);
+    EXPECT_EQ(cursor(b), 20u);
+    sound_play(b, 0);
+    EXPECT_TRUE(playing(b));
+    EXPECT_EQ(cursor(b), 20u);
+    pull(100); // to its end: back at the start
+    EXPECT_FALSE(playing(b));
+    EXPECT_EQ(cursor(b), 0u);
+    sound_effects_off();
+    sound_play(b, 1);
+    EXPECT_FALSE(playing(b));
+    sound_effects_on();
+    sound_play(b, 1);
+    pull(150);
+    EXPECT_TRUE(playing(b));
+    sound_play(nullptr, 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(EffectPool, FullPoolGivesNullAndFreedSlotsReturn)
+{
+    std::vector<SoundBuffer*> buffers;
+    for (int i = 0; i < SOUND_SLOT_COUNT; i++) {
+        buffers.push_back(sound_buffer_create(8));
+        ASSERT_NE(buffers.back(), nullptr);
+        EXPECT_EQ(buffers.back()->slot, i);
+    }
+    EXPECT_EQ(sound_buffer_create(8), nullptr);
+    sound_buffer_free(buffers[7]);
+    SoundBuffer* again = sound_buffer_create(8);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->slot, 7);
+    EXPECT_EQ(sound_load(temp_path("missing.snd").c_str()), nullptr);
+}
+
+TEST(EffectDevice, NoAudioDriverFails)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(sound_init(nullptr), -1);
+    EXPECT_EQ(g_sound_status, -1);
+    EXPECT_EQ(g_sound_device, nullptr);
+    EXPECT_EQ(sound_buffer_create(8), nullptr);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+} // namespace
