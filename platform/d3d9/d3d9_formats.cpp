@@ -1,0 +1,130 @@
+#include "platform/d3d9/d3d9_formats.h"
+
+#include <cstring>
+
+namespace {
+
+struct FormatEntry {
+    D3DFORMAT format;
+    D3D9FormatInfo info;
+};
+
+// The packed GL types read each 16- or 32-bit word exactly as the Direct3D
+// layout writes it (little-endian words, blue in the low bits).
+const FormatEntry FORMATS[] = {
+    {D3DFMT_A8R8G8B8, {4, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, true, false, false}},
+    {D3DFMT_X8R8G8B8, {4, GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false, false, false}},
+    {D3DFMT_R8G8B8, {3, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, false, false, false}},
+    {D3DFMT_R5G6B5, {2, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, false, false}},
+    {D3DFMT_X1R5G5B5, {2, GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, false}},
+    {D3DFMT_A1R5G5B5, {2, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, true, false, false}},
+    {D3DFMT_A4R4G4B4, {2, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, true, false, false}},
+    {D3DFMT_X4R4G4B4, {2, GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false, false}},
+    {D3DFMT_L8, {1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, false}},
+    {D3DFMT_A8, {1, GL_R8, GL_RED, GL_UNSIGNED_BYTE, true, false, false}},
+    {D3DFMT_D16, {0, GL_DEPTH_COMPONENT16, 0, 0, false, true, false}},
+    {D3DFMT_D16_LOCKABLE, {0, GL_DEPTH_COMPONENT16, 0, 0, false, true, false}},
+    {D3DFMT_D24X8, {0, GL_DEPTH_COMPONENT24, 0, 0, false, true, false}},
+    {D3DFMT_D32, {0, GL_DEPTH_COMPONENT24, 0, 0, false, true, false}},
+    {D3DFMT_D24S8, {0, GL_DEPTH24_STENCIL8, 0, 0, false, true, true}},
+    {D3DFMT_D24X4S4, {0, GL_DEPTH24_STENCIL8, 0, 0, false, true, true}},
+    {D3DFMT_D15S1, {0, GL_DEPTH24_STENCIL8, 0, 0, false, true, true}},
+};
+
+UINT expand(UINT value, int bits)
+{
+    return bits >= 8 ? value : (value * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
+}
+
+}  // namespace
+
+const D3D9FormatInfo* d3d9_format_info(D3DFORMAT format)
+{
+    for (const FormatEntry& entry : FORMATS)
+        if (entry.format == format)
+            return &entry.info;
+    return nullptr;
+}
+
+bool d3d9_is_texture_format(D3DFORMAT format)
+{
+    const D3D9FormatInfo* info = d3d9_format_info(format);
+    return info && !info->depth;
+}
+
+bool d3d9_is_render_target_format(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
+           format == D3DFMT_X1R5G5B5 || format == D3DFMT_A1R5G5B5;
+}
+
+bool d3d9_is_back_buffer_format(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 ||
+           format == D3DFMT_X1R5G5B5;
+}
+
+bool d3d9_is_depth_format(D3DFORMAT format)
+{
+    const D3D9FormatInfo* info = d3d9_format_info(format);
+    return info && info->depth;
+}
+
+UINT d3d9_lock_pitch(D3DFORMAT format, UINT width)
+{
+    const D3D9FormatInfo* info = d3d9_format_info(format);
+    UINT bpp = info ? info->bytes_per_pixel : 4;
+    return (((width + 3) & ~3u) + 4) * bpp;
+}
+
+void d3d9_texel_to_rgba(D3DFORMAT format, const BYTE* texel, BYTE rgba[4])
+{
+    UINT word16 = (UINT)texel[0] | ((UINT)texel[1] << 8);
+    UINT word32 = 0;
+    memcpy(&word32, texel, format == D3DFMT_R8G8B8 ? 3 : (format == D3DFMT_L8 || format == D3DFMT_A8) ? 1 : 4);
+    UINT r = 0, g = 0, b = 0, a = 255;
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+        a = word32 >> 24;
+        [[fallthrough]];
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R8G8B8:
+        r = (word32 >> 16) & 0xff;
+        g = (word32 >> 8) & 0xff;
+        b = word32 & 0xff;
+        break;
+    case D3DFMT_R5G6B5:
+        r = expand(word16 >> 11, 5);
+        g = expand((word16 >> 5) & 0x3f, 6);
+        b = expand(word16 & 0x1f, 5);
+        break;
+    case D3DFMT_A1R5G5B5:
+        a = (word16 >> 15) ? 255 : 0;
+        [[fallthrough]];
+    case D3DFMT_X1R5G5B5:
+        r = expand((word16 >> 10) & 0x1f, 5);
+        g = expand((word16 >> 5) & 0x1f, 5);
+        b = expand(word16 & 0x1f, 5);
+        break;
+    case D3DFMT_A4R4G4B4:
+        a = expand(word16 >> 12, 4);
+        [[fallthrough]];
+    case D3DFMT_X4R4G4B4:
+        r = expand((word16 >> 8) & 0xf, 4);
+        g = expand((word16 >> 4) & 0xf, 4);
+        b = expand(word16 & 0xf, 4);
+        break;
+    case D3DFMT_L8:
+        r = g = b = texel[0];
+        break;
+    case D3DFMT_A8:
+        a = texel[0];
+        break;
+    default:
+        break;
+    }
+    rgba[0] = (BYTE)r;
+    rgba[1] = (BYTE)g;
+    rgba[2] = (BYTE)b;
+    rgba[3] = (BYTE)a;
+}
