@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -95,6 +96,17 @@ protected:
         return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
     }
 
+    static std::string xdotool_output(const std::string& arguments)
+    {
+        std::string output;
+        FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
+        if (!pipe) return output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+        return output;
+    }
+
     // Takes messages until one with this number arrives (up to 3 s).
     static std::vector<MSG> take_until(UINT message)
     {
@@ -131,7 +143,7 @@ TEST_F(X11Events, KeysArriveAsVirtualKeys)
     EXPECT_EQ(taken.back().wParam, WPARAM(VK_F12));
 }
 
-TEST_F(X11Events, MouseArrivesInWindowPixels)
+TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
 {
     ASSERT_EQ(xdotool("mousemove --sync 300 200"), 0);
     std::vector<MSG> taken = take_until(WM_MOUSEMOVE);
@@ -149,6 +161,32 @@ TEST_F(X11Events, MouseArrivesInWindowPixels)
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().message, UINT(WM_MOUSEWHEEL));
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(taken.back().wParam), -WHEEL_DELTA);
+
+    // SetCursorPos moves the pointer itself, with one move message.
+    SetCursorPos(50, 60);
+    taken = take_until(WM_MOUSEMOVE);
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.back().lParam, MAKELPARAM(50, 60));
+    EXPECT_EQ(xdotool_output("getmouselocation").rfind("x:50 y:60 ", 0), 0u);
+    // The server's report of the warp lands on the same pixel: no second move.
+    Uint32 start = SDL_GetTicks();
+    MSG msg;
+    while (SDL_GetTicks() - start < 200) {
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE));
+        SDL_Delay(10);
+    }
+
+    // Held, the pointer reports offsets.
+    SetCursorPos(320, 240);
+    take_until(WM_MOUSEMOVE);
+    window_set_mouse_held(TRUE);
+    ASSERT_EQ(xdotool("mousemove_relative -- 30 20"), 0);
+    taken = take_until(WM_MOUSEMOVE);
+    ASSERT_FALSE(taken.empty());
+    GetCursorPos(&point);
+    EXPECT_EQ(point.x, 350);
+    EXPECT_EQ(point.y, 260);
+    window_set_mouse_held(FALSE);
 }
 
 }  // namespace
