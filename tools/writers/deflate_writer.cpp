@@ -65,7 +65,7 @@ void put_match(BitSink& s, unsigned length, unsigned distance)
 
 uint32_t hash3(const uint8_t* p)
 {
-    return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> 17;
+    return ((uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) * 2654435761u) >> 20;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ uint32_t hash3(const uint8_t* p)
 std::vector<uint8_t> deflate_compress(const uint8_t* data, size_t size)
 {
     constexpr size_t WINDOW = 32768;
-    std::vector<int64_t> head(size_t(1) << 15, -1);
+    std::vector<int64_t> head(size_t(1) << 12, -1);
     BitSink s;
     s.put(1, 1);  // one final block of fixed codes
     s.put(1, 2);

@@ -1,0 +1,168 @@
+#include "media/jp2_read.h"
+
+#include <openjpeg.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/png_read.h"
+#include "platform/win32/win_files.h"
+
+namespace {
+
+// OpenJPEG reads the codestream from memory through these callbacks.
+struct MemoryStream {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+OPJ_SIZE_T stream_read(void* buffer, OPJ_SIZE_T n, void* user)
+{
+    MemoryStream* s = static_cast<MemoryStream*>(user);
+    if (s->position >= s->size) return OPJ_SIZE_T(-1);
+    if (n > s->size - s->position) n = s->size - s->position;
+    memcpy(buffer, s->data + s->position, n);
+    s->position += n;
+    return n;
+}
+
+OPJ_OFF_T stream_skip(OPJ_OFF_T n, void* user)
+{
+    MemoryStream* s = static_cast<MemoryStream*>(user);
+    if (n < 0) {
+        if (size_t(-n) > s->position) n = -OPJ_OFF_T(s->position);
+    } else if (size_t(n) > s->size - s->position) {
+        n = OPJ_OFF_T(s->size - s->position);
+    }
+    s->position = size_t(OPJ_OFF_T(s->position) + n);
+    return n;
+}
+
+OPJ_BOOL stream_seek(OPJ_OFF_T to, void* user)
+{
+    MemoryStream* s = static_cast<MemoryStream*>(user);
+    if (to < 0 || size_t(to) > s->size) return OPJ_FALSE;
+    s->position = size_t(to);
+    return OPJ_TRUE;
+}
+
+void quiet(const char*, void*) {}
+
+// The decoded picture, or null when the codestream does not decode.
+opj_image_t* decode_codestream(const uint8_t* data, size_t size)
+{
+    opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
+    if (!codec) return nullptr;
+    opj_set_error_handler(codec, quiet, nullptr);
+    opj_set_warning_handler(codec, quiet, nullptr);
+    opj_set_info_handler(codec, quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    MemoryStream memory{data, size, 0};
+    opj_stream_t* stream = opj_stream_create(64 * 1024, OPJ_TRUE);
+    opj_image_t* image = nullptr;
+    bool ok = stream && opj_setup_decoder(codec, &parameters);
+    if (ok) {
+        opj_stream_set_user_data(stream, &memory, nullptr);
+        opj_stream_set_user_data_length(stream, size);
+        opj_stream_set_read_function(stream, stream_read);
+        opj_stream_set_skip_function(stream, stream_skip);
+        opj_stream_set_seek_function(stream, stream_seek);
+        ok = opj_read_header(stream, codec, &image);
+    }
+    // Refuse pictures beyond the size the PNG reader takes before decoding.
+    if (ok) {
+        const uint64_t w = image->x1 > image->x0 ? image->x1 - image->x0 : 0;
+        const uint64_t h = image->y1 > image->y0 ? image->y1 - image->y0 : 0;
+        ok = w > 0 && h > 0 && w <= PNG_MAX_SIDE && h <= PNG_MAX_SIDE && w * h <= PNG_MAX_PIXELS;
+    }
+    ok = ok && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+    if (!ok && image) {
+        opj_image_destroy(image);
+        image = nullptr;
+    }
+    if (stream) opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    return image;
+}
+
+uint32_t ceil_div(uint32_t a, uint32_t b)
+{
+    return b ? (a + b - 1) / b : 0;
+}
+
+}  // namespace
+
+void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
+{
+    static const uint8_t SOC_SIZ[4] = {0xFF, 0x4F, 0xFF, 0x51};
+    if (!bytes || size < 4) return;
+    size_t start = 0;
+    while (start + 4 <= size && memcmp(bytes + start, SOC_SIZ, 4) != 0) start++;
+    if (start + 4 > size) return;
+
+    opj_image_t* decoded = decode_codestream(bytes + start, size - start);
+    if (!decoded) return;
+    const uint32_t n = decoded->numcomps;
+    const opj_image_comp_t* c = decoded->comps;
+    bool sound = n > 0 && c;
+    uint32_t width = 0, height = 0;
+    if (sound) {
+        width = ceil_div(decoded->x1 - decoded->x0, c[0].dx);
+        height = ceil_div(decoded->y1 - decoded->y0, c[0].dy);
+        for (uint32_t k = 0; k < n && sound; k++) sound = c[k].w == width && c[k].h == height && c[k].data;
+    }
+    if (!sound || width == 0 || height == 0) {
+        opj_image_destroy(decoded);
+        return;
+    }
+
+    const size_t count = size_t(width) * height;
+    uint8_t* pixels = nullptr;
+    int has_alpha = 0, is_grey = 0;
+    if (n == 1) {
+        pixels = static_cast<uint8_t*>(malloc(count));
+        if (pixels)
+            for (size_t i = 0; i < count; i++) pixels[i] = uint8_t(c[0].data[i]);
+        is_grey = 1;
+    } else if (n == 3 || n == 4) {
+        pixels = static_cast<uint8_t*>(malloc(count * 4));
+        if (pixels) {
+            for (size_t i = 0; i < count; i++) {
+                uint8_t* p = pixels + 4 * i;
+                p[0] = uint8_t(c[0].data[i]);
+                p[1] = uint8_t(c[1].data[i]);
+                p[2] = uint8_t(c[2].data[i]);
+                if (n == 4) p[3] = uint8_t(c[3].data[i]);
+                else image_apply_jp2_alpha(p, mode);
+            }
+        }
+        has_alpha = n == 4;
+    }
+    opj_image_destroy(decoded);
+    if ((n == 1 || n == 3 || n == 4) && !pixels) return;
+    image.pixels = pixels;
+    image.width = int(width);
+    image.height = int(height);
+    image.has_alpha = pixels ? has_alpha : 0;
+    image.is_grey = pixels ? is_grey : 0;
+}
+
+void jp2_read(const char* path, Image& image, int mode)
+{
+    FILE* f = win_fopen(path, "rb");
+    if (!f) return;
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
+    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
+        bytes.resize(size_t(size));
+        if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    }
+    fclose(f);
+    jp2_read_memory(bytes.data(), bytes.size(), image, mode);
+}

@@ -1,0 +1,21 @@
+// JPEG 2000 pictures (.jp2 files or bare .j2k codestreams) through OpenJPEG,
+// and picture lookup by base name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "media/image.h"
+
+// Fills the Image from the codestream found in the file (the first
+// FF 4F FF 51). Each sample gives its low byte. 1 component: grey; 3: RGB with
+// alpha by the AlphaMode; 4: RGBA; other counts: the size and no pixels. The
+// Image is left unchanged when the file cannot be read, holds no codestream,
+// does not decode, is too large, or has components of different sizes.
+void jp2_read(const char* path, Image& image, int mode);
+void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode);
+
+// Loads the first of base.png, base.jp2 and base.j2k that exists, base being
+// the path cut at its last '.' (the whole path when it has none). Leaves the
+// Image unchanged when none exists.
+void image_load(const char* path, Image& image, int mode);

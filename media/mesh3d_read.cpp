@@ -1,0 +1,64 @@
+#include "media/mesh3d_read.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/win_files.h"
+
+namespace {
+
+int32_t i32_at(const uint8_t* p)
+{
+    int32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size)
+{
+    if (!bytes || size < 18) return nullptr;
+    const int32_t v = i32_at(bytes + 10);
+    const int32_t f = i32_at(bytes + 14);
+    if (v < 0 || f < 0 || uint64_t(v) * 20 + uint64_t(f) * 12 > size - 18) return nullptr;
+    Object3D* o = new Object3D;
+    if (!o->allocate(v, f)) {
+        delete o;
+        return nullptr;
+    }
+    const uint8_t* p = bytes + 18;
+    for (int32_t i = 0; i < v; i++, p += 20) {
+        memcpy(&o->vertices[i].position, p, 12);
+        memcpy(&o->vertices[i].uv0, p + 12, 8);
+    }
+    for (int32_t i = 0; i < f; i++, p += 12) {
+        for (int k = 0; k < 3; k++) {
+            const int32_t c = i32_at(p + 4 * k);
+            if (c < 0 || c >= v) {
+                delete o;
+                return nullptr;
+            }
+            o->faces[i].vertex[k] = c;
+        }
+    }
+    o->link_faces();
+    o->compute_welded_normals(-1);
+    return o;
+}
+
+Object3D* mesh3d_read(const char* path)
+{
+    FILE* file = win_fopen(path, "rb");
+    if (!file) return nullptr;
+    std::vector<uint8_t> bytes;
+    long size = -1;
+    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+    if (size > 0 && fseek(file, 0, SEEK_SET) == 0) {
+        bytes.resize(size_t(size));
+        if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
+    }
+    fclose(file);
+    return mesh3d_read_memory(bytes.data(), bytes.size());
+}

@@ -1,0 +1,13 @@
+// Simple .3D meshes: the "3Dv1.0" layout (magic not compared), positions,
+// texture coordinates and faces, with welded normals.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/mesh/object3d.h"
+
+// A new object (release with delete), or null when the file cannot be read
+// or its counts or face indices do not fit the file.
+Object3D* mesh3d_read(const char* path);
+Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size);

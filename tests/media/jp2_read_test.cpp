@@ -1,0 +1,171 @@
+#include "media/jp2_read.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/writers/jp2_writer.h"
+#include "tools/writers/png_writer.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Planes = std::vector<std::vector<int32_t>>;
+
+// Planes of a picture given as interleaved pixels of n components.
+Planes planes_of(const std::vector<int32_t>& pixels, int n)
+{
+    Planes p;
+    p.resize(size_t(n));
+    for (size_t i = 0; i < pixels.size(); i++) p[i % size_t(n)].push_back(pixels[i]);
+    return p;
+}
+
+struct Read {
+    Image image;
+    Read(const Bytes& file, int mode)
+    {
+        image.width = 77;  // a sentinel for "left unchanged"
+        jp2_read_memory(file.data(), file.size(), image, mode);
+    }
+    ~Read() { free(image.pixels); }
+    Bytes pixels(size_t n) const { return image.pixels ? Bytes(image.pixels, image.pixels + n) : Bytes{}; }
+};
+
+TEST(Jp2Read, AlphaOfThreeComponentPicturesByMode)
+{
+    const Bytes file = jp2_write_memory(4, 1, planes_of({20, 20, 9, 20, 20, 10, 0, 0, 0, 0, 0, 1}, 3), {});
+    ASSERT_FALSE(file.empty());
+    const struct {
+        int mode;
+        Bytes alpha;
+    } cases[] = {
+        {AlphaMode::BlackKey, {0, 255, 0, 0}},
+        {AlphaMode::MagentaKey, {255, 255, 0, 255}},
+        {AlphaMode::GlobalAlpha, {0, 0, 0, 0}},
+        {AlphaMode::Opaque, {255, 255, 255, 255}},
+        {AlphaMode::Alpha70, {70, 70, 70, 70}},
+    };
+    for (const auto& c : cases) {
+        Read r(file, c.mode);
+        ASSERT_EQ(r.image.width, 4);
+        const Bytes p = r.pixels(16);
+        EXPECT_EQ((Bytes{p[3], p[7], p[11], p[15]}), c.alpha) << "mode " << c.mode;
+        EXPECT_EQ((Bytes{p[4], p[5], p[6]}), (Bytes{20, 20, 10}));  // colour never changes
+    }
+}
+
+TEST(Jp2Read, CodestreamAndBoxedFileLoadAlike)
+{
+    const std::vector<int32_t> rgba = {1, 2, 3, 4, 250, 251, 252, 253, 9, 8, 7, 6, 100, 0, 50, 255};
+    for (bool boxes : {false, true}) {
+        Jp2WriteOptions o;
+        o.boxes = boxes;
+        Read r(jp2_write_memory(2, 2, planes_of(rgba, 4), o), AlphaMode::Opaque);
+        EXPECT_EQ(r.image.has_alpha, 1);
+        EXPECT_EQ(r.image.is_grey, 0);
+        EXPECT_EQ(r.pixels(16), Bytes(rgba.begin(), rgba.end())) << "boxes " << boxes;
+    }
+    Read grey(jp2_write_memory(3, 1, planes_of({5, 6, 7}, 1), {}), AlphaMode::Opaque);
+    EXPECT_EQ(grey.image.is_grey, 1);
+    EXPECT_EQ(grey.pixels(3), (Bytes{5, 6, 7}));
+}
+
+TEST(Jp2Read, SamplesKeepTheirLowByte)
+{
+    Jp2WriteOptions o;
+    o.precision = 16;
+    Read r(jp2_write_memory(2, 1, planes_of({300, 65535}, 1), o), AlphaMode::Opaque);
+    EXPECT_EQ(r.pixels(2), (Bytes{44, 255}));
+}
+
+TEST(Jp2Read, UnreadablePicturesLeaveTheImageUnchanged)
+{
+    Jp2WriteOptions sub;
+    sub.subsample_chroma = true;
+    const Bytes subsampled = jp2_write_memory(4, 4, {std::vector<int32_t>(16, 1), std::vector<int32_t>(4, 2),
+                                                     std::vector<int32_t>(4, 3)}, sub);
+    ASSERT_FALSE(subsampled.empty());
+    const Bytes good = jp2_write_memory(8, 8, planes_of(std::vector<int32_t>(192, 90), 3), {});
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"subsampled components", subsampled},
+        {"no codestream", Bytes(100, 0x4F)},
+        {"marker at the very end", Bytes{0, 0, 0xFF, 0x4F, 0xFF}},
+        {"header only", Bytes(good.begin(), good.begin() + 20)},
+        {"empty", Bytes{}},
+    };
+    for (const auto& c : cases) {
+        Read r(c.file, AlphaMode::Opaque);
+        EXPECT_EQ(r.image.width, 77) << c.name;
+        EXPECT_EQ(r.image.pixels, nullptr) << c.name;
+    }
+    for (size_t cut = 0; cut < good.size(); cut += 7) {
+        Read r(Bytes(good.begin(), good.begin() + long(cut)), AlphaMode::Opaque);
+        EXPECT_TRUE(r.image.width == 77 || r.image.width == 8) << "cut " << cut;
+    }
+}
+
+// Lookup by base name in a folder of its own.
+class ImageLoad : public testing::Test {
+protected:
+    std::filesystem::path dir;
+    void SetUp() override
+    {
+        dir = std::filesystem::path(testing::TempDir()) /
+              ("image_load_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data" / "set.2");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    // A PNG of a red pixel, a JPEG 2000 picture of a green one.
+    void write_png(const std::string& name)
+    {
+        const uint8_t red[4] = {255, 0, 0, 255};
+        ASSERT_EQ(png_write_file((dir / name).string().c_str(), 1, 1, red, PngWriteOptions{}), 0);
+    }
+    void write_jp2(const std::string& name)
+    {
+        const Bytes file = jp2_write_memory(1, 1, planes_of({0, 255, 0}, 3), {});
+        FILE* f = fopen((dir / name).string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(file.data(), 1, file.size(), f);
+        fclose(f);
+    }
+    // "red", "green" or "unchanged".
+    std::string load(const std::string& name)
+    {
+        Image image;
+        image_load((dir / name).string().c_str(), image, AlphaMode::Opaque);
+        std::string what = !image.pixels ? "unchanged" : image.pixels[0] == 255 ? "red" : "green";
+        free(image.pixels);
+        return what;
+    }
+};
+
+TEST_F(ImageLoad, JpegTwoThousandWhenNoPngOfThatName)
+{
+    write_jp2("data/a.jp2");
+    EXPECT_EQ(load("data/a.bmp"), "green");
+    write_png("data/a.png");
+    EXPECT_EQ(load("data/a.bmp"), "red");
+    write_jp2("data/b.j2k");
+    EXPECT_EQ(load("data/b"), "green");
+    EXPECT_EQ(load("data/missing.png"), "unchanged");
+}
+
+TEST_F(ImageLoad, TheLastDotOfThePathCuts)
+{
+    write_png("data/noext.png");
+    EXPECT_EQ(load("data/noext"), "red");
+    write_jp2("data/set.jp2");
+    EXPECT_EQ(load("data/set.2/pic"), "green");
+}
+
+}  // namespace
