@@ -1,0 +1,164 @@
+// Text helpers, scratch texts, reports and the read cursor.
+#include "script/expr_node.h"
+#include "script/script_errors.h"
+#include "script/script_limits.h"
+#include "script/script_text.h"
+#include "script/text_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+TEST(TextHelpers, PositionsAndExtractions)
+{
+    EXPECT_EQ(text_find_top_level("f(a,b),c", ','), 6);
+    EXPECT_STREQ(text_parenthesised("x(a(b)c)d"), "a(b)c");
+    EXPECT_EQ(text_parenthesised("x(ab"), nullptr);
+    EXPECT_STREQ(text_quoted("K=\"bc\"d\"e\""), "bc");
+    EXPECT_STREQ(text_quoted("K=\"bc"), "");
+    EXPECT_EQ(text_starts_with_compact("  TEX TURE2 = 1", "TEXTURE2"), 1);
+    EXPECT_EQ(text_starts_with_compact("TEXTURE", "TEXTURE2"), 0);
+    EXPECT_EQ(text_contains_unquoted("x = \"if\";", "if"), 0);
+    EXPECT_EQ(text_contains_unquoted("if (\"a\")", "if"), 1);
+    int bracket = 0;
+    int dot = 0;
+    text_index_and_member("vs[a.b].y", &bracket, &dot);
+    EXPECT_EQ(bracket, 2);
+    EXPECT_EQ(dot, 7);
+}
+
+TEST(TextHelpers, Classifiers)
+{
+    struct Row {
+        const char* text;
+        int assignment;
+        int number;
+        int header;
+        int comparison;
+    };
+    const Row rows[] = {
+        {"a+=1;", 8, 0, 0, 0},
+        {"a=b++;", 6, 0, 0, 0},
+        {"a=1", -1, 0, 0, 0},
+        {"", -1, 1, 0, 0},
+        {"1.5", -1, 1, 0, 0},
+        {"1e5", -1, 0, 0, 0},
+        {"int f()", -1, 0, 1, 0},
+        {"   int n = COLLISION();", 10, 0, 1, 0},
+        {"x = f();", 10, 0, 0, 0},
+        {"int f(int a)", -1, 0, 0, 0},
+        {"a<=b", -1, 0, 0, 2},
+        {"a!=b", -1, 0, 0, 0},
+        {"a>b", -1, 0, 0, 5},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(text_assignment_operator(row.text), row.assignment) << row.text;
+        EXPECT_EQ(text_is_number(row.text), row.number) << row.text;
+        EXPECT_EQ(text_is_function_header(row.text), row.header) << row.text;
+        EXPECT_EQ(text_comparison_kind(row.text), row.comparison) << row.text;
+    }
+    EXPECT_EQ(text_assignment_target("x+=1;"), "x");
+    EXPECT_EQ(text_assignment_value("x==2;"), "2");
+}
+
+TEST(TextHelpers, CharacterLiterals)
+{
+    const char* const rows[][2] = {
+        {"'\\0'", "0"}, {"'\\\\'", "92"}, {"'\"'", "34"}, {"'A'+'B'", "65+66"}, {"''", "0"}, {"'x", "'x"},
+    };
+    for (const auto& row : rows) {
+        char text[SCRIPT_STATEMENT_TEXT];
+        std::snprintf(text, sizeof(text), "%s", row[0]);
+        text_replace_char_literals(text, sizeof(text));
+        EXPECT_STREQ(text, row[1]) << row[0];
+    }
+}
+
+TEST(TextHelpers, WrapStaysInsideItsBuffer)
+{
+    char text[8] = "abcde";
+    EXPECT_TRUE(text_wrap_in_parentheses(text, sizeof(text)));
+    EXPECT_STREQ(text, "(abcde)");
+    EXPECT_FALSE(text_wrap_in_parentheses(text, sizeof(text)));
+    EXPECT_STREQ(text, "(abcde)");
+}
+
+TEST(TextHelpers, DigitReadersWrapInsteadOfOverflowing)
+{
+    EXPECT_EQ(parse_int_digits("4294967297", 0, 10), 1);
+    EXPECT_FLOAT_EQ(parse_decimal("2.50", 0, 4), 2.5f);
+    EXPECT_FLOAT_EQ(parse_decimal("12", 0, 2), 12.0f);
+}
+
+TEST(ScratchTexts, PoolRunsOutAndRecycles)
+{
+    script_scratch_reset();
+    for (int i = 0; i < SCRIPT_SCRATCH_COUNT; i++)
+        ASSERT_NE(script_scratch_take(), nullptr);
+    EXPECT_EQ(script_scratch_take(), nullptr);
+    EXPECT_EQ(script_scratch_concat("a", "b"), nullptr);
+    char* recycled = script_scratch_take_recycling();
+    ASSERT_NE(recycled, nullptr);
+    char* joined = script_scratch_concat("ab", "cd");
+    ASSERT_NE(joined, nullptr);
+    EXPECT_STREQ(joined, "abcd");
+    script_scratch_reset();
+    EXPECT_EQ(script_scratch_take(), recycled);
+    script_scratch_free();
+}
+
+TEST(Reports, MessageModeWritesLineTextAndMessage)
+{
+    script_set_report_mode(SCRIPT_REPORT_OFF, nullptr);
+    script_messages_init();
+    script_report_error("syntax error...", "x");
+    EXPECT_TRUE(script_messages().empty());
+    script_set_report_mode(SCRIPT_REPORT_MESSAGES, nullptr);
+    script_set_line(12);
+    script_report_error("syntax error...", "x\t= 1\r\n");
+    script_set_report_mode(SCRIPT_REPORT_OFF, nullptr);
+    ASSERT_EQ(script_messages().size(), 1u);
+    EXPECT_EQ(script_messages()[0], "In line 12, \"x = 1\" -> syntax error...");
+    script_messages_init();
+}
+
+TEST(TextStreams, LinesEndAtCarriageReturns)
+{
+    const char text[] = "first\r\n\nsecond line\rthird";
+    TextStream stream;
+    stream.data = text;
+    stream.end = sizeof(text) - 1;
+    char line[8];
+    text_stream_read_line(&stream, line, sizeof(line));
+    EXPECT_STREQ(line, "first");
+    text_stream_read_line(&stream, line, sizeof(line));
+    EXPECT_STREQ(line, "second ");   // cut to size - 1
+    text_stream_read_line(&stream, line, sizeof(line));
+    EXPECT_STREQ(line, "third");
+    EXPECT_TRUE(text_stream_at_end(&stream));
+    text_stream_read_line(&stream, line, sizeof(line));
+    EXPECT_STREQ(line, "third");
+    EXPECT_EQ(stream.line, 4);
+}
+
+TEST(TextStreams, StatementsSpanLinesOnlyInsideParentheses)
+{
+    const char text[] = "f(a,\r\nb); x = 1;\r\ny";
+    TextStream stream;
+    stream.data = text;
+    stream.end = sizeof(text) - 1;
+    char statement[SCRIPT_STATEMENT_TEXT];
+    stream.read_statement(';', statement, sizeof(statement));
+    EXPECT_STREQ(statement, "f(a,\r\nb);");
+    EXPECT_EQ(stream.line, 1);
+    stream.read_statement(';', statement, sizeof(statement));
+    EXPECT_STREQ(statement, " x = 1;");
+    EXPECT_EQ(stream.statement_is_simple(), 1);
+    stream.read_statement(';', statement, sizeof(statement));
+    EXPECT_STREQ(statement, "");
+}
+
+} // namespace
