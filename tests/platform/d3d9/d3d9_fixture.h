@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -162,7 +163,11 @@ inline ::testing::AssertionResult near_color(DWORD actual, DWORD expected, int t
     for (int shift = 0; shift < 24; shift += 8) {
         int a = (int)((actual >> shift) & 0xff), e = (int)((expected >> shift) & 0xff);
         if (abs(a - e) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not 0x" << expected;
+        {
+            char text[64];
+            snprintf(text, sizeof text, "%06x is not %06x", (unsigned)actual, (unsigned)expected);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }
