@@ -398,6 +398,7 @@ void music_stop()
         g_music_paused = false;
     }
     g_music_wake.notify_all();
+    dsound_wake_waiters();
     if (was_paused)
         dsound_pause_output(0);
     if (g_music_writer.joinable())

@@ -89,6 +89,17 @@ void dsound_wait_render(DWORD timeout_ms)
 {
     std::unique_lock<std::mutex> hold(g_dsound.lock);
     uint64_t seen = g_dsound.render_count;
-    g_dsound.rendered.wait_for(hold, std::chrono::milliseconds(timeout_ms),
-                               [seen] { return g_dsound.render_count != seen; });
+    uint64_t woken = g_dsound.wake_count;
+    g_dsound.rendered.wait_for(hold, std::chrono::milliseconds(timeout_ms), [seen, woken] {
+        return g_dsound.render_count != seen || g_dsound.wake_count != woken;
+    });
+}
+
+void dsound_wake_waiters()
+{
+    {
+        std::lock_guard<std::mutex> hold(g_dsound.lock);
+        g_dsound.wake_count++;
+    }
+    g_dsound.rendered.notify_all();
 }

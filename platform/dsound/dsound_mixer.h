@@ -26,6 +26,7 @@ struct DirectSoundMixer {
     std::mutex lock;                 // guards everything below but `data` contents
     std::condition_variable rendered;
     uint64_t render_count = 0;
+    uint64_t wake_count = 0;         // dsound_wake_waiters calls
     std::vector<DirectSoundVoice*> voices;
     std::vector<int> accumulator;
     bool paused = false;

@@ -22,5 +22,7 @@ void dsound_render(int16_t* out, int frames);
 // Paused output stops the device: play cursors stand still.
 void dsound_pause_output(int paused);
 
-// Blocks until the mixer has rendered once more or the time has passed.
+// Blocks until the mixer has rendered once more, dsound_wake_waiters is
+// called or the time has passed.
 void dsound_wait_render(DWORD timeout_ms);
+void dsound_wake_waiters();

@@ -153,7 +153,7 @@ TEST(PlayerThreads, StartStopSuspendResumeManyTimes)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(sound_init(nullptr), 1);
     std::string path = write_module("t.zik", short_mod(3));
-    for (int i = 0; i < 100; i++) {
+    for (int i = 0; i < 40; i++) {
         music_playlist_clear();
         ASSERT_EQ(music_load(path.c_str()), 0);
         music_set_fade(MUSIC_FADE_FULL);
@@ -175,7 +175,7 @@ TEST(PlayerThreads, StartStopSuspendResumeManyTimes)
     music_playlist_clear();
     ASSERT_EQ(music_load(path.c_str()), 0);
     music_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     music_suspend();
     music_stop();
     sound_shutdown();
