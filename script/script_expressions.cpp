@@ -95,9 +95,17 @@ std::string ScriptFunction::compile_expression(const std::string& text)
 {
     if (text.empty())
         return "";
-    bool wrapped = wholly_parenthesised(text);
-    std::string inner = wrapped ? text.substr(1, text.size() - 2) : text;
-    auto wrap = [wrapped](const std::string& code) { return wrapped ? "(" + code + ")" : code; };
+    // Every enclosing pair comes off and goes back around the result.
+    int layers = 0;
+    std::string inner = text;
+    while (wholly_parenthesised(inner)) {
+        inner = inner.substr(1, inner.size() - 2);
+        layers++;
+    }
+    bool wrapped = layers > 0;
+    auto wrap = [layers](const std::string& code) {
+        return std::string(static_cast<size_t>(layers), '(') + code + std::string(static_cast<size_t>(layers), ')');
+    };
     if (!inner.empty() && inner[0] == '"') {
         std::string literal = inner;
         std::vector<char> buffer(literal.begin(), literal.end());

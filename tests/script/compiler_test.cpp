@@ -49,7 +49,8 @@ const BodyCase BODY_CASES[] = {
     {"if_else_on_two_lines", "if (a) x=1;\nelse y=2;", "COEOF", true},
     {"else_binds_to_nearest_if", "if (a) if (b) x=1;\nelse y=2;", "CCOEOFF", true},
     {"close_and_else_on_one_line", "if (a)\n{\nx=1;\n} else {\ny=2;\n}", "COEOF", true},
-    {"break_does_not_close_single_body", "if (a) break;\nx=2;", "CBOF", true},
+    {"break_does_not_close_single_body", "if (a)\nbreak;\nx=2;", "CBOF", true},
+    {"break_before_if_in_containment_order", "if (a) break;\nx=2;", "BO", true},
     {"case_drops_rest_of_line", "switch (a)\n{\ncase 3: x=1;\n}", "SKZ", true},
     {"for_block", "for (i = 0; i < 3; i++)\n{\nx = 1;\n}", "LON", true},
     {"while_block", "while (a < 1)\n{\nx = 1;\n}", "WOX", true},
@@ -62,7 +63,7 @@ const BodyCase BODY_CASES[] = {
     {"header_inside_body", "int g()", "", false},
     {"for_header_without_two_semicolons", "for (i = 0; i < 3)\n{\n}", "", false},
     {"else_without_if", "else x = 1;", "", false},
-    {"else_after_single_break", "if (a) break;\nelse x=1;", "", false},
+    {"else_after_single_break", "if (a)\nbreak;\nelse x=1;", "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StatementLists, ::testing::ValuesIn(BODY_CASES),

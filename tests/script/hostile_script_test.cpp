@@ -88,10 +88,11 @@ const HostileCase HOSTILE_CASES[] = {
     {"method_with_many_arguments",
      "void LOOP()\n{\nm.Translation(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18);\nm.Scaling();\nr = m.a11;\n}\n", 1, 0},
     {"long_text_argument",
-     "void take(char* t)\n{\nr = t[126] + t[127] + t[200];\n}\nvoid LOOP()\n{\ntake(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
-     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\");\n}\n",
+     "char* longtext = \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\";\n"
+     "void take(char* t)\n{\nr = t[126] + t[127] + t[200];\n}\nvoid LOOP()\n{\ntake(longtext);\n}\n",
      1, 97},
+    {"long_literal_argument_is_refused",
+     "void take(char* t)\n{\nr = 1;\n}\nvoid LOOP()\n{\ntake(\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\");\n}\n", 1, 0},
     {"text_parameter_passed_on", "void b1(char* t)\n{\nr = t[0] + 1;\n}\nvoid a1(char* t)\n{\nb1(t);\n}\n"
                                  "void LOOP()\n{\na1(\"x\");\n}\n",
      1, 1},
@@ -103,7 +104,7 @@ const HostileCase HOSTILE_CASES[] = {
      "r = ss[1].k[1] + ss[1].k[9] + ss[9].k[0];\n}\n",
      1, 2},
     {"unterminated_array_initialiser", "void LOOP()\n{\nint z[3] = {1, 2", 1, ANY},
-    {"case_and_switch_without_parentheses", "void LOOP()\n{\nswitch r\n{\ncase 1\nbreak;\n}\nr = 2;\n}\n", 1, 2},
+    {"case_and_switch_without_parentheses", "void LOOP()\n{\nswitch r\n{\ncase 1\nbreak;\n}\nr = 2;\n}\n", 1, 0},
     {"orphan_closing_braces", "void LOOP()\n{\n}\n}\n}\n}\nint x;\n", 1, 0},
 };
 

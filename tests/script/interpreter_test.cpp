@@ -16,7 +16,7 @@ const char* const DEFAULT_FUNCTIONS =
     "int half()\n{\nreturn 7/2;\n}\n"
     "int divzero()\n{\nreturn 10/0;\n}\n"
     "int root()\n{\nreturn sqrt(8.9);\n}\n"
-    "int noreturn()\n{\nf = 3;\n}\n";
+    "int silent()\n{\nf = 3;\n}\n";
 
 struct ValueCase {
     const char* name;
@@ -45,7 +45,8 @@ TEST_P(ScriptValues, LoopLeavesExpectedValue)
 
 const ValueCase VALUE_CASES[] = {
     // Operators and their grouping.
-    {"products_group_to_the_right", "r = 12/2*3;", "r", 1},
+    {"products_group_to_the_right", "r = 12/2*3;", "r", 2},
+    {"remainder_groups_to_the_right", "r = 20%7*2;", "r", 6},
     {"int_target_truncates", "r = 7/2;", "r", 3},
     {"float_target_keeps_fraction", "f = 7/2;", "f", 3.5},
     {"remainder_by_zero", "r = 7%0;", "r", 0},
@@ -68,7 +69,7 @@ const ValueCase VALUE_CASES[] = {
     {"return_divides_integers", "f = half();", "f", 3},
     {"return_division_by_zero", "switch (divzero())\n{\ncase 99999999:\nr = 1;\n}", "r", 1},
     {"return_sqrt_of_int", "r = root();", "r", 2},
-    {"no_return_gives_zero", "r = noreturn() + 1;", "r", 1},
+    {"no_return_gives_zero", "r = silent() + 1;", "r", 1},
     // Host and THIS.
     {"host_variable", "f = DELTA_T * 2;", "f", 1.0},
     {"host_int_function", "r = ANIM() + ANIM();", "r", 3},
