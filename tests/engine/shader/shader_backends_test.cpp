@@ -26,7 +26,9 @@ TEST(ShaderArb, ProgramTextHasItsFrame) {
     EXPECT_EQ(lines.front(), "!!ARBvp1.0");
     EXPECT_EQ(lines.back(), "END");
     for (size_t i = 1; i + 1 < lines.size(); i++) {
-        if (!lines[i].empty()) EXPECT_EQ(lines[i].back(), ';') << lines[i];
+        if (!lines[i].empty()) {
+            EXPECT_EQ(lines[i].back(), ';') << lines[i];
+        }
     }
     const std::vector<std::string> expected = {
         "PARAM WORLD[4] = { state.matrix.program[0] };",
