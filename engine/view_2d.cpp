@@ -1,0 +1,112 @@
+#include "engine/view_2d.h"
+
+#include "engine/mesh/object3d.h"
+#include "engine/renderer.h"
+
+#include <cmath>
+
+View2D g_view2d;
+
+// Sprites of the tilted view lie a little behind the pivot plane.
+constexpr float PERSPECTIVE_SPRITE_DEPTH = 2.5166667f;
+constexpr float PIVOT_DEPTH = 2.5f;
+
+float View2D::height_factor() const
+{
+    if (!perspective)
+        return 1.0f;
+    return tanf(tilt * 0.017453292f) * 0.125f + 1.0f;
+}
+
+void View2D::set_virtual_size(float w, float h)
+{
+    virtual_width = w;
+    virtual_height = h;
+    scale_x = static_cast<float>(renderer->target_width()) / w;
+    scale_y = static_cast<float>(renderer->target_height()) / h;
+}
+
+void View2D::set_origin(float x, float y)
+{
+    Mat4 m;
+    if (perspective) {
+        float cx = origin_x + virtual_width / 2.0f;
+        float cy = origin_y + virtual_height / 2.0f;
+        m.translate(-cx, -cy, -PIVOT_DEPTH);
+        m.rotate_degrees(tilt, 0.0f, 0.0f);
+        m.translate(cx, cy, PIVOT_DEPTH);
+    }
+    const float* v = m.m;
+    renderer->set_view_base(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13],
+                            v[14], v[15]);
+    origin_x = x;
+    origin_y = y;
+    renderer->set_projection_off_center(x, y, virtual_width, virtual_height * height_factor(), 0.1f, 5.0f,
+                                        PIVOT_DEPTH);
+}
+
+void View2D::to_screen(float& x, float& y) const
+{
+    x = (x - origin_x) * scale_x;
+    y = (y - origin_y) * scale_y;
+}
+
+void View2D::to_virtual(float& x, float& y) const
+{
+    x = x / scale_x + origin_x;
+    y = y / scale_y + origin_y;
+}
+
+void View2D::draw_line(float x0, float y0, float x1, float y1, float r, float g, float b) const
+{
+    to_screen(x0, y0);
+    to_screen(x1, y1);
+    renderer->draw_line_2d(x0, y0, x1, y1, r, g, b);
+}
+
+// The tilted form: a 3D quad in virtual units at the given depth.
+static void draw_sprite_3d(const View2D& view, const SpriteQuad& s, float x, float y, float w, float h, float z,
+                           float alpha)
+{
+    ObjectVertex corners[4];
+    corners[0].position.set(x, y, z);
+    corners[1].position.set(x + w, y, z);
+    corners[2].position.set(x + w, y + h, z);
+    corners[3].position.set(x, y + h, z);
+    corners[0].uv0.set(s.u_left, s.v_top);
+    corners[1].uv0.set(s.u_right, s.v_top);
+    corners[2].uv0.set(s.u_right, s.v_bottom);
+    corners[3].uv0.set(s.u_left, s.v_bottom);
+    Renderer* r = view.renderer;
+    r->set_view_matrix(Mat4());
+    r->set_state(14, 0);
+    r->bind_texture(s.texture_id);
+    r->draw_quad(&corners[0], &corners[1], &corners[2], &corners[3], s.r, s.g, s.b, alpha);
+}
+
+void View2D::draw_sprite(const SpriteQuad& s, float x, float y, float w, float h) const
+{
+    draw_sprite_at_depth(s, x, y, w, h, PERSPECTIVE_SPRITE_DEPTH);
+}
+
+void View2D::draw_sprite_at_depth(const SpriteQuad& s, float x, float y, float w, float h, float z) const
+{
+    if (perspective) {
+        draw_sprite_3d(*this, s, x, y, w, h, z, 1.0f);
+        return;
+    }
+    renderer->bind_texture(s.texture_id);
+    renderer->draw_quad_2d((x - origin_x) * scale_x, (y - origin_y) * scale_y, w * scale_x, h * scale_y, s.u_left,
+                           s.v_top, s.u_right, s.v_bottom, s.r, s.g, s.b);
+}
+
+void View2D::draw_sprite_alpha(const SpriteQuad& s, float x, float y, float w, float h, float alpha) const
+{
+    if (perspective) {
+        draw_sprite_3d(*this, s, x, y, w, h, PIVOT_DEPTH, alpha);
+        return;
+    }
+    renderer->bind_texture(s.texture_id);
+    renderer->draw_quad_2d_alpha((x - origin_x) * scale_x, (y - origin_y) * scale_y, w * scale_x, h * scale_y,
+                                 s.u_left, s.v_top, s.u_right, s.v_bottom, s.r, s.g, s.b, alpha);
+}
