@@ -28,7 +28,9 @@ struct Catalogue : ::testing::Test {
     void SetUp() override
     {
         previous = win_getcwd();
-        std::string root = ::testing::TempDir() + "catalogue";
+        // One folder per test: the tests may run side by side.
+        std::string root =
+            ::testing::TempDir() + "catalogue_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         win_mkdir(root.c_str());
         win_mkdir((root + "/data").c_str());
         win_mkdir((root + "/data/sound").c_str());
