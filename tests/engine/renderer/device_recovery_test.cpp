@@ -70,9 +70,74 @@ TEST_F(Recovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
     r->device->GetLightEnable(3, &enabled);
     EXPECT_TRUE(enabled);
 
-    EXPECT_TRUE(r->begin_frame());
+    // The texture survived in the managed pool: it still draws.
+    ASSERT_TRUE(r->begin_frame());
+    r->clear();
+    r->set_state(1, 0);
+    r->bind_texture(4);
+    r->draw_quad_2d(0, 0, 64, 64, 0, 0, 1, 1, 0, 1, 0);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(r->back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint16_t* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(locked.pBits) + 32 * locked.Pitch);
+    EXPECT_EQ(row[32], 0x07E0);
+    EXPECT_EQ(row[100], 0);
+    r->back_surface->UnlockRect();
     r->end_frame();
     r->present();
+}
+
+TEST_F(Recovery, TargetsWithoutAFormatAreSwitchedOff)
+{
+    D3D9TestAdapter adapter;
+    adapter.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}};
+    adapter.device_type_formats = {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8};
+    adapter.depth_formats = {D3DFMT_D16, D3DFMT_D24S8};
+    adapter.caps.MaxTextureWidth = 2048;
+    d3d9_inject_adapter(&adapter);
+    r->set_state(8, 40);
+    make_device();
+    EXPECT_EQ(r->targets_enabled, 0);
+    for (int i = 0; i < RENDERER_TARGET_SLOTS; ++i) {
+        EXPECT_EQ(r->target_textures[i], nullptr);
+        EXPECT_EQ(r->target_surfaces[i], nullptr);
+    }
+    r->set_state(9, 38);
+    EXPECT_EQ(r->current_target, 13);
+    d3d9_force_device_lost(r->device, 0);
+    EXPECT_FALSE(r->begin_frame());
+    EXPECT_TRUE(r->begin_frame());
+    r->end_frame();
+}
+
+TEST_F(Recovery, FreeVideoReleasesEverythingAndLogsIt)
+{
+    r->set_state(8, 38);
+    make_device();
+    std::vector<uint8_t> p(4 * 4 * 4, 255);
+    r->create_square_texture(1, 4, p.data(), 4, 0);
+    namespace fs = std::filesystem;
+    fs::path old = fs::current_path();
+    fs::path dir = fs::temp_directory_path() / ("renderer_free_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    g_renderer_log_enabled = 1;
+    g_renderer_log_fresh = 1;
+    r->free_video();
+    g_renderer_log_enabled = 0;
+    std::ifstream in("lib3d_log.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    fs::current_path(old);
+    fs::remove_all(dir);
+    EXPECT_EQ(text.str(), "free video\ntextures & lightmaps\nvb basic\nsurface back\nsurface secondary\nD3D device\nD3D\n");
+    EXPECT_EQ(r->device, nullptr);
+    EXPECT_EQ(r->d3d, nullptr);
+    EXPECT_EQ(r->adapter, -1);
+    EXPECT_FALSE(r->texture_exists(1));
+    EXPECT_EQ(r->quad_buffer, nullptr);
+    EXPECT_EQ(r->black_texture, nullptr);
+    EXPECT_EQ(r->target_textures[0], nullptr);
+    EXPECT_FALSE(r->begin_frame());
 }
 
 TEST_F(Recovery, RefusedResetIsReportedAndRetried)

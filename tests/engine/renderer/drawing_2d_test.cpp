@@ -2,6 +2,7 @@
 // and screenshots of it.
 #include "tests/engine/renderer/device_fixture.h"
 
+#include "engine/mesh/object3d.h"
 #include "engine/screenshot_file.h"
 #include "engine/texture_manager.h"
 #include "engine/view_2d.h"
@@ -92,9 +93,21 @@ TEST_F(Drawing2D, WithoutBatchEachQuadIsOneFan)
     r->draw_quad_2d(0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1);
     r->draw_line_2d(0, 0, 5, 5, 1, 1, 1);
     r->draw_line_3d(0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0);
+    ObjectVertex corners[3];
+    ObjectFace face;
+    for (int i = 0; i < 3; ++i)
+        face.corner[i] = &corners[i];
+    r->draw_triangle(&face);
+    r->draw_quad(&corners[0], &corners[1], &corners[2], &corners[0], 1, 1, 1, 1);
+    face.corner[2] = nullptr;
+    r->draw_triangle(&face);
     d3d9_trace_enable(false);
     std::vector<std::string> calls = trace_lines({"DrawPrimitive", "SetFVF(", "SetStreamSource("});
-    ASSERT_EQ(calls.size(), 7u);
+    ASSERT_EQ(calls.size(), 13u);
+    EXPECT_EQ(calls[7], "SetFVF(322)");
+    EXPECT_EQ(calls[8], "SetStreamSource(0, obj, 0, 24)");
+    EXPECT_EQ(calls[9], "DrawPrimitive(4, 0, 1)");
+    EXPECT_EQ(calls[12], "DrawPrimitive(6, 0, 2)");
     EXPECT_EQ(calls[0], "SetFVF(324)");
     EXPECT_EQ(calls[1].rfind("DrawPrimitiveUP(6, 2,", 0), 0u);
     EXPECT_EQ(calls[2], "SetFVF(68)");
