@@ -6,9 +6,11 @@
 
 #include "engine/core/helpers.h"
 #include "media/packed_block.h"
+#include "platform/win32/win_files.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -329,8 +331,27 @@ void script_text_read(const SchemaEntry* schema, const char* text, uint32_t size
     }
 }
 
+// A packed text announcing more than PACKED_TEXT_MAX bytes is damaged: it is
+// refused before anything is allocated for it.
+static bool packed_size_acceptable(const char* path)
+{
+    FILE* file = win_fopen(path, "rb");
+    if (!file)
+        return false;
+    unsigned char head[12] = {};
+    size_t got = std::fread(head, 1, sizeof(head), file);
+    std::fclose(file);
+    if (got < 12 || !packed_text_is_packed(head, got))
+        return true;
+    uint32_t unpacked = static_cast<uint32_t>(head[4]) | static_cast<uint32_t>(head[5]) << 8 |
+                        static_cast<uint32_t>(head[6]) << 16 | static_cast<uint32_t>(head[7]) << 24;
+    return unpacked <= PACKED_TEXT_MAX;
+}
+
 void script_file_read(const SchemaEntry* schema, const char* path)
 {
+    if (!packed_size_acceptable(path))
+        return;
     size_t size = 0;
     char* text = packed_text_load(path, &size);
     if (!text)

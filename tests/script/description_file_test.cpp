@@ -259,9 +259,14 @@ std::string packed_file(const char* magic, const std::string& text, const std::s
            packed;
 }
 
-void write_file(const char* path, const std::string& bytes)
+std::string temp_path(const char* name)
 {
-    FILE* f = std::fopen(path, "wb");
+    return ::testing::TempDir() + name;
+}
+
+void write_file(const char* name, const std::string& bytes)
+{
+    FILE* f = std::fopen(temp_path(name).c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -276,7 +281,7 @@ TEST(DescriptionFiles, PlainAndPackedStorageReadAlike)
     for (const char* path : {"fixture_plain.txt", "fixture_zzz.txt", "fixture_zzw.txt"}) {
         SCOPED_TRACE(path);
         Destinations d;
-        script_file_read(fixture_schema(&d).data(), path);
+        script_file_read(fixture_schema(&d).data(), temp_path(path).c_str());
         expect_fixture_values(d);
     }
 }
@@ -290,12 +295,17 @@ TEST(DescriptionFiles, DamagedOrMissingFilesLeaveDestinations)
     std::string huge = packed_file("zzz", text, packed);
     huge.replace(4, 4, u32(0xffffffffu));
     write_file("fixture_huge.txt", huge);
-    for (const char* path : {"fixture_empty.txt", "fixture_cut.txt", "fixture_huge.txt", "no_such_file.txt"}) {
+    for (const char* path : {"fixture_empty.txt", "fixture_huge.txt", "no_such_file.txt"}) {
         Destinations d;
         d.level[0] = 77;
-        script_file_read(fixture_schema(&d).data(), path);
-        EXPECT_EQ(d.level[0] == 77 || d.level[0] == 12, true) << path;
+        script_file_read(fixture_schema(&d).data(), temp_path(path).c_str());
+        EXPECT_EQ(d.level[0], 77) << path;
+        EXPECT_EQ(d.texture[0], nullptr) << path;
     }
+    // A cut stream reads as far as it goes.
+    Destinations cut;
+    script_file_read(fixture_schema(&cut).data(), temp_path("fixture_cut.txt").c_str());
+    EXPECT_EQ(cut.box_width[3], 0);
 }
 
 } // namespace
