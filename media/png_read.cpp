@@ -1,6 +1,9 @@
 #include "media/png_read.h"
 
 #include <cstdio>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,6 +18,53 @@ uint32_t read_u32_be(const uint8_t* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
+
+// The Paeth predictor in branch-free form: p - left = up - upper_left, and so on.
+inline uint8_t paeth_predict(int left, int up, int upper_left)
+{
+    const int pa = abs(up - upper_left);
+    const int pb = abs(left - upper_left);
+    const int pc = abs(left + up - 2 * upper_left);
+    const int near_up = pb <= pc ? up : upper_left;
+    return uint8_t(pa <= pb && pa <= pc ? left : near_up);
+}
+
+#if defined(__SSE2__)
+// Paeth over whole pixels at once, one 16-bit lane per channel; the choice
+// is the scalar one: left when pa is the smallest, else up when pb is.
+template <int BPP>
+void unfilter_paeth_pixels(const uint8_t* src, const uint8_t* up, uint8_t* dst, size_t stride)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero, upper_left = zero;
+    auto load = [&](const uint8_t* p) {
+        uint32_t v = 0;
+        memcpy(&v, p, BPP);
+        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(v)), zero);
+    };
+    auto absolute = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    auto select = [](__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    };
+    for (size_t i = 0; i + BPP <= stride; i += BPP) {
+        const __m128i above = load(up + i);
+        const __m128i filtered = load(src + i);
+        const __m128i d_up = _mm_sub_epi16(above, upper_left);
+        const __m128i d_left = _mm_sub_epi16(left, upper_left);
+        const __m128i pa = absolute(d_up);
+        const __m128i pb = absolute(d_left);
+        const __m128i pc = absolute(_mm_add_epi16(d_up, d_left));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i nearest = select(_mm_cmpeq_epi16(pa, smallest), left,
+                                       select(_mm_cmpeq_epi16(pb, smallest), above, upper_left));
+        const __m128i value = _mm_and_si128(_mm_add_epi16(filtered, nearest), _mm_set1_epi16(0xFF));
+        const uint32_t packed = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(value, zero)));
+        memcpy(dst + i, &packed, BPP);
+        left = value;
+        upper_left = above;
+    }
+}
+#endif
 
 template <int BPP>
 void unfilter(int filter, const uint8_t* src, const uint8_t* up, uint8_t* dst, size_t stride)
@@ -35,9 +85,15 @@ void unfilter(int filter, const uint8_t* src, const uint8_t* up, uint8_t* dst, s
         for (size_t i = BPP; i < stride; i++) dst[i] = uint8_t(src[i] + ((dst[i - BPP] + up[i]) >> 1));
         break;
     default:
+#if defined(__SSE2__)
+        if constexpr (BPP == 4) {
+            unfilter_paeth_pixels<BPP>(src, up, dst, stride);
+            break;
+        }
+#endif
         // Paeth with left and upper left 0 predicts up.
         for (size_t i = 0; i < BPP && i < stride; i++) dst[i] = uint8_t(src[i] + up[i]);
-        for (size_t i = BPP; i < stride; i++) dst[i] = uint8_t(src[i] + png_paeth(dst[i - BPP], up[i], up[i - BPP]));
+        for (size_t i = BPP; i < stride; i++) dst[i] = uint8_t(src[i] + paeth_predict(dst[i - BPP], up[i], up[i - BPP]));
         break;
     }
 }
@@ -104,17 +160,35 @@ void write_pixels(const Header& h, const uint8_t* row, const uint8_t* palette, i
     }
 }
 
+// The inflated rows of one picture. Kept between pictures (up to a bound):
+// fresh pages for every picture cost more than decoding them.
+uint8_t* g_raw = nullptr;
+size_t g_raw_capacity = 0;
+constexpr size_t RAW_KEPT = size_t(32) << 20;
+
+uint8_t* raw_scratch(size_t n)
+{
+    if (n > g_raw_capacity) {
+        free(g_raw);
+        g_raw = static_cast<uint8_t*>(malloc(n));
+        g_raw_capacity = g_raw ? n : 0;
+    }
+    return g_raw;
+}
+
+void release_raw_scratch()
+{
+    if (g_raw_capacity <= RAW_KEPT) return;
+    free(g_raw);
+    g_raw = nullptr;
+    g_raw_capacity = 0;
+}
+
 }  // namespace
 
 uint8_t png_paeth(uint8_t left, uint8_t up, uint8_t upper_left)
 {
-    const int p = int(left) + int(up) - int(upper_left);
-    const int pa = abs(p - int(left));
-    const int pb = abs(p - int(up));
-    const int pc = abs(p - int(upper_left));
-    if (pa <= pb && pa <= pc) return left;
-    if (pb <= pc) return up;
-    return upper_left;
+    return paeth_predict(left, up, upper_left);
 }
 
 void png_unfilter_row(int filter, int bpp, const uint8_t* filtered, const uint8_t* previous, uint8_t* row, size_t stride)
@@ -178,14 +252,17 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
     const uint64_t raw_size = row_size * h.height;
     uint64_t room = (uint64_t(idat.size()) * 1032 + 64 + row_size - 1) / row_size * row_size;
     if (room > raw_size) room = raw_size;
-    uint8_t* raw = static_cast<uint8_t*>(calloc(size_t(room), 1));
+    uint8_t* raw = raw_scratch(size_t(room));
     uint8_t* rows = static_cast<uint8_t*>(calloc(2 * stride, 1));
     if (raw && rows) {
         g_inflate_limit = unsigned(room);
         const unsigned produced = inflate_zlib_stream(idat.data(), idat.size(), raw, 0);
-        // Rows that the data reached, the last one possibly in part.
+        // Rows that the data reached, the last one possibly in part: its
+        // missing bytes read as zero.
         const uint64_t reached = (uint64_t(produced) + stride) / (stride + 1);
         const uint32_t row_count = uint32_t(reached < h.height ? reached : h.height);
+        const size_t used = size_t(row_count) * size_t(row_size);
+        if (used > produced) memset(raw + produced, 0, used - produced);
         uint8_t* previous = rows;  // zeros for the first row
         uint8_t* current = rows + stride;
         const size_t out_stride = size_t(h.width) * (h.colour_type == 0 ? 1 : 4);
@@ -198,7 +275,7 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
             current = t;
         }
     }
-    free(raw);
+    release_raw_scratch();
     free(rows);
 }
 
