@@ -209,13 +209,18 @@ void music_mix(int frames)
     MusicModule* module = g_music_playlist.current;
     int channels = module ? module->channels : 0;
     int rendered = s.fill < frames ? s.fill : frames;
-    std::memset(g_music_block, 0, sizeof g_music_block);
-    for (int i = 0; i < 2 * rendered; i++) {
-        int sum = 0;
-        for (int c = 0; c < channels; c++)
-            sum = music_clip(sum + g_music_channel_buffers[c][i]);
-        g_music_block[i] = int16_t(sum);
+    // Channel by channel over the whole block: each addition is still
+    // clipped in channel order, and every pass reads one buffer straight.
+    static int sums[2 * MUSIC_BLOCK_FRAMES];
+    std::memset(sums, 0, sizeof(int) * 2 * size_t(rendered));
+    for (int c = 0; c < channels; c++) {
+        const int16_t* in = g_music_channel_buffers[c];
+        for (int i = 0; i < 2 * rendered; i++)
+            sums[i] = music_clip(sums[i] + in[i]);
     }
+    std::memset(g_music_block, 0, sizeof g_music_block);
+    for (int i = 0; i < 2 * rendered; i++)
+        g_music_block[i] = int16_t(sums[i]);
     if (g_music_level_meter.load(std::memory_order_relaxed) == 1) {
         long left = 0;
         long right = 0;

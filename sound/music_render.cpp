@@ -5,51 +5,130 @@
 
 #include "sound/music_replay.h"
 
+struct RenderSource {
+    const int16_t* s;
+    int length;
+    int loop_start;
+    int loop_length;
+    int loop_end;
+    bool loops;
+    bool pingpong;
+    float amplitude;
+    float pan;
+};
+
+static inline void render_store(const RenderSource& src, int index, double frac, int16_t* out)
+{
+    int next = index + 1;
+    if (src.loops && next >= src.loop_end)
+        next = src.loop_start;
+    double value = (src.s[index] + frac * (src.s[next] - src.s[index])) * src.amplitude;
+    int left = int(value * src.pan);
+    int right = int(value - left);
+    out[0] = int16_t(left);
+    out[1] = int16_t(right);
+}
+
+// One frame by the full rule (loop wrap, ping-pong turn, end of sample);
+// false when the sample has ended.
+static bool render_frame(const RenderSource& src, double& pos, double step, int16_t* out)
+{
+    double at = pos;
+    if (src.pingpong && pos >= src.loop_start) {
+        // pos stays within two loop lengths, so fmod is rarely needed.
+        double d = pos - src.loop_start;
+        if (d >= 2.0 * src.loop_length)
+            d = std::fmod(d, 2.0 * src.loop_length);
+        pos = src.loop_start + d;
+        // Backwards the turning points sound twice, as in the trackers.
+        at = d < src.loop_length ? src.loop_start + d : src.loop_end - 1 - (d - src.loop_length);
+        if (at < src.loop_start)
+            at = src.loop_start;
+    } else if (src.loops && pos >= src.loop_end) {
+        double d = pos - src.loop_end;
+        if (d >= src.loop_length)
+            d = std::fmod(d, double(src.loop_length));
+        pos = src.loop_start + d;
+        at = pos;
+    }
+    if (!(at < src.length))
+        return false;
+    int index = int(at);
+    render_store(src, index, at - index, out);
+    pos += step;
+    return true;
+}
+
 void music_render_channel(MusicChannel* channel, const MusicSample* sample, double step, float amplitude,
                           float pan, int16_t* out, int frames)
 {
-    const int16_t* s = sample->data;
-    const int length = sample->length;
-    const int loop_start = sample->loop_start;
-    const int loop_length = sample->loop_length;
-    const int loop_end = loop_start + loop_length;
-    const bool loops = sample->loop_kind != MUSIC_LOOP_NONE && loop_length > 0;
-    const bool pingpong = loops && sample->loop_kind == MUSIC_LOOP_PINGPONG;
-    double pos = channel->position;
+    RenderSource src;
+    src.s = sample->data;
+    src.length = sample->length;
+    src.loop_start = sample->loop_start;
+    src.loop_length = sample->loop_length;
+    src.loop_end = sample->loop_start + sample->loop_length;
+    src.loops = sample->loop_kind != MUSIC_LOOP_NONE && sample->loop_length > 0;
+    src.pingpong = src.loops && sample->loop_kind == MUSIC_LOOP_PINGPONG;
     // Envelopes and volumes from damaged files must not push past 16 bits.
-    amplitude = amplitude < 0.0f ? 0.0f : (amplitude > 1.0f ? 1.0f : amplitude);
-    pan = pan < 0.0f ? 0.0f : (pan > 1.0f ? 1.0f : pan);
-    for (int i = 0; i < frames; i++) {
-        double at = pos;
-        if (pingpong && pos >= loop_start) {
-            double d = std::fmod(pos - loop_start, 2.0 * loop_length);
-            pos = loop_start + d;
-            // Backwards the turning points sound twice, as in the trackers.
-            at = d < loop_length ? loop_start + d : loop_end - 1 - (d - loop_length);
-            if (at < loop_start)
-                at = loop_start;
-        } else if (loops && pos >= loop_end) {
-            pos = loop_start + std::fmod(pos - loop_start, double(loop_length));
-            at = pos;
+    src.amplitude = amplitude < 0.0f ? 0.0f : (amplitude > 1.0f ? 1.0f : amplitude);
+    src.pan = pan < 0.0f ? 0.0f : (pan > 1.0f ? 1.0f : pan);
+    double pos = channel->position;
+    int i = 0;
+    while (i < frames) {
+        // Runs of frames that stay inside one stretch of the sample skip the
+        // wrap and end tests; the frames between stretches take the full rule.
+        // Inside a run the interpolation partner is always the next sample:
+        // runs stop one sample short of a loop's end.
+        double bound = -1.0;
+        bool backwards = false;
+        if (!src.loops) {
+            bound = src.length;
+        } else if (src.pingpong && pos < src.loop_start) {
+            bound = src.loop_start;
+        } else if (!src.pingpong || pos < src.loop_end) {
+            bound = src.loop_end - 1;
+        } else {
+            bound = src.loop_end + src.loop_length - 1;
+            backwards = true;
         }
-        if (!(at < length)) {
+        const int16_t* s = src.s;
+        const double amp = src.amplitude;
+        const double pan_left = src.pan;
+        int run_start = i;
+        if (backwards) {
+            // A turn exactly on the last sample has no fraction, so its
+            // partner does not count.
+            const double mirror = 2.0 * src.loop_end - 1.0;
+            for (; i < frames && pos < bound; i++) {
+                double at = mirror - pos;
+                int index = int(at);
+                double value = (s[index] + (at - index) * (s[index + 1] - s[index])) * amp;
+                int left = int(value * pan_left);
+                out[2 * i] = int16_t(left);
+                out[2 * i + 1] = int16_t(int(value - left));
+                pos += step;
+            }
+        } else {
+            for (; i < frames && pos < bound; i++) {
+                int index = int(pos);
+                double value = (s[index] + (pos - index) * (s[index + 1] - s[index])) * amp;
+                int left = int(value * pan_left);
+                out[2 * i] = int16_t(left);
+                out[2 * i + 1] = int16_t(int(value - left));
+                pos += step;
+            }
+        }
+        if (i > run_start)
+            continue;
+        if (!render_frame(src, pos, step, out + 2 * i)) {
             // The end of a sample without loop: the channel falls silent.
             channel->period = 0;
             channel->position = 0;
             std::memset(out + 2 * i, 0, sizeof(int16_t) * 2 * size_t(frames - i));
             return;
         }
-        int index = int(at);
-        double frac = at - index;
-        int next = index + 1;
-        if (loops && next >= loop_end)
-            next = loop_start;
-        double value = (s[index] + frac * (s[next] - s[index])) * amplitude;
-        int left = int(value * pan);
-        int right = int(value - left);
-        out[2 * i] = int16_t(left);
-        out[2 * i + 1] = int16_t(right);
-        pos += step;
+        i++;
     }
     channel->position = pos;
 }

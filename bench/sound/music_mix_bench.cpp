@@ -8,6 +8,7 @@
 #include "sound/music_periods.h"
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
+#include "bench/sound/bench_modules.h"
 #include "tests/sound/module_fixtures.h"
 
 namespace {
@@ -19,6 +20,8 @@ std::vector<int8_t> tone(int length)
         data[size_t(i)] = int8_t(100 * std::sin(i * 0.3));
     return data;
 }
+
+} // namespace
 
 std::vector<uint8_t> busy_mod()
 {
@@ -57,6 +60,8 @@ std::vector<uint8_t> busy_xm()
             xm.cell(0, row, c) = {37 + c + row / 8, 1, 0, 0x4, 0x44};
     return xm.bytes();
 }
+
+namespace {
 
 void render(benchmark::State& state, const std::vector<uint8_t>& bytes, bool xm)
 {

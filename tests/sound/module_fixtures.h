@@ -156,9 +156,8 @@ struct XmBuilder {
 
     std::vector<uint8_t> bytes() const
     {
-        std::vector<uint8_t> out;
         const char* id = "Extended Module: ";
-        out.insert(out.end(), id, id + 17);
+        std::vector<uint8_t> out(id, id + 17);
         out.resize(out.size() + 20, 0);
         out.push_back(0x1A);
         out.resize(out.size() + 20, 0);

@@ -1,6 +1,8 @@
 // The replay, tick by tick: timing, song position, effect commands, rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "sound/music_periods.h"
@@ -268,6 +270,61 @@ TEST(ReplayRender, LoopsWrapForwardAndBackAndForth)
         for (int i = 0; i < 9; i++)
             EXPECT_EQ(out[2 * i], expected[size_t(i)]) << kind << " frame " << i;
     }
+}
+
+// The documented rule, one frame at a time, with nothing shared with the
+// renderer: forward loops wrap, ping-pong plays back and forth (turning
+// points twice), a sample without loop ends.
+std::vector<int16_t> reference_render(const MusicSample& sample, double pos, double step, int frames)
+{
+    std::vector<int16_t> out;
+    const int ls = sample.loop_start;
+    const int len = sample.loop_length;
+    const int le = ls + len;
+    const bool loops = sample.loop_kind != MUSIC_LOOP_NONE && len > 0;
+    for (int i = 0; i < frames; i++) {
+        double at = pos;
+        if (loops && sample.loop_kind == MUSIC_LOOP_PINGPONG && pos >= ls) {
+            double d = std::fmod(pos - ls, 2.0 * len);
+            at = d < len ? ls + d : std::max(double(ls), le - 1 - (d - len));
+        } else if (loops && pos >= le) {
+            at = ls + std::fmod(pos - ls, double(len));
+        }
+        if (at >= sample.length) {
+            out.resize(size_t(2 * frames), 0);
+            return out;
+        }
+        int index = int(at);
+        int next = loops && index + 1 >= le ? ls : index + 1;
+        double value = (sample.data[index] + (at - index) * (sample.data[next] - sample.data[index])) * 0.75;
+        int left = int(value * 0.3f);
+        out.push_back(int16_t(left));
+        out.push_back(int16_t(int(value - left)));
+        pos += step;
+    }
+    return out;
+}
+
+TEST(ReplayRender, MatchesTheFrameByFrameRuleAtAnyStep)
+{
+    std::vector<int16_t> data(40 + MUSIC_SAMPLE_PADDING, 0);
+    for (int i = 0; i < 40; i++)
+        data[size_t(i)] = int16_t((i * 7919) % 20000 - 10000);
+    for (int kind : {MUSIC_LOOP_NONE, MUSIC_LOOP_FORWARD, MUSIC_LOOP_PINGPONG})
+        for (double step : {0.0, 0.3, 0.77, 1.0, 2.5, 13.0, 31.0}) {
+            MusicSample sample{};
+            sample.data = data.data();
+            sample.length = 40;
+            sample.loop_start = 12;
+            sample.loop_length = kind == MUSIC_LOOP_NONE ? 0 : 20;
+            sample.loop_kind = kind;
+            MusicChannel channel{};
+            channel.period = 1;
+            channel.position = 3.25;
+            std::vector<int16_t> out(2 * 300);
+            music_render_channel(&channel, &sample, step, 0.75f, 0.3f, out.data(), 300);
+            EXPECT_EQ(out, reference_render(sample, 3.25, step, 300)) << "kind " << kind << " step " << step;
+        }
 }
 
 TEST(ReplayEnvelope, PlainLoopAndSustainShapes)
