@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +26,45 @@ namespace {
 
 bool on_path(const char* program)
 {
-    std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs xdotool with the arguments; its standard output goes to the file
+// descriptor given, else nowhere. Spawned rather than forked: a sanitized
+// process is slow to fork.
+int run_xdotool(const std::vector<std::string>& arguments, int output_fd)
+{
+    std::vector<char*> argv;
+    std::string name = "xdotool";
+    argv.push_back(name.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child;
+    int spawned = posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
@@ -36,13 +74,28 @@ LRESULT CALLBACK quiet_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 
 class X11Events : public ::testing::Test {
 protected:
-    pid_t server = -1;
+    // One server for the process: SDL keeps its display connection.
+    static inline pid_t server = -1;
     HWND hwnd = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        if (on_path("Xvfb") && on_path("xdotool")) start_server();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            server = -1;
+        }
+    }
 
     void SetUp() override
     {
         if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_NO_FATAL_FAILURE(start_server());
+        ASSERT_GT(server, 0) << "Xvfb did not start";
         setenv("SDL_VIDEODRIVER", "x11", 1);
         WNDCLASSA window_class = {};
         window_class.lpfnWndProc = quiet_proc;
@@ -52,67 +105,67 @@ protected:
         hwnd = CreateWindowExA(0, "X11TEST", "x11", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(hwnd, nullptr) << SDL_GetError();
         ShowWindow(hwnd, SW_SHOW);
-        // Without a window manager the keyboard follows the pointer.
-        ASSERT_EQ(xdotool("mousemove --sync 100 100"), 0);
-        take_until(WM_MOUSEMOVE);
+        // Without a window manager the keyboard follows the pointer. (No
+        // --sync: it would wait for a move that never comes when the
+        // pointer is already there.)
+        ASSERT_EQ(xdotool({"mousemove", "100", "100"}), 0);
+        take_until(WM_NULL, 100);
     }
 
     void TearDown() override
     {
         if (hwnd) window_close_all();
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
     }
 
-    void start_server()
+    // The server ends by itself once this process's connection closes.
+    static void start_server()
     {
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server = fork();
-        ASSERT_GE(server, 0);
-        if (server == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",      "-terminate", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) server = -1;
         close(fds[1]);
         std::string display;
         pollfd wait = {fds[0], POLLIN, 0};
         char c;
         while (poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') display += c;
         close(fds[0]);
-        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        if (display.empty()) {
+            TearDownTestSuite();
+            return;
+        }
         setenv("DISPLAY", (":" + display).c_str(), 1);
     }
 
-    static int xdotool(const std::string& arguments)
-    {
-        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str());
-    }
+    static int xdotool(const std::vector<std::string>& arguments) { return run_xdotool(arguments, -1); }
 
-    static std::string xdotool_output(const std::string& arguments)
+    static std::string xdotool_output(const std::vector<std::string>& arguments)
     {
+        FILE* file = std::tmpfile();
+        if (!file) return "";
+        run_xdotool(arguments, fileno(file));
+        std::rewind(file);
         std::string output;
-        FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-        if (!pipe) return output;
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
+        while (std::fgets(buffer, sizeof buffer, file)) output += buffer;
+        std::fclose(file);
         return output;
     }
 
-    // Takes messages until one with this number arrives (up to 3 s).
-    static std::vector<MSG> take_until(UINT message)
+    // Takes messages until one with this number arrives, or the time is up.
+    static std::vector<MSG> take_until(UINT message, Uint32 milliseconds = 3000)
     {
         std::vector<MSG> taken;
         Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < 3000) {
+        while (SDL_GetTicks() - start < milliseconds) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 DispatchMessageA(&msg);
@@ -127,17 +180,17 @@ protected:
 
 TEST_F(X11Events, KeysArriveAsVirtualKeys)
 {
-    ASSERT_EQ(xdotool("key a"), 0);
+    ASSERT_EQ(xdotool({"key", "a"}), 0);
     std::vector<MSG> taken = take_until(WM_KEYUP);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().message, UINT(WM_KEYUP));
     EXPECT_EQ(taken.back().wParam, WPARAM('A'));
-    ASSERT_EQ(xdotool("key alt+x"), 0);
+    ASSERT_EQ(xdotool({"key", "alt+x"}), 0);
     taken = take_until(WM_SYSKEYUP);
     bool system_x = false;
     for (const MSG& msg : taken) system_x |= msg.message == WM_SYSKEYDOWN && msg.wParam == 'X';
     EXPECT_TRUE(system_x);
-    ASSERT_EQ(xdotool("key F12"), 0);
+    ASSERT_EQ(xdotool({"key", "F12"}), 0);
     taken = take_until(WM_KEYDOWN);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().wParam, WPARAM(VK_F12));
@@ -145,18 +198,18 @@ TEST_F(X11Events, KeysArriveAsVirtualKeys)
 
 TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
 {
-    ASSERT_EQ(xdotool("mousemove --sync 300 200"), 0);
+    ASSERT_EQ(xdotool({"mousemove", "--sync", "300", "200"}), 0);
     std::vector<MSG> taken = take_until(WM_MOUSEMOVE);
     ASSERT_FALSE(taken.empty());
     POINT point;
     GetCursorPos(&point);
     EXPECT_EQ(point.x, 300);
     EXPECT_EQ(point.y, 200);
-    ASSERT_EQ(xdotool("click 1"), 0);
+    ASSERT_EQ(xdotool({"click", "1"}), 0);
     taken = take_until(WM_LBUTTONUP);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().message, UINT(WM_LBUTTONUP));
-    ASSERT_EQ(xdotool("click 5"), 0);
+    ASSERT_EQ(xdotool({"click", "5"}), 0);
     taken = take_until(WM_MOUSEWHEEL);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().message, UINT(WM_MOUSEWHEEL));
@@ -167,7 +220,7 @@ TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
     taken = take_until(WM_MOUSEMOVE);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().lParam, MAKELPARAM(50, 60));
-    EXPECT_EQ(xdotool_output("getmouselocation").rfind("x:50 y:60 ", 0), 0u);
+    EXPECT_EQ(xdotool_output({"getmouselocation"}).rfind("x:50 y:60 ", 0), 0u);
     // The server's report of the warp lands on the same pixel: no second move.
     Uint32 start = SDL_GetTicks();
     MSG msg;
@@ -180,7 +233,7 @@ TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
     SetCursorPos(320, 240);
     take_until(WM_MOUSEMOVE);
     window_set_mouse_held(TRUE);
-    ASSERT_EQ(xdotool("mousemove_relative -- 30 20"), 0);
+    ASSERT_EQ(xdotool({"mousemove_relative", "--", "30", "20"}), 0);
     taken = take_until(WM_MOUSEMOVE);
     ASSERT_FALSE(taken.empty());
     GetCursorPos(&point);
