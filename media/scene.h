@@ -201,6 +201,14 @@ struct Scene {
     // The last node with exactly that name, or null.
     SceneNode* find_node(const char* name) const;
     void set_option(int index, int value);
+    // Binds the scene's textures and materials for drawing, under the group
+    // name "QEV3D_GROUP_<group>"; texture files are looked for in base_folder.
+    void upload_group_textures(int group, const char* base_folder);
+    // Option 0: load the texture pictures and create renderer textures;
+    // option 2: white textures and material colours for the materials;
+    // option 1: faces take their material's texture, draw group and
+    // texture-coordinate transform. Textures made carry the name as owner tag.
+    void upload_textures(const char* group_name, const char* base_folder);
     SceneMaterial* material_at(int index) { return materials.at(index); }
     SceneTexture* texture_at(int index) { return textures.at(index); }
     void clear();
