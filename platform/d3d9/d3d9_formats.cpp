@@ -1,7 +1,5 @@
 #include "platform/d3d9/d3d9_formats.h"
 
-#include <cstring>
-
 namespace {
 
 struct FormatEntry {
@@ -30,11 +28,6 @@ const FormatEntry FORMATS[] = {
     {D3DFMT_D24X4S4, {0, GL_DEPTH24_STENCIL8, 0, 0, false, true, true}},
     {D3DFMT_D15S1, {0, GL_DEPTH24_STENCIL8, 0, 0, false, true, true}},
 };
-
-UINT expand(UINT value, int bits)
-{
-    return bits >= 8 ? value : (value * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
-}
 
 }  // namespace
 
@@ -75,56 +68,4 @@ UINT d3d9_lock_pitch(D3DFORMAT format, UINT width)
     const D3D9FormatInfo* info = d3d9_format_info(format);
     UINT bpp = info ? info->bytes_per_pixel : 4;
     return (((width + 3) & ~3u) + 4) * bpp;
-}
-
-void d3d9_texel_to_rgba(D3DFORMAT format, const BYTE* texel, BYTE rgba[4])
-{
-    UINT word16 = (UINT)texel[0] | ((UINT)texel[1] << 8);
-    UINT word32 = 0;
-    memcpy(&word32, texel, format == D3DFMT_R8G8B8 ? 3 : (format == D3DFMT_L8 || format == D3DFMT_A8) ? 1 : 4);
-    UINT r = 0, g = 0, b = 0, a = 255;
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-        a = word32 >> 24;
-        [[fallthrough]];
-    case D3DFMT_X8R8G8B8:
-    case D3DFMT_R8G8B8:
-        r = (word32 >> 16) & 0xff;
-        g = (word32 >> 8) & 0xff;
-        b = word32 & 0xff;
-        break;
-    case D3DFMT_R5G6B5:
-        r = expand(word16 >> 11, 5);
-        g = expand((word16 >> 5) & 0x3f, 6);
-        b = expand(word16 & 0x1f, 5);
-        break;
-    case D3DFMT_A1R5G5B5:
-        a = (word16 >> 15) ? 255 : 0;
-        [[fallthrough]];
-    case D3DFMT_X1R5G5B5:
-        r = expand((word16 >> 10) & 0x1f, 5);
-        g = expand((word16 >> 5) & 0x1f, 5);
-        b = expand(word16 & 0x1f, 5);
-        break;
-    case D3DFMT_A4R4G4B4:
-        a = expand(word16 >> 12, 4);
-        [[fallthrough]];
-    case D3DFMT_X4R4G4B4:
-        r = expand((word16 >> 8) & 0xf, 4);
-        g = expand((word16 >> 4) & 0xf, 4);
-        b = expand(word16 & 0xf, 4);
-        break;
-    case D3DFMT_L8:
-        r = g = b = texel[0];
-        break;
-    case D3DFMT_A8:
-        a = texel[0];
-        break;
-    default:
-        break;
-    }
-    rgba[0] = (BYTE)r;
-    rgba[1] = (BYTE)g;
-    rgba[2] = (BYTE)b;
-    rgba[3] = (BYTE)a;
 }

@@ -1,5 +1,5 @@
-// Pixel formats: sizes, the GL storage of each and conversions of the
-// 16-bit and 32-bit layouts the caller reads and writes.
+// Pixel formats: sizes, and the GL storage and client layout of each, which
+// read the caller's 16-bit and 32-bit words exactly as written.
 #pragma once
 
 #include <epoxy/gl.h>
@@ -27,6 +27,3 @@ bool d3d9_is_depth_format(D3DFORMAT format);
 // Row pitch of a lock: whole texels, padded past the row so that callers
 // that ignore the pitch are caught.
 UINT d3d9_lock_pitch(D3DFORMAT format, UINT width);
-
-// One texel in the caller's layout to 8-bit RGBA and back.
-void d3d9_texel_to_rgba(D3DFORMAT format, const BYTE* texel, BYTE rgba[4]);
