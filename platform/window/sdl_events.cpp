@@ -107,9 +107,7 @@ void translate_wheel(const SDL_MouseWheelEvent& event)
     post(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(point.x, point.y));
 }
 
-}  // namespace
-
-void sdl_event_translate(const SDL_Event& event)
+void translate(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_QUIT: {
@@ -140,10 +138,12 @@ void sdl_event_translate(const SDL_Event& event)
     }
 }
 
+}  // namespace
+
 void sdl_events_pump()
 {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) sdl_event_translate(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) translate(event);
 }

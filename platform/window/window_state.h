@@ -49,4 +49,3 @@ void queue_reset();
 
 // Moves pending SDL events into the queue as window messages.
 void sdl_events_pump();
-void sdl_event_translate(const union SDL_Event& event);

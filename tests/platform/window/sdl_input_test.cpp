@@ -250,6 +250,15 @@ TEST_F(SdlInput, SetCursorPosMovesOnlyWhenThePositionChanges)
     EXPECT_EQ(point.y, 0);
 }
 
+TEST_F(SdlInput, SystemCursorStaysHiddenOverAClassWithoutCursor)
+{
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(SetCursor(nullptr), nullptr);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+}
+
 TEST_F(SdlInput, WheelStepsBecomeDeltasOfOneHundredTwenty)
 {
     const struct {
