@@ -55,8 +55,10 @@ void translate_key(const SDL_KeyboardEvent& event)
     if (alt) data |= KEYDATA_ALT_DOWN;
     if (!down || event.repeat) data |= KEYDATA_WAS_DOWN;
     if (!down) data |= KEYDATA_RELEASED;
-    // Alt, F10 and keys pressed with Alt are system keys.
-    bool system = vk == VK_MENU || vk == VK_F10 || alt;
+    // Alt, F10 and keys pressed with Alt are system keys; with Control also
+    // down (AltGr) they are ordinary keys, as on Windows.
+    bool control = (event.keysym.mod & KMOD_CTRL) != 0;
+    bool system = vk == VK_F10 || ((vk == VK_MENU || alt) && !control);
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     post(hwnd, message, vk, LPARAM(data));
 }

@@ -101,13 +101,14 @@ TEST_F(SdlInput, AltF10AndKeysWithAltAreSystemKeys)
     key(SDL_KEYDOWN, SDL_SCANCODE_F10, SDLK_F10, 0);
     key(SDL_KEYUP, SDL_SCANCODE_F10, SDLK_F10, 0);
     key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    key(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e, KMOD_RALT | KMOD_LCTRL);
     std::vector<MSG> all = take_all();
     const struct {
         UINT message;
         WPARAM vk;
     } expected[] = {
         {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, 'X'}, {WM_SYSKEYUP, VK_MENU},
-        {WM_SYSKEYDOWN, VK_F10},  {WM_SYSKEYUP, VK_F10}, {WM_KEYDOWN, VK_SHIFT},
+        {WM_SYSKEYDOWN, VK_F10},  {WM_SYSKEYUP, VK_F10}, {WM_KEYDOWN, VK_SHIFT},    {WM_KEYDOWN, 'E'},
     };
     ASSERT_EQ(all.size(), std::size(expected));
     for (size_t i = 0; i < all.size(); ++i) {
