@@ -24,7 +24,7 @@ struct ModeCase {
     int width, height;
 };
 
-TEST(DeviceChoice, DisplayModePick)
+TEST(RendererDeviceChoice, DisplayModePick)
 {
     const ModeCase cases[] = {
         {1024, 768, {{800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 600, 60, D3DFMT_X8R8G8B8},
@@ -60,7 +60,7 @@ struct DepthCase {
     uint8_t stencil_after;
 };
 
-TEST(DeviceChoice, ColourAndDepthFormats)
+TEST(RendererDeviceChoice, ColourAndDepthFormats)
 {
     const DepthCase cases[] = {
         {1, 1, {D3DFMT_R5G6B5}, {D3DFMT_D16, D3DFMT_D24X8}, D3DFMT_R5G6B5, D3DFMT_D16, 0},
@@ -95,7 +95,7 @@ TEST(DeviceChoice, ColourAndDepthFormats)
     g_first_renderer = nullptr;
 }
 
-TEST(DeviceChoice, PresentationIntervalFromVbl)
+TEST(RendererDeviceChoice, PresentationIntervalFromVbl)
 {
     const struct { int vbl; UINT interval; } cases[] = {
         {1, D3DPRESENT_INTERVAL_ONE}, {2, D3DPRESENT_INTERVAL_TWO}, {3, D3DPRESENT_INTERVAL_THREE},
@@ -113,7 +113,7 @@ TEST(DeviceChoice, PresentationIntervalFromVbl)
     g_first_renderer = nullptr;
 }
 
-TEST(DeviceChoice, CapsAndFailedCreation)
+TEST(RendererDeviceChoice, CapsAndFailedCreation)
 {
     D3D9TestAdapter adapter = refusing_adapter();
     adapter.caps.MaxTextureWidth = 512;
@@ -159,9 +159,9 @@ TEST(DeviceChoice, CapsAndFailedCreation)
     g_first_renderer = nullptr;
 }
 
-using RealDevice = DeviceFixture;
+using RendererDevice = DeviceFixture;
 
-TEST_F(RealDevice, CreationBuildsTargetsAndDefaults)
+TEST_F(RendererDevice, CreationBuildsTargetsAndDefaults)
 {
     r->set_state(22, 0);
     r->set_state(8, 42);
@@ -208,7 +208,7 @@ TEST_F(RealDevice, CreationBuildsTargetsAndDefaults)
     }
 }
 
-TEST_F(RealDevice, SecondCreationKeepsTexturesAndRemakesTargets)
+TEST_F(RendererDevice, SecondCreationKeepsTexturesAndRemakesTargets)
 {
     r->set_state(8, 39);
     make_device(640, 480);

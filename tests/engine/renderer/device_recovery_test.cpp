@@ -13,9 +13,9 @@
 
 namespace {
 
-using Recovery = DeviceFixture;
+using RendererRecovery = DeviceFixture;
 
-TEST_F(Recovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
+TEST_F(RendererRecovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
 {
     r->set_state(8, 39);
     make_device();
@@ -86,7 +86,7 @@ TEST_F(Recovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
     r->present();
 }
 
-TEST_F(Recovery, TargetsWithoutAFormatAreSwitchedOff)
+TEST_F(RendererRecovery, TargetsWithoutAFormatAreSwitchedOff)
 {
     D3D9TestAdapter adapter;
     adapter.modes = {{640, 480, 60, D3DFMT_X8R8G8B8}};
@@ -109,7 +109,7 @@ TEST_F(Recovery, TargetsWithoutAFormatAreSwitchedOff)
     r->end_frame();
 }
 
-TEST_F(Recovery, FreeVideoReleasesEverythingAndLogsIt)
+TEST_F(RendererRecovery, FreeVideoReleasesEverythingAndLogsIt)
 {
     r->set_state(8, 38);
     make_device();
@@ -140,7 +140,7 @@ TEST_F(Recovery, FreeVideoReleasesEverythingAndLogsIt)
     EXPECT_FALSE(r->begin_frame());
 }
 
-TEST_F(Recovery, RefusedResetIsReportedAndRetried)
+TEST_F(RendererRecovery, RefusedResetIsReportedAndRetried)
 {
     r->set_state(8, 38);
     make_device(640, 480);
@@ -182,7 +182,7 @@ TEST_F(Recovery, RefusedResetIsReportedAndRetried)
     r->end_frame();
 }
 
-TEST_F(Recovery, TransformsSentToTheDevice)
+TEST_F(RendererRecovery, TransformsSentToTheDevice)
 {
     make_device(800, 600);
     auto matrix = [&](D3DTRANSFORMSTATETYPE state) {
@@ -219,7 +219,7 @@ TEST_F(Recovery, TransformsSentToTheDevice)
     EXPECT_FLOAT_EQ(matrix(D3DTS_WORLD)._42, 2.0f);
 }
 
-TEST_F(Recovery, PerspectiveAspectOnATarget)
+TEST_F(RendererRecovery, PerspectiveAspectOnATarget)
 {
     r->set_state(8, 38);
     make_device(800, 600);
@@ -243,7 +243,7 @@ TEST_F(Recovery, PerspectiveAspectOnATarget)
     r->set_state(9, 13);
 }
 
-TEST_F(Recovery, LightsAsSent)
+TEST_F(RendererRecovery, LightsAsSent)
 {
     make_device();
     r->set_point_light(1, 1, 2, 3, 0.25f, 0.5f, 0.75f, 0.3f, 99);

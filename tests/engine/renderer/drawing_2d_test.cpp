@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(Batch2D, QueuedVertices)
+TEST(RendererBatch2D, QueuedVertices)
 {
     auto r = std::make_unique<Renderer>();
     r->set_state(27, 1);
@@ -37,9 +37,9 @@ TEST(Batch2D, QueuedVertices)
     r->set_state(27, 0);
 }
 
-using Drawing2D = DeviceFixture;
+using RendererDrawing2D = DeviceFixture;
 
-TEST_F(Drawing2D, BatchDrawsInOneCallAndSplitsOnTextureChange)
+TEST_F(RendererDrawing2D, BatchDrawsInOneCallAndSplitsOnTextureChange)
 {
     make_device();
     std::vector<uint8_t> p(4 * 4 * 4, 200);
@@ -85,7 +85,7 @@ TEST_F(Drawing2D, BatchDrawsInOneCallAndSplitsOnTextureChange)
     r->set_state(27, 0);
 }
 
-TEST_F(Drawing2D, WithoutBatchEachQuadIsOneFan)
+TEST_F(RendererDrawing2D, WithoutBatchEachQuadIsOneFan)
 {
     make_device();
     ASSERT_TRUE(r->begin_frame());
@@ -150,7 +150,7 @@ void expect_pixels(const std::vector<uint8_t>& rgb, int width, std::initializer_
     }
 }
 
-TEST_F(Drawing2D, View2DFrameOfSpritesAndLines)
+TEST_F(RendererDrawing2D, View2DFrameOfSpritesAndLines)
 {
     make_device(640, 480);
     std::vector<uint8_t> red(8 * 8 * 4);
@@ -213,7 +213,7 @@ TEST_F(Drawing2D, View2DFrameOfSpritesAndLines)
     r->set_state(27, 0);
 }
 
-TEST_F(Drawing2D, ScreenshotIncludesQueuedSprites)
+TEST_F(RendererDrawing2D, ScreenshotIncludesQueuedSprites)
 {
     make_device(640, 480);
     r->set_state(27, 1);
@@ -240,7 +240,7 @@ TEST_F(Drawing2D, ScreenshotIncludesQueuedSprites)
     r->set_state(27, 0);
 }
 
-TEST_F(Drawing2D, PerspectiveSpriteIsATiltedQuad)
+TEST_F(RendererDrawing2D, PerspectiveSpriteIsATiltedQuad)
 {
     make_device(640, 480);
     std::vector<uint8_t> white(4 * 4 * 4, 255);

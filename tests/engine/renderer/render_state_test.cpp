@@ -21,9 +21,9 @@ struct StateRow {
     std::vector<std::string> writes;
 };
 
-using RenderState = DeviceFixture;
+using RendererStateSwitch = DeviceFixture;
 
-TEST_F(RenderState, CategoryTable)
+TEST_F(RendererStateSwitch, CategoryTable)
 {
     make_device();
     const std::string ALL = "4294967295";
@@ -99,7 +99,7 @@ TEST_F(RenderState, CategoryTable)
     EXPECT_EQ(r->specular, 0);
 }
 
-TEST_F(RenderState, TargetSequenceRestoresTheBackBuffer)
+TEST_F(RendererStateSwitch, TargetSequenceRestoresTheBackBuffer)
 {
     r->set_state(8, 39);
     make_device();
@@ -140,7 +140,7 @@ TEST_F(RenderState, TargetSequenceRestoresTheBackBuffer)
         s->Release();
 }
 
-TEST_F(RenderState, MissingTargetsAreNotSelected)
+TEST_F(RendererStateSwitch, MissingTargetsAreNotSelected)
 {
     make_device();   // no secondary targets
     trace_from_here();
@@ -161,7 +161,7 @@ TEST_F(RenderState, MissingTargetsAreNotSelected)
     EXPECT_EQ(trace_count("SetRenderTarget("), 0);
 }
 
-TEST_F(RenderState, FlushingCategoriesDrawQueuedSpritesFirst)
+TEST_F(RendererStateSwitch, FlushingCategoriesDrawQueuedSpritesFirst)
 {
     make_device();
     r->set_state(27, 1);

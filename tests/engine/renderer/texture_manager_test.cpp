@@ -20,7 +20,7 @@ std::vector<uint8_t> solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_
 }
 
 // Ids and records need no device: records are made with a failed format.
-TEST(TextureIds, RecordsReplaceAndOwnerTagsSelect)
+TEST(RendererTextureIds, RecordsReplaceAndOwnerTagsSelect)
 {
     auto r = std::make_unique<Renderer>();
     std::vector<uint8_t> p = solid(4, 4, 1, 2, 3, 4);
@@ -51,7 +51,7 @@ TEST(TextureIds, RecordsReplaceAndOwnerTagsSelect)
     EXPECT_EQ(r->main_textures->first, nullptr);
 }
 
-TEST(TextureIds, BadSizesIdsAndAFullTableAreRefused)
+TEST(RendererTextureIds, BadSizesIdsAndAFullTableAreRefused)
 {
     auto r = std::make_unique<Renderer>();
     std::vector<uint8_t> p = solid(4, 4, 0, 0, 0, 0);
@@ -70,7 +70,7 @@ TEST(TextureIds, BadSizesIdsAndAFullTableAreRefused)
     EXPECT_EQ(r->add_texture(1, p.data(), 1, 0), 700);
 }
 
-TEST(TextureIds, MaterialsAndClampedSizes)
+TEST(RendererTextureIds, MaterialsAndClampedSizes)
 {
     auto r = std::make_unique<Renderer>();
     EXPECT_EQ(r->texture_material(4), nullptr);
@@ -97,7 +97,7 @@ TEST(TextureIds, MaterialsAndClampedSizes)
     EXPECT_EQ(record->dirty_count, 0);
 }
 
-TEST(TextureIds, BindingTheSameIdTwiceFlushesOnce)
+TEST(RendererTextureIds, BindingTheSameIdTwiceFlushesOnce)
 {
     auto r = std::make_unique<Renderer>();
     r->set_state(27, 1);
@@ -113,7 +113,7 @@ TEST(TextureIds, BindingTheSameIdTwiceFlushesOnce)
     EXPECT_EQ(r->bound_texture_stage1, 4);
 }
 
-using DeviceTextures = DeviceFixture;
+using RendererDeviceTextures = DeviceFixture;
 
 // Reads level 0 of a texture as 16- or 32-bit texels.
 std::vector<uint32_t> read_texels(IDirect3DTexture9* texture, int w, int h, int bytes)
@@ -132,7 +132,7 @@ std::vector<uint32_t> read_texels(IDirect3DTexture9* texture, int w, int h, int 
     return out;
 }
 
-TEST_F(DeviceTextures, FormatsTriedAndTexelsPacked)
+TEST_F(RendererDeviceTextures, FormatsTriedAndTexelsPacked)
 {
     make_device();
     const struct { int flags; int t32; const char* create; int code; int bytes; uint32_t texel; } cases[] = {
@@ -158,7 +158,7 @@ TEST_F(DeviceTextures, FormatsTriedAndTexelsPacked)
     }
 }
 
-TEST_F(DeviceTextures, MipChainLevelsAreHalvedPictures)
+TEST_F(RendererDeviceTextures, MipChainLevelsAreHalvedPictures)
 {
     make_device();
     trace_from_here();
@@ -174,7 +174,7 @@ TEST_F(DeviceTextures, MipChainLevelsAreHalvedPictures)
     texture->UnlockRect(4);
 }
 
-TEST_F(DeviceTextures, UpdatesAreClippedAndUploadedAsOneRectangle)
+TEST_F(RendererDeviceTextures, UpdatesAreClippedAndUploadedAsOneRectangle)
 {
     make_device();
     std::vector<uint8_t> black = solid(64, 64, 0, 0, 0, 255);
@@ -220,7 +220,7 @@ TEST_F(DeviceTextures, UpdatesAreClippedAndUploadedAsOneRectangle)
     EXPECT_EQ(texels[0 * 64 + 59], 0u);
 }
 
-TEST_F(DeviceTextures, BindingSetsAddressingAndMipFilter)
+TEST_F(RendererDeviceTextures, BindingSetsAddressingAndMipFilter)
 {
     r->set_state(8, 41);
     make_device();

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-TEST(TransformMath, OffCenterProjection)
+TEST(RendererTransformMath, OffCenterProjection)
 {
     Mat4 m;
     matrix_projection_off_center(m, 0.0f, 640.0f, 480.0f, 0.0f, 0.1f, 5.0f, 2.5f);
@@ -29,7 +29,7 @@ TEST(TransformMath, OffCenterProjection)
     EXPECT_NEAR(cy / w, -1.0f, 1e-5f);
 }
 
-TEST(TransformMath, NearestLightPrefersLowerSlotAndIgnoresOthers)
+TEST(RendererTransformMath, NearestLightPrefersLowerSlotAndIgnoresOthers)
 {
     auto r = std::make_unique<Renderer>();
     EXPECT_EQ(r->nearest_light(0, 0, 0), -1);
@@ -52,7 +52,7 @@ TEST(TransformMath, NearestLightPrefersLowerSlotAndIgnoresOthers)
     EXPECT_EQ(r->nearest_light(0, 0, 0), -1);         // slot 64 is never returned
 }
 
-TEST(TransformMath, DisableLightRestoresDefinedColour)
+TEST(RendererTransformMath, DisableLightRestoresDefinedColour)
 {
     auto r = std::make_unique<Renderer>();
     r->set_directional_light(2, 0, 0, 2, 0.5f, 0.25f, 1.0f);
@@ -66,7 +66,7 @@ TEST(TransformMath, DisableLightRestoresDefinedColour)
     EXPECT_EQ(r->lights[2].enabled, 0);
 }
 
-TEST(TransformMath, View2DMapsVirtualUnitsToTarget)
+TEST(RendererTransformMath, View2DMapsVirtualUnitsToTarget)
 {
     auto r = std::make_unique<Renderer>();
     View2D view;
@@ -89,7 +89,7 @@ TEST(TransformMath, View2DMapsVirtualUnitsToTarget)
     EXPECT_NEAR(view.height_factor(), 1.0722f, 1e-4f);
 }
 
-TEST(TransformMath, View2DTiltPivotsAboutPreviousOrigin)
+TEST(RendererTransformMath, View2DTiltPivotsAboutPreviousOrigin)
 {
     auto r = std::make_unique<Renderer>();
     View2D view;
