@@ -3,6 +3,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,14 +31,14 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
 // A canonical 44-byte WAVE header followed by data; data_size may lie.
 std::vector<uint8_t> wave(int block_align, const std::vector<uint8_t>& data, uint32_t data_size)
 {
-    std::vector<uint8_t> out(44, 0);
+    std::vector<uint8_t> out(44 + data.size(), 0);
     std::memcpy(&out[0], "RIFF", 4);
     std::memcpy(&out[8], "WAVEfmt ", 8);
     out[32] = uint8_t(block_align);
     std::memcpy(&out[36], "data", 4);
     for (int i = 0; i < 4; i++)
         out[size_t(40 + i)] = uint8_t(data_size >> (8 * i));
-    out.insert(out.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), out.begin() + 44);
     return out;
 }
 
