@@ -261,20 +261,29 @@ bool read_dynamic_tables(BitReader& br)
 }
 
 // Copies a match that may overlap its source (distance below the length).
+// Output that repeats every `distance` bytes also repeats every multiple of
+// it, so a short distance is widened to at least 8 for whole-word copies.
 inline void copy_match(uint8_t* output, unsigned out, unsigned distance, unsigned length)
 {
     uint8_t* dst = output + out;
-    const uint8_t* src = dst - distance;
-    if (distance >= 8) {
-        while (length >= 8) {
-            memcpy(dst, src, 8);
-            dst += 8;
-            src += 8;
-            length -= 8;
-        }
-    } else if (distance == 1) {
-        memset(dst, *src, length);
+    if (distance == 1) {
+        memset(dst, dst[-1], length);
         return;
+    }
+    unsigned step = distance;
+    if (step < 8) {
+        step *= (8 + distance - 1) / distance;
+        const unsigned head = length < step ? length : step;
+        for (unsigned i = 0; i < head; i++) dst[i] = dst[int(i) - int(distance)];
+        dst += head;
+        length -= head;
+    }
+    const uint8_t* src = dst - step;
+    while (length >= 8) {
+        memcpy(dst, src, 8);
+        dst += 8;
+        src += 8;
+        length -= 8;
     }
     while (length--) *dst++ = *src++;
 }
@@ -284,8 +293,8 @@ enum class BlockEnd { Next, Stop };
 // Decodes one Huffman-coded block. Every field is fetched after a refill that
 // leaves at least 56 bits, enough for a length code and its extra bits (20)
 // followed by a distance code and its extra bits (28).
-BlockEnd decode_block(BitReader& br, const uint32_t* litlen, const uint32_t* dist, uint8_t* output, unsigned& out,
-                      unsigned limit)
+inline BlockEnd decode_symbols(BitReader& br, const uint32_t* litlen, const uint32_t* dist, uint8_t* output, unsigned& out,
+                               unsigned limit)
 {
     for (;;) {
         if (out >= limit) return BlockEnd::Stop;
@@ -317,6 +326,19 @@ BlockEnd decode_block(BitReader& br, const uint32_t* litlen, const uint32_t* dis
         copy_match(output, out, distance, length);
         out += length;
     }
+}
+
+BlockEnd decode_block(BitReader& reader, const uint32_t* litlen, const uint32_t* dist, uint8_t* output,
+                      unsigned& position, unsigned limit)
+{
+    // Byte stores may alias anything: working on copies keeps the reader and
+    // the position in registers.
+    BitReader br = reader;
+    unsigned out = position;
+    const BlockEnd end = decode_symbols(br, litlen, dist, output, out, limit);
+    reader = br;
+    position = out;
+    return end;
 }
 
 // A stored block: LEN bytes from the next byte boundary; NLEN is not examined.
