@@ -153,10 +153,6 @@ static void music_extended_command(MusicChannel& ch, int x, int y, int porta_sca
             s.loop_jump = 1;
         }
         break;
-    case 0x8:
-        if (porta_scale != 1)
-            ch.pan = y / 16.0f;
-        break;
     case 0xA:
         ch.fine_volume = y;
         break;
@@ -229,10 +225,6 @@ reread:
                 ch.tremolo_speed = x;
             if (cell->note >= 0)
                 ch.tremolo_pos = 0;
-            break;
-        case 0x8:
-            if (porta_scale != 1)
-                ch.pan = p / 255.0f;
             break;
         case 0xB:
             // One jump per tick: a jump onto another jump waits for its row.

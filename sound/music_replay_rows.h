@@ -11,7 +11,7 @@ extern const int MUSIC_SINE[32];
 const MusicCell* music_cell(const MusicModule* module, int order, int row, int channel);
 
 // Reads every channel's cell of the current row and applies the commands that
-// act at row start (F, B, D, 0, 1, 2, 4, 6, 7, E and, for XM, 8). porta_scale
+// act at row start (F, B, D, 0, 1, 2, 4, 6, 7, E). porta_scale
 // is 1 for MOD and 8 for XM. A B jump reads the new row at once.
 void music_row_start_commands(const MusicModule* module, int porta_scale);
 

@@ -109,6 +109,11 @@ static void xm_row_notes(const MusicModule* module)
                 ch.pan = sample->panning / 255.0f;
             }
         }
+        // A pan command on the row wins over the new sample's panning.
+        if (effect == 0x8)
+            ch.pan = p / 255.0f;
+        if (effect == 0xE && (p >> 4) == 0x8)
+            ch.pan = (p & 15) / 16.0f;
         if (effect == 0x3 && p)
             ch.porta_speed = 8 * p;
         if (effect == 0x5)

@@ -224,6 +224,78 @@ TEST_F(Replay, XmTimingComesFromTheModule)
     }
 }
 
+XmBuilder looped_xm(int channels)
+{
+    XmBuilder xm;
+    xm.channels = channels;
+    xm.patterns.push_back({});
+    XmInstrumentSpec ins;
+    XmSampleSpec s;
+    s.data = xm_delta8(std::vector<int8_t>(64, 64)); // 16,384 once widened
+    s.type = 1;
+    s.loop_length = 64;
+    s.panning = 0;
+    ins.samples.push_back(s);
+    ins.fadeout = 1000;
+    xm.instruments.push_back(ins);
+    return xm;
+}
+
+TEST_F(Replay, XmVolumeColumnPanningKeyOffAndFadeout)
+{
+    XmBuilder xm = looped_xm(4);
+    xm.cell(0, 0, 0) = {49, 1, 0x30, 0, 0};    // volume column: 32
+    xm.cell(0, 0, 1) = {49, 1, 0, 0x8, 0xFF};  // pan right share 1
+    xm.cell(0, 0, 2) = {49, 1, 0, 0xE, 0x8C};  // E8C: 12/16
+    xm.cell(0, 0, 3) = {49, 1, 0, 0, 0};
+    xm.cell(0, 1, 3) = {97, 0, 0, 0, 0};       // key off
+    load(xm);
+    tick();
+    EXPECT_EQ(g_music_channels[0].volume, 32);
+    EXPECT_FLOAT_EQ(g_music_channels[1].pan, 1.0f);
+    EXPECT_FLOAT_EQ(g_music_channels[2].pan, 0.75f);
+    EXPECT_FLOAT_EQ(g_music_channels[3].pan, 0.0f); // the sample's own panning
+    EXPECT_EQ(g_music_channels[0].fadeout_volume, 65536);
+    // Channel 1: full left share; volume 64 plays as 63 with fadeout 65,536.
+    int value = int(16384 * (63 * 65536 / 4194304.0));
+    EXPECT_EQ(g_music_channel_buffers[1][0], value);
+    EXPECT_EQ(g_music_channel_buffers[1][1], 0);
+    ticks(6);
+    EXPECT_EQ(g_music_channels[0].fadeout_volume, 65536 - 1000);
+    EXPECT_EQ(g_music_channels[3].period, 0);
+    EXPECT_EQ(g_music_channels[3].volume, 0);
+}
+
+TEST_F(Replay, XmSlidesMoveByEightTimesTheParameter)
+{
+    XmBuilder xm = looped_xm(3);
+    xm.cell(0, 0, 0) = {49, 1, 0, 0x1, 2};
+    xm.cell(0, 0, 1) = {49, 1, 0, 0xE, 0x23}; // fine slide down: +24 at tick 0
+    xm.cell(0, 0, 2) = {49, 1, 0, 0, 0};
+    xm.cell(0, 1, 2) = {0, 0, 0, 0x4, 0x48};
+    load(xm);
+    int start = music_period_lookup(48, 0);
+    ticks(3);
+    EXPECT_EQ(g_music_channels[0].period, start - 2 * 16);
+    EXPECT_EQ(g_music_channels[1].period, start + 24);
+    ticks(4);
+    tick(); // position 4: sine 97 x 8 / 128 = 6, times 8
+    EXPECT_EQ(g_music_channels[2].mix_period, start + 48);
+}
+
+TEST_F(Replay, XmVolumeEnvelopeScalesTheChannel)
+{
+    XmBuilder xm = looped_xm(1);
+    xm.instruments[0].volume_envelope.points = {{0, 32}, {100, 32}};
+    xm.instruments[0].volume_envelope.type = 1;
+    xm.instruments[0].samples[0].panning = 255;
+    xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    load(xm);
+    tick();
+    double value = 16384 * (63 * 65536 / 4194304.0) * 0.5;
+    EXPECT_EQ(g_music_channel_buffers[0][0], int(value));
+}
+
 TEST(ReplayRender, InterpolatesAndSplitsThePan)
 {
     MusicSample sample{};
