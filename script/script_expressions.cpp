@@ -1,5 +1,6 @@
 // OperandCode: expressions and conditions with every operand replaced by a
 // letter and an index byte (index + 128).
+#include "script/operand_code.h"
 #include "script/script_errors.h"
 #include "script/script_program.h"
 #include "script/script_text.h"
@@ -20,11 +21,6 @@ struct Builtin {
 };
 // Found by containment, in this order.
 const Builtin BUILTINS[] = {{"acos", 'z'}, {"cos", 'Z'}, {"sqrt", 'Y'}, {"asin", 'w'}, {"sin", 'W'}, {"abs", 'U'}};
-
-char index_byte(int index)
-{
-    return static_cast<char>(static_cast<unsigned char>(index + 128));
-}
 
 // The position of the ')' that closes the '(' at position, -1 when unclosed.
 int matching_parenthesis(const std::string& text, size_t position)
@@ -166,7 +162,7 @@ static std::string member_code(ScriptFunction* function, const std::string& name
     int member = 0;
     if (struct_type >= 0)
         member = function->struct_types[struct_type].find_member(member_name.c_str());
-    std::string code = "~" + std::string(1, index_byte(member));
+    std::string code = letter_code('~', index_byte(member));
     size_t bracket = member_text.find('[');
     if (bracket != std::string::npos) {
         int close = text_matching_bracket(member_text.c_str(), static_cast<int>(bracket));
@@ -220,25 +216,25 @@ std::string ScriptFunction::compile_operand(const std::string& text, bool wrappe
 
     std::string code;
     if (host >= 0) {
-        code = "T" + std::string(1, index_byte(host)) + index;
+        code = letter_code('T', index_byte(host)) + index;
     } else if (local < 0 && global < 0 && function < 0) {
         if (this_field >= 0)
-            code = "C" + std::string(1, index_byte(this_field));
+            code = letter_code('C', index_byte(this_field));
         else if (parameter < 0)
             return finish_code(builtin_or_plain(this, text, wrapped));
         else
-            code = "P" + std::string(1, index_byte(parameter)) + index + member;
+            code = letter_code('P', index_byte(parameter)) + index + member;
     } else if (this_field >= 0) {
-        code = "C" + std::string(1, index_byte(this_field));
+        code = letter_code('C', index_byte(this_field));
     } else if (local >= 0) {
-        code = "V" + std::string(1, index_byte(local)) + index + member;
+        code = letter_code('V', index_byte(local)) + index + member;
     } else if (function >= 0) {
-        code = "F" + std::string(1, index_byte(function / 127)) + std::string(1, index_byte(function % 127)) + "(" +
+        code = letter_code('F', index_byte(function / 127)) + index_byte(function % 127) + "(" +
                compile_arguments(parenthesised(text)) + ")";
     } else if (parameter >= 0) {
-        code = "P" + std::string(1, index_byte(parameter)) + index + member;
+        code = letter_code('P', index_byte(parameter)) + index + member;
     } else {
-        code = "G" + std::string(1, index_byte(global)) + index + member;
+        code = letter_code('G', index_byte(global)) + index + member;
     }
     return finish_code(code);
 }
@@ -256,7 +252,7 @@ std::string ScriptFunction::compile_alternative_operand(const std::string& text,
         if (paren != std::string::npos) {
             int function = find_function(text.substr(0, paren).c_str());
             if (function >= 0 && function < 127 * 127)
-                return finish_code("F" + std::string(1, index_byte(function / 127)) +
+                return finish_code(letter_code('F', index_byte(function / 127)) +
                                    std::string(1, index_byte(function % 127)) + "(" +
                                    compile_arguments(parenthesised(text)) + ")");
         }
@@ -274,13 +270,13 @@ std::string ScriptFunction::compile_alternative_operand(const std::string& text,
     int parameter = find_parameter(name.c_str());
     int host = find_host_variable(name.c_str());
     if (global >= 0)
-        return finish_code("G" + std::string(1, index_byte(global)) + index + member);
+        return finish_code(letter_code('G', index_byte(global)) + index + member);
     if (local >= 0)
-        return finish_code("V" + std::string(1, index_byte(local)) + index + member);
+        return finish_code(letter_code('V', index_byte(local)) + index + member);
     if (parameter >= 0)
-        return finish_code("P" + std::string(1, index_byte(parameter)) + index);
+        return finish_code(letter_code('P', index_byte(parameter)) + index);
     if (host >= 0 && host <= SCRIPT_CODE_MAX)
-        return finish_code("T" + std::string(1, index_byte(host)) + index);
+        return finish_code(letter_code('T', index_byte(host)) + index);
     script_report_error("unknown operand or variable not initialized...", text.c_str());
     return "0";
 }

@@ -1,5 +1,6 @@
 // Finalising a function: statement texts become OperandCode, jump targets are
 // set, calls are resolved and trees are built.
+#include "script/operand_code.h"
 #include "script/script_errors.h"
 #include "script/script_program.h"
 #include "script/script_text.h"
@@ -29,11 +30,6 @@ std::string parenthesised(const std::string& text)
 {
     const char* inside = text_parenthesised(text.c_str());
     return inside ? std::string(inside) : std::string();
-}
-
-char index_byte(int index)
-{
-    return static_cast<char>(static_cast<unsigned char>(index + 128));
 }
 
 bool balanced(const std::string& text)
@@ -189,11 +185,11 @@ void ScriptFunction::resolve_call(ScriptStatement& statement)
     char form = 0;
     if (function >= 0 && function < SCRIPT_MAX_CALLABLE) {
         std::string arguments = compile_arguments(parenthesised(call));
-        code = "F" + std::string(1, index_byte(function / 127)) + std::string(1, index_byte(function % 127)) + "(" +
+        code = letter_code('F', index_byte(function / 127)) + index_byte(function % 127) + "(" +
                arguments + ")";
         form = 'F';
     } else if (builtin >= 0) {
-        code = "X" + std::to_string(builtin) + "(" + compile_arguments(parenthesised(call)) + ")";
+        code = letter_code('X', static_cast<char>('0' + builtin)) + "(" + compile_arguments(parenthesised(call)) + ")";
         form = 'X';
     } else {
         code = compile_method_call(call);
@@ -264,7 +260,7 @@ std::string ScriptFunction::compile_method_call(const std::string& text)
     } else {
         return "";
     }
-    return std::string(1, letter) + std::string(1, index_byte(number)) + ":" + compile_expression(object) + "(" +
+    return std::string(1, letter) + index_byte(number) + ":" + compile_expression(object) + "(" +
            compile_arguments(parenthesised(text)) + ")";
 }
 
