@@ -47,6 +47,9 @@ static void game_sounds_forget()
 
 int game_sounds_load()
 {
+    // Loading again without a free first must not leave the old music running.
+    if (g_music_playing.load())
+        music_stop();
     // The stand-in's output is the process's one audio device, bound to no window.
     int opened = sound_init(nullptr);
     if (opened != 1) {

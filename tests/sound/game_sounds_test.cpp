@@ -78,6 +78,18 @@ TEST_F(Catalogue, LoadsEffectsGroupsAndSongsInOrder)
     EXPECT_EQ(g_songs[SONG_BOSS], 1);
     EXPECT_EQ(g_music_repeat.load(), 1);
     EXPECT_EQ(g_music_playing.load(), 1);
+    // Loading again replaces everything rather than failing on a busy device.
+    auto used = [] {
+        int n = 0;
+        for (int u : g_sound_slots.used)
+            n += u;
+        return n;
+    };
+    int first = used();
+    EXPECT_EQ(first, 1 + 8 * 11);
+    ASSERT_EQ(game_sounds_load(), 1);
+    EXPECT_EQ(g_songs[SONG_BOSS], 1);
+    EXPECT_EQ(used(), first);
 }
 
 TEST_F(Catalogue, ATwiceBusyGroupStaysSilentUntilItsDelayRunsOut)
