@@ -249,6 +249,67 @@ TEST_F(EffectOnDevice, EndRestoresTheDeviceStatesTheTechniqueWrote)
     EXPECT_EQ(ps, nullptr);
 }
 
+// Two textures over diffuse: in one pass, or in two with the second blended over the first.
+const char TWO_TEXTURE_EFFECT[] =
+    "TEXTURE tex1;\nTEXTURE tex2;\nDWORD coord0;\nDWORD coord1;\n"
+    "TECHNIQUE T0 { PASS P0 {\n"
+    "  Texture[0] = <tex1>; TexCoordIndex[0] = <coord0>; Texture[1] = <tex2>; TexCoordIndex[1] = <coord1>;\n"
+    "  AddressU[0] = Wrap; AddressV[0] = Wrap; AddressU[1] = Wrap; AddressV[1] = Wrap;\n"
+    "  MinFilter[0] = Linear; MagFilter[0] = Linear; MinFilter[1] = Linear; MagFilter[1] = Linear;\n"
+    "  ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;\n"
+    "  AlphaOp[0] = Modulate; AlphaArg1[0] = Texture; AlphaArg2[0] = Diffuse;\n"
+    "  ColorOp[1] = Modulate; ColorArg1[1] = Texture; ColorArg2[1] = Current;\n"
+    "  AlphaOp[1] = Modulate; AlphaArg1[1] = Texture; AlphaArg2[1] = Current;\n"
+    "} }\n"
+    "TECHNIQUE T1 {\n"
+    " PASS P0 {\n"
+    "  Texture[0] = <tex1>; TexCoordIndex[0] = <coord0>;\n"
+    "  ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse;\n"
+    "  AlphaOp[0] = Modulate; AlphaArg1[0] = Texture; AlphaArg2[0] = Diffuse;\n"
+    "  ColorOp[1] = Disable; AlphaOp[1] = Disable;\n"
+    " }\n"
+    " PASS P1 {\n"
+    "  AlphaBlendEnable = True; SrcBlend = DestColor; DestBlend = Zero;\n"
+    "  Texture[0] = <tex2>; TexCoordIndex[0] = <coord1>;\n"
+    "  ColorOp[0] = SelectArg1; ColorArg1[0] = Texture; AlphaOp[0] = SelectArg1; AlphaArg1[0] = Diffuse;\n"
+    " }\n"
+    "}\n";
+
+TEST_F(EffectOnDevice, TwoTextureTechniquesAgree)
+{
+    create(TWO_TEXTURE_EFFECT);
+    IDirect3DTexture9* tex1 = texture(1, 1, D3DFMT_A8R8G8B8, {0xff80ff40u});
+    IDirect3DTexture9* tex2 = texture(1, 1, D3DFMT_A8R8G8B8, {0xffff8080u});
+    ASSERT_NE(tex1, nullptr);
+    ASSERT_NE(tex2, nullptr);
+    fx->SetTexture("tex1", tex1);
+    fx->SetTexture("tex2", tex2);
+    fx->SetInt("coord0", 0);
+    fx->SetInt("coord1", 0);
+    D3DXHANDLE first = nullptr;
+    ASSERT_EQ(fx->FindNextValidTechnique(nullptr, &first), D3D_OK);
+    EXPECT_STREQ(first, "T0");
+    flat_2d();
+    for (const char* technique : {"T0", "T1"}) {
+        ASSERT_EQ(fx->SetTechnique(technique), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+        UINT passes = 0;
+        ASSERT_EQ(fx->Begin(&passes, 0), D3D_OK);
+        for (UINT p = 0; p < passes; ++p) {
+            ASSERT_EQ(fx->Pass(p), D3D_OK);
+            ASSERT_EQ(quad(0, 0, WIDTH, HEIGHT, 0xffffff80u), D3D_OK);
+        }
+        ASSERT_EQ(fx->End(), D3D_OK);
+        // (0x80, 0xff, 0x40) x (1, 1, 0.5) x (1, 0.5, 0.5)
+        EXPECT_TRUE(near_color(pixel(WIDTH / 2, HEIGHT / 2), 0x808010, 2)) << technique;
+        DWORD blend = 1;
+        device->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+        EXPECT_EQ(blend, 0u) << technique;
+    }
+    tex1->Release();
+    tex2->Release();
+}
+
 TEST_F(EffectOnDevice, DeviceReportsTheShaderModelsTheEffectsNeed)
 {
     D3DCAPS9 caps = {};
