@@ -47,6 +47,12 @@ TEST_F(RendererStateSwitch, CategoryTable)
         {9, 20, 0, {"SetRenderState(19, 2)", "SetRenderState(20, 1)", "SetRenderState(7, 1)", "SetRenderState(14, 1)",
                     "SetRenderState(52, 0)", "SetRenderState(9, 2)"}},
         {9, 19, 0, {}},
+        {9, 21, 0, {}},
+        {9, 34, 0, {}},
+        {9, 57, 0, {}},
+        {9, 57, 1, {"SetRenderState(7, 1)", "SetRenderState(14, 1)", "SetRenderState(52, 1)", "SetRenderState(54, 1)",
+                    "SetRenderState(53, 1)", "SetRenderState(9, 2)"}},
+        {9, 35, 0, {"SetRenderState(27, 1)", "SetRenderState(19, 1)", "SetRenderState(20, 2)", "SetRenderState(14, 1)"}},
         {10, 1, 0, {"SetRenderState(137, 1)", "SetMaterial", "SetRenderState(29, 1)"}},
         {10, 0, 0, {"SetRenderState(137, 0)", "SetRenderState(29, 0)"}},
         {11, 2, 0, {"SetRenderState(195, 0)", "SetRenderState(175, 3212836864)"}},
@@ -93,7 +99,7 @@ TEST_F(RendererStateSwitch, CategoryTable)
     EXPECT_EQ(r->options.get("C"), 1);
     EXPECT_EQ(r->options.get("Blend"), 2);   // 49 left it as 58 set it
     EXPECT_EQ(r->options.get("RT"), 34);
-    EXPECT_EQ(r->options.get("Z:f"), 1);
+    EXPECT_EQ(r->options.get("Z:f"), 1);   // only the stencil device's 34 wrote it
     EXPECT_EQ(r->stage0_op, 7);
     EXPECT_EQ(r->stage1_op, 7);
     EXPECT_EQ(r->specular, 0);
