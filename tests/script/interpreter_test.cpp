@@ -16,7 +16,8 @@ const char* const DEFAULT_FUNCTIONS =
     "int half()\n{\nreturn 7/2;\n}\n"
     "int divzero()\n{\nreturn 10/0;\n}\n"
     "int root()\n{\nreturn sqrt(8.9);\n}\n"
-    "int silent()\n{\nf = 3;\n}\n";
+    "int silent()\n{\nf = 3;\n}\n"
+    "void second(char* q)\n{\nr = q[1];\n}\n";
 
 struct ValueCase {
     const char* name;
@@ -65,6 +66,8 @@ const ValueCase VALUE_CASES[] = {
     {"char_literal_zero", "r = '\\0' + 1;", "r", 1},
     {"builtin_by_containment", "f = cosine(0);", "f", 1},
     {"sqrt", "f = sqrt(16) + sin(0);", "f", 4},
+    {"builtin_of_indexed_sum", "f = sqrt(t[c] + 10);", "f", 4},
+    {"text_literal_argument", "second(\"AB\");", "r", 66},
     // Returns are evaluated with the text rules.
     {"return_divides_integers", "f = half();", "f", 3},
     {"return_division_by_zero", "switch (divzero())\n{\ncase 99999999:\nr = 1;\n}", "r", 1},
@@ -152,6 +155,7 @@ const ConditionCase CONDITION_CASES[] = {
     {"n <= 0", false},
     {"n < 0", false},
     {"!a", true},                // "!x" reads as 0 != x
+    {"a & b", false},            // no "&&" to split at: never true
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptConditions, ::testing::ValuesIn(CONDITION_CASES));
