@@ -274,7 +274,7 @@ HRESULT D3D9Device::GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode)
 
 HRESULT D3D9Device::Reset(D3DPRESENT_PARAMETERS* params)
 {
-    d3d9_trace("Reset", params);
+    d3d9_trace("Reset", static_cast<const D3DPRESENT_PARAMETERS*>(params));
     if (!params)
         return D3DERR_INVALIDCALL;
     update_lost_state();

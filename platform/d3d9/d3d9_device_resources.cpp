@@ -224,7 +224,7 @@ HRESULT D3D9Device::CreatePixelShaderGLSL(const char* body, IDirect3DPixelShader
     *shader = nullptr;
     if (!body)
         return D3DERR_INVALIDCALL;
-    GLuint check = d3d9_compile_shader(GL_FRAGMENT_SHADER, d3d9_pixel_prelude(false) + body, nullptr);
+    GLuint check = d3d9_compile_shader(GL_FRAGMENT_SHADER, d3d9_pixel_prelude(false, 0) + body, nullptr);
     if (!check)
         return D3DERR_INVALIDCALL;
     glDeleteShader(check);

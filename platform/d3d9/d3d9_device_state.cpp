@@ -139,6 +139,8 @@ void D3D9Device::mark_render_state(DWORD state)
     case D3DRS_EMISSIVEMATERIALSOURCE:
     case D3DRS_VERTEXBLEND:
     case D3DRS_SHADEMODE:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
         m_program_dirty = true;
         break;
     case D3DRS_TWEENFACTOR:
@@ -148,8 +150,6 @@ void D3D9Device::mark_render_state(DWORD state)
         ++m_versions[D3D9_GROUP_MATERIAL];
         break;
     case D3DRS_TEXTUREFACTOR:
-    case D3DRS_ALPHATESTENABLE:
-    case D3DRS_ALPHAFUNC:
     case D3DRS_ALPHAREF:
         ++m_versions[D3D9_GROUP_PIXEL];
         break;

@@ -121,6 +121,9 @@ D3D9Program* D3D9Device::select_program(const std::vector<D3DVERTEXELEMENT9>& el
     D3D9ProgramKey key;
     memset(&key, 0, sizeof key);
     key.flat = m_render_states[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    DWORD alpha_func = m_render_states[D3DRS_ALPHAFUNC];
+    if (m_render_states[D3DRS_ALPHATESTENABLE] && alpha_func >= D3DCMP_NEVER && alpha_func < D3DCMP_ALWAYS)
+        key.alpha_func = (uint8_t)alpha_func;
     if (m_vertex_shader)
         key.vertex_shader = m_vertex_shader->id();
     else
@@ -133,7 +136,7 @@ D3D9Program* D3D9Device::select_program(const std::vector<D3DVERTEXELEMENT9>& el
     if (!program) {
         std::string vertex = d3d9_vertex_prelude(key.flat) +
                              (m_vertex_shader ? m_vertex_shader->body() : d3d9_generate_vertex_body(key.vertex));
-        std::string pixel = d3d9_pixel_prelude(key.flat) +
+        std::string pixel = d3d9_pixel_prelude(key.flat, key.alpha_func) +
                             (m_pixel_shader ? m_pixel_shader->body() : d3d9_generate_pixel_body(key.pixel));
         program = m_programs.add(key, vertex, pixel);
     }
@@ -150,7 +153,7 @@ void D3D9Device::setup_attributes(const std::vector<D3DVERTEXELEMENT9>& elements
     uint32_t enabled = 0;
     for (const D3DGLSLVertexInput& input : m_input_map) {
         const D3DVERTEXELEMENT9* e = find_element(elements, input.usage, input.usage_index);
-        D3D9AttributeFormat format;
+        D3D9AttributeFormat format = {};
         GLuint buffer = 0;
         if (e && d3d9_attribute_format(e->Type, format)) {
             const D3D9Stream& stream = streams[e->Stream];
@@ -213,7 +216,7 @@ static UINT vertex_capacity(const std::vector<D3DVERTEXELEMENT9>& elements, cons
     UINT capacity = 0xffffffffu;
     for (const D3DVERTEXELEMENT9& e : elements) {
         const D3D9Stream& stream = streams[e.Stream];
-        D3D9AttributeFormat format;
+        D3D9AttributeFormat format = {};
         if (!d3d9_attribute_format(e.Type, format))
             continue;
         UINT size = stream.buffer ? stream.buffer->size() : 0;
@@ -293,7 +296,7 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
     if (elements.empty())
         return D3DERR_INVALIDCALL;
     for (const D3DVERTEXELEMENT9& e : elements) {
-        D3D9AttributeFormat format;
+        D3D9AttributeFormat format = {};
         if (e.Stream != 0 || (d3d9_attribute_format(e.Type, format) && e.Offset + format.bytes > stride))
             return D3DERR_INVALIDCALL;
     }

@@ -375,8 +375,6 @@ void D3D9Device::upload_uniforms(D3D9Program& p)
         float factor[4];
         color_floats(m_render_states[D3DRS_TEXTUREFACTOR], factor);
         glUniform4fv(p.texture_factor, 1, factor);
-        glUniform1i(p.alpha_func, m_render_states[D3DRS_ALPHATESTENABLE] ? (GLint)m_render_states[D3DRS_ALPHAFUNC]
-                                                                         : (GLint)D3DCMP_ALWAYS);
         glUniform1f(p.alpha_ref, (float)(m_render_states[D3DRS_ALPHAREF] & 0xff));
     }
     if (seen[D3D9_GROUP_VS_CONSTANTS] != m_versions[D3D9_GROUP_VS_CONSTANTS]) {

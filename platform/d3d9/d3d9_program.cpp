@@ -35,7 +35,7 @@ std::string d3d9_vertex_prelude(bool flat)
     return text;
 }
 
-std::string d3d9_pixel_prelude(bool flat)
+std::string d3d9_pixel_prelude(bool flat, uint8_t alpha_func)
 {
     std::string text = "#version 330 core\n";
     text += std::string(varying_qualifier(flat)) + "in vec4 oD0;\n";
@@ -45,24 +45,25 @@ std::string d3d9_pixel_prelude(bool flat)
     text += "uniform vec4 cp[8];\n";
     for (int i = 0; i < D3D9_MAX_TEXTURE_STAGES; ++i)
         text += "uniform sampler2D s" + std::to_string(i) + ";\n";
-    text += "uniform int d3d_alpha_func;\n"
-            "uniform float d3d_alpha_ref;\n"
+    text += "uniform float d3d_alpha_ref;\n"
             "layout(location = 0) out vec4 d3d_frag_color;\n"
-            "void d3d_write_color(vec4 color) {\n"
-            "  float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
-            "  bool pass = true;\n"
-            "  switch (d3d_alpha_func) {\n"
-            "  case 1: pass = false; break;\n"
-            "  case 2: pass = a < d3d_alpha_ref; break;\n"
-            "  case 3: pass = a == d3d_alpha_ref; break;\n"
-            "  case 4: pass = a <= d3d_alpha_ref; break;\n"
-            "  case 5: pass = a > d3d_alpha_ref; break;\n"
-            "  case 6: pass = a != d3d_alpha_ref; break;\n"
-            "  case 7: pass = a >= d3d_alpha_ref; break;\n"
-            "  default: break;\n"
-            "  }\n"
-            "  if (!pass) discard;\n"
-            "  d3d_frag_color = color;\n"
+            "void d3d_write_color(vec4 color) {\n";
+    // The alpha test compares the 8-bit alpha with the reference.
+    const char* compare = nullptr;
+    switch (alpha_func) {
+    case D3DCMP_NEVER: compare = "false"; break;
+    case D3DCMP_LESS: compare = "a < d3d_alpha_ref"; break;
+    case D3DCMP_EQUAL: compare = "a == d3d_alpha_ref"; break;
+    case D3DCMP_LESSEQUAL: compare = "a <= d3d_alpha_ref"; break;
+    case D3DCMP_GREATER: compare = "a > d3d_alpha_ref"; break;
+    case D3DCMP_NOTEQUAL: compare = "a != d3d_alpha_ref"; break;
+    case D3DCMP_GREATEREQUAL: compare = "a >= d3d_alpha_ref"; break;
+    default: break;
+    }
+    if (compare)
+        text += "  float a = floor(clamp(color.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+                "  if (!(" + std::string(compare) + ")) discard;\n";
+    text += "  d3d_frag_color = color;\n"
             "}\n";
     return text;
 }
@@ -122,14 +123,13 @@ D3D9Program d3d9_link_program(GLuint vertex, GLuint pixel)
     result.material_power = uniform(program, "d3d_material_power");
     result.global_ambient = uniform(program, "d3d_global_ambient");
     result.texture_factor = uniform(program, "d3d_texture_factor");
-    result.alpha_func = uniform(program, "d3d_alpha_func");
     result.alpha_ref = uniform(program, "d3d_alpha_ref");
     result.vs_constants = uniform(program, "c");
     result.ps_constants = uniform(program, "cp");
     glUseProgram(program);
     for (int i = 0; i < D3D9_MAX_TEXTURE_STAGES; ++i) {
-        std::string name = "s" + std::to_string(i);
-        GLint location = uniform(program, name.c_str());
+        const char name[3] = {'s', (char)('0' + i), 0};
+        GLint location = uniform(program, name);
         if (location >= 0)
             glUniform1i(location, i);
     }

@@ -60,6 +60,7 @@ struct D3D9ProgramKey {
     uint64_t vertex_shader;  // 0: the generated vertex side
     uint64_t pixel_shader;   // 0: the generated combiner
     uint8_t flat;
+    uint8_t alpha_func;  // D3DCMP_ value of an enabled alpha test, 0 without
     D3D9VertexKey vertex;
     D3D9PixelKey pixel;
 };
@@ -96,7 +97,6 @@ struct D3D9Program {
     GLint material_power = -1;
     GLint global_ambient = -1;
     GLint texture_factor = -1;
-    GLint alpha_func = -1;
     GLint alpha_ref = -1;
     GLint vs_constants = -1;
     GLint ps_constants = -1;
@@ -104,7 +104,7 @@ struct D3D9Program {
 };
 
 std::string d3d9_vertex_prelude(bool flat);
-std::string d3d9_pixel_prelude(bool flat);
+std::string d3d9_pixel_prelude(bool flat, uint8_t alpha_func);
 std::string d3d9_generate_vertex_body(const D3D9VertexKey& key);
 std::string d3d9_generate_pixel_body(const D3D9PixelKey& key);
 

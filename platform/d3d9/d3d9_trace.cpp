@@ -18,8 +18,10 @@ void d3d9_trace_arg(std::string& out, const D3DPRESENT_PARAMETERS* params)
         out += "null";
         return;
     }
-    out += "{" + std::to_string(params->BackBufferWidth) + ", " + std::to_string(params->BackBufferHeight) +
-           ", " + std::to_string((unsigned)params->BackBufferFormat) + "}";
+    char text[64];
+    snprintf(text, sizeof text, "{%u, %u, %u}", params->BackBufferWidth, params->BackBufferHeight,
+             (unsigned)params->BackBufferFormat);
+    out += text;
 }
 
 void d3d9_trace_arg(std::string& out, const D3DVIEWPORT9* viewport)
@@ -28,12 +30,10 @@ void d3d9_trace_arg(std::string& out, const D3DVIEWPORT9* viewport)
         out += "null";
         return;
     }
-    out += "{" + std::to_string(viewport->X) + ", " + std::to_string(viewport->Y) + ", " +
-           std::to_string(viewport->Width) + ", " + std::to_string(viewport->Height) + ", ";
-    d3d9_trace_arg(out, viewport->MinZ);
-    out += ", ";
-    d3d9_trace_arg(out, viewport->MaxZ);
-    out += "}";
+    char text[96];
+    snprintf(text, sizeof text, "{%u, %u, %u, %u, %g, %g}", viewport->X, viewport->Y, viewport->Width,
+             viewport->Height, viewport->MinZ, viewport->MaxZ);
+    out += text;
 }
 
 void d3d9_trace_enable(bool on) { g_d3d9_trace_on = on; }

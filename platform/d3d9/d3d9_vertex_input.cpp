@@ -4,7 +4,7 @@ namespace {
 
 void add(std::vector<D3DVERTEXELEMENT9>& out, UINT& offset, BYTE type, BYTE usage, BYTE index)
 {
-    D3D9AttributeFormat format;
+    D3D9AttributeFormat format = {};
     d3d9_attribute_format(type, format);
     out.push_back({0, (WORD)offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
     offset += format.bytes;

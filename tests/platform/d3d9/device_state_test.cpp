@@ -1,4 +1,6 @@
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
@@ -233,6 +235,29 @@ TEST_F(Device, BoundObjectsOutliveTheCallersRelease)
     ASSERT_EQ(buffer->GetDevice(&owner), D3D_OK);
     owner->Release();
     EXPECT_EQ(buffer->Release(), 0u);
+}
+
+TEST_F(Device, TraceListsDeviceCallsWithTheirArguments)
+{
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, nullptr);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    D3DVIEWPORT9 viewport = {0, 0, 32, 16, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    device->LightEnable(3, TRUE);
+    device->TestCooperativeLevel();
+    device->Reset(&params);
+    d3d9_trace_enable(false);
+    std::vector<std::string> expected = {"SetRenderState(137, 0)",
+                                         "SetTexture(0, null)",
+                                         "Clear(0, null, 3, 0, 1, 0)",
+                                         "SetViewport({0, 0, 32, 16, 0, 1})",
+                                         "LightEnable(3, 1)",
+                                         "TestCooperativeLevel()",
+                                         "Reset({64, 48, 22})"};
+    EXPECT_EQ(d3d9_trace_calls(), expected);
 }
 
 TEST_F(Device, ClearNeedsTheBuffersItNames)
