@@ -1,0 +1,127 @@
+// script_fuzz [SECONDS] [SEED]
+//
+// Builds description texts from pieces of the language mixed with raw bytes,
+// reads each one (code blocks and a data block), binds it to a small host
+// table and runs its LOOP a few times, with and without a THIS record, until
+// the time is up (default 20 seconds). Meant for a sanitizer build: any
+// overrun, leak or trap stops it; otherwise it prints the texts tried and
+// exits 0.
+#include "script/description_file.h"
+#include "script/script_errors.h"
+#include "script/script_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+float g_delta_t = 1.0f;
+int32_t g_flag = 0;
+
+int32_t host_count(ScriptVariable* parameters)
+{
+    return parameters[0].int_value + 1;
+}
+
+float host_half(ScriptVariable* parameters)
+{
+    return parameters[0].float_value / 2.0f;
+}
+
+const HostBinding HOST[] = {
+    {HOST_FLOAT_VARIABLE, "DELTA_T", nullptr, &g_delta_t, nullptr, nullptr},
+    {HOST_INT_VARIABLE, "FLAG", &g_flag, nullptr, nullptr, nullptr},
+    {HOST_END, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {HOST_FUNCTION, "int COUNT(int n)", nullptr, nullptr, host_count, nullptr},
+    {HOST_FUNCTION, "float HALF(float v)", nullptr, nullptr, nullptr, host_half},
+    {HOST_END, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const ThisField THIS_TABLE[] = {
+    {THIS_FLOAT, "THIS.x"}, {THIS_FLOAT, "THIS.y"}, {THIS_INT, "THIS.status"}, {THIS_END, nullptr},
+};
+
+const char* const PIECES[] = {
+    "PROG", "DATA", "SUB:", "{", "}", "(", ")", "[", "]", ";", ",", "=", "==", "!=", "<=", ">=", "+", "-", "*",
+    "/", "%", "^", "|", "&&", "||", "&", "<", ">", "!", ".", ":", "\"", "'", "#", "\r\n", "\n", "\r", " ",
+    "\t", "if", "else", "for", "while", "switch ", "case ", "break;", "return ", "int ", "float ", "char* ",
+    "vector ", "matrix ", "struct ", "void ", "LOOP()", "OPEN()", "CLOSE()", "f()", "g(", "x", "y", "i",
+    "THIS.x", "THIS.status", "DELTA_T", "FLAG", "COUNT(", "HALF(", "malloc(", "memset(", "memcpy(", "free(",
+    "0", "1", "7", "2.5", "-1", "99999999999", "x++", "x--", "+=", "-=", ".Init(", ".Rotation(", ".Zero()",
+    "a[", "s.x", "sqrt(", "abs(", "cos(", "'\\0'", "\"text\"", "V=", "N=(1,2),(3,4)", "L=1,2,3",
+};
+const int PIECE_COUNT = static_cast<int>(sizeof(PIECES) / sizeof(PIECES[0]));
+
+uint32_t g_seed = 1;
+
+uint32_t next_random()
+{
+    g_seed = g_seed * 1664525u + 1013904223u;
+    return g_seed >> 8;
+}
+
+std::string make_text()
+{
+    std::string text;
+    if (next_random() % 4 != 0)
+        text = "PROG\r\n{\r\nint x;\r\nfloat y;\r\nchar* s;\r\nvector v;\r\nvoid LOOP()\r\n{\r\n";
+    int length = static_cast<int>(next_random() % 400);
+    for (int i = 0; i < length; i++) {
+        if (next_random() % 16 == 0)
+            text += static_cast<char>(next_random() & 0xff);
+        else
+            text += PIECES[next_random() % PIECE_COUNT];
+    }
+    if (next_random() % 2)
+        text += "\r\n}\r\n}\r\n";
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    g_seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1u;
+    int32_t value = 0;
+    int32_t list[32 * 4] = {};
+    char* texts[4] = {};
+    const SchemaEntry schema[] = {
+        {SchemaKind::Code, "PROG", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::Block, "DATA", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::Int, "V", nullptr, &value, nullptr, nullptr, 0},
+        {SchemaKind::IntList, "L", nullptr, list, nullptr, nullptr, 0},
+        {SchemaKind::SubBlock, "SUB", nullptr, nullptr, nullptr, nullptr, 4},
+        {SchemaKind::String, "T", texts, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::IntList, "L", nullptr, list, nullptr, nullptr, 0},
+        {SchemaKind::SubBlockEnd, "SUB", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::BlockEnd, "DATA", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    };
+    auto start = std::chrono::steady_clock::now();
+    long tried = 0;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+        std::string text = make_text();
+        ScriptProgram program;
+        g_script_program = &program;
+        script_text_read(schema, text.data(), static_cast<uint32_t>(text.size()));
+        g_script_program = nullptr;
+        for (char*& t : texts) {
+            std::free(t);
+            t = nullptr;
+        }
+        if (program.bind_host(HOST, THIS_TABLE)) {
+            float record[3] = {};
+            for (int run = 0; run < 3; run++) {
+                program.loop->run(record);
+                program.loop->run(nullptr);
+            }
+        }
+        tried++;
+    }
+    script_scratch_free();
+    std::printf("script_fuzz: %ld texts\n", tried);
+    return 0;
+}
