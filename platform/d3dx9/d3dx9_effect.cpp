@@ -38,8 +38,19 @@ public:
     // Makes the device objects of the translated shaders; error names the one refused.
     bool create_shaders(std::string* error)
     {
-        for (const EffectShaderDesc& sh : desc_.shaders) {
+        for (size_t i = 0; i < desc_.shaders.size(); ++i) {
+            const EffectShaderDesc& sh = desc_.shaders[i];
+            // Passes often repeat a shader: share one device object.
             IUnknown* object = nullptr;
+            for (size_t j = 0; j < i && !object; ++j) {
+                if (same_shader(desc_.shaders[j], sh))
+                    object = shaders_[j];
+            }
+            if (object) {
+                object->AddRef();
+                shaders_.push_back(object);
+                continue;
+            }
             HRESULT hr;
             if (sh.pixel) {
                 IDirect3DPixelShader9* ps = nullptr;
@@ -223,6 +234,19 @@ private:
         for (IUnknown* s : shaders_)
             s->Release();
         device_->Release();
+    }
+
+    static bool same_shader(const EffectShaderDesc& a, const EffectShaderDesc& b)
+    {
+        if (a.pixel != b.pixel || a.glsl != b.glsl || a.inputs.size() != b.inputs.size())
+            return false;
+        for (size_t k = 0; k < a.inputs.size(); ++k) {
+            const GlslVertexInput& x = a.inputs[k];
+            const GlslVertexInput& y = b.inputs[k];
+            if (x.usage != y.usage || x.usage_index != y.usage_index || x.reg != y.reg)
+                return false;
+        }
+        return true;
     }
 
     int find_technique(D3DXHANDLE h) const

@@ -265,7 +265,7 @@ bool parse_instruction(const std::string& text, int line, AsmInstruction* ins, s
             us = next;
         }
     }
-    if (rest.empty())
+    if (rest.empty() && ins->opcode != "def")
         return true;
     std::vector<std::string> parts = split_commas(rest);
     if (ins->opcode == "def") {
@@ -323,6 +323,10 @@ bool asm_parse(const char* text, size_t length, int first_line, AsmProgram* out,
             out->version = lower(strip_spaces(s));
             continue;
         }
+        // A ps.1.4 co-issue mark pairs a colour and an alpha instruction; they
+        // write separate components, so running them in order gives the same result.
+        if (s[0] == '+')
+            s = trim(s.substr(1));
         AsmInstruction ins;
         std::string why;
         if (!parse_instruction(s, this_line, &ins, &why)) {

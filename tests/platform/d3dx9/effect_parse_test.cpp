@@ -223,4 +223,23 @@ TEST(EffectParse, DamagedTextNeverOverrunsOrHangs)
     }
 }
 
+TEST(EffectParse, DamagedCharactersNeverCrash)
+{
+    // Every character of a full effect replaced in turn by punctuation that
+    // upsets the structure: each text parses or is refused with a message.
+    std::string text = COMPILED;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char saved = text[i];
+        for (char bad : {'}', ';', '[', '\0'}) {
+            text[i] = bad;
+            EffectDesc d;
+            std::string error;
+            if (!effect_parse(text.data(), text.size(), &d, &error)) {
+                EXPECT_EQ(error.rfind("effect(", 0), 0u) << i << " " << bad;
+            }
+        }
+        text[i] = saved;
+    }
+}
+
 } // namespace

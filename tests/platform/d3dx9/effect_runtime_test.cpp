@@ -277,6 +277,32 @@ TEST(EffectRuntime, CreationFailuresReportThroughTheErrorBuffer)
     fx->Release();
 }
 
+TEST(EffectRuntime, RepeatedShadersShareOneDeviceObject)
+{
+    FakeDevice dev;
+    const char text[] = "TECHNIQUE T0 {\n"
+                        " PASS P0 { VertexShader = asm { vs.1.1\n m4x4 oPos, v0, c0\n }; }\n"
+                        " PASS P1 { VertexShader = asm { vs.1.1\n m4x4 oPos, v0, c0\n }; }\n"
+                        " PASS P2 { VertexShader = asm { vs.1.1\n m4x4 oPos, v0, c4\n }; }\n"
+                        "}";
+    ID3DXEffect* fx = create(dev, text);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(dev.shaders.size(), 2u);
+    EXPECT_EQ(dev.shaders[0]->refs, 2u);
+    EXPECT_EQ(dev.shaders[1]->refs, 1u);
+    UINT passes = 0;
+    fx->Begin(&passes, D3DXFX_DONOTSAVESTATE);
+    fx->Pass(1);
+    EXPECT_EQ(dev.vs, static_cast<IDirect3DVertexShader9*>(dev.shaders[0]));
+    fx->Pass(2);
+    EXPECT_EQ(dev.vs, static_cast<IDirect3DVertexShader9*>(dev.shaders[1]));
+    fx->End();
+    dev.SetVertexShader(nullptr);
+    fx->Release();
+    EXPECT_EQ(dev.shaders[0]->refs, 0u);
+    EXPECT_EQ(dev.shaders[1]->refs, 0u);
+}
+
 TEST(EffectRuntime, VertexInputsReachTheDevice)
 {
     FakeDevice dev;

@@ -140,6 +140,7 @@ TEST(ShaderVs11, RefusesWhatTheModelDoesNotAllow)
         {"vs.1.1\ndcl_position v0\ndcl_normal v0\n", "(3): input register v0 declared twice"},
         {"vs.1.1\nmov r0, v0\n", "(2): vertex shader never writes oPos"},
         {"vs.2.0\nm4x4 oPos, v0, c0\n", "(2): expected vs.1.1, found 'vs.2.0'"},
+        {"vs.1.1\ndef\n", "(2): def needs a register and four values"},
         {"\n\n", "(1): shader without a version line"},
     };
     for (const RefusalCase& c : cases) {
@@ -176,6 +177,7 @@ TEST(ShaderPs14, EachInstructionFormTranslates)
         {"cmp r0, r1, r2, r3", "r0 = mix(r3, r2, greaterThanEqual(r1, vec4(0.0)));"},
         {"def c1, 0.5, 0.25, 0, 1\nmov r0, c1", "r0 = vec4(0.5, 0.25, 0.0, 1.0);"},
         {"texkill t0", "if (any(lessThan(oT0.xyz, vec3(0.0)))) discard;"},
+        {"mul r0.rgb, v0, c1\n+add r0.a, v0, c1", "r0.w = (oD0 + cp[1]).w;"},
     };
     for (const TextCase& c : cases) {
         std::string body, error;
