@@ -321,7 +321,8 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     glBlitFramebuffer(0, 0, (GLint)m_back_buffer->width(), (GLint)m_back_buffer->height(), area.left,
                       drawable_h - area.top, area.right, drawable_h - area.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(m_window);
-    m_framebuffer_dirty = m_render_states_dirty = true;
+    m_framebuffer_dirty = true;
+    m_render_states_dirty = D3D9_STATES_ALL;
     return D3D_OK;
 }
 
@@ -406,7 +407,8 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glClear(mask);
     }
-    m_render_states_dirty = true;
+    // Clearing set the masks and the scissor.
+    m_render_states_dirty |= D3D9_STATES_DEPTH | D3D9_STATES_STENCIL | D3D9_STATES_RASTER;
     return D3D_OK;
 }
 

@@ -16,6 +16,16 @@ typedef void* SDL_GLContext;
 
 enum class D3D9LostState { OK, LOST, NOT_RESET };
 
+// Render states applied to GL together.
+enum D3D9StateGroup : uint32_t {
+    D3D9_STATES_DEPTH = 1,
+    D3D9_STATES_BLEND = 2,
+    D3D9_STATES_CULL = 4,
+    D3D9_STATES_STENCIL = 8,
+    D3D9_STATES_RASTER = 16,  // fill mode, depth bias, colour writes, scissor
+    D3D9_STATES_ALL = 31
+};
+
 struct D3D9LightEntry {
     D3DLIGHT9 light;
     bool enabled;
@@ -224,7 +234,7 @@ private:
     GLuint m_black_texture = 0;
     GLuint m_samplers[D3D9_MAX_TEXTURE_STAGES] = {};
     bool m_framebuffer_dirty = true;
-    bool m_render_states_dirty = true;
+    uint32_t m_render_states_dirty = D3D9_STATES_ALL;  // D3D9StateGroup bits
     bool m_samplers_dirty[D3D9_MAX_TEXTURE_STAGES] = {};
     bool m_program_dirty = true;
     bool m_attributes_dirty = true;

@@ -177,7 +177,8 @@ HRESULT D3D9Device::SetDepthStencilSurface(IDirect3DSurface9* surface)
             m_depth_stencil->unbind_target();
         m_depth_stencil = depth;
     }
-    m_framebuffer_dirty = m_render_states_dirty = true;
+    m_framebuffer_dirty = true;
+    m_render_states_dirty |= D3D9_STATES_DEPTH | D3D9_STATES_STENCIL | D3D9_STATES_RASTER;
     return D3D_OK;
 }
 

@@ -120,7 +120,8 @@ void D3D9Device::set_default_state()
         m_depth_stencil = m_auto_depth;
     }
     m_viewport = {0, 0, m_params.BackBufferWidth, m_params.BackBufferHeight, 0.0f, 1.0f};
-    m_framebuffer_dirty = m_render_states_dirty = m_program_dirty = m_attributes_dirty = true;
+    m_framebuffer_dirty = m_program_dirty = m_attributes_dirty = true;
+    m_render_states_dirty = D3D9_STATES_ALL;
     for (uint32_t& version : m_versions)
         ++version;
 }
@@ -153,8 +154,49 @@ void D3D9Device::mark_render_state(DWORD state)
     case D3DRS_ALPHAREF:
         ++m_versions[D3D9_GROUP_PIXEL];
         break;
+    case D3DRS_ZENABLE:
+    case D3DRS_ZWRITEENABLE:
+    case D3DRS_ZFUNC:
+        m_render_states_dirty |= D3D9_STATES_DEPTH;
+        break;
+    case D3DRS_ALPHABLENDENABLE:
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+    case D3DRS_BLENDOP:
+    case D3DRS_BLENDFACTOR:
+    case D3DRS_SEPARATEALPHABLENDENABLE:
+    case D3DRS_SRCBLENDALPHA:
+    case D3DRS_DESTBLENDALPHA:
+    case D3DRS_BLENDOPALPHA:
+        m_render_states_dirty |= D3D9_STATES_BLEND;
+        break;
+    case D3DRS_CULLMODE:
+        m_render_states_dirty |= D3D9_STATES_CULL;
+        break;
+    case D3DRS_STENCILENABLE:
+    case D3DRS_STENCILFAIL:
+    case D3DRS_STENCILZFAIL:
+    case D3DRS_STENCILPASS:
+    case D3DRS_STENCILFUNC:
+    case D3DRS_STENCILREF:
+    case D3DRS_STENCILMASK:
+    case D3DRS_STENCILWRITEMASK:
+    case D3DRS_TWOSIDEDSTENCILMODE:
+    case D3DRS_CCW_STENCILFAIL:
+    case D3DRS_CCW_STENCILZFAIL:
+    case D3DRS_CCW_STENCILPASS:
+    case D3DRS_CCW_STENCILFUNC:
+        m_render_states_dirty |= D3D9_STATES_STENCIL;
+        break;
+    case D3DRS_FILLMODE:
+    case D3DRS_DEPTHBIAS:
+    case D3DRS_SLOPESCALEDEPTHBIAS:
+    case D3DRS_COLORWRITEENABLE:
+    case D3DRS_SCISSORTESTENABLE:
+        m_render_states_dirty |= D3D9_STATES_RASTER;
+        break;
     default:
-        m_render_states_dirty = true;
+        // Fog, clipping, dithering, wrapping, line antialiasing: nothing to apply.
         break;
     }
 }

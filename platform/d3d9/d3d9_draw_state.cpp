@@ -159,6 +159,100 @@ void transform_direction(const D3DVECTOR& v, const D3DMATRIX& m, float out[4])
     out[3] = 0.0f;
 }
 
+void apply_depth_states(const DWORD* rs, const D3D9FormatInfo* depth)
+{
+    if (rs[D3DRS_ZENABLE] && depth) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(compare_func(rs[D3DRS_ZFUNC]));
+        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+}
+
+void apply_blend_states(const DWORD* rs)
+{
+    if (!rs[D3DRS_ALPHABLENDENABLE]) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    GLenum src, dst, src_alpha, dst_alpha;
+    blend_pair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], src, dst);
+    bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+    if (separate)
+        blend_pair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], src_alpha, dst_alpha);
+    else
+        src_alpha = src, dst_alpha = dst;
+    glBlendFuncSeparate(src, dst, src_alpha, dst_alpha);
+    glBlendEquationSeparate(blend_op(rs[D3DRS_BLENDOP]), blend_op(rs[separate ? D3DRS_BLENDOPALPHA : D3DRS_BLENDOP]));
+    float factor[4];
+    color_floats(rs[D3DRS_BLENDFACTOR], factor);
+    glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+}
+
+// Direct3D's clockwise (seen with y down) is GL's counter-clockwise here, since
+// target rows are stored top first: GL's front faces are the clockwise ones.
+void apply_cull_state(const DWORD* rs)
+{
+    glFrontFace(GL_CCW);
+    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+// The plain states serve clockwise faces, the CCW ones the others when two-sided.
+void apply_stencil_states(const DWORD* rs, const D3D9FormatInfo* depth)
+{
+    if (!(rs[D3DRS_STENCILENABLE] && depth && depth->stencil)) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    bool two_sided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+    GLint ref = (GLint)(rs[D3DRS_STENCILREF] & 0xff);
+    GLuint mask = rs[D3DRS_STENCILMASK];
+    glStencilFuncSeparate(GL_FRONT, compare_func(rs[D3DRS_STENCILFUNC]), ref, mask);
+    glStencilOpSeparate(GL_FRONT, stencil_op(rs[D3DRS_STENCILFAIL]), stencil_op(rs[D3DRS_STENCILZFAIL]),
+                        stencil_op(rs[D3DRS_STENCILPASS]));
+    glStencilFuncSeparate(GL_BACK, compare_func(rs[two_sided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
+    glStencilOpSeparate(GL_BACK, stencil_op(rs[two_sided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                        stencil_op(rs[two_sided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                        stencil_op(rs[two_sided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+    glStencilMaskSeparate(GL_FRONT_AND_BACK, rs[D3DRS_STENCILWRITEMASK]);
+}
+
+void apply_raster_states(const DWORD* rs, const D3D9FormatInfo* depth)
+{
+    DWORD fill_mode = rs[D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill_mode == D3DFILL_POINT ? GL_POINT
+                                     : fill_mode == D3DFILL_WIREFRAME ? GL_LINE
+                                                                      : GL_FILL);
+    float slope = bits_float(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+    float bias = bits_float(rs[D3DRS_DEPTHBIAS]);
+    if (slope != 0.0f || bias != 0.0f) {
+        // Direct3D's bias is in depth units; GL's in steps of the depth buffer.
+        float steps = depth && depth->internal_format == GL_DEPTH_COMPONENT16 ? 65535.0f : 16777215.0f;
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_POLYGON_OFFSET_LINE);
+        glPolygonOffset(slope, bias * steps);
+    } else {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_POLYGON_OFFSET_LINE);
+    }
+    DWORD write = rs[D3DRS_COLORWRITEENABLE];
+    glColorMask((write & D3DCOLORWRITEENABLE_RED) != 0, (write & D3DCOLORWRITEENABLE_GREEN) != 0,
+                (write & D3DCOLORWRITEENABLE_BLUE) != 0, (write & D3DCOLORWRITEENABLE_ALPHA) != 0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 void D3D9Device::apply_framebuffer()
@@ -183,93 +277,22 @@ void D3D9Device::apply_framebuffer()
 
 void D3D9Device::apply_render_states()
 {
-    if (!m_render_states_dirty)
+    uint32_t dirty = m_render_states_dirty;
+    if (!dirty)
         return;
-    m_render_states_dirty = false;
+    m_render_states_dirty = 0;
     const DWORD* rs = m_render_states;
     const D3D9FormatInfo* depth = m_depth_stencil ? d3d9_format_info(m_depth_stencil->format()) : nullptr;
-
-    if (rs[D3DRS_ZENABLE] && depth) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compare_func(rs[D3DRS_ZFUNC]));
-        glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    }
-
-    if (rs[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        GLenum src, dst, src_alpha, dst_alpha;
-        blend_pair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], src, dst);
-        if (rs[D3DRS_SEPARATEALPHABLENDENABLE])
-            blend_pair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], src_alpha, dst_alpha);
-        else
-            src_alpha = src, dst_alpha = dst;
-        glBlendFuncSeparate(src, dst, src_alpha, dst_alpha);
-        glBlendEquationSeparate(blend_op(rs[D3DRS_BLENDOP]), blend_op(rs[D3DRS_SEPARATEALPHABLENDENABLE]
-                                                                          ? rs[D3DRS_BLENDOPALPHA]
-                                                                          : rs[D3DRS_BLENDOP]));
-        float factor[4];
-        color_floats(rs[D3DRS_BLENDFACTOR], factor);
-        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
-    } else {
-        glDisable(GL_BLEND);
-    }
-
-    // Direct3D's clockwise (seen with y down) is GL's counter-clockwise here,
-    // since target rows are stored top first: GL's front faces are the
-    // clockwise ones.
-    glFrontFace(GL_CCW);
-    if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-    } else if (rs[D3DRS_CULLMODE] == D3DCULL_CCW) {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-
-    if (rs[D3DRS_STENCILENABLE] && depth && depth->stencil) {
-        glEnable(GL_STENCIL_TEST);
-        bool two_sided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
-        GLint ref = (GLint)(rs[D3DRS_STENCILREF] & 0xff);
-        GLuint mask = rs[D3DRS_STENCILMASK];
-        glStencilFuncSeparate(GL_FRONT, compare_func(rs[D3DRS_STENCILFUNC]), ref, mask);
-        glStencilOpSeparate(GL_FRONT, stencil_op(rs[D3DRS_STENCILFAIL]), stencil_op(rs[D3DRS_STENCILZFAIL]),
-                            stencil_op(rs[D3DRS_STENCILPASS]));
-        DWORD back_func = two_sided ? rs[D3DRS_CCW_STENCILFUNC] : rs[D3DRS_STENCILFUNC];
-        glStencilFuncSeparate(GL_BACK, compare_func(back_func), ref, mask);
-        glStencilOpSeparate(GL_BACK, stencil_op(two_sided ? rs[D3DRS_CCW_STENCILFAIL] : rs[D3DRS_STENCILFAIL]),
-                            stencil_op(two_sided ? rs[D3DRS_CCW_STENCILZFAIL] : rs[D3DRS_STENCILZFAIL]),
-                            stencil_op(two_sided ? rs[D3DRS_CCW_STENCILPASS] : rs[D3DRS_STENCILPASS]));
-        glStencilMaskSeparate(GL_FRONT_AND_BACK, rs[D3DRS_STENCILWRITEMASK]);
-    } else {
-        glDisable(GL_STENCIL_TEST);
-    }
-
-    GLenum fill = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                                                                                                          : GL_FILL;
-    glPolygonMode(GL_FRONT_AND_BACK, fill);
-
-    float slope = bits_float(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-    float bias = bits_float(rs[D3DRS_DEPTHBIAS]);
-    if (slope != 0.0f || bias != 0.0f) {
-        // Direct3D's bias is in depth units; GL's in steps of the depth buffer.
-        float steps = depth && depth->internal_format == GL_DEPTH_COMPONENT16 ? 65535.0f : 16777215.0f;
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glEnable(GL_POLYGON_OFFSET_LINE);
-        glPolygonOffset(slope, bias * steps);
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDisable(GL_POLYGON_OFFSET_LINE);
-    }
-
-    DWORD write = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask((write & D3DCOLORWRITEENABLE_RED) != 0, (write & D3DCOLORWRITEENABLE_GREEN) != 0,
-                (write & D3DCOLORWRITEENABLE_BLUE) != 0, (write & D3DCOLORWRITEENABLE_ALPHA) != 0);
-    glDisable(GL_SCISSOR_TEST);
+    if (dirty & D3D9_STATES_DEPTH)
+        apply_depth_states(rs, depth);
+    if (dirty & D3D9_STATES_BLEND)
+        apply_blend_states(rs);
+    if (dirty & D3D9_STATES_CULL)
+        apply_cull_state(rs);
+    if (dirty & D3D9_STATES_STENCIL)
+        apply_stencil_states(rs, depth);
+    if (dirty & D3D9_STATES_RASTER)
+        apply_raster_states(rs, depth);
 }
 
 void D3D9Device::apply_textures()
