@@ -1,3 +1,4 @@
+#include "platform/d3d9/d3d9_vertex_input.h"
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
 namespace {
@@ -305,6 +306,52 @@ TEST_F(Draw, IndexedDrawsHonourStartIndexAndRejectIndicesPastTheStream)
         indices->Release();
     }
     vertices->Release();
+}
+
+TEST(VertexFormats, FlexibleCodesGiveTheDirect3DLayouts)
+{
+    struct Case {
+        DWORD fvf;
+        UINT stride;
+        UINT diffuse_offset;  // 0xff: none
+    } cases[] = {
+        {0x042, 16, 12},  {0x044, 20, 16},  {0x142, 24, 12},  {0x144, 28, 16},  {0x112, 32, 0xff},
+        {0x242, 32, 12},  {0x342, 40, 12},  {0x252, 44, 24},  {0x452, 60, 24},  {0x114E, 44, 32},
+        {0x104E, 36, 32}, {0x124E, 52, 32}, {0x111E, 52, 0xff}, {0x134E, 60, 32}, {0x125E, 64, 44},
+        {0x145E, 80, 44},
+    };
+    for (const Case& c : cases) {
+        UINT stride = 0;
+        std::vector<D3DVERTEXELEMENT9> elements = d3d9_fvf_elements(c.fvf, &stride);
+        EXPECT_EQ(stride, c.stride) << std::hex << c.fvf;
+        UINT diffuse = 0xff;
+        for (const D3DVERTEXELEMENT9& e : elements)
+            if (e.Usage == D3DDECLUSAGE_COLOR && e.UsageIndex == 0)
+                diffuse = e.Offset;
+        EXPECT_EQ(diffuse, c.diffuse_offset) << std::hex << c.fvf;
+    }
+}
+
+TEST_F(Draw, SkinnedLayoutDrawsWithItsWeightsIgnored)
+{
+    // XYZB5 with UBYTE4 indices, diffuse and one texture set, without vertex blending.
+    struct Vertex {
+        float x, y, z;
+        float weights[4];
+        BYTE indices[4];
+        D3DCOLOR color;
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 44);
+    Vertex v[3] = {{-1, -1, 0.5f, {0.5f, 0.5f, 0, 0}, {0, 1, 2, 3}, 0xff00ff00, 0, 0},
+                   {3, -1, 0.5f, {0.5f, 0.5f, 0, 0}, {0, 1, 2, 3}, 0xff00ff00, 0, 0},
+                   {-1, 3, 0.5f, {0.5f, 0.5f, 0, 0}, {0, 1, 2, 3}, 0xff00ff00, 0, 0}};
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetFVF(0x114E);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+    EXPECT_EQ(pixel(WIDTH / 2, HEIGHT / 2), 0x00ff00u);
 }
 
 TEST_F(Draw, SteadyFrameCompilesNothing)
