@@ -62,8 +62,50 @@ uint32_t next_random()
     return g_seed >> 8;
 }
 
+// A script that uses most of the language; mutated copies of it reach the
+// linker and the interpreter more often than texts built from nothing.
+const char SEED[] =
+    "PROG\r\n{\r\nstruct S\r\n{\r\nint k[2];\r\nfloat q;\r\n}\r\nstruct S ss[2];\r\nint t[3] = {1,2,3};\r\n"
+    "float f = 0.5;\r\nchar* s = \"ab\";\r\nvector u = {1,2,3};\r\nmatrix m;\r\n"
+    "int g(int n, float w, char* c, vector p)\r\n{\r\nint i;\r\nfloat acc[2] = {1.0, 2.0};\r\n"
+    "for (i = 0; i < n; i++)\r\n{\r\nacc[1] = acc[1] + w * c[1];\r\nif (acc[1] > 9)\r\n{\r\nbreak;\r\n}\r\n}\r\n"
+    "p.Init(acc[0], acc[1], 3);\r\nreturn acc[1] / n;\r\n}\r\n"
+    "void LOOP()\r\n{\r\nint j;\r\nvector d;\r\nchar* b;\r\nj = g(t[2], HALF(DELTA_T), s, d);\r\n"
+    "while (j > 0)\r\n{\r\nj--;\r\nss[1].k[1] = ss[1].k[1] + j % 3;\r\n}\r\n"
+    "switch (THIS.status)\r\n{\r\ncase 0:\r\nTHIS.x = THIS.x + sqrt(abs(f - 2));\r\ncase 1:\r\n"
+    "THIS.status = COUNT(THIS.status);\r\nbreak;\r\n}\r\nb = malloc(8);\r\nmemset(b, 'A', 8);\r\n"
+    "memcpy(s, b, 2);\r\nfree(b);\r\nm.Rotation(f, 0, 1);\r\nd = u * m;\r\nd = u ^ d;\r\n"
+    "f = d | u;\r\nif ((f < 1)||(j == 0))\r\n{\r\nu.Zero();\r\n} else {\r\nFLAG = 1;\r\n}\r\n}\r\n}\r\n"
+    "DATA\r\n{\r\nV=3\r\nSUB:2\r\n{\r\nL=1,2\r\n}\r\n}\r\n";
+
+std::string mutate_seed()
+{
+    std::string text = SEED;
+    int edits = 1 + static_cast<int>(next_random() % 6);
+    for (int e = 0; e < edits && !text.empty(); e++) {
+        size_t at = next_random() % text.size();
+        switch (next_random() % 4) {
+        case 0:
+            text.insert(at, PIECES[next_random() % PIECE_COUNT]);
+            break;
+        case 1:
+            text.erase(at, 1 + next_random() % 12);
+            break;
+        case 2:
+            text[at] = static_cast<char>(next_random() & 0xff);
+            break;
+        default:
+            text.insert(at, text.substr(next_random() % text.size(), next_random() % 40));
+            break;
+        }
+    }
+    return text;
+}
+
 std::string make_text()
 {
+    if (next_random() % 2)
+        return mutate_seed();
     std::string text;
     if (next_random() % 4 != 0)
         text = "PROG\r\n{\r\nint x;\r\nfloat y;\r\nchar* s;\r\nvector v;\r\nvoid LOOP()\r\n{\r\n";
