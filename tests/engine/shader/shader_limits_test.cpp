@@ -101,3 +101,43 @@ TEST(ShaderLimits, ReleaseEmptiesTheContextAndAllowsAnotherCompile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged scripts: every truncation point and deterministic byte changes of
+// the test scripts compile to something or are refused, never crash or hang.
+TEST(ShaderLimits, DamagedScriptsNeverBreakTheCompiler) {
+    const std::string scripts[] = {TEST_REFLECT_SCRIPT, TEST_FIN_SCRIPT,
+                                   "[DEFINES] VECTOR k[3]; PSCONST p=1;\n[MACROS]\nf(v,u){ w=v*u; if(w>v){w=u;} }\n"
+                                   "[TECHNIQUE] t [PASS0] [POSITION] i=k[1]; x=k[i.x+1]; y=f(x,i)^x/i|x;\n"
+                                   "oPos=floor(sin(x))+tan(y)-asin(x.x)*acos(y.y);\n"
+                                   "[SHADER] t=coord(Tex0); Out=lerp(sample(1,t),Diffuse,t); phase;\n"};
+    const char replacements[] = "[]();=+-*/|^.,{}<>0123 aZ\n";
+    uint32_t seed = 12345;
+    for (const std::string& script : scripts) {
+        for (size_t cut = 0; cut <= script.size(); cut += 3) {
+            ShaderScriptCompiler compiler;
+            compiler.reset();
+            compiler.compile(script.substr(0, cut), 0x13802);
+            compiler.fetch_text(0);
+        }
+        for (int round = 0; round < 300; round++) {
+            std::string damaged = script;
+            for (int k = 0; k < 3; k++) {
+                seed = seed * 1103515245u + 12345u;
+                size_t at = (seed >> 8) % damaged.size();
+                seed = seed * 1103515245u + 12345u;
+                damaged[at] = replacements[(seed >> 8) % (sizeof replacements - 1)];
+            }
+            for (uint32_t flags : {0x10002u, 0x1u, 0x4000u}) {
+                ShaderScriptCompiler compiler;
+                compiler.reset();
+                compiler.compile(damaged, flags | 0x3800);
+                compiler.fetch_text(0);
+                compiler.fetch_text(1);
+            }
+        }
+    }
+}
+
+}  // namespace
