@@ -7,6 +7,9 @@
 
 namespace {
 
+// Larger buffers are refused as out of memory rather than attempted.
+const UINT MAX_BUFFER_BYTES = 256u << 20;
+
 template <class T>
 void rebind(T*& slot, T* object)
 {
@@ -73,6 +76,8 @@ HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     *buffer = nullptr;
     if (length == 0 || shared)
         return D3DERR_INVALIDCALL;
+    if (length > MAX_BUFFER_BYTES)
+        return D3DERR_OUTOFVIDEOMEMORY;
     *buffer = new D3D9VertexBuffer(this, length, usage, fvf, pool);
     return D3D_OK;
 }
@@ -86,6 +91,8 @@ HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
     *buffer = nullptr;
     if (length == 0 || shared || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
+    if (length > MAX_BUFFER_BYTES)
+        return D3DERR_OUTOFVIDEOMEMORY;
     *buffer = new D3D9IndexBuffer(this, length, usage, format, pool);
     return D3D_OK;
 }

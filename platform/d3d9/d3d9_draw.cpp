@@ -220,10 +220,11 @@ static UINT vertex_capacity(const std::vector<D3DVERTEXELEMENT9>& elements, cons
         if (!d3d9_attribute_format(e.Type, format))
             continue;
         UINT size = stream.buffer ? stream.buffer->size() : 0;
-        UINT need = stream.offset + e.Offset + format.bytes;
-        if (size < need)
+        uint64_t need = (uint64_t)stream.offset + e.Offset + format.bytes;
+        // GL would read a zero stride as tightly packed: refused.
+        if (size < need || stream.stride == 0)
             return 0;
-        UINT count = stream.stride == 0 ? 0xffffffffu : (size - need) / stream.stride + 1;
+        UINT count = (UINT)((size - need) / stream.stride + 1);
         capacity = std::min(capacity, count);
     }
     return capacity;
@@ -282,7 +283,8 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
     d3d9_trace("DrawPrimitiveUP", type, primitive_count, data, stride);
     GLenum mode;
     UINT vertices;
-    if (!primitive_mode(type, primitive_count, mode, vertices) || !data || stride == 0)
+    if (!primitive_mode(type, primitive_count, mode, vertices) || !data || stride == 0 ||
+        (uint64_t)vertices * stride > 0x10000000u)
         return D3DERR_INVALIDCALL;
     // As on Windows, a user-pointer draw leaves stream 0 unset.
     if (m_streams[0].buffer) {

@@ -300,12 +300,18 @@ TEST_F(Draw, IndexedDrawsHonourStartIndexAndRejectIndicesPastTheStream)
         EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 7, 4, 1), D3DERR_INVALIDCALL);
         EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 6, 3, 2), D3DERR_INVALIDCALL);
         EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 4, 1), D3DERR_INVALIDCALL);
+        device->SetStreamSource(0, vertices, 0, 0);
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+        device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
         EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
         EXPECT_EQ(pixel(1, 1), 0xff0000u);
         device->SetIndices(nullptr);
         indices->Release();
     }
     vertices->Release();
+    IDirect3DVertexBuffer9* huge = nullptr;
+    EXPECT_EQ(device->CreateVertexBuffer(0x40000000, 0, 0, D3DPOOL_MANAGED, &huge, nullptr), D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(huge, nullptr);
 }
 
 TEST(VertexFormats, FlexibleCodesGiveTheDirect3DLayouts)
