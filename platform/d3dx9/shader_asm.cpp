@@ -294,7 +294,11 @@ bool parse_instruction(const std::string& text, int line, AsmInstruction* ins, s
 
 std::string asm_error_at(int line, const std::string& message)
 {
-    return "(" + std::to_string(line) + "): " + message;
+    std::string text = "(";
+    text += std::to_string(line);
+    text += "): ";
+    text += message;
+    return text;
 }
 
 bool asm_parse(const char* text, size_t length, int first_line, AsmProgram* out, std::string* error)
