@@ -1,6 +1,7 @@
 // Channel rendering with linear interpolation and loops, and the XM
 // envelope shapes.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "sound/music_replay.h"
@@ -95,30 +96,40 @@ void music_render_channel(MusicChannel* channel, const MusicSample* sample, doub
         const int16_t* s = src.s;
         const double amp = src.amplitude;
         const double pan_left = src.pan;
+        // Within a run the position steps in 32.32 fixed point: one integer
+        // addition a frame instead of a chain of floating additions.
+        const double one = 4294967296.0;
+        int64_t fixed = int64_t(pos * one);
+        const int64_t fixed_step = int64_t(step * one);
+        const int64_t fixed_bound = int64_t(std::ceil(bound * one));
         int run_start = i;
         if (backwards) {
             // A turn exactly on the last sample has no fraction, so its
             // partner does not count.
-            const double mirror = 2.0 * src.loop_end - 1.0;
-            for (; i < frames && pos < bound; i++) {
-                double at = mirror - pos;
-                int index = int(at);
-                double value = (s[index] + (at - index) * (s[index + 1] - s[index])) * amp;
+            const int64_t mirror = int64_t(2 * src.loop_end - 1) << 32;
+            for (; i < frames && fixed < fixed_bound; i++) {
+                int64_t at = mirror - fixed;
+                int index = int(at >> 32);
+                double frac = double(at & 0xFFFFFFFF) / one;
+                double value = (s[index] + frac * (s[index + 1] - s[index])) * amp;
                 int left = int(value * pan_left);
                 out[2 * i] = int16_t(left);
                 out[2 * i + 1] = int16_t(int(value - left));
-                pos += step;
+                fixed += fixed_step;
             }
         } else {
-            for (; i < frames && pos < bound; i++) {
-                int index = int(pos);
-                double value = (s[index] + (pos - index) * (s[index + 1] - s[index])) * amp;
+            for (; i < frames && fixed < fixed_bound; i++) {
+                int index = int(fixed >> 32);
+                double frac = double(fixed & 0xFFFFFFFF) / one;
+                double value = (s[index] + frac * (s[index + 1] - s[index])) * amp;
                 int left = int(value * pan_left);
                 out[2 * i] = int16_t(left);
                 out[2 * i + 1] = int16_t(int(value - left));
-                pos += step;
+                fixed += fixed_step;
             }
         }
+        if (i > run_start)
+            pos = double(fixed) / one;
         if (i > run_start)
             continue;
         if (!render_frame(src, pos, step, out + 2 * i)) {

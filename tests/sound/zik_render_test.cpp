@@ -15,7 +15,7 @@
 
 namespace {
 
-const uint64_t REFERENCE_SONG_HASH = 0xd0a93fcb7ae3fd63ull;
+const uint64_t REFERENCE_SONG_HASH = 0xd1248f2b73703fcbull;
 
 // A little tune: a looped tone over four channels with slides, vibrato and
 // arpeggio, two patterns.
