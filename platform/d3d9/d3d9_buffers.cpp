@@ -38,7 +38,11 @@ D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage,
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, m_data.data(), buffer_usage(usage));
 }
 
-D3D9VertexBuffer::~D3D9VertexBuffer() { glDeleteBuffers(1, &m_gl); }
+D3D9VertexBuffer::~D3D9VertexBuffer()
+{
+    m_link.device()->make_current();
+    glDeleteBuffers(1, &m_gl);
+}
 
 HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
@@ -60,9 +64,11 @@ HRESULT D3D9VertexBuffer::Unlock()
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0)
+    if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0) {
+        m_link.device()->make_current();
         upload_range(GL_ARRAY_BUFFER, m_gl, m_data, m_lock_offset, m_lock_size, (m_lock_flags & D3DLOCK_DISCARD) != 0,
                      m_usage);
+    }
     return D3D_OK;
 }
 
@@ -83,7 +89,11 @@ D3D9IndexBuffer::D3D9IndexBuffer(D3D9Device* device, UINT length, DWORD usage, D
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, m_data.data(), buffer_usage(usage));
 }
 
-D3D9IndexBuffer::~D3D9IndexBuffer() { glDeleteBuffers(1, &m_gl); }
+D3D9IndexBuffer::~D3D9IndexBuffer()
+{
+    m_link.device()->make_current();
+    glDeleteBuffers(1, &m_gl);
+}
 
 HRESULT D3D9IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
@@ -106,9 +116,11 @@ HRESULT D3D9IndexBuffer::Unlock()
         return D3DERR_INVALIDCALL;
     m_locked = false;
     m_scanned_count = 0;
-    if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0)
+    if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0) {
+        m_link.device()->make_current();
         upload_range(GL_ARRAY_BUFFER, m_gl, m_data, m_lock_offset, m_lock_size, (m_lock_flags & D3DLOCK_DISCARD) != 0,
                      m_usage);
+    }
     return D3D_OK;
 }
 

@@ -65,6 +65,7 @@ D3D9Device::D3D9Device(IDirect3D9* d3d, const D3DCAPS9& caps, SDL_Window* window
 
 D3D9Device::~D3D9Device()
 {
+    make_current();
     m_programs.clear();
     m_back_buffer->destroy_now();
     m_auto_depth->destroy_now();
@@ -305,6 +306,7 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     update_lost_state();
     if (lost())
         return D3DERR_DEVICELOST;
+    make_current();
     int drawable_w = 0, drawable_h = 0;
     SDL_GL_GetDrawableSize(m_window, &drawable_w, &drawable_h);
     RECT area = window_present_rect(m_hwnd);
@@ -370,6 +372,7 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         return D3DERR_INVALIDCALL;
     if (lost())
         return D3D_OK;
+    make_current();
     apply_framebuffer();
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -415,6 +418,7 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 void D3D9Device::read_color(D3D9Surface* surface, BYTE* out, UINT pitch)
 {
     const D3D9FormatInfo* info = d3d9_format_info(surface->format());
+    make_current();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->gl_texture(),
                            (GLint)surface->level());
@@ -432,6 +436,7 @@ void D3D9Device::read_color(D3D9Surface* surface, BYTE* out, UINT pitch)
 void D3D9Device::write_color(D3D9Surface* surface, const BYTE* in, UINT pitch)
 {
     const D3D9FormatInfo* info = d3d9_format_info(surface->format());
+    make_current();
     glBindTexture(GL_TEXTURE_2D, surface->gl_texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(pitch / info->bytes_per_pixel));
@@ -440,6 +445,12 @@ void D3D9Device::write_color(D3D9Surface* surface, const BYTE* in, UINT pitch)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl_texture_binding_changed();
+}
+
+void D3D9Device::make_current() const
+{
+    if (SDL_GL_GetCurrentContext() != m_context)
+        SDL_GL_MakeCurrent(m_window, m_context);
 }
 
 void D3D9Device::gl_texture_binding_changed()

@@ -145,6 +145,9 @@ public:
     void read_color(D3D9Surface* surface, BYTE* out, UINT pitch);
     void write_color(D3D9Surface* surface, const BYTE* in, UINT pitch);
 
+    // Makes the device's context current if another one is (tests and tools may hold several).
+    void make_current() const;
+
     void force_lost(UINT lost_polls);
     unsigned programs_linked() const { return m_programs.linked(); }
 

@@ -44,6 +44,7 @@ HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     levels = levels == 0 ? full : std::min(levels, full);
     if (target)
         levels = 1;
+    make_current();
     GLuint gl = 0;
     glGenTextures(1, &gl);
     glBindTexture(GL_TEXTURE_2D, gl);
@@ -78,6 +79,7 @@ HRESULT D3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
         return D3DERR_INVALIDCALL;
     if (length > MAX_BUFFER_BYTES)
         return D3DERR_OUTOFVIDEOMEMORY;
+    make_current();
     *buffer = new D3D9VertexBuffer(this, length, usage, fvf, pool);
     return D3D_OK;
 }
@@ -93,6 +95,7 @@ HRESULT D3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
         return D3DERR_INVALIDCALL;
     if (length > MAX_BUFFER_BYTES)
         return D3DERR_OUTOFVIDEOMEMORY;
+    make_current();
     *buffer = new D3D9IndexBuffer(this, length, usage, format, pool);
     return D3D_OK;
 }
@@ -108,6 +111,7 @@ HRESULT D3D9Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
     *surface = nullptr;
     if (!d3d9_is_depth_format(format) || width == 0 || height == 0 || width > 16384 || height > 16384 || shared)
         return D3DERR_INVALIDCALL;
+    make_current();
     D3D9Surface* made = new D3D9Surface(this, D3D9SurfaceKind::DEPTH_STENCIL, false);
     if (!made->allocate(width, height, format)) {
         made->Release();
@@ -215,6 +219,7 @@ HRESULT D3D9Device::CreateVertexShaderGLSL(const char* body, const D3DGLSLVertex
         if (inputs[i].reg >= 16)
             return D3DERR_INVALIDCALL;
     // Compiled once here so that a faulty body fails at creation.
+    make_current();
     GLuint check = d3d9_compile_shader(GL_VERTEX_SHADER, d3d9_vertex_prelude(false) + body, nullptr);
     if (!check)
         return D3DERR_INVALIDCALL;
@@ -232,6 +237,7 @@ HRESULT D3D9Device::CreatePixelShaderGLSL(const char* body, IDirect3DPixelShader
     *shader = nullptr;
     if (!body)
         return D3DERR_INVALIDCALL;
+    make_current();
     GLuint check = d3d9_compile_shader(GL_FRAGMENT_SHADER, d3d9_pixel_prelude(false, 0) + body, nullptr);
     if (!check)
         return D3DERR_INVALIDCALL;

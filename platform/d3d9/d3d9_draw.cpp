@@ -188,6 +188,7 @@ bool D3D9Device::prepare_draw(const std::vector<D3DVERTEXELEMENT9>& elements, co
 {
     if (!m_render_target)
         return false;
+    make_current();
     apply_framebuffer();
     apply_render_states();
     if (m_program_dirty || !m_program) {
@@ -303,6 +304,7 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
             return D3DERR_INVALIDCALL;
     }
     D3D9Stream streams[2] = {{nullptr, 0, stride}, {}};
+    make_current();
     glBindBuffer(GL_ARRAY_BUFFER, m_up_buffer);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertices * stride, data, GL_STREAM_DRAW);
     if (!prepare_draw(elements, streams, m_up_buffer))

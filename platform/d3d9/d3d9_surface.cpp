@@ -31,6 +31,8 @@ D3D9Surface::~D3D9Surface()
 
 void D3D9Surface::release_gl()
 {
+    if ((m_color || m_renderbuffer) && m_device)
+        m_device->make_current();
     if (m_color)
         glDeleteTextures(1, &m_color);
     if (m_renderbuffer)
@@ -113,6 +115,7 @@ bool D3D9Surface::allocate(UINT width, UINT height, D3DFORMAT format)
     if (!info || width == 0 || height == 0)
         return false;
     release_gl();
+    m_device->make_current();
     m_width = width;
     m_height = height;
     m_format = format;

@@ -44,6 +44,7 @@ D3D9Texture::D3D9Texture(D3D9Device* device, UINT width, UINT height, UINT level
 
 D3D9Texture::~D3D9Texture()
 {
+    m_link.device()->make_current();
     for (D3D9Surface* surface : m_surfaces)
         if (surface)
             surface->destroy_now();
@@ -128,6 +129,7 @@ void D3D9Texture::upload(UINT level, const RECT& rect)
 {
     const D3D9FormatInfo* info = d3d9_format_info(m_format);
     const D3D9Level& source = m_levels[level];
+    m_link.device()->make_current();
     glBindTexture(GL_TEXTURE_2D, m_gl);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, (GLint)(source.pitch / info->bytes_per_pixel));

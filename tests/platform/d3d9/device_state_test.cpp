@@ -260,6 +260,29 @@ TEST_F(Device, TraceListsDeviceCallsWithTheirArguments)
     EXPECT_EQ(d3d9_trace_calls(), expected);
 }
 
+TEST_F(Device, TwoDevicesEachDrawOnTheirOwnContext)
+{
+    HWND other_window =
+        CreateWindowExA(0, "D3D9TEST", "other", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other_window, nullptr);
+    D3DPRESENT_PARAMETERS other_params = params;
+    other_params.hDeviceWindow = other_window;
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, other_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &other_params,
+                                &other),
+              D3D_OK);
+    IDirect3DTexture9* texture = this->texture(1, 1, D3DFMT_X8R8G8B8, {0x00ff0000});
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    EXPECT_EQ(pixel(1, 1), 0x00ff00u);
+    other->Release();  // its context goes; this device carries on with its own
+    flat_2d();
+    device->SetTexture(0, texture);
+    quad(0, 0, 4, 4, 0xffffffff);
+    EXPECT_EQ(pixel(1, 1), 0xff0000u);
+    texture->Release();
+}
+
 TEST_F(Device, ClearNeedsTheBuffersItNames)
 {
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0), D3D_OK);
