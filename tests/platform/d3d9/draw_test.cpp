@@ -104,6 +104,23 @@ TEST_F(Draw, TextureStageOperationsCombineAsDirect3D)
     texture->Release();
 }
 
+TEST_F(Draw, FlatShadingTakesTheFirstVertexColour)
+{
+    flat_2d();
+    ScreenVertex v[3] = {{0, 0, 0.5f, 1, 0xffff0000, 0, 0},
+                         {32, 0, 0.5f, 1, 0xff00ff00, 0, 0},
+                         {0, 32, 0.5f, 1, 0xff0000ff, 0, 0}};
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex));
+    EXPECT_EQ(pixel(2, 2), 0xff0000u);
+    EXPECT_EQ(pixel(28, 2), 0xff0000u);
+    EXPECT_EQ(pixel(2, 28), 0xff0000u);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex));
+    EXPECT_TRUE(near_color(pixel(28, 2), 0x0fef00, 24));
+}
+
 TEST_F(Draw, StagesChainAndAStageWithoutTextureReadsWhite)
 {
     IDirect3DTexture9* red = this->texture(1, 1, D3DFMT_X8R8G8B8, {0x00ff0000});
