@@ -310,6 +310,33 @@ TEST_F(EffectOnDevice, TwoTextureTechniquesAgree)
     tex2->Release();
 }
 
+TEST_F(EffectOnDevice, UnboundSamplersReadBlackInShadersAndWhiteInStages)
+{
+    const char text[] = "TEXTURE tex;\n"
+                        "TECHNIQUE Shader { PASS P0 { Texture[0] = <tex>;\n"
+                        "  PixelShader = asm { ps.1.4\n texld r0, t0\n add r0.rgb, r0, v0\n }; } }\n"
+                        "TECHNIQUE Stages { PASS P0 { Texture[0] = <tex>; PixelShader = NULL;\n"
+                        "  ColorOp[0] = Modulate; ColorArg1[0] = Texture; ColorArg2[0] = Diffuse; } }\n";
+    create(text);
+    flat_2d();
+    // The parameter is never set: stage 0 has no texture.
+    const struct {
+        const char* technique;
+        DWORD expected;
+    } cases[] = {{"Shader", 0x204060}, {"Stages", 0x204060}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(fx->SetTechnique(c.technique), D3D_OK);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u, 1.0f, 0);
+        UINT passes = 0;
+        ASSERT_EQ(fx->Begin(&passes, 0), D3D_OK);
+        ASSERT_EQ(fx->Pass(0), D3D_OK);
+        ASSERT_EQ(quad(0, 0, WIDTH, HEIGHT, 0xff204060u), D3D_OK);
+        ASSERT_EQ(fx->End(), D3D_OK);
+        // Black plus the colour, or white times the colour: the colour either way.
+        EXPECT_TRUE(near_color(pixel(WIDTH / 2, HEIGHT / 2), c.expected, 1)) << c.technique;
+    }
+}
+
 TEST_F(EffectOnDevice, DeviceReportsTheShaderModelsTheEffectsNeed)
 {
     D3DCAPS9 caps = {};
