@@ -297,6 +297,7 @@ private:
             std::memcpy(out, v.floats, 4 * sizeof(float));
             return 1;
         }
+        // A DWORD fills all four components of its register.
         for (int k = 0; k < 4; ++k)
             out[k] = static_cast<float>(v.dword);
         return 1;
