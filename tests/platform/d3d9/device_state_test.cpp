@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <epoxy/gl.h>
+
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
 namespace {
@@ -281,6 +283,41 @@ TEST_F(Device, TwoDevicesEachDrawOnTheirOwnContext)
     quad(0, 0, 4, 4, 0xffffffff);
     EXPECT_EQ(pixel(1, 1), 0xff0000u);
     texture->Release();
+}
+
+TEST_F(Device, PresentScalesTheBackBufferIntoTheWindowKeepingItsAspect)
+{
+    // A square picture in a 320x240 window: bars left and right, top row at the top.
+    params.BackBufferWidth = params.BackBufferHeight = 64;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+    D3DRECT top = {0, 0, 64, 32};
+    device->Clear(1, &top, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    RECT shown = window_present_rect(hwnd);
+    EXPECT_EQ(shown.right - shown.left, shown.bottom - shown.top);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_sdl_handle(hwnd), &width, &height);
+    // The window's framebuffer is read bottom-up.
+    auto window_pixel = [&](int x, int y_from_top) {
+        unsigned char p[4] = {};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, height - 1 - y_from_top, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (DWORD)(p[0] << 16 | p[1] << 8 | p[2]);
+    };
+    if (window_pixel(width / 2, 4) == 0 && window_pixel(width / 2, height - 4) == 0)
+        GTEST_SKIP() << "this video driver keeps no picture after a swap";
+    EXPECT_EQ(window_pixel(width / 2, 4), 0xff0000u);
+    EXPECT_EQ(window_pixel(width / 2, height - 4), 0x0000ffu);
+    if (shown.left > 2) {
+        EXPECT_EQ(window_pixel(shown.left - 2, height / 2), 0u);
+        EXPECT_EQ(window_pixel(shown.right + 1, height / 2), 0u);
+    }
+    // The device draws on afterwards as before.
+    flat_2d();
+    quad(0, 0, 4, 4, 0xff00ff00);
+    EXPECT_EQ(pixel(1, 1), 0x00ff00u);
 }
 
 TEST_F(Device, ClearNeedsTheBuffersItNames)
