@@ -1,5 +1,34 @@
 // The "!!ARBvp1.0" back end: parameter lines and the program text of a pass.
 #include "engine/shader/shader_compiler.h"
+#include "engine/shader/shader_text.h"
+
+void shader_index_prefix(const std::string& operand, std::string& prefix, int& offset) {
+    offset = 0;
+    size_t open = operand.find('[');
+    if (open == std::string::npos) {
+        prefix = operand + "[";
+        return;
+    }
+    std::string inside;
+    if (shader_bracket_content(operand, inside) && !inside.empty() && inside.size() <= 3 && shader_is_number(inside)) {
+        prefix = operand.substr(0, open + 1);
+        offset = std::stoi(inside);
+        return;
+    }
+    prefix = operand.substr(0, open) + "[A0.x+";
+}
+
+void ShaderScriptCompiler::matrix_rows(const std::string& r, const std::string& a, const std::string& m, int rows) {
+    // The ARB text has no matrix instructions: one dot product per row.
+    std::string prefix;
+    int offset = 0;
+    shader_index_prefix(m, prefix, offset);
+    static const char COMPONENTS[] = "xyzw";
+    for (int row = 0; row < rows; row++)
+        line(std::string(rows == 4 ? "DP4 " : "DP3 ") + r + "." + COMPONENTS[row] + "," + a + "," + prefix +
+             std::to_string(offset + row) + "]");
+    if (rows == 3) line("MOV " + r + ".w," + constant_register("trigo_cst") + ".x");
+}
 
 void ShaderScriptCompiler::write_arb_declarations() {
     int matrix_counter = 0;

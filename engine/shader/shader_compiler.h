@@ -215,7 +215,10 @@ bool shader_read_macro_block(const std::string& text, size_t& pos, std::string& 
 // Rewrites if(a>b){..}else{..} into selects through "ifelse"; one statement a
 // line. False (with a reason) for conditions and nestings it does not know.
 bool shader_rewrite_if_else(const std::string& statements, std::string& result, std::string& error);
-// Records one assignment of a branch (1 then, 0 else).
+// Splits a matrix operand of the ARB text into the text before a row number
+// and the row offset: "m[", "m[" and n for "m[n]", "m[A0.x+" for other indices.
+void shader_index_prefix(const std::string& operand, std::string& prefix, int& offset);
+// One name assigned in an if/else: its value in each branch, when assigned.
 struct ShaderBranchAssignment {
     std::string then_text;
     std::string else_text;
@@ -223,4 +226,5 @@ struct ShaderBranchAssignment {
     bool has_else = false;
     std::string name;
 };
+// Records one assignment of a branch (1 then, 0 else).
 void shader_collect_assignment(const std::string& statement, std::vector<ShaderBranchAssignment>& list, int branch);

@@ -171,26 +171,6 @@ std::string ShaderScriptCompiler::compile_additive(int op, const std::string& le
     return th;
 }
 
-void ShaderScriptCompiler::matrix_rows(const std::string& r, const std::string& a, const std::string& m, int rows) {
-    // The ARB text has no matrix instructions: one dot product per row.
-    std::string prefix;
-    int offset = 0;
-    std::string inside;
-    if (m.find('[') == std::string::npos) {
-        prefix = m + "[";
-    } else if (shader_bracket_content(m, inside) && !inside.empty() && shader_is_number(inside)) {
-        prefix = m.substr(0, m.find('[') + 1);
-        offset = std::stoi(inside);
-    } else {
-        prefix = m.substr(0, m.find('[')) + "[A0.x+";
-    }
-    static const char COMPONENTS[] = "xyzw";
-    for (int row = 0; row < rows; row++)
-        line(std::string(rows == 4 ? "DP4 " : "DP3 ") + r + "." + COMPONENTS[row] + "," + a + "," + prefix +
-             std::to_string(offset + row) + "]");
-    if (rows == 3) line("MOV " + r + ".w," + constant_register("trigo_cst") + ".x");
-}
-
 std::string ShaderScriptCompiler::compile_multiplicative(size_t at, const std::string& expression,
                                                          const std::string& d) {
     char op = expression[at];

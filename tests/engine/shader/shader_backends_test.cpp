@@ -93,6 +93,21 @@ TEST(ShaderArb, ArraysAreDeclaredWholeAndIndexed) {
         EXPECT_TRUE(has_line(lines, l)) << l;
 }
 
+TEST(ShaderArb, MatrixOperandsSplitIntoPrefixAndRow) {
+    struct Case {
+        const char* operand;
+        const char* prefix;
+        int offset;
+    } cases[] = {{"WORLD", "WORLD[", 0}, {"bones[4]", "bones[", 4}, {"bones[A0.x]", "bones[A0.x+", 0}};
+    for (const Case& c : cases) {
+        std::string prefix;
+        int offset = -1;
+        shader_index_prefix(c.operand, prefix, offset);
+        EXPECT_EQ(prefix, c.prefix) << c.operand;
+        EXPECT_EQ(offset, c.offset) << c.operand;
+    }
+}
+
 TEST(ShaderSoftware, RecordedOperationsRunOverTheRegisterFile) {
     SoftwareVertexProgram p;
     p.set_constant(3, 1, 2, 3, 4);
