@@ -1,4 +1,4 @@
-// GLSL text pieces shared by the vs.1.1 and ps.1.4 translators.
+// GLSL text helpers shared by the vs.1.1 and ps.1.4 translators.
 #pragma once
 
 #include "platform/d3dx9/shader_asm.h"
