@@ -1,0 +1,14 @@
+// Generated cloud pictures: a midpoint-displacement plasma that wraps at its
+// edges. Draws come from the composer's own 15-bit generator with a fixed
+// seed, so a given size always gives the same clouds.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The (w + 1) x (h + 1) height grid (row length w + 1); row h repeats row 0
+// and column w repeats column 0. Empty for sizes outside 1..COMPOSITION_MAX_SIDE.
+std::vector<uint8_t> clouds_height_grid(int w, int h);
+// w x h RGBA pixels (malloc'd): grid value v tinted to (v r / 255, v g / 255,
+// v b / 255), alpha 255. Null for a refused size.
+uint8_t* clouds_generate(int w, int h, int r, int g, int b);

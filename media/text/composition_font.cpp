@@ -1,0 +1,44 @@
+#include "media/text/composition_font.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/win32/win_files.h"
+
+namespace {
+
+FT_Library g_freetype = nullptr;
+
+long ceil_pixels(FT_Pos v)
+{
+    return ((v + 63) & ~FT_Pos(63)) / 64;
+}
+
+}  // namespace
+
+FT_LibraryRec_* composition_freetype()
+{
+    if (!g_freetype && FT_Init_FreeType(&g_freetype) != 0) g_freetype = nullptr;
+    return g_freetype;
+}
+
+int composition_open_font(CompositionFont& font)
+{
+    font.face = nullptr;
+    FT_Library library = composition_freetype();
+    if (!library || font.size <= 0 || font.size > COMPOSITION_FONT_SIZE_MAX) return -1;
+    std::string path = std::string(g_composer.base_folder) + "/" + font.file_name;
+    if (path.size() > COMPOSITION_PATH_MAX) return -1;
+    std::string real = win_resolve_path(path.c_str());
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, real.c_str(), 0, &face) != 0) return -1;
+    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(font.size * 64 * 0.99), 0, 0) != 0 || !face->size) {
+        FT_Done_Face(face);
+        return -1;
+    }
+    font.face = face;
+    font.ascender = int(ceil_pixels(FT_MulFix(face->bbox.yMax, face->size->metrics.y_scale)));
+    font.descender = int(ceil_pixels(FT_MulFix(face->bbox.yMin, face->size->metrics.y_scale)));
+    font.bold_advance = int(face->size->metrics.y_ppem * 6.4);
+    return 0;
+}
