@@ -5,6 +5,8 @@
 #include "engine/core/input_state.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
+#include "sound/game_sounds.h"
+#include "sound/music_player.h"
 
 void app_key_down(HWND hwnd, WPARAM key)
 {
@@ -40,6 +42,7 @@ void app_on_activate(int minimised, int active)
 {
     // A key released while another window had the focus must not stay down.
     std::memset(g_keys, 0, sizeof g_keys);
-    // The music threads are suspended when minimised and resumed when active
-    // here, once the music player is part of the build.
+    if (g_setting_sound_system != 1) return;
+    if (minimised) music_suspend();
+    if (active && g_music_playing) music_resume();
 }
