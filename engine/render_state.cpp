@@ -485,6 +485,7 @@ unsigned Renderer::set_state(unsigned category, int code)
         break;
     case 23:
         apply_bump_options(*this, code);
+        select_techniques();
         break;
     case 24:
         if (code == 63) options.set("S4", 1);

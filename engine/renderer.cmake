@@ -14,4 +14,23 @@ game_add_library(engine
     renderer_lights.cpp
     renderer_2d.cpp
     view_2d.cpp
-  DEPS engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)
+    container_formats.cpp
+    container_buffers.cpp
+    container_fill.cpp
+    container_edges.cpp
+    container_list.cpp
+    container_effect.cpp
+    container_updates.cpp
+    container_relight.cpp
+    build_container.cpp
+    builtin_effects.cpp
+    builtin_effects_two_texture.cpp
+    builtin_effects_env_map.cpp
+    builtin_effects_bump.cpp
+    builtin_effects_horizon.cpp
+    builtin_effects_shadow.cpp
+    draw_container.cpp
+    draw_container_common.cpp
+    draw_container_effects.cpp
+    draw_container_shadow.cpp
+  DEPS engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)

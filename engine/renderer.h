@@ -15,6 +15,7 @@ struct ID3DXEffect;
 struct VertexBufferContainer;
 struct ObjectVertex;
 struct ObjectFace;
+struct Object3D;
 
 constexpr int RENDERER_TARGET_SLOTS = 10;
 constexpr int RENDERER_LIGHT_SLOTS = 1024;
@@ -47,6 +48,8 @@ struct LightSlot {
     float diffuse[4];
     float saved_diffuse[4];
     float specular[4];
+    // Weight of the light in the bump and horizon effects; 0 unless set.
+    float strength;
 };
 
 // Pre-transformed 2D vertex: D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1.
@@ -211,6 +214,17 @@ struct Renderer {
 
     // Screenshots.
     int save_screenshot(const char* prefix);
+
+    // Containers.
+    int draw_current_container();
+    int select_techniques();
+    VertexBufferContainer* build_container(Object3D& object, int flags);
+    VertexBufferContainer* build_container_from_object(Object3D& object, int flags);
+    void relight_current_container(float alpha, Object3D* object, Mat4 m);
+    // The built-in effects told of a device loss or reset, in their fixed order.
+    void effects_on_lost_device();
+    void effects_on_reset_device();
+    void release_effects();
 
     // Internal helpers shared by the renderer's own files.
     void apply_device_defaults();

@@ -1,5 +1,6 @@
 // Device creation and reset, the frame cycle and lost-device recovery.
 #include "engine/renderer.h"
+#include "engine/container.h"
 #include "engine/renderer_log.h"
 #include "engine/texture_manager.h"
 
@@ -176,13 +177,21 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
             lights[i].enabled = 0;
         }
     } else {
+        g_container_list.on_lost_device(device);
+        if (g_hardware_vertex_processing)
+            g_container_list.release_buffers(device);
         // Everything in the default pool goes before the reset, or it fails.
         release_and_clear(back_surface);
         release_saved_surfaces();
         release_targets();
+        effects_on_lost_device();
         // A refused mode is reported so that the caller can go back to the old one.
         if (FAILED(device->Reset(&pp)))
             return 0;
+        if (g_hardware_vertex_processing)
+            g_container_list.restore_buffers(device);
+        g_container_list.on_reset_device(device);
+        effects_on_reset_device();
         resend_lights();
     }
 
@@ -363,6 +372,12 @@ bool Renderer::begin_frame()
         return false;
 
     renderer_trace("on lost device");
+    effects_on_lost_device();
+    g_container_list.on_lost_device(device);
+    if (g_hardware_vertex_processing) {
+        renderer_trace("container release");
+        g_container_list.release_buffers(device);
+    }
     renderer_trace("surface back release");
     release_and_clear(back_surface);
     release_saved_surfaces();
@@ -379,8 +394,15 @@ bool Renderer::begin_frame()
         return false;
     }
     renderer_trace("on reset");
+    effects_on_reset_device();
     device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_surface);
     apply_device_defaults();
+    if (g_hardware_vertex_processing) {
+        renderer_trace("container restore");
+        g_container_list.restore_buffers(device);
+    }
+    renderer_trace("container on reset");
+    g_container_list.on_reset_device(device);
     if (targets_enabled) {
         renderer_trace("secondary");
         create_targets();
@@ -442,6 +464,11 @@ void Renderer::free_video()
 {
     renderer_trace("free video");
     release_builtin_resources();
+    if (device) {
+        g_container_list.release_buffers(device);
+        g_container_list.remove_device(device);
+    }
+    release_effects();
     renderer_trace("textures & lightmaps");
     free_textures_and_lightmaps();
     delete_all_textures();

@@ -175,7 +175,8 @@ TEST_F(RendererRecovery, RefusedResetIsReportedAndRetried)
     fs::remove_all(dir);
     EXPECT_EQ(text.str(),
               "on lost device\nsurface back release\nsecondary release\nreset\nERROR\ninvalid call\non reset\n"
-              "on lost device\nsurface back release\nsecondary release\nreset\non reset\nsecondary\n");
+              "on lost device\nsurface back release\nsecondary release\nreset\non reset\ncontainer on reset\n"
+              "secondary\n");
     EXPECT_NE(r->back_surface, nullptr);
     EXPECT_NE(r->target_surfaces[0], nullptr);
     EXPECT_TRUE(r->begin_frame());
