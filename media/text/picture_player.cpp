@@ -78,6 +78,18 @@ void picture_resample(const Image& image, int width, int height, uint8_t* rgb)
     }
 }
 
+void picture_fade(const ScreenPicture& picture, float player_alpha, float& brightness, float& alpha)
+{
+    const float phase = picture.phase;
+    brightness = phase <= 1.0f ? phase : phase > 2.0f ? 3.0f - phase : 1.0f;
+    alpha = player_alpha;
+    if (phase > 1.5f && picture.skip) {
+        alpha = (1.0f - (phase - 1.5f) * 0.6666667f) * player_alpha;
+    } else if (phase < 1.5f) {
+        alpha = phase * 0.6666667f * player_alpha;
+    }
+}
+
 void PicturePlayer::prepare(ScreenPicture& picture, uint8_t type, float speed, const char* path, uint8_t source)
 {
     picture.skip = 0;
@@ -133,14 +145,8 @@ int PicturePlayer::draw(ScreenPicture& picture)
             for (int c = 0; c < columns; ++c) upload_tile(c, r, picture.pixels, picture.width, picture.height);
         picture.tiles_uploaded = 1;
     }
-    const float phase = picture.phase;
-    float b = phase <= 1.0f ? phase : phase > 2.0f ? 3.0f - phase : 1.0f;
-    float a = alpha;
-    if (phase > 1.5f && picture.skip) {
-        a = (1.0f - (phase - 1.5f) * 0.6666667f) * alpha;
-    } else if (phase < 1.5f) {
-        a = phase * 0.6666667f * alpha;
-    }
+    float b, a;
+    picture_fade(picture, alpha, b, a);
     renderer->set_state(STATE_BLEND, BLEND_NORMAL);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {

@@ -43,6 +43,8 @@ struct PicturePlayer {
     void free_picture(ScreenPicture& picture);
 };
 
+// Brightness and alpha of a picture's quads at its phase.
+void picture_fade(const ScreenPicture& picture, float player_alpha, float& brightness, float& alpha);
 // Columns and rows of the tile grid covering a screen.
 void picture_tile_grid(int width, int height, int& columns, int& rows);
 // Bilinear resampling of an RGBA or grey image to width x height RGB bytes;
