@@ -52,6 +52,9 @@ OPJ_BOOL stream_seek(OPJ_OFF_T to, void* user)
 
 void quiet(const char*, void*) {}
 
+// Pictures of the game have one tile or a few.
+constexpr uint64_t JP2_MAX_TILES = 1024;
+
 // The decoded picture, or null when the codestream does not decode.
 opj_image_t* decode_codestream(const uint8_t* data, size_t size)
 {
@@ -74,12 +77,6 @@ opj_image_t* decode_codestream(const uint8_t* data, size_t size)
         opj_stream_set_seek_function(stream, stream_seek);
         ok = opj_read_header(stream, codec, &image);
     }
-    // Refuse pictures beyond the size the PNG reader takes before decoding.
-    if (ok) {
-        const uint64_t w = image->x1 > image->x0 ? image->x1 - image->x0 : 0;
-        const uint64_t h = image->y1 > image->y0 ? image->y1 - image->y0 : 0;
-        ok = w > 0 && h > 0 && w <= PNG_MAX_SIDE && h <= PNG_MAX_SIDE && w * h <= PNG_MAX_PIXELS;
-    }
     ok = ok && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
     if (!ok && image) {
         opj_image_destroy(image);
@@ -95,6 +92,27 @@ uint32_t ceil_div(uint32_t a, uint32_t b)
     return b ? (a + b - 1) / b : 0;
 }
 
+uint32_t be32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The picture and tile sizes of the SIZ segment that follows the SOC code,
+// checked before the decoder sees them: a codestream cut into a great many
+// tiles costs the decoder seconds before it has read a single one.
+bool sizes_acceptable(const uint8_t* codestream, size_t size)
+{
+    if (size < 4 + 2 + 2 + 8 * 4) return false;
+    const uint8_t* siz = codestream + 4 + 2 + 2;
+    const uint32_t x1 = be32(siz), y1 = be32(siz + 4), x0 = be32(siz + 8), y0 = be32(siz + 12);
+    const uint32_t tile_w = be32(siz + 16), tile_h = be32(siz + 20), tile_x0 = be32(siz + 24), tile_y0 = be32(siz + 28);
+    if (x1 <= x0 || y1 <= y0 || tile_w == 0 || tile_h == 0 || tile_x0 > x0 || tile_y0 > y0) return false;
+    const uint64_t w = x1 - x0, h = y1 - y0;
+    if (w > PNG_MAX_SIDE || h > PNG_MAX_SIDE || w * h > PNG_MAX_PIXELS) return false;
+    const uint64_t tiles = uint64_t(ceil_div(x1 - tile_x0, tile_w)) * ceil_div(y1 - tile_y0, tile_h);
+    return tiles <= JP2_MAX_TILES;
+}
+
 }  // namespace
 
 void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
@@ -105,6 +123,7 @@ void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
     while (start + 4 <= size && memcmp(bytes + start, SOC_SIZ, 4) != 0) start++;
     if (start + 4 > size) return;
 
+    if (!sizes_acceptable(bytes + start, size - start)) return;
     opj_image_t* decoded = decode_codestream(bytes + start, size - start);
     if (!decoded) return;
     const uint32_t n = decoded->numcomps;

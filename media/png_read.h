@@ -11,7 +11,7 @@
 
 // Largest picture side, and pixel count, the reader accepts.
 constexpr uint32_t PNG_MAX_SIDE = 16384;
-constexpr uint64_t PNG_MAX_PIXELS = uint64_t(1) << 26;
+constexpr uint64_t PNG_MAX_PIXELS = uint64_t(1) << 24;
 
 // Fills the Image from the file (an empty Image when it cannot be read).
 // RGB pictures get their alpha from the AlphaMode (Opaque .. MagentaKey).

@@ -77,7 +77,7 @@ NodeTransform rest_transform()
 // True when n records of `record` bytes each are still in the stream.
 bool fits(const ByteStream& s, int64_t n, int64_t record)
 {
-    return n >= 0 && n * record <= int64_t(s.remaining());
+    return n >= 0 && n <= int64_t(s.remaining()) / record;
 }
 
 bool faces_in_range(const Object3D& o)
