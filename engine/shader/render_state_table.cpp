@@ -152,7 +152,7 @@ int shader_parse_render_states(const std::string& text, size_t& pos, const std::
         if (token.find("TEXTURE[") != std::string::npos) {
             int stage = -1;
             for (int n = 0; n < STATE_TEXTURE_SLOTS && stage < 0; n++)
-                if (token == "TEXTURE[" + std::to_string(n) + "]") stage = n;
+                if (token == shader_numbered("TEXTURE[", n) + "]") stage = n;
             if (stage < 0) {
                 error = "Error: RS:'" + token + "'";
                 ok = 0;

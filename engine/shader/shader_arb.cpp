@@ -43,13 +43,13 @@ void ShaderScriptCompiler::write_arb_declarations() {
                                        std::to_string(matrix_counter++) + "] };");
         } else if (type == PARAM_MATRIX || (type == PARAM_VECTOR && count > 0)) {
             int size = type == PARAM_MATRIX ? 4 * count : count;
-            arb_declarations.push_back("PARAM " + name + "[" + std::to_string(size) + "] = { program.env[" +
-                                       std::to_string(env) + ".." + std::to_string(env + size - 1) + "] };");
+            arb_declarations.push_back("PARAM " + name + shader_numbered("[", size) + "] = { program.env[" +
+                                       std::to_string(env) + shader_numbered("..", env + size - 1) + "] };");
             env += size;
         } else if (type == PARAM_VECTOR && !constant_values[i].empty()) {
             arb_declarations.push_back("PARAM " + name + " = " + constant_values[i] + ";");
         } else if (type == PARAM_VECTOR) {
-            arb_declarations.push_back("PARAM " + name + " = program.env[" + std::to_string(env++) + "];");
+            arb_declarations.push_back("PARAM " + name + shader_numbered(" = program.env[", env++) + "];");
         } else if (type == PARAM_DWORD) {
             arb_declarations.push_back("PARAM " + name + ";");
         }

@@ -65,7 +65,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
     if (name == "rsq" || name == "lit" || name == "log2" || name == "exp2" || name == "abs") {
         std::string x = compile_into(argument, d);
         if (name == "rsq") {
-            std::string t1 = "r" + std::to_string(alloc_temp());
+            std::string t1 = shader_numbered("r", alloc_temp());
             put(OP_RSQ, t1, component(x, 'w'));
             result = t1;
             return true;
@@ -105,7 +105,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
                 out = compile_operand(text);
                 return;
             }
-            r = "r" + std::to_string(alloc_temp());
+            r = shader_numbered("r", alloc_temp());
             out = compile_expression(text, r, *current_list);
         };
         if (shader_is_simple_operand(a_text)) {
@@ -118,7 +118,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
         if (name == "max" || name == "min") {
             put(name == "max" ? OP_MAX : OP_MIN, r, a, b);
         } else if (name == "tgt") {
-            std::string t1 = "r" + std::to_string(alloc_temp());
+            std::string t1 = shader_numbered("r", alloc_temp());
             if (soft) record(22, r, a, b);
             else {
                 put(OP_DP3, t1, a, b);
@@ -126,14 +126,14 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
             }
         } else if (name == "equation") {
             // The result must not overwrite the normal before the mov reads it.
-            r = shader_without_suffix(d) == shader_without_suffix(a) ? "r" + std::to_string(alloc_temp()) : d;
+            r = shader_without_suffix(d) == shader_without_suffix(a) ? shader_numbered("r", alloc_temp()) : d;
             if (soft) record(26, r, a, b);
             else {
                 put(OP_DP3, r, a, shader_apply_modifier(b, 1));
                 put(OP_MOV, with_mask(r, "xyz"), a);
             }
         } else {
-            std::string t1 = "r" + std::to_string(alloc_temp());
+            std::string t1 = shader_numbered("r", alloc_temp());
             if (soft) record(25, r, a, b);
             else {
                 put(OP_MOV, t1, a);
@@ -146,7 +146,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
     }
     if (name == "normalise" || name == "norme" || name == "inv") {
         std::string x = prepare_fresh(argument);
-        std::string t1 = "r" + std::to_string(alloc_temp());
+        std::string t1 = shader_numbered("r", alloc_temp());
         put(OP_DP3, t1, x, x);
         if (name == "inv") {
             put(OP_RSQ, d, t1 + ".w");
@@ -163,7 +163,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
             refuse("call of " + name + " with too few arguments");
             return result = d, true;
         }
-        std::string t1 = "r" + std::to_string(alloc_temp());
+        std::string t1 = shader_numbered("r", alloc_temp());
         std::string p0 = compile_operand(args[0]), p1 = compile_operand(args[1]);
         std::string w0 = compile_operand(args[2]), w1 = compile_operand(args[3]);
         std::string rest = args[4];
@@ -198,7 +198,7 @@ bool ShaderScriptCompiler::compile_builtin(const std::string& atom, const std::s
 
 std::string ShaderScriptCompiler::builtin_floor(const std::string& argument, const std::string& d) {
     std::string x = compile_into(argument, d);
-    std::string t1 = "r" + std::to_string(alloc_temp());
+    std::string t1 = shader_numbered("r", alloc_temp());
     if (target == TARGET_SOFTWARE) {
         record(23, d, x);
         return d;
@@ -248,9 +248,9 @@ std::string ShaderScriptCompiler::builtin_trig(const std::string& name, const st
         put(op, d + ".x", a, b, c);
         put(OP_MOV, d + ".yzw", d + ".x");
     };
-    std::string t1 = "r" + std::to_string(alloc_temp());
+    std::string t1 = shader_numbered("r", alloc_temp());
     if (name == "sin" || name == "cos") {
-        std::string t2 = "r" + std::to_string(alloc_temp());
+        std::string t2 = shader_numbered("r", alloc_temp());
         put(OP_ADD, t2 + ".x", xx, name == "sin" ? k + ".x" : k + ".w");
         put(OP_MUL, t2 + ".x", t2 + ".x", k + ".y");
         put(OP_EXPP, t1 + ".y", t2 + ".x");
@@ -334,10 +334,10 @@ std::string ShaderScriptCompiler::builtin_pixel(const std::string& name, const s
         int stage = args[0][0] - '0';
         std::string uv = prepare_fresh(args[1]);
         if (!effect) {
-            line("TEX " + d + "," + uv + ",texture[" + std::to_string(stage) + "],2D");
+            line("TEX " + d + "," + uv + shader_numbered(",texture[", stage) + "],2D");
             return d;
         }
-        std::string r = "r" + std::to_string(stage);
+        std::string r = shader_numbered("r", stage);
         if (uv.compare(0, 1, "r") == 0 && !phase_written) {
             line("phase");
             phase_written = 1;

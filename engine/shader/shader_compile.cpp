@@ -262,7 +262,7 @@ void ShaderScriptCompiler::compile_pass(int technique, int pass, uint32_t vertex
     if (target == TARGET_EFFECT) close_vertex_shader();
     if (target == TARGET_ARB) {
         if (max_temps < named_temps) max_temps = named_temps;
-        for (int r = 0; r < max_temps; r++) arb_temps[pass].push_back("TEMP r" + std::to_string(r) + ";");
+        for (int r = 0; r < max_temps; r++) arb_temps[pass].push_back(shader_numbered("TEMP r", r) + ";");
         arb_temps[pass].push_back("");
     }
     if (blocks[SHADER_BLOCK] && target != TARGET_SOFTWARE && !refused) {
@@ -274,7 +274,7 @@ void ShaderScriptCompiler::compile_pass(int technique, int pass, uint32_t vertex
             close_pixel_shader();
         } else {
             compile_block(*blocks[SHADER_BLOCK], arb_fragment[pass]);
-            for (int r = 0; r < named_temps; r++) arb_fragment[pass].push_back("TEMP r" + std::to_string(r));
+            for (int r = 0; r < named_temps; r++) arb_fragment[pass].push_back(shader_numbered("TEMP r", r));
         }
         pixel_mode = false;
     }

@@ -39,7 +39,7 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
             if (target != TARGET_ARB) base += inside;
         } else {
             int reg = alloc_temp();
-            std::string value = compile_expression(inside, "r" + std::to_string(reg), *current_list);
+            std::string value = compile_expression(inside, shader_numbered("r", reg), *current_list);
             if (target == TARGET_ARB) line("ARL A0.x," + value);
             else if (target == TARGET_SOFTWARE) record(0, "a0.x", value);
             else line("mov a0.x," + value);
@@ -71,7 +71,7 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
     } else {
         bool constant = pixel_mode && !in_macro ? find_pixel_constant(base) : find_constant(base);
         if (constant) {
-            reg = target == TARGET_ARB ? base : "c" + std::to_string(found_register);
+            reg = target == TARGET_ARB ? base : shader_numbered("c", found_register);
             symbols.push_back({SYMBOL_CONSTANT, reg, base});
             found_constant = true;
         } else if (const ShaderNamePair* out = find_output_name(base)) {
@@ -86,12 +86,12 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
             ifelse_bound_ = true;
             symbols.push_back({SYMBOL_TEMP, reg, base});
         } else if (in_macro) {
-            reg = "r" + std::to_string(alloc_temp());
+            reg = shader_numbered("r", alloc_temp());
             macro_symbols.push_back({SYMBOL_TEMP, reg, base});
         } else {
             // r11 belongs to "ifelse": a twelfth named value has no register.
             if (named_temps >= SHADER_IFELSE_REGISTER) refuse("more than 11 named values in one pass");
-            reg = "r" + std::to_string(named_temps++);
+            reg = shader_numbered("r", named_temps++);
             symbols.push_back({SYMBOL_TEMP, reg, base});
         }
     }
@@ -104,7 +104,7 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
         }
         if (target == TARGET_ARB) {
             result = relative ? reg + "[A0.x]" + suffix
-                              : reg + "[" + std::to_string(index * found_register_count) + "]" + suffix;
+                              : reg + shader_numbered("[", index * found_register_count) + "]" + suffix;
         } else {
             result = "c[" + reg.substr(1) + "+a0.x]" + suffix;
         }

@@ -23,7 +23,7 @@ bool balanced(const std::string& text) { return text_brackets_balanced(text.c_st
 }  // namespace
 
 std::string ShaderScriptCompiler::fresh_temp(const std::string& format_like) {
-    std::string reg = "r" + std::to_string(alloc_temp());
+    std::string reg = shader_numbered("r", alloc_temp());
     return format_like.find('.') != std::string::npos ? reg + ".x" : reg;
 }
 
@@ -34,7 +34,7 @@ std::string ShaderScriptCompiler::compile_into(const std::string& text, const st
 
 std::string ShaderScriptCompiler::prepare_fresh(const std::string& text) {
     if (shader_is_simple_operand(text)) return compile_operand(text);
-    return compile_expression(text, "r" + std::to_string(alloc_temp()), *current_list);
+    return compile_expression(text, shader_numbered("r", alloc_temp()), *current_list);
 }
 
 std::string ShaderScriptCompiler::constant_register(const char* name) { return compile_operand(name); }
@@ -192,11 +192,11 @@ std::string ShaderScriptCompiler::compile_multiplicative(size_t at, const std::s
         prepare_right();
         a = compile_operand(left);
     } else {
-        a = compile_expression(left, "r" + std::to_string(alloc_temp()), *current_list);
+        a = compile_expression(left, shader_numbered("r", alloc_temp()), *current_list);
         prepare_right();
     }
     if (op == '/') {
-        std::string t = "r" + std::to_string(alloc_temp());
+        std::string t = shader_numbered("r", alloc_temp());
         if (target == TARGET_SOFTWARE) {
             record(4, t, shader_has_suffix(b) ? b : b + ".w");
             record(3, d, a, t);
@@ -211,8 +211,8 @@ std::string ShaderScriptCompiler::compile_multiplicative(size_t at, const std::s
         return d;
     }
     if (op == '^') {
-        std::string r = (a == d || b == d) ? "r" + std::to_string(alloc_temp()) : d;
-        std::string t = "r" + std::to_string(alloc_temp());
+        std::string r = (a == d || b == d) ? shader_numbered("r", alloc_temp()) : d;
+        std::string t = shader_numbered("r", alloc_temp());
         if (target == TARGET_SOFTWARE) {
             record(10, r, a, b);
             return r;
@@ -222,7 +222,7 @@ std::string ShaderScriptCompiler::compile_multiplicative(size_t at, const std::s
         return r;
     }
     if (matrix) {
-        std::string r = a == d ? "r" + std::to_string(alloc_temp()) : d;
+        std::string r = a == d ? shader_numbered("r", alloc_temp()) : d;
         if (target == TARGET_SOFTWARE) {
             record(matrix == 4 ? 8 : 9, r, a, b);
             return r;
@@ -267,7 +267,7 @@ std::string ShaderScriptCompiler::compile_atom(const std::string& atom, const st
             // A modifier on a group.
             int modifier = atom[0] == '-' ? 1 : 2;
             std::string inner = atom.substr(modifier == 1 ? 1 : 2);
-            std::string value = compile_expression(inner, "r" + std::to_string(alloc_temp()), *current_list);
+            std::string value = compile_expression(inner, shader_numbered("r", alloc_temp()), *current_list);
             return shader_apply_modifier(value, modifier);
         }
         refuse("unknown function '" + name + "'");
@@ -315,7 +315,7 @@ std::string ShaderScriptCompiler::expand_macro(const ShaderMacro& macro, const s
     in_macro = true;
     std::vector<std::string> registers;
     for (size_t k = 0; k < formals.size() && !refused; k++) {
-        std::string reg = "r" + std::to_string(alloc_temp());
+        std::string reg = shader_numbered("r", alloc_temp());
         macro_symbols.push_back({SYMBOL_TEMP, reg, formals[k]});
         registers.push_back(reg);
     }

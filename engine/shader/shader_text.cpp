@@ -155,3 +155,9 @@ std::string shader_without_suffix(const std::string& operand) {
     size_t at = suffix_start(operand);
     return at == std::string::npos ? operand : operand.substr(0, at);
 }
+
+std::string shader_numbered(const char* prefix, int n) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    return text;
+}

@@ -42,3 +42,5 @@ std::vector<std::string> shader_split_arguments(const std::string& text);
 bool shader_has_suffix(const std::string& operand);
 // The operand without its component suffix.
 std::string shader_without_suffix(const std::string& operand);
+// prefix followed by n in decimal ("r3", "c12").
+std::string shader_numbered(const char* prefix, int n);

@@ -168,7 +168,7 @@ int ShaderScriptCompiler::is_declared_destination(const std::string& destination
 }
 
 void ShaderScriptCompiler::open_pass(int pass) {
-    output.push_back("PASS P" + std::to_string(pass));
+    output.push_back(shader_numbered("PASS P", pass));
     output.push_back("{");
 }
 
@@ -177,7 +177,7 @@ void ShaderScriptCompiler::write_render_states(int technique, int pass) {
     for (int n = 0; n < STATE_TEXTURE_SLOTS; n++) {
         int name = work_block.textures[n];
         if (name >= 0 && name < texture_count)
-            output.push_back("Texture[" + std::to_string(n) + "] = <" + texture_names[name] + ">;");
+            output.push_back(shader_numbered("Texture[", n) + "] = <" + texture_names[name] + ">;");
     }
     for (int slot = 0; slot <= 60; slot++) {
         int value = work_block.values[slot];
@@ -277,7 +277,7 @@ void ShaderScriptCompiler::write_vertex_shader(int pass, uint32_t flags, uint32_
         if (presence & 0x20) code.push_back("OUTPUT oSpecular = result.color.secondary");
         for (int k = 0; k < 5; k++)
             if (presence & (0x40u << k))
-                code.push_back("OUTPUT oTexture" + std::to_string(k) + " = result.texcoord[" + std::to_string(k) + "]");
+                code.push_back(shader_numbered("OUTPUT oTexture", k) + shader_numbered(" = result.texcoord[", k) + "]");
         code.push_back("");
         code.push_back("ADDRESS A0");
         code.push_back("");
@@ -288,7 +288,7 @@ void ShaderScriptCompiler::write_vertex_shader(int pass, uint32_t flags, uint32_
     output.push_back("");
     for (int i = 0; i < register_count && i < SHADER_EFFECT_REGISTERS; i++) {
         if (constant_names[i].empty()) continue;
-        std::string head = "VertexShaderConstant" + std::to_string(TYPE_REGISTERS[constant_kinds[i] & 3]) + "[" +
+        std::string head = shader_numbered("VertexShaderConstant", TYPE_REGISTERS[constant_kinds[i] & 3]) + "[" +
                            std::to_string(i) + "] = ";
         if (!constant_values[i].empty()) output.push_back(head + "{ " + constant_values[i] + " };");
         else output.push_back(head + "<" + constant_names[i] + ">;");
@@ -358,7 +358,7 @@ void ShaderScriptCompiler::write_pixel_shader(int, uint32_t flags, uint32_t) {
     if (!(flags & SHADER_EFFECT_TEXT)) return;
     for (int i = 0; i < SHADER_PIXEL_CONSTANTS; i++)
         if (!pixel_constant_names[i].empty() && !pixel_constant_values[i].empty())
-            output.push_back("def  c" + std::to_string(i) + ", " + pixel_constant_values[i]);
+            output.push_back(shader_numbered("def  c", i) + ", " + pixel_constant_values[i]);
     output.push_back("");
 }
 
