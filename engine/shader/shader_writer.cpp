@@ -29,7 +29,9 @@ static int highest_temp(const std::string& line) {
 }
 
 void ShaderScriptCompiler::emit(std::vector<std::string>& list, const std::string& text) {
-    if (highest_temp(text) > SHADER_IFELSE_REGISTER) refuse("more temporaries than r0 to r11");
+    int highest = highest_temp(text);
+    if (highest > SHADER_IFELSE_REGISTER) refuse("more temporaries than r0 to r11");
+    if (pixel_mode && target == TARGET_EFFECT && highest > 5) refuse("more temporaries than r0 to r5 of a pixel shader");
     list.push_back(text);
     if (pixel_mode && text.find("texld") == std::string::npos) pixel_instruction_count++;
 }

@@ -38,6 +38,7 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         {"deep nesting", "[TECHNIQUE] t [PASS0] [POSITION] x=" + repeat("(", 5000) + "iPos" + repeat(")", 5000) + ";"},
         {"empty expression", "[TECHNIQUE] t [PASS0] [POSITION] x=;"},
         {"unknown function", "[TECHNIQUE] t [PASS0] [POSITION] x=frobnicate(iPos);"},
+        {"pixel temporaries past r5", "[TECHNIQUE] t [PASS0] [SHADER] " + many_names(6) + "Out=n5;"},
         {"sample stage 6", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(6,Tex0);"},
         {"sample stage word", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(x,Tex0);"},
         {"too few arguments", "[TECHNIQUE] t [PASS0] [POSITION] x=max(iPos);"},
@@ -75,6 +76,7 @@ TEST(ShaderLimits, LimitsThemselvesAreAccepted) {
          "[DEFINES] " + repeat("TEXTURE t;", 16) + repeat("PSCONST p=1;", 8) + "[TECHNIQUE] t [PASS0]"},
         {"11 named values and ifelse",
          "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(10) + "if(n0>n1){n2=n3;}else{n2=n4;}"},
+        {"pixel temporaries up to r5", "[TECHNIQUE] t [PASS0] [SHADER] " + many_names(5) + "Out=n4;"},
         {"macro calling a macro", "[MACROS]\ng(v){ u=v+v; }\nf(v){ w=g(v)*v; }\n[TECHNIQUE] t [PASS0] [POSITION] "
                                   "x=f(iPos);"},
     };
