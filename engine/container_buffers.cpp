@@ -38,8 +38,9 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
         release();
     if (!renderer)
         renderer = g_first_renderer;
+    // The renderer's live device; the first device only without a renderer.
     if (!device)
-        device = g_first_device;
+        device = renderer ? renderer->device : g_first_device;
     if (vertex_count < 0)
         vertex_count = 0;
     if (index_count < 0)
