@@ -392,9 +392,18 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xffffffff);
         glClearStencil((GLint)stencil);
     }
-    glEnable(GL_SCISSOR_TEST);
     LONG vx0 = (LONG)m_viewport.X, vy0 = (LONG)m_viewport.Y;
     LONG vx1 = vx0 + (LONG)m_viewport.Width, vy1 = vy0 + (LONG)m_viewport.Height;
+    // A clear of the whole target needs no scissor (and is faster without).
+    bool whole = count == 0 && vx0 == 0 && vy0 == 0 && (UINT)vx1 == m_render_target->width() &&
+                 (UINT)vy1 == m_render_target->height();
+    if (whole) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+        m_render_states_dirty |= D3D9_STATES_DEPTH | D3D9_STATES_STENCIL | D3D9_STATES_RASTER;
+        return D3D_OK;
+    }
+    glEnable(GL_SCISSOR_TEST);
     DWORD passes = count > 0 ? count : 1;
     for (DWORD i = 0; i < passes; ++i) {
         LONG x0 = vx0, y0 = vy0, x1 = vx1, y1 = vy1;
