@@ -98,15 +98,16 @@ uint32_t be32(const uint8_t* p)
 }
 
 // The picture and tile sizes of the SIZ segment that follows the SOC code,
-// checked before the decoder sees them: a codestream cut into a great many
-// tiles costs the decoder seconds before it has read a single one.
+// checked before the decoder sees them: a great many tiles, or huge ones,
+// cost the decoder seconds before it has read a single one.
 bool sizes_acceptable(const uint8_t* codestream, size_t size)
 {
     if (size < 4 + 2 + 2 + 8 * 4) return false;
     const uint8_t* siz = codestream + 4 + 2 + 2;
     const uint32_t x1 = be32(siz), y1 = be32(siz + 4), x0 = be32(siz + 8), y0 = be32(siz + 12);
     const uint32_t tile_w = be32(siz + 16), tile_h = be32(siz + 20), tile_x0 = be32(siz + 24), tile_y0 = be32(siz + 28);
-    if (x1 <= x0 || y1 <= y0 || tile_w == 0 || tile_h == 0 || tile_x0 > x0 || tile_y0 > y0) return false;
+    if (x1 <= x0 || y1 <= y0 || tile_x0 > x0 || tile_y0 > y0) return false;
+    if (tile_w == 0 || tile_h == 0 || tile_w > PNG_MAX_SIDE || tile_h > PNG_MAX_SIDE) return false;
     const uint64_t w = x1 - x0, h = y1 - y0;
     if (w > PNG_MAX_SIDE || h > PNG_MAX_SIDE || w * h > PNG_MAX_PIXELS) return false;
     const uint64_t tiles = uint64_t(ceil_div(x1 - tile_x0, tile_w)) * ceil_div(y1 - tile_y0, tile_h);

@@ -80,7 +80,7 @@ void fill_area(Plasma& p, int x0, int y0, int x1, int y1)
 
 std::vector<uint8_t> clouds_height_grid(int w, int h)
 {
-    if (w < 1 || h < 1 || w > COMPOSITION_MAX_SIDE || h > COMPOSITION_MAX_SIDE) return {};
+    if (w < 1 || h < 1 || w > CLOUDS_MAX_SIDE || h > CLOUDS_MAX_SIDE) return {};
     Plasma p;
     p.stride = w + 1;
     p.grid.assign(size_t(w + 1) * (h + 1), 0);
