@@ -45,11 +45,12 @@ HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     if (target)
         levels = 1;
     make_current();
+    GLenum internal_format = target ? d3d9_render_target_internal_format(format) : info->internal_format;
     GLuint gl = 0;
     glGenTextures(1, &gl);
     glBindTexture(GL_TEXTURE_2D, gl);
     for (UINT i = 0; i < levels; ++i)
-        glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)info->internal_format, (GLsizei)std::max(1u, width >> i),
+        glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)internal_format, (GLsizei)std::max(1u, width >> i),
                      (GLsizei)std::max(1u, height >> i), 0, info->upload_format, info->upload_type, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)levels - 1);
     if (format == D3DFMT_L8) {

@@ -69,3 +69,41 @@ UINT d3d9_lock_pitch(D3DFORMAT format, UINT width)
     UINT bpp = info ? info->bytes_per_pixel : 4;
     return (((width + 3) & ~3u) + 4) * bpp;
 }
+
+GLenum d3d9_render_target_internal_format(D3DFORMAT format)
+{
+    const D3D9FormatInfo* info = d3d9_format_info(format);
+    GLenum fallback = info->has_alpha ? GL_RGBA8 : GL_RGB8;
+    if (info->internal_format == fallback)
+        return fallback;
+    // Asked of the driver once per format.
+    struct Known {
+        D3DFORMAT format;
+        GLenum internal_format;
+    };
+    static Known known[16];
+    static int known_count = 0;
+    for (int i = 0; i < known_count; ++i)
+        if (known[i].format == format)
+            return known[i].internal_format;
+    GLint previous_texture = 0, previous_framebuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous_texture);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_framebuffer);
+    GLuint texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)info->internal_format, 4, 4, 0, info->upload_format, info->upload_type,
+                 nullptr);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)previous_framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)previous_texture);
+    glDeleteTextures(1, &texture);
+    GLenum answer = complete ? info->internal_format : fallback;
+    if (known_count < 16)
+        known[known_count++] = {format, answer};
+    return answer;
+}

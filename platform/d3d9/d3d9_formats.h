@@ -27,3 +27,8 @@ bool d3d9_is_depth_format(D3DFORMAT format);
 // Row pitch of a lock: whole texels, padded past the row so that callers
 // that ignore the pitch are caught.
 UINT d3d9_lock_pitch(D3DFORMAT format, UINT width);
+
+// The GL storage to render into for a colour format: its own when the driver
+// renders into it, else 8 bits a channel (16-bit layouts then come from
+// conversion on read-back). Needs a current context.
+GLenum d3d9_render_target_internal_format(D3DFORMAT format);

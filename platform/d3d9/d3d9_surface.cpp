@@ -126,8 +126,8 @@ bool D3D9Surface::allocate(UINT width, UINT height, D3DFORMAT format)
     } else {
         glGenTextures(1, &m_color);
         glBindTexture(GL_TEXTURE_2D, m_color);
-        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)info->internal_format, (GLsizei)width, (GLsizei)height, 0,
-                     info->upload_format, info->upload_type, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)d3d9_render_target_internal_format(format), (GLsizei)width,
+                     (GLsizei)height, 0, info->upload_format, info->upload_type, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         m_device->gl_texture_binding_changed();
     }
