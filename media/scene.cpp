@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/container.h"
 #include "media/packed_block.h"
 #include "platform/win32/win_files.h"
 
@@ -504,6 +505,9 @@ SceneNode::~SceneNode()
 {
     free(extra);
     delete mesh;
+    // Deleting a container releases its buffers and effect.
+    delete container;
+    delete container2;
 }
 
 bool SceneNode::read_header()

@@ -142,7 +142,7 @@ struct SceneNode {
     int flags = 0;
     int header_id = -1;
     Object3D* mesh = nullptr;
-    VertexBufferContainer* container = nullptr;  // built by the node's users
+    VertexBufferContainer* container = nullptr;  // built by the node's users, owned by the node
     VertexBufferContainer* container2 = nullptr;
     SceneKeyList keys;
     uint8_t* extra = nullptr;  // malloc'd, owned

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/container.h"
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
 #include "media/scene.h"
@@ -137,6 +138,21 @@ TEST_F(SceneTextures, WidePicturesArePaddedToASquare)
     ASSERT_TRUE(r->texture_exists(wide->texture_id));
     EXPECT_EQ(r->main_textures->get(wide->texture_id)->width, 16);
     EXPECT_EQ(wide->has_alpha, 0);
+}
+
+TEST_F(SceneTextures, ClearFreesTheNodesWithTheirMeshesAndContainers)
+{
+    load();
+    SceneNode* body = scene.nodes.first;
+    body->container = new VertexBufferContainer;
+    body->container2 = new VertexBufferContainer;
+    body->extra = static_cast<uint8_t*>(malloc(16));
+    body->extra_count = 16;
+    scene.clear();
+    EXPECT_EQ(scene.nodes.count, 0);
+    EXPECT_EQ(scene.nodes.first, nullptr);
+    EXPECT_EQ(scene.materials.count, 0);
+    EXPECT_EQ(scene.textures.count, 0);
 }
 
 }  // namespace
