@@ -251,4 +251,27 @@ TEST_F(BuiltinEffects, ShadowVolumeCountsIntoTheStencilWhereTheMovedEdgeLies)
     EXPECT_EQ(at(-0.54f, 0.0f), 0u);        // the left edge stayed
 }
 
+
+TEST_F(BuiltinEffects, HorizonTechniqueIsTheNamedOneWhenItValidates)
+{
+    ASSERT_EQ(create_builtin_effect(*r, EFFECT_HORIZON), D3D_OK);
+    ID3DXEffect* horizon = r->effects[EFFECT_HORIZON];
+    const struct {
+        int be, bf, rt;
+        UINT passes;  // T0 2, T1 2, T2 1, T4 2, T7 2
+    } CASES[] = {{1, 0, 20, 2}, {2, 0, 20, 2}, {3, 0, 20, 1}, {3, 1, 20, 2}, {0, 0, 19, 2}};
+    for (const auto& k : CASES) {
+        r->options.set("Be", k.be);
+        r->options.set("Bf", k.bf);
+        r->options.set("RT", k.rt);
+        r->current_horizon_effect = nullptr;
+        EXPECT_EQ(r->select_techniques(), 0) << k.be << " " << k.rt;
+        EXPECT_EQ(r->current_horizon_effect, horizon);
+        UINT passes = 0;
+        ASSERT_EQ(horizon->Begin(&passes, 0), D3D_OK);
+        horizon->End();
+        EXPECT_EQ(passes, k.passes) << k.be << " " << k.bf << " " << k.rt;
+    }
+}
+
 } // namespace

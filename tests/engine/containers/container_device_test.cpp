@@ -173,6 +173,14 @@ TEST_F(ContainerOnDevice, HardwareVertexProcessingKeepsCopiesAndRefillsDynamicBu
     EXPECT_EQ(std::vector<uint8_t>(c.vertex_copy, c.vertex_copy + 96), expected);
     EXPECT_EQ(buffer_bytes(c.vertex_buffer, 96), expected);
 
+    // 16-bit indices cannot reach past 65,536 vertices: such a mesh gets no buffers.
+    VertexBufferContainer huge;
+    huge.flags = CONTAINER_POSITION;
+    huge.create(70000, 3);
+    EXPECT_EQ(huge.vertex_buffer, nullptr);
+    EXPECT_EQ(huge.vertex_copy, nullptr);
+    EXPECT_EQ(huge.draw_index_count, 0);
+
     VertexBufferContainer fixed;
     fixed.flags = CONTAINER_POSITION | CONTAINER_STATIC;
     trace_from_here();
