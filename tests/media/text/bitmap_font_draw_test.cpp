@@ -3,6 +3,7 @@
 #include "tests/engine/renderer/device_fixture.h"
 
 #include <filesystem>
+#include <unistd.h>
 
 #include "engine/screenshot_file.h"
 #include "media/text/bitmap_font.h"
@@ -55,7 +56,8 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        dir = testing::TempDir() + "bitmap_font_draw";
+        dir = testing::TempDir() + "bitmap_font_draw_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+              "_" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override

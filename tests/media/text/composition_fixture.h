@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ protected:
 
     void SetUp() override
     {
-        dir = testing::TempDir() + "composition_" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = testing::TempDir() + "composition_" + testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+              std::to_string(getpid());
         std::filesystem::create_directories(dir);
         composition_set_design(1280, 1024, dir.c_str());
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 #include "engine/core/input_state.h"
@@ -87,7 +88,8 @@ protected:
         make_device(640, 480);
         player.set_renderer(r.get());
         player.set_texture_base(220);
-        dir = testing::TempDir() + "picture_player";
+        dir = testing::TempDir() + "picture_player_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+              "_" + std::to_string(getpid());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override
