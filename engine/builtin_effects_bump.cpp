@@ -56,8 +56,10 @@ std::string make_text(bool lit)
     t += "\n";
 
     // Per pixel: lightmap x tex x diffuse, scaled by twice the bump lighting.
-    std::string t0 = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage(1, "tex", "Modulate", "Current") +
-                     effect_stage(2, "vectors", "SelectArg1", "Current") + effect_stage(3, "bump", "SelectArg1", "Current");
+    std::string t0 = effect_stage(0, "lightmap", "Modulate", "Diffuse") +
+                     effect_stage(1, "tex", "Modulate", "Current") +
+                     effect_stage(2, "vectors", "SelectArg1", "Current") +
+                     effect_stage(3, "bump", "SelectArg1", "Current");
     t0 += EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, pixel_sets);
     t0 += "    PixelShader = asm {\n      ps.1.4\n"
           "      texld r0, t0\n      texld r1, t1\n      texld r2, t2\n      texld r3, t3\n"
@@ -65,20 +67,23 @@ std::string make_text(bool lit)
           "      dp3_sat r4, r2_bx2, r3_bx2\n      mul_x2 r0.rgb, r0, r4\n    };\n";
     t += effect_technique("T0", effect_pass("P0", t0));
 
-    std::string base = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage(1, "tex", "Modulate", "Current") +
-                       effect_stage_off(2) + EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, lightmap_tex);
-    std::string dot3 = effect_stage(0, "vectors", "SelectArg1", "Diffuse") + effect_stage(1, "bump", "DotProduct3", "Current") +
-                       effect_stage_off(2) + "    ZFunc = Equal;\n" + EFFECT_MULTIPLY_BLEND + c + vertex_shader(lit, vectors_bump);
+    const std::string base = effect_stage(0, "lightmap", "Modulate", "Diffuse") +
+                             effect_stage(1, "tex", "Modulate", "Current") + effect_stage_off(2) +
+                             EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, lightmap_tex);
+    const std::string dot3 = effect_stage(0, "vectors", "SelectArg1", "Diffuse") +
+                             effect_stage(1, "bump", "DotProduct3", "Current") + effect_stage_off(2) +
+                             "    ZFunc = Equal;\n" + EFFECT_MULTIPLY_BLEND + c + vertex_shader(lit, vectors_bump);
     t += effect_technique("T1", effect_pass("P0", base) + effect_pass("P1", dot3));
 
-    std::string doubled = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage(1, "tex", "Modulate2x", "Current") +
-                          effect_stage_off(2) + EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, lightmap_tex);
+    const std::string doubled = effect_stage(0, "lightmap", "Modulate", "Diffuse") +
+                                effect_stage(1, "tex", "Modulate2x", "Current") + effect_stage_off(2) +
+                                EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, lightmap_tex);
     t += effect_technique("T2", effect_pass("P0", doubled));
 
-    std::string lightmap = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage_off(1) + EFFECT_TRANSPARENT_BLEND + c +
-                           vertex_shader(lit, lightmap_only);
-    std::string texture = effect_stage(0, "tex", "SelectArg1", "Diffuse") + effect_stage_off(1) + "    ZFunc = Equal;\n" +
-                          EFFECT_MULTIPLY_BLEND + c + vertex_shader(lit, tex_only);
+    const std::string lightmap = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage_off(1) +
+                                 EFFECT_TRANSPARENT_BLEND + c + vertex_shader(lit, lightmap_only);
+    const std::string texture = effect_stage(0, "tex", "SelectArg1", "Diffuse") + effect_stage_off(1) +
+                                "    ZFunc = Equal;\n" + EFFECT_MULTIPLY_BLEND + c + vertex_shader(lit, tex_only);
     t += effect_technique("T3", effect_pass("P0", lightmap) + effect_pass("P1", texture));
     t += effect_technique("T4", effect_pass("P0", lightmap));
 

@@ -37,7 +37,8 @@ std::string vertex_shader(const int sets[5])
     return s;
 }
 
-const char CONSTANTS_BASE[] = "    VertexShaderConstant4[0] = <matWorld>;\n    VertexShaderConstant4[4] = <matViewProj>;\n"
+const char CONSTANTS_BASE[] = "    VertexShaderConstant4[0] = <matWorld>;\n"
+                              "    VertexShaderConstant4[4] = <matViewProj>;\n"
                               "    VertexShaderConstant1[14] = { 1.0f, 0.0f, 0.01f, 0.0f };\n"
                               "    VertexShaderConstant1[15] = <Eye>;\n";
 
@@ -72,7 +73,8 @@ std::string piece_declarations_and_t0()
                     "VECTOR vecVar1;\nVECTOR vecVar2;\nVECTOR vecVar3;\n"
                     "TEXTURE tex;\nTEXTURE lightmap;\nTEXTURE vectors;\nTEXTURE bump;\nTEXTURE displace;\n"
                     "TEXTURE horizon;\nDWORD transparent;\nVECTOR Eye;\nMATRIX matWorld;\nMATRIX matViewProj;\n\n";
-    std::string p0 = effect_stage(0, "lightmap", "Modulate", "Diffuse") + effect_stage(1, "tex", "Modulate", "Current") +
+    std::string p0 = effect_stage(0, "lightmap", "Modulate", "Diffuse") +
+                     effect_stage(1, "tex", "Modulate", "Current") +
                      effect_stage(2, "vectors", "SelectArg1", "Current") +
                      effect_stage(3, "displace", "SelectArg1", "Current") +
                      effect_stage(4, "bump", "SelectArg1", "Current");

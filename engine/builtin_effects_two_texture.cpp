@@ -36,7 +36,8 @@ std::string make_text(const TwoTextureOps& ops, bool add_first_pass)
     t += "    MinFilter[1] = Linear;\n    MagFilter[1] = Linear;\n";
     t += "    ColorOp[0] = " + s0 + ";\n    ColorArg1[0] = Texture;\n    ColorArg2[0] = Diffuse;\n";
     t += "    AlphaOp[0] = " + s0 + ";\n    AlphaArg1[0] = Texture;\n    AlphaArg2[0] = Diffuse;\n";
-    t += std::string("    ColorOp[1] = ") + ops.stage1 + ";\n    ColorArg1[1] = Texture;\n    ColorArg2[1] = Current;\n";
+    t += std::string("    ColorOp[1] = ") + ops.stage1 + ";\n";
+    t += "    ColorArg1[1] = Texture;\n    ColorArg2[1] = Current;\n";
     t += "    AlphaOp[1] = Modulate;\n    AlphaArg1[1] = Texture;\n    AlphaArg2[1] = Current;\n";
     t += "  }\n}\n\n";
     t += "TECHNIQUE T1\n{\n  PASS P0\n  {\n";

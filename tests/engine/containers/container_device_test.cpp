@@ -157,9 +157,9 @@ TEST_F(ContainerOnDevice, HardwareVertexProcessingKeepsCopiesAndRefillsDynamicBu
     ASSERT_NE(c.vertex_copy, nullptr);
     ASSERT_NE(c.index_copy, nullptr);
     EXPECT_EQ(c.index_bytes, 2);
+    const std::string dynamic = std::to_string(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC);
     EXPECT_EQ(trace_lines({"CreateVertexBuffer("}),
-              std::vector<std::string>{"CreateVertexBuffer(96, " + std::to_string(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC) +
-                                       ", 322, 0, null)"});
+              std::vector<std::string>{"CreateVertexBuffer(96, " + dynamic + ", 322, 0, null)"});
     EXPECT_EQ(trace_lines({"CreateIndexBuffer("}),
               std::vector<std::string>{"CreateIndexBuffer(12, 8, 101, 0, null)"});
     const std::vector<uint8_t> before(c.vertex_copy, c.vertex_copy + 96);
