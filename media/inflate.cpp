@@ -302,12 +302,15 @@ inline BlockEnd decode_symbols(BitReader& br, const uint32_t* litlen, const uint
         uint32_t e = br.decode(litlen, LITLEN_PRIMARY);
         uint32_t kind = entry_kind(e);
         if (kind == KIND_SYMBOL) {
-            if (br.overrun()) return BlockEnd::Stop;
-            output[out++] = uint8_t(entry_value(e));
-            // A second literal fits in what is left of the buffer.
-            if (out >= limit) return BlockEnd::Stop;
-            e = br.decode(litlen, LITLEN_PRIMARY);
-            kind = entry_kind(e);
+            // Two more literals fit in what is left of the buffer (3 x 15 bits).
+            int more = 1;
+            do {
+                if (br.overrun()) return BlockEnd::Stop;
+                output[out++] = uint8_t(entry_value(e));
+                if (out >= limit) return BlockEnd::Stop;
+                e = br.decode(litlen, LITLEN_PRIMARY);
+                kind = entry_kind(e);
+            } while (kind == KIND_SYMBOL && more-- > 0);
             if (kind == KIND_SYMBOL) {
                 if (br.overrun()) return BlockEnd::Stop;
                 output[out++] = uint8_t(entry_value(e));

@@ -14,7 +14,7 @@ std::vector<uint8_t> model_of_about_one_megabyte()
     ModelChunkWriter w;
     w.header();
     std::mt19937 rng(5);
-    for (int part = 0; part < 8; part++) {
+    for (int part = 0; part < 12; part++) {
         std::vector<ModelVertex> v;
         std::vector<ModelFace> f;
         const int side = 60;

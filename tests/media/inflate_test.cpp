@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <bit>
 #include <cstring>
 #include <random>
 #include <string>
@@ -50,6 +51,16 @@ Bytes text_bytes(size_t n)
     return b;
 }
 
+// Bytes with a geometric distribution: the rare ones get the longest codes
+// deflate allows (15 bits), several in a row.
+Bytes skewed_bytes(size_t n)
+{
+    std::mt19937 rng(4);
+    Bytes b(n);
+    for (auto& c : b) c = uint8_t(std::countr_zero(uint32_t(rng()) | 0x80000000u) * 7);
+    return b;
+}
+
 // Data with a repeat exactly 32768 bytes back and long runs of one byte.
 Bytes far_repeat_bytes()
 {
@@ -73,7 +84,8 @@ unsigned decode(const Bytes& stream, Bytes& out, unsigned limit, unsigned start 
 
 TEST(Inflate, DecodesEveryZlibLevelAndStrategyByteExact)
 {
-    const std::vector<Bytes> corpora = {random_bytes(70000, 1), text_bytes(120000), far_repeat_bytes(), Bytes{}};
+    const std::vector<Bytes> corpora = {random_bytes(70000, 1), text_bytes(120000), far_repeat_bytes(), skewed_bytes(200000),
+                                        Bytes{}};
     const int levels[] = {0, 1, 6, 9};
     const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
     for (size_t c = 0; c < corpora.size(); c++) {
