@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/engine/shader/shader_test_scripts.h"
+#include "tests/fixtures/text3d_effect.h"
 
 namespace {
 
@@ -15,80 +16,8 @@ std::string compile_text(const std::string& script, uint32_t flags = 0x10002, in
 }
 
 TEST(ShaderEffectText, ReflectScriptGivesTheWholeIndentedEffect) {
-    const char* expected =
-        "TEXTURE tex;\n"
-        "MATRIX WORLD;\n"
-        "MATRIX VIEWPROJ;\n"
-        "VECTOR alpha;\n"
-        "VECTOR color;\n"
-        "\n"
-        "TECHNIQUE T0\n"
-        "{\n"
-        "  \n"
-        "  PASS P0\n"
-        "  {\n"
-        "    Texture[0] = <tex>;\n"
-        "    AlphaOp[0] = SelectArg2;\n"
-        "    AlphaOp[1] = Disable;\n"
-        "    AlphaArg2[0] = Diffuse;\n"
-        "    ColorOp[0] = Modulate;\n"
-        "    ColorOp[1] = Disable;\n"
-        "    ColorArg1[0] = Texture;\n"
-        "    ColorArg2[0] = Diffuse;\n"
-        "    TexCoordIndex[0] = 0;\n"
-        "    ZEnable = True;\n"
-        "    ZWriteEnable = True;\n"
-        "    ShadeMode = Gouraud;\n"
-        "    CullMode = Ccw;\n"
-        "    \n"
-        "    \n"
-        "    VertexShaderConstant4[0] = <WORLD>;\n"
-        "    VertexShaderConstant4[4] = <VIEWPROJ>;\n"
-        "    VertexShaderConstant1[8] = { 0.0000f,0.0000f,0.0000f,0.0000f };\n"
-        "    VertexShaderConstant1[9] = { 1.0000f,1.0000f,1.0000f,1.0000f };\n"
-        "    VertexShaderConstant1[10] = { 0.5000f,0.0000f,0.0000f,0.0000f };\n"
-        "    VertexShaderConstant1[11] = <alpha>;\n"
-        "    VertexShaderConstant1[12] = <color>;\n"
-        "    VertexShaderConstant1[13] = { 3.1416f,0.1592f,6.2832f,4.7124f };\n"
-        "    VertexShaderConstant1[14] = { 0.0000f,1.5708f,1.0000f,3.1416f };\n"
-        "    VertexShaderConstant1[15] = { 0.1667f,0.0083f,0.0002f,0.5000f };\n"
-        "    VertexShaderConstant1[16] = { 0.3333f,0.1333f,0.0540f,0.0000f };\n"
-        "    VertexShaderConstant1[17] = { -0.3333f,0.2000f,-0.1429f,0.0000f };\n"
-        "    \n"
-        "    VertexShader =\n"
-        "    decl\n"
-        "    {\n"
-        "    }\n"
-        "    asm\n"
-        "    {\n"
-        "      vs.1.1\n"
-        "      dcl_position v0\n"
-        "      dcl_normal v3\n"
-        "      dcl_texcoord0 v7\n"
-        "      m4x4 r0,v0,c0\n"
-        "      mov r1.xyz,v3.xyz\n"
-        "      mov r1.w,c8.x\n"
-        "      m3x3 r2,r1,c0\n"
-        "      mov r2.w,c14.x\n"
-        "      mov r1,r2\n"
-        "      m4x4 oPos,r0,c4\n"
-        "      mov r2,c12\n"
-        "      mul oD0,c11,r2\n"
-        "      mov oD0.w,c9.x\n"
-        "      mov oT0.x,c10.x\n"
-        "      mul r3.x,c10.x,r1.x\n"
-        "      add oT0.x,oT0.x,r3.x\n"
-        "      mov oT0.y,c10.x\n"
-        "      mul r3.x,c10.x,r1.y\n"
-        "      add oT0.y,oT0.y,r3.x\n"
-        "    };\n"
-        "    \n"
-        "    \n"
-        "  }\n"
-        "}\n"
-        "\n";
     int result = 0;
-    EXPECT_EQ(compile_text(TEST_REFLECT_SCRIPT, 0x10002, &result), expected);
+    EXPECT_EQ(compile_text(TEST_REFLECT_SCRIPT, 0x10002, &result), TEXT3D_EFFECT);
     EXPECT_EQ(result, 1);
 }
 
