@@ -1,5 +1,5 @@
-// Vertex and index buffers (a system copy and a GL buffer; unlock uploads the
-// locked range) and vertex declarations.
+// Vertex and index buffers over one shared store, vertex declarations and the
+// shader objects.
 #include <algorithm>
 #include <cstring>
 
@@ -30,21 +30,17 @@ void upload_range(GLenum target, GLuint buffer, const std::vector<BYTE>& data, U
 
 }  // namespace
 
-D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : m_link(device, pool == D3DPOOL_DEFAULT, this), m_usage(usage), m_fvf(fvf), m_pool(pool), m_data(length, 0)
+D3D9BufferStore::D3D9BufferStore(UINT length, DWORD usage) : m_usage(usage), m_data(length, 0)
 {
     glGenBuffers(1, &m_gl);
+    // Index data goes through the array target too: the element target belongs to the bound vertex array.
     glBindBuffer(GL_ARRAY_BUFFER, m_gl);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, m_data.data(), buffer_usage(usage));
 }
 
-D3D9VertexBuffer::~D3D9VertexBuffer()
-{
-    m_link.device()->make_current();
-    glDeleteBuffers(1, &m_gl);
-}
+D3D9BufferStore::~D3D9BufferStore() { glDeleteBuffers(1, &m_gl); }
 
-HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+HRESULT D3D9BufferStore::lock(UINT offset, UINT size, void** data, DWORD flags)
 {
     d3d9_trace("Lock", offset, size, flags);
     UINT range = 0;
@@ -58,70 +54,60 @@ HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
     return D3D_OK;
 }
 
-HRESULT D3D9VertexBuffer::Unlock()
+HRESULT D3D9BufferStore::unlock(D3D9Device* device)
 {
     d3d9_trace("Unlock");
     if (!m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
     if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0) {
-        m_link.device()->make_current();
+        device->make_current();
         upload_range(GL_ARRAY_BUFFER, m_gl, m_data, m_lock_offset, m_lock_size, (m_lock_flags & D3DLOCK_DISCARD) != 0,
                      m_usage);
     }
     return D3D_OK;
 }
+
+D3D9VertexBuffer::D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : m_link(device, pool == D3DPOOL_DEFAULT, this), m_usage(usage), m_fvf(fvf), m_pool(pool), m_store(length, usage)
+{
+}
+
+// The GL buffer goes with the store, in this device's context.
+D3D9VertexBuffer::~D3D9VertexBuffer() { m_link.device()->make_current(); }
+
+HRESULT D3D9VertexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
+{
+    return m_store.lock(offset, size, data, flags);
+}
+
+HRESULT D3D9VertexBuffer::Unlock() { return m_store.unlock(m_link.device()); }
 
 HRESULT D3D9VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, m_usage, m_pool, (UINT)m_data.size(), m_fvf};
+    *desc = {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, m_usage, m_pool, m_store.size(), m_fvf};
     return D3D_OK;
 }
 
 D3D9IndexBuffer::D3D9IndexBuffer(D3D9Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : m_link(device, pool == D3DPOOL_DEFAULT, this), m_usage(usage), m_format(format), m_pool(pool), m_data(length, 0)
+    : m_link(device, pool == D3DPOOL_DEFAULT, this), m_usage(usage), m_format(format), m_pool(pool),
+      m_store(length, usage)
 {
-    glGenBuffers(1, &m_gl);
-    // Index data goes through the array target: the element target belongs to the bound vertex array.
-    glBindBuffer(GL_ARRAY_BUFFER, m_gl);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)length, m_data.data(), buffer_usage(usage));
 }
 
-D3D9IndexBuffer::~D3D9IndexBuffer()
-{
-    m_link.device()->make_current();
-    glDeleteBuffers(1, &m_gl);
-}
+D3D9IndexBuffer::~D3D9IndexBuffer() { m_link.device()->make_current(); }
 
 HRESULT D3D9IndexBuffer::Lock(UINT offset, UINT size, void** data, DWORD flags)
 {
-    d3d9_trace("Lock", offset, size, flags);
-    UINT range = 0;
-    if (!data || m_locked || !lock_range((UINT)m_data.size(), offset, size, range))
-        return D3DERR_INVALIDCALL;
-    m_locked = true;
-    m_lock_flags = flags;
-    m_lock_offset = offset;
-    m_lock_size = range;
-    *data = m_data.data() + offset;
-    return D3D_OK;
+    return m_store.lock(offset, size, data, flags);
 }
 
 HRESULT D3D9IndexBuffer::Unlock()
 {
-    d3d9_trace("Unlock");
-    if (!m_locked)
-        return D3DERR_INVALIDCALL;
-    m_locked = false;
     m_scanned_count = 0;
-    if (!(m_lock_flags & D3DLOCK_READONLY) && m_lock_size > 0) {
-        m_link.device()->make_current();
-        upload_range(GL_ARRAY_BUFFER, m_gl, m_data, m_lock_offset, m_lock_size, (m_lock_flags & D3DLOCK_DISCARD) != 0,
-                     m_usage);
-    }
-    return D3D_OK;
+    return m_store.unlock(m_link.device());
 }
 
 UINT D3D9IndexBuffer::highest_index(UINT start, UINT count)
@@ -132,13 +118,13 @@ UINT D3D9IndexBuffer::highest_index(UINT start, UINT count)
     if (index_size() == 4) {
         for (UINT i = 0; i < count; ++i) {
             uint32_t value;
-            memcpy(&value, m_data.data() + (size_t)(start + i) * 4, 4);
+            memcpy(&value, m_store.bytes() + (size_t)(start + i) * 4, 4);
             highest = std::max<UINT>(highest, value);
         }
     } else {
         for (UINT i = 0; i < count; ++i) {
             uint16_t value;
-            memcpy(&value, m_data.data() + (size_t)(start + i) * 2, 2);
+            memcpy(&value, m_store.bytes() + (size_t)(start + i) * 2, 2);
             highest = std::max<UINT>(highest, value);
         }
     }
@@ -152,7 +138,7 @@ HRESULT D3D9IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     if (!desc)
         return D3DERR_INVALIDCALL;
-    *desc = {m_format, D3DRTYPE_INDEXBUFFER, m_usage, m_pool, (UINT)m_data.size()};
+    *desc = {m_format, D3DRTYPE_INDEXBUFFER, m_usage, m_pool, m_store.size()};
     return D3D_OK;
 }
 

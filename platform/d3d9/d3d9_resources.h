@@ -134,6 +134,32 @@ private:
     DWORD m_lock_flags = 0;
 };
 
+// The storage both buffer kinds share: a system copy and a GL buffer; an
+// unlock uploads the range that was locked for writing.
+class D3D9BufferStore {
+public:
+    D3D9BufferStore(UINT length, DWORD usage);
+    ~D3D9BufferStore();
+    D3D9BufferStore(const D3D9BufferStore&) = delete;
+    D3D9BufferStore& operator=(const D3D9BufferStore&) = delete;
+
+    HRESULT lock(UINT offset, UINT size, void** data, DWORD flags);
+    // Uploads what was written; the caller makes its device's context current.
+    HRESULT unlock(D3D9Device* device);
+    GLuint gl_buffer() const { return m_gl; }
+    UINT size() const { return (UINT)m_data.size(); }
+    const BYTE* bytes() const { return m_data.data(); }
+
+private:
+    DWORD m_usage;
+    GLuint m_gl = 0;
+    std::vector<BYTE> m_data;
+    bool m_locked = false;
+    DWORD m_lock_flags = 0;
+    UINT m_lock_offset = 0;
+    UINT m_lock_size = 0;
+};
+
 class D3D9VertexBuffer final : public D3D9Object<IDirect3DVertexBuffer9> {
 public:
     D3D9VertexBuffer(D3D9Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
@@ -142,8 +168,8 @@ public:
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
-    GLuint gl_buffer() const { return m_gl; }
-    UINT size() const { return (UINT)m_data.size(); }
+    GLuint gl_buffer() const { return m_store.gl_buffer(); }
+    UINT size() const { return m_store.size(); }
 
 protected:
     ~D3D9VertexBuffer() override;
@@ -154,12 +180,7 @@ private:
     DWORD m_usage;
     DWORD m_fvf;
     D3DPOOL m_pool;
-    GLuint m_gl = 0;
-    std::vector<BYTE> m_data;
-    bool m_locked = false;
-    DWORD m_lock_flags = 0;
-    UINT m_lock_offset = 0;
-    UINT m_lock_size = 0;
+    D3D9BufferStore m_store;
 };
 
 class D3D9IndexBuffer final : public D3D9Object<IDirect3DIndexBuffer9> {
@@ -170,8 +191,8 @@ public:
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    GLuint gl_buffer() const { return m_gl; }
-    UINT size() const { return (UINT)m_data.size(); }
+    GLuint gl_buffer() const { return m_store.gl_buffer(); }
+    UINT size() const { return m_store.size(); }
     UINT index_size() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
     // The highest index among count indices from start (which must lie inside).
     UINT highest_index(UINT start, UINT count);
@@ -185,12 +206,7 @@ private:
     DWORD m_usage;
     D3DFORMAT m_format;
     D3DPOOL m_pool;
-    GLuint m_gl = 0;
-    std::vector<BYTE> m_data;
-    bool m_locked = false;
-    DWORD m_lock_flags = 0;
-    UINT m_lock_offset = 0;
-    UINT m_lock_size = 0;
+    D3D9BufferStore m_store;
     // The last range asked about, until the next unlock.
     UINT m_scanned_start = 0;
     UINT m_scanned_count = 0;
