@@ -76,3 +76,25 @@ std::string glsl_float(float v)
         s += ".0";
     return s;
 }
+
+bool glsl_common_line(const AsmInstruction& ins, int constant_count, std::map<int, std::string>& defs, bool* ok,
+                      std::string* why)
+{
+    if (ins.opcode == "def") {
+        const AsmOperand& d = ins.operands[0];
+        *ok = d.reg == AsmRegister::Const && !d.relative && d.index < constant_count;
+        if (!*ok) {
+            *why = "def must name a constant register c0..c" + std::to_string(constant_count - 1);
+            return true;
+        }
+        defs[d.index] = "vec4(" + glsl_float(ins.values[0]) + ", " + glsl_float(ins.values[1]) + ", " +
+                        glsl_float(ins.values[2]) + ", " + glsl_float(ins.values[3]) + ")";
+        return true;
+    }
+    if (ins.opcode == "nop") {
+        *ok = ins.operands.empty() && ins.modifiers.empty();
+        if (!*ok) *why = "nop takes no operands";
+        return true;
+    }
+    return false;
+}

@@ -3,6 +3,7 @@
 
 #include "platform/d3dx9/shader_asm.h"
 
+#include <map>
 #include <string>
 
 // ".xyzw" letters of a write mask, "" for the full mask.
@@ -22,3 +23,10 @@ std::string glsl_assign(const std::string& dst, unsigned char mask, const std::s
 
 // A float literal that GLSL reads back as the same value.
 std::string glsl_float(float v);
+
+// The lines both shader models read alike: "def" gives a constant register a
+// literal value (in defs) and "nop" does nothing. Returns false for any other
+// line; otherwise *ok says whether the line was accepted and *why the reason
+// when it was not.
+bool glsl_common_line(const AsmInstruction& ins, int constant_count, std::map<int, std::string>& defs, bool* ok,
+                      std::string* why);

@@ -191,22 +191,8 @@ bool ps14_translate(const AsmProgram& program, std::string* body, std::string* e
     for (const AsmInstruction& ins : program.instructions) {
         std::string why;
         bool ok = true;
-        if (ins.opcode == "def") {
-            const AsmOperand& d = ins.operands[0];
-            if (d.reg != AsmRegister::Const || d.relative || d.index >= PS14_CONST_COUNT) {
-                why = "def must name a constant register c0..c7";
-                ok = false;
-            } else {
-                st.defs[d.index] = "vec4(" + glsl_float(ins.values[0]) + ", " + glsl_float(ins.values[1]) + ", " +
-                                   glsl_float(ins.values[2]) + ", " + glsl_float(ins.values[3]) + ")";
-            }
-        } else if (ins.opcode == "nop") {
-            ok = ins.operands.empty() && ins.modifiers.empty();
-            if (!ok)
-                why = "nop takes no operands";
-        } else {
+        if (!glsl_common_line(ins, PS14_CONST_COUNT, st.defs, &ok, &why))
             ok = translate_instruction(ins, st, code, &why);
-        }
         if (!ok) {
             *error = asm_error_at(ins.line, why);
             return false;

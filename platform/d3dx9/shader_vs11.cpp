@@ -315,20 +315,7 @@ bool vs11_translate(const AsmProgram& program, VertexShaderGlsl* out, std::strin
         bool ok = true;
         if (ins.opcode == "dcl") {
             ok = declare_input(ins, st, &why);
-        } else if (ins.opcode == "def") {
-            const AsmOperand& d = ins.operands[0];
-            if (d.reg != AsmRegister::Const || d.relative || d.index >= VS11_CONST_COUNT) {
-                why = "def must name a constant register c0..c95";
-                ok = false;
-            } else {
-                st.defs[d.index] = "vec4(" + glsl_float(ins.values[0]) + ", " + glsl_float(ins.values[1]) + ", " +
-                                   glsl_float(ins.values[2]) + ", " + glsl_float(ins.values[3]) + ")";
-            }
-        } else if (ins.opcode == "nop") {
-            ok = ins.operands.empty() && ins.modifiers.empty();
-            if (!ok)
-                why = "nop takes no operands";
-        } else {
+        } else if (!glsl_common_line(ins, VS11_CONST_COUNT, st.defs, &ok, &why)) {
             ok = translate_instruction(ins, st, code, &why);
         }
         if (!ok) {
