@@ -4,41 +4,20 @@
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
-#include "platform/window/window_test_hooks.h"
+#include "bench/engine/bench_renderer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace {
-
-LRESULT CALLBACK bench_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 Renderer* bench_renderer()
 {
     static Renderer* renderer = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = bench_proc;
-        window_class.lpszClassName = "CONTAINERBENCH";
-        RegisterClassA(&window_class);
-        window_test_set_desktop_size(640, 480);
-        HWND hwnd = CreateWindowExA(0, "CONTAINERBENCH", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                    nullptr, nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        Renderer* r = new Renderer();
-        r->set_window(hwnd);
-        if (!hwnd || r->create_device(640, 480, 0) != 1)
-            return static_cast<Renderer*>(nullptr);
-        std::vector<uint8_t> pixels(16 * 16 * 4, 255);
-        r->create_square_texture(1, 16, pixels.data(), 16, 0);
+        Renderer* r = bench_make_renderer(0);
+        if (!r)
+            return r;
         D3DMATRIX identity = {};
         identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
         for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})

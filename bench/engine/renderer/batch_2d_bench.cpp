@@ -2,42 +2,21 @@
 // draw_quad_2d and drawn by flush_2d, against the same triangles handed to
 // one raw DrawPrimitiveUP call.
 #include "engine/renderer.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
-#include "platform/window/window_test_hooks.h"
+#include "bench/engine/bench_renderer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace {
-
-LRESULT CALLBACK bench_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 // One window and device for every benchmark of this file.
 Renderer* bench_renderer()
 {
     static Renderer* renderer = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = bench_proc;
-        window_class.lpszClassName = "RENDERERBENCH";
-        RegisterClassA(&window_class);
-        window_test_set_desktop_size(640, 480);
-        HWND hwnd = CreateWindowExA(0, "RENDERERBENCH", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
-                                    nullptr, nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        Renderer* r = new Renderer();
-        r->set_window(hwnd);
-        if (!hwnd || r->create_device(640, 480, 1) != 1)
-            return static_cast<Renderer*>(nullptr);
-        std::vector<uint8_t> pixels(16 * 16 * 4, 255);
-        r->create_square_texture(1, 16, pixels.data(), 16, 0);
+        Renderer* r = bench_make_renderer(1);
+        if (!r)
+            return r;
         r->set_state(27, 1);
         return r;
     }();
