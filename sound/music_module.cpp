@@ -49,6 +49,16 @@ static void music_sample_free(MusicSample* sample)
     sample->data = nullptr;
 }
 
+void music_instrument_free(MusicInstrument* instrument)
+{
+    if (instrument->samples) {
+        for (int s = 0; s < instrument->sample_count; s++)
+            music_sample_free(&instrument->samples[s]);
+        std::free(instrument->samples);
+    }
+    std::memset(instrument, 0, sizeof *instrument);
+}
+
 void music_module_free(MusicModule* module)
 {
     if (!module)
@@ -62,14 +72,8 @@ void music_module_free(MusicModule* module)
     for (MusicSample& sample : module->mod_samples)
         music_sample_free(&sample);
     if (module->instruments) {
-        for (int i = 0; i <= module->instrument_count; i++) {
-            MusicInstrument& instrument = module->instruments[i];
-            if (!instrument.samples)
-                continue;
-            for (int s = 0; s < instrument.sample_count; s++)
-                music_sample_free(&instrument.samples[s]);
-            std::free(instrument.samples);
-        }
+        for (int i = 0; i <= module->instrument_count; i++)
+            music_instrument_free(&module->instruments[i]);
         std::free(module->instruments);
     }
     std::memset(module, 0, sizeof *module);

@@ -12,7 +12,6 @@
 #define MUSIC_XM_MAX_ROWS 256
 #define MUSIC_XM_MAX_PATTERNS 256
 #define MUSIC_XM_MAX_INSTRUMENTS 128
-#define MUSIC_XM_MAX_SAMPLES 16
 #define MUSIC_ENVELOPE_POINTS 12
 // Zero samples after every sample's data, so that interpolation may read one
 // past the end.
@@ -103,14 +102,19 @@ struct MusicModule {
 int music_is_xm(const char* path);
 
 // Fill a cleared module from a file; 1 on success. A file that cannot be
-// opened, is truncated or holds impossible counts gives 0 with the module
-// left empty (freed).
+// opened, ends before its patterns are complete or holds impossible counts
+// gives 0 with the module left empty (freed). A file that ends later keeps
+// what was read: a MOD the sample bytes that exist, an XM its complete
+// instruments; what is missing stays silent.
 int music_mod_read(const char* path, MusicModule* module);
 int music_xm_read(const char* path, MusicModule* module);
 
 // The same readers over bytes in memory.
 int music_mod_parse(const uint8_t* bytes, size_t size, MusicModule* module);
 int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module);
+
+// Frees an instrument's samples and clears it: it then plays silence.
+void music_instrument_free(MusicInstrument* instrument);
 
 // Frees cell arrays, patterns, instruments and sample data and clears the
 // record; the record itself belongs to its owner.

@@ -1,4 +1,5 @@
 // The ProTracker layout: 31 samples, 4/6/8 channels, 64-row patterns.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,16 +58,17 @@ static bool mod_patterns(ByteReader& r, MusicModule* module)
     return true;
 }
 
+// A file that ends inside the sample data keeps the bytes that exist; the
+// rest of that sample, and samples with no bytes at all, stay silent.
 static bool mod_sample_data(ByteReader& r, MusicSample* sample)
 {
-    if (sample->length == 0)
+    size_t present = std::min(size_t(sample->length), byte_reader_left(r));
+    if (present == 0)
         return true;
-    if (size_t(sample->length) > byte_reader_left(r))
-        return false;
     sample->data = static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
     if (!sample->data)
         return false;
-    for (int i = 0; i < sample->length; i++)
+    for (size_t i = 0; i < present; i++)
         sample->data[i] = int16_t(int8_t(byte_reader_u8(r)) * 128);
     return true;
 }

@@ -1,6 +1,8 @@
 // The FastTracker 2 layout, version 0x0104: packed patterns, instruments with
 // keymaps, envelopes and delta-coded samples. Counts and sizes are checked
-// against the file, so a damaged file fails instead of reading past its end.
+// against the file, so a damaged file fails instead of reading past its end;
+// a file that ends inside its instrument list keeps the instruments read
+// before.
 #include <cstdlib>
 #include <cstring>
 
@@ -108,12 +110,15 @@ static void xm_sample_header(ByteReader& r, uint32_t header_size, MusicSample* s
 }
 
 // Sizes arrive in bytes: 16-bit data halves them. The data stands after all
-// of the instrument's sample headers.
+// of the instrument's sample headers. Data past the end of the file marks
+// the reader failed; false only when memory runs out.
 static bool xm_sample_data(ByteReader& r, MusicSample* sample)
 {
     size_t bytes = size_t(sample->length);
-    if (bytes > byte_reader_left(r))
-        return false;
+    if (bytes > byte_reader_left(r)) {
+        r.failed = true;
+        return true;
+    }
     if (sample->is_16bit) {
         sample->length /= 2;
         sample->loop_start /= 2;
@@ -144,9 +149,19 @@ static bool xm_sample_data(ByteReader& r, MusicSample* sample)
             sample->data[i] = int16_t(value * 256);
         }
     }
-    return !r.failed;
+    return true;
 }
 
+// The headers of count samples, each at least 40 bytes, must fit in the
+// rest of the file.
+static bool xm_sample_headers_fit(const ByteReader& r, int count, uint32_t header_size)
+{
+    uint64_t each = header_size > 40 ? header_size : 40;
+    return uint64_t(count) * each <= byte_reader_left(r);
+}
+
+// One instrument with any number of samples. A file that ends inside it
+// marks the reader failed; false only when memory runs out.
 static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
 {
     uint32_t header_size = byte_reader_u32le(r);
@@ -154,11 +169,9 @@ static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
     instrument->name[22] = 0;
     byte_reader_u8(r); // type
     int sample_count = byte_reader_u16le(r);
-    if (r.failed || sample_count > MUSIC_XM_MAX_SAMPLES)
-        return false;
     if (sample_count == 0) {
         xm_skip_rest(r, header_size, 29);
-        return !r.failed;
+        return true;
     }
     uint32_t sample_header_size = byte_reader_u32le(r);
     byte_reader_take(r, instrument->keymap, 96);
@@ -183,17 +196,17 @@ static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
     xm_skip_rest(r, header_size, 243);
     xm_envelope_clamp(&instrument->volume_envelope);
     xm_envelope_clamp(&instrument->pan_envelope);
-    if (r.failed)
-        return false;
+    if (r.failed || !xm_sample_headers_fit(r, sample_count, sample_header_size)) {
+        r.failed = true;
+        return true;
+    }
     instrument->samples = static_cast<MusicSample*>(std::calloc(size_t(sample_count), sizeof(MusicSample)));
     if (!instrument->samples)
         return false;
     instrument->sample_count = sample_count;
     for (int s = 0; s < sample_count; s++)
         xm_sample_header(r, sample_header_size, &instrument->samples[s]);
-    if (r.failed)
-        return false;
-    for (int s = 0; s < sample_count; s++)
+    for (int s = 0; s < sample_count && !r.failed; s++)
         if (!xm_sample_data(r, &instrument->samples[s]))
             return false;
     return true;
@@ -240,9 +253,15 @@ int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
         static_cast<MusicInstrument*>(std::calloc(size_t(module->instrument_count) + 1, sizeof(MusicInstrument)));
     if (!module->instruments)
         goto fail;
-    for (int i = 1; i <= module->instrument_count; i++)
+    for (int i = 1; i <= module->instrument_count; i++) {
         if (!xm_instrument(r, &module->instruments[i]))
             goto fail;
+        if (r.failed) {
+            // The file ends here: this instrument and the ones after it stay silent.
+            music_instrument_free(&module->instruments[i]);
+            break;
+        }
+    }
     return 1;
 fail:
     music_module_free(module);

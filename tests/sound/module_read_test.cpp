@@ -215,12 +215,13 @@ TEST_F(ModuleRead, DamagedFilesFailWithoutOverrun)
     XmBuilder xm = one_instrument_xm();
     xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
     std::vector<uint8_t> good_xm = xm.bytes();
-    for (size_t cut : {size_t(0), size_t(10), size_t(1083), size_t(1084 + 1024 - 1), good_mod.size() - 1}) {
+    // Files that end before their patterns are complete.
+    for (size_t cut : {size_t(0), size_t(10), size_t(1083), size_t(1084 + 1024 - 1)}) {
         std::vector<uint8_t> bytes(good_mod.begin(), good_mod.begin() + long(cut));
         EXPECT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 0) << cut;
         EXPECT_EQ(module.patterns, nullptr);
     }
-    for (size_t cut : {size_t(0), size_t(60), size_t(335), size_t(340), good_xm.size() - 1}) {
+    for (size_t cut : {size_t(0), size_t(60), size_t(335), size_t(340), size_t(336 + 9 + 640 - 1)}) {
         std::vector<uint8_t> bytes(good_xm.begin(), good_xm.begin() + long(cut));
         EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << cut;
         EXPECT_EQ(module.instruments, nullptr);
@@ -230,30 +231,160 @@ TEST_F(ModuleRead, DamagedFilesFailWithoutOverrun)
         std::vector<uint8_t> value;
     };
     const Patch patches[] = {
-        {64 + 4, {33, 0}},            // 33 channels
-        {64 + 4, {0, 0}},             // no channel
-        {64 + 6, {0x01, 0x01}},       // 257 patterns
-        {64 + 8, {200, 0}},           // 200 instruments
-        {336 + 5, {0x01, 0x02}},      // 513 rows
-        {336 + 7, {0xFF, 0xFF}},      // packed size past the end
-        {336 + 9 + 640 + 27, {17, 0}} // 17 samples in an instrument
+        {64 + 4, {33, 0}},       // 33 channels
+        {64 + 4, {0, 0}},        // no channel
+        {64 + 6, {0x01, 0x01}},  // 257 patterns
+        {64 + 8, {200, 0}},      // 200 instruments
+        {336 + 5, {0x01, 0x02}}, // 513 rows
+        {336 + 7, {0xFF, 0xFF}}, // packed size past the end
     };
     for (const Patch& p : patches) {
         std::vector<uint8_t> bytes = good_xm;
         std::copy(p.value.begin(), p.value.end(), bytes.begin() + long(p.at));
         EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << p.at;
     }
-    // A sample length far past the file.
-    std::vector<uint8_t> bytes = good_xm;
-    size_t sample_header = 336 + 9 + 640 + 263;
-    bytes[sample_header + 3] = 0x7F;
-    EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0);
     // Song lengths the order list cannot hold are clamped.
-    bytes = good_mod;
+    std::vector<uint8_t> bytes = good_mod;
     bytes[950] = 0xF0; // -16
     ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
     EXPECT_EQ(module.song_length, 1);
     music_module_free(&module);
+}
+
+// A MOD that ends inside its sample data keeps the bytes that exist; the
+// rest of that sample and the samples after it are silent.
+TEST_F(ModuleRead, ModEndingInsideItsSampleDataKeepsTheBytesThatExist)
+{
+    ModBuilder mod;
+    mod.samples[0].data = {1, 2, 3, 4, 5, 6};
+    mod.samples[1].data = {7, 8, 9, 10};
+    mod.samples[1].loop_start = 2;
+    mod.samples[1].loop_length = 2;
+    const std::vector<uint8_t> good = mod.bytes();
+    const size_t data_at = 1084 + 1024;
+    struct Case {
+        size_t kept;                      // sample bytes left in the file
+        std::vector<int> first, second;   // values expected, zeros after; empty: no data
+    };
+    const Case cases[] = {
+        {10, {1, 2, 3, 4, 5, 6}, {7, 8, 9, 10}},
+        {9, {1, 2, 3, 4, 5, 6}, {7, 8, 9, 0}},
+        {6, {1, 2, 3, 4, 5, 6}, {}},
+        {4, {1, 2, 3, 4, 0, 0}, {}},
+        {0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(data_at + c.kept));
+        ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1) << c.kept;
+        const MusicSample* samples[] = {&module.mod_samples[1], &module.mod_samples[2]};
+        const std::vector<int>* expected[] = {&c.first, &c.second};
+        for (int s = 0; s < 2; s++) {
+            EXPECT_EQ(samples[s]->length, s == 0 ? 6 : 4);
+            if (expected[s]->empty()) {
+                EXPECT_EQ(samples[s]->data, nullptr) << c.kept;
+                continue;
+            }
+            ASSERT_NE(samples[s]->data, nullptr) << c.kept;
+            for (size_t i = 0; i < expected[s]->size() + MUSIC_SAMPLE_PADDING; i++) {
+                int value = i < expected[s]->size() ? (*expected[s])[i] * 128 : 0;
+                EXPECT_EQ(samples[s]->data[i], value) << c.kept << " sample " << s << " at " << i;
+            }
+        }
+        EXPECT_EQ(module.mod_samples[2].loop_start, 2);
+        EXPECT_EQ(module.mod_samples[2].loop_length, 2);
+        music_module_free(&module);
+    }
+}
+
+XmSampleSpec xm_sample_of(std::vector<int8_t> values)
+{
+    XmSampleSpec s;
+    s.data = xm_delta8(values);
+    return s;
+}
+
+// Sample counts are bounded by what the file holds, not by a fixed cap.
+TEST_F(ModuleRead, XmInstrumentsHoldAsManySamplesAsTheFileHas)
+{
+    XmBuilder xm;
+    xm.patterns.push_back({});
+    XmInstrumentSpec big;
+    for (int s = 0; s < 20; s++)
+        big.samples.push_back(xm_sample_of({int8_t(s), int8_t(s + 1)}));
+    big.keymap[48] = 19;
+    XmInstrumentSpec after;
+    after.samples.push_back(xm_sample_of({-5, 6, -7}));
+    xm.instruments = {big, after};
+    std::vector<uint8_t> bytes = xm.bytes();
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    const MusicInstrument& first = module.instruments[1];
+    ASSERT_EQ(first.sample_count, 20);
+    EXPECT_EQ(first.keymap[48], 19);
+    for (int s = 0; s < 20; s++) {
+        ASSERT_EQ(first.samples[s].length, 2);
+        EXPECT_EQ(first.samples[s].data[0], s * 256);
+        EXPECT_EQ(first.samples[s].data[1], (s + 1) * 256);
+    }
+    // The next instrument starts where the twentieth sample's data ends.
+    const MusicInstrument& second = module.instruments[2];
+    ASSERT_EQ(second.sample_count, 1);
+    ASSERT_EQ(second.samples[0].length, 3);
+    EXPECT_EQ(second.samples[0].data[2], -7 * 256);
+    music_module_free(&module);
+
+    // A count whose headers cannot fit in the file: that instrument and the
+    // ones after it are silent, the song still loads.
+    const size_t count_at = 336 + 9 + 27;
+    bytes[count_at] = 0xFF;
+    bytes[count_at + 1] = 0xFF;
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.instrument_count, 2);
+    EXPECT_EQ(module.instruments[1].sample_count, 0);
+    EXPECT_EQ(module.instruments[1].samples, nullptr);
+    EXPECT_EQ(module.instruments[2].sample_count, 0);
+}
+
+// An XM that ends inside its instrument list keeps every instrument read
+// before the end; the one cut short and the ones after it are silent.
+TEST_F(ModuleRead, XmEndingInsideItsInstrumentsKeepsTheCompleteOnes)
+{
+    XmBuilder xm;
+    xm.patterns.push_back({});
+    xm.cell(0, 5, 1) = {49, 2, 0, 0, 0};
+    XmInstrumentSpec one;
+    one.samples.push_back(xm_sample_of({3, 4, 5, 6}));
+    one.fadeout = 77;
+    xm.instruments = {one, one, one};
+    const std::vector<uint8_t> good = xm.bytes();
+    const size_t first_at = 336 + 9 + 64 * 2 * 5;
+    const size_t each = 263 + 40 + 4;
+    ASSERT_EQ(good.size(), first_at + 3 * each);
+    const size_t second_at = first_at + each;
+    // Cut at the second instrument's start, in its header, in its sample
+    // header, in its sample data; and a sample length far past the file.
+    const size_t cuts[] = {second_at, second_at + 2, second_at + 100, second_at + 263 + 20, second_at + each - 1};
+    for (size_t cut : cuts) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1) << cut;
+        EXPECT_EQ(module.patterns[0].channels[1][5].note, 49);
+        EXPECT_EQ(module.instrument_count, 3);
+        const MusicInstrument& kept = module.instruments[1];
+        ASSERT_EQ(kept.sample_count, 1);
+        EXPECT_EQ(kept.fadeout, 77);
+        EXPECT_EQ(kept.samples[0].data[3], 6 * 256);
+        for (int i = 2; i <= 3; i++) {
+            EXPECT_EQ(module.instruments[i].sample_count, 0) << cut;
+            EXPECT_EQ(module.instruments[i].samples, nullptr) << cut;
+            EXPECT_EQ(module.instruments[i].fadeout, 0) << cut;
+        }
+        music_module_free(&module);
+    }
+    std::vector<uint8_t> bytes = good;
+    bytes[second_at + 263 + 3] = 0x7F;
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.instruments[1].sample_count, 1);
+    EXPECT_EQ(module.instruments[2].sample_count, 0);
+    EXPECT_EQ(module.instruments[3].sample_count, 0);
 }
 
 TEST_F(ModuleRead, FilesAreDetectedAndAMissingFileFails)
