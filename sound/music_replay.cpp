@@ -4,7 +4,7 @@
 #include "sound/music_replay_rows.h"
 
 MusicChannel g_music_channels[MUSIC_MAX_CHANNELS];
-MusicSong g_music_song = {0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 50.0, 882, 0, 1.0f};
+MusicSong g_music_song = {0, 0, 0, 6, 0, 0, 0, 0, 0, 50.0, 882, 0, 1.0f, {}};
 int16_t g_music_channel_buffers[MUSIC_MAX_CHANNELS][2 * MUSIC_CHANNEL_FRAMES];
 
 const int MUSIC_SINE[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
@@ -44,9 +44,7 @@ void music_song_restart(const MusicModule* module)
     s.speed = 6;
     s.pattern_delay = 0;
     s.repeating_row = 0;
-    s.loop_row = 0;
-    s.loop_count = 0;
-    s.loop_jump = 0;
+    music_pattern_loops_reset(&s.loops);
     s.break_pending = 0;
     s.song_end = 0;
     s.tick_rate = 50.0;
@@ -95,8 +93,7 @@ static void music_next_order(const MusicModule* module)
 {
     MusicSong& s = g_music_song;
     s.order++;
-    s.loop_row = 0;
-    s.loop_count = 0;
+    music_pattern_loops_reset(&s.loops);
     if (s.order >= module->song_length) {
         s.order = 0;
         s.song_end = 1;
@@ -119,8 +116,7 @@ static void music_jump(const MusicModule* module, int order)
 {
     MusicSong& s = g_music_song;
     s.row = 0;
-    s.loop_row = 0;
-    s.loop_count = 0;
+    music_pattern_loops_reset(&s.loops);
     if (order >= module->song_length) {
         s.order = 0;
         s.song_end = 1;
@@ -129,7 +125,7 @@ static void music_jump(const MusicModule* module, int order)
     }
 }
 
-static void music_extended_command(MusicChannel& ch, int x, int y, int porta_scale)
+static void music_extended_command(MusicChannel& ch, int channel, int x, int y, int porta_scale)
 {
     MusicSong& s = g_music_song;
     switch (x) {
@@ -142,16 +138,8 @@ static void music_extended_command(MusicChannel& ch, int x, int y, int porta_sca
             ch.porta_down = y;
         break;
     case 0x6:
-        if (s.repeating_row)
-            break;
-        if (y == 0) {
-            s.loop_row = s.row;
-        } else if (s.loop_count == 0) {
-            s.loop_count = y;
-            s.loop_jump = 1;
-        } else if (--s.loop_count > 0) {
-            s.loop_jump = 1;
-        }
+        if (!s.repeating_row)
+            music_pattern_loop_command(&s.loops, channel, s.row, y);
         break;
     case 0xA:
         ch.fine_volume = y;
@@ -179,7 +167,7 @@ void music_row_start_commands(const MusicModule* module, int porta_scale)
     bool jumped = false;
 reread:
     s.break_pending = 0;
-    s.loop_jump = 0;
+    s.loops.jump = 0;
     for (int c = 0; c < module->channels; c++) {
         const MusicCell* cell = music_cell(module, s.order, s.row, c);
         MusicChannel& ch = g_music_channels[c];
@@ -239,7 +227,7 @@ reread:
             s.break_row = p;
             break;
         case 0xE:
-            music_extended_command(ch, x, y, porta_scale);
+            music_extended_command(ch, c, x, y, porta_scale);
             break;
         case 0xF:
             music_speed_command(p);
@@ -294,16 +282,18 @@ void music_song_advance(const MusicModule* module)
         return;
     }
     s.repeating_row = 0;
+    // A break wins over a loop; it starts the next pattern's loops afresh.
+    int loop_row = s.loops.jump ? music_pattern_loop_take(&s.loops) : -1;
     if (s.break_pending) {
         music_next_order(module);
         // A break row past the next pattern's end starts it at its top.
         s.row = s.break_row < music_pattern_rows(module, s.order) ? s.break_row : 0;
-    } else if (s.loop_jump) {
-        s.row = s.loop_row;
+    } else if (loop_row >= 0) {
+        s.row = loop_row;
     } else if (++s.row >= music_pattern_rows(module, s.order)) {
         s.row = 0;
         music_next_order(module);
     }
     s.break_pending = 0;
-    s.loop_jump = 0;
+    s.loops.jump = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sound/music_module.h"
+#include "sound/music_pattern_loop.h"
 
 // Frames a channel buffer holds: a block of 3,528 frames plus the longest
 // tick (BPM 32) fit with room to spare.
@@ -59,9 +60,6 @@ struct MusicSong {
     int speed;           // ticks per row, at least 1
     int pattern_delay;   // rows still to repeat
     int repeating_row;   // 1 while a pattern delay repeats the row
-    int loop_row;
-    int loop_count;
-    int loop_jump;       // 1: E6 sends the row back at row end
     int break_pending;   // 1: D seen on this row
     int break_row;
     int song_end;        // set when the order list is exhausted
@@ -69,6 +67,7 @@ struct MusicSong {
     int samples_per_tick;
     int fill;            // frames rendered into the channel buffers
     float volume;        // music volume 0..1, multiplies every channel
+    MusicLoopState loops;
 };
 
 extern MusicChannel g_music_channels[MUSIC_MAX_CHANNELS];

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "sound/music_periods.h"
@@ -112,6 +113,114 @@ TEST_F(Replay, JumpPastTheSongEndsIt)
     // A jump onto itself waits for the next row instead of looping.
     ticks(5 + 6 * 63);
     EXPECT_EQ(g_music_song.order, 1);
+}
+
+// The rows a song plays at one tick per row, from its start.
+std::vector<int> rows_played(Replay& replay, int ticks)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < ticks; i++) {
+        rows.push_back(g_music_song.row);
+        replay.tick();
+    }
+    return rows;
+}
+
+// Each channel keeps its own loop start and count: loops on the same row end
+// after their counts, and where two jump at once the later channel's start
+// wins.
+TEST_F(Replay, PatternLoopsKeepAStartAndCountPerChannel)
+{
+    struct LoopCell {
+        int row, channel, param;
+    };
+    struct Case {
+        std::vector<LoopCell> cells;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {{{0, 0, 0x60}, {0, 1, 0x60}, {1, 0, 0x62}, {1, 1, 0x62}}, {0, 1, 0, 1, 0, 1, 2}},
+        {{{1, 0, 0x61}, {1, 1, 0x63}}, {0, 1, 0, 1, 0, 1, 0, 1, 2}},
+        {{{0, 0, 0x60}, {1, 1, 0x60}, {2, 0, 0x61}, {2, 1, 0x62}}, {0, 1, 2, 1, 2, 1, 2, 0, 1, 2, 1, 2, 1, 2, 3}},
+        // A second loop end in one channel re-arms the first for ever: once
+        // the song returns to where it was, the pattern plays on.
+        {{{1, 0, 0x61}, {2, 0, 0x61}}, {0, 1, 0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        ModBuilder mod;
+        mod.cell(0, 0, 3, 0, 0, 0xF, 1);
+        for (const LoopCell& l : c.cells)
+            mod.cell(0, l.row, l.channel, 0, 0, 0xE, l.param);
+        load(mod);
+        EXPECT_EQ(rows_played(*this, int(c.rows.size())), c.rows);
+
+        XmBuilder xm;
+        xm.channels = 4;
+        xm.tempo = 1;
+        xm.patterns.push_back({});
+        for (const LoopCell& l : c.cells)
+            xm.cell(0, l.row, l.channel) = {0, 0, 0, 0xE, l.param};
+        load(xm);
+        EXPECT_EQ(rows_played(*this, int(c.rows.size())), c.rows);
+    }
+}
+
+// Jumps, breaks and pattern loops in any mix reach the end of the order list
+// unless a jump goes back, as a B00 on the last order does: then the song
+// repeats, which is what the file asks for.
+TEST_F(Replay, JumpsBreaksAndLoopsAlwaysReachTheSongEnd)
+{
+    const int orders = 4;
+    std::mt19937 rng(23);
+    for (int song = 0; song < 150; song++) {
+        ModBuilder mod;
+        mod.song_length = orders;
+        mod.orders = {0, 1, 2, 3};
+        for (int p = 0; p < orders; p++)
+            for (int n = 0; n < 12; n++) {
+                int row = int(rng() % 64);
+                int channel = int(rng() % 4);
+                if (p == 0 && row == 0 && channel == 3)
+                    continue;
+                switch (rng() % 4) {
+                case 0:
+                    mod.cell(p, row, channel, 0, 0, 0xB, p + 1 + int(rng() % 5)); // ahead or past the end
+                    break;
+                case 1:
+                    mod.cell(p, row, channel, 0, 0, 0xD, int(rng() % 80));
+                    break;
+                default:
+                    mod.cell(p, row, channel, 0, 0, 0xE, 0x60 | int(rng() % 4));
+                    break;
+                }
+            }
+        mod.cell(0, 0, 3, 0, 0, 0xF, 1);
+        load(mod);
+        // Far more than four orders of 64 rows with the loops of four
+        // channels each playing up to four times over.
+        const int bound = orders * 64 * 4 * 4 * 4 * 4;
+        int t = 0;
+        while (!g_music_song.song_end && t < bound) {
+            tick();
+            t++;
+        }
+        ASSERT_EQ(g_music_song.song_end, 1) << "song " << song;
+    }
+
+    ModBuilder mod;
+    mod.song_length = 2;
+    mod.orders = {0, 1};
+    mod.cell(0, 0, 3, 0, 0, 0xF, 1);
+    mod.cell(1, 10, 0, 0, 0, 0xB, 0);
+    load(mod);
+    // Order 1's row 10 jumps and plays order 0's first row in the same tick.
+    ticks(64 + 11);
+    for (int turn = 0; turn < 4; turn++) {
+        EXPECT_EQ(g_music_song.order, 0);
+        EXPECT_EQ(g_music_song.row, 1);
+        ticks(63 + 11);
+    }
+    EXPECT_EQ(g_music_song.song_end, 0);
 }
 
 ModBuilder one_sample_mod(std::vector<int8_t> data)
