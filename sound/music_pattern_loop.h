@@ -17,16 +17,17 @@ struct MusicLoopState {
     MusicPatternLoops channels;
     int jump;                      // 1: a loop sends the row back at row end
     int target;                    // the row it sends it to
-    // The watch: the place an earlier loop returned to, kept for a window of
-    // jumps that doubles each time the place is renewed.
-    int seen_row;                  // -1 none yet
+    // The watch: the place a loop returned to, kept and renewed at the 1st,
+    // 2nd, 4th, 8th, ... loop jump of the pattern.
+    int seen_row;
     MusicPatternLoops seen;
-    int since_seen;
-    int window;
+    int jumps;                     // loop jumps taken in this pattern
+    int renew_at;
     int off;                       // 1: loops are ignored until the next pattern
 };
 
-// A new pattern: every channel's loop afresh, the watch cleared.
+// A new pattern: every channel's loop afresh, the watch cleared (as a
+// zeroed state is).
 void music_pattern_loops_reset(MusicLoopState* loops);
 
 // E6y of a channel on a row: y = 0 marks the loop start, else the loop end
