@@ -112,41 +112,29 @@ bool bridge_is_valid(const ObjectVertex* vertices, ContourList& contours, IndexL
            !is_degenerate_corner(merged, vertices, h, h_prev, h_next);
 }
 
-struct BridgeCandidate {
-    float length;
-    int32_t i, j;  // positions in the merged contour and in the hole
-};
-
 // Looks for the shortest valid bridge from the merged contour to the hole,
 // the first in list order among equally short ones; stores its ends in the
-// hole and returns whether one was found. The candidates are tried from the
-// shortest, so the costly tests stop at the first valid one.
+// hole and returns whether one was found. Only a candidate shorter than the
+// best so far goes through the costly tests.
 bool find_bridge(const ObjectVertex* vertices, ContourList& contours, IndexList& merged, Contour& hole,
                  const Vec3& normal, uint8_t mode)
 {
     IndexList& h_list = hole.vertices;
-    std::vector<BridgeCandidate> candidates;
-    candidates.reserve(size_t(merged.count) * size_t(h_list.count));
+    float best = BRIDGE_START_LENGTH;
+    bool found = false;
     int32_t i = 0;
     for (IndexNode* a = merged.first; a && i < merged.count; a = a->next, ++i) {
         int32_t j = 0;
         for (IndexNode* b = h_list.first; b && j < h_list.count; b = b->next, ++j) {
             float length = distance3(vertices[b->value].position, vertices[a->value].position);
-            if (length < BRIDGE_START_LENGTH) candidates.push_back({length, i, j});
+            if (!(length < best) || !bridge_is_valid(vertices, contours, merged, h_list, normal, mode, i, j)) continue;
+            best = length;
+            hole.bridge_outer = i;
+            hole.bridge_hole = j;
+            found = true;
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const BridgeCandidate& x, const BridgeCandidate& y) {
-        if (x.length != y.length) return x.length < y.length;
-        return x.i != y.i ? x.i < y.i : x.j < y.j;
-    });
-    for (const BridgeCandidate& c : candidates) {
-        if (bridge_is_valid(vertices, contours, merged, h_list, normal, mode, c.i, c.j)) {
-            hole.bridge_outer = c.i;
-            hole.bridge_hole = c.j;
-            return true;
-        }
-    }
-    return false;
+    return found;
 }
 
 // The contour holding the longest edge (the first of equal ones); null when
