@@ -59,6 +59,10 @@ void walk_contour(OutlineWalk& walk, const std::vector<OutlinePoint>& p, float s
     bool skip = false;
     for (int t = 0; t <= n; ++t) {
         // Triples (p0,p1,p1), (p1,p1,p2), (p1,p2,p3), ..., (p(n-2),p(n-1),p0), (p(n-1),p0,p0).
+        // The repeated points of the first two and the last triple are the
+        // walk's defined form, kept as they are: a curve whose control point
+        // is p0 or p1 comes out as two straight lines meeting at that control
+        // point, which becomes a vertex of the contour.
         int ci, ni, ai;
         if (t == 0) {
             ci = 0, ni = 1 % n, ai = 1 % n;
