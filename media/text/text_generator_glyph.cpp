@@ -216,8 +216,8 @@ void TextGenerator::build_glyph(int ch, float steps, int flags)
         }
         if (largest < 0 || std::fabs(area[c]) > std::fabs(area[largest])) largest = c;
     }
-    auto is_outer = [&](int c) { return group[c] == 0 && area[c] * area[largest] > 0; };
-    auto is_hole = [&](int c) { return group[c] == 0 && area[c] * area[largest] < 0; };
+    auto is_outer = [&](int c) { return largest >= 0 && group[c] == 0 && area[c] * area[largest] > 0; };
+    auto is_hole = [&](int c) { return largest >= 0 && group[c] == 0 && area[c] * area[largest] < 0; };
     std::vector<int> holder(size_t(nc), -1);
     for (int m = 0; m < nc; ++m) {
         if (!is_hole(m)) continue;
