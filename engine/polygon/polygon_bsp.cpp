@@ -6,7 +6,12 @@
 
 namespace {
 
-const float SPLIT_TOLERANCE = 0.01f;
+// Ends this close to a splitting plane count as lying on it. It only absorbs
+// rounding: a segment that truly lies in front goes to the front however
+// near, since the far side of a thin stem can lie within a hundredth of an em
+// of its near side, and taking it to the back would read the stem, and every
+// point beyond it, as outside.
+const float SPLIT_TOLERANCE = 0.00001f;
 
 BspNode* new_leaf(uint8_t kind)
 {
@@ -126,15 +131,21 @@ void PolygonBsp::free()
     root = nullptr;
 }
 
-bool contour_excludes_points(IndexList& contour, const ObjectVertex* vertices, float nx, float ny, float nz,
-                             IndexList& points)
+int contour_points_inside(IndexList& contour, const ObjectVertex* vertices, float nx, float ny, float nz,
+                          IndexList& points)
 {
     PolygonBsp tree;
     tree.build(contour, vertices, Vec3{nx, ny, nz});
-    bool any_inside = false;
+    int inside = 0;
     for (points.iterator = points.first; points.iterator; points.iterator = points.iterator->next) {
         const Vec3& p = vertices[points.iterator->value].position;
-        if (BspNode::classify(tree.root, p.x, p.y, p.z)) any_inside = true;
+        inside += BspNode::classify(tree.root, p.x, p.y, p.z);
     }
-    return !any_inside;
+    return inside;
+}
+
+bool contour_excludes_points(IndexList& contour, const ObjectVertex* vertices, float nx, float ny, float nz,
+                             IndexList& points)
+{
+    return contour_points_inside(contour, vertices, nx, ny, nz, points) == 0;
 }

@@ -63,6 +63,9 @@ struct PolygonBsp {
 
 BspNode* bsp_build_node(const PolygonBsp& tree, BspSegmentList& segments);
 
+// The number of points of the list that lie inside the contour.
+int contour_points_inside(IndexList& contour, const ObjectVertex* vertices, float nx, float ny, float nz,
+                          IndexList& points);
 // True when no point of the list lies inside the contour.
 bool contour_excludes_points(IndexList& contour, const ObjectVertex* vertices, float nx, float ny, float nz,
                              IndexList& points);

@@ -1,6 +1,7 @@
 // Bridging holes into the outer contour, the ear loop and the closing fan.
 #include "engine/polygon/triangulate.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/polygon/plane_math.h"
@@ -11,7 +12,10 @@ namespace {
 
 const float HOLE_SIZE_LIMIT = 0.01f;
 const float BRIDGE_START_LENGTH = 10000000.0f;
-const int EAR_LOOP_STEP_CAP = 250;
+// Between two ears the loop takes at most two turns (edges with the whole
+// contour inside, then one ear test per vertex), so a contour of n vertices
+// is cut in fewer than 2 n^2 steps; the budget is only a backstop.
+const int64_t EAR_LOOP_STEPS_MIN = 250;
 const int BRIDGE_PASSES = 5;
 
 struct TriangleWriter {
@@ -54,6 +58,9 @@ std::vector<int32_t> output_vertices(const ObjectVertex* vertices, IndexList& li
     return map;
 }
 
+// s is the distance of prev beyond the edge from cur to next: a corner that
+// turns the wrong way, however slightly, makes a flipped sliver, so an ear
+// with a clear diagonal needs s <= 0.
 bool is_ear(const ObjectVertex* vertices, IndexList& list, const Vec3& normal, int32_t prev, int32_t cur,
             int32_t next, float s)
 {
@@ -61,7 +68,7 @@ bool is_ear(const ObjectVertex* vertices, IndexList& list, const Vec3& normal, i
     const Vec3& C = vertices[cur].position;
     const Vec3& N = vertices[next].position;
     if (!diagonal_crosses_contour(vertices, list, normal, prev, next) &&
-        !triangle_contains_contour_vertex(vertices, list, normal, prev, cur, next) && s <= g_tri_epsilon)
+        !triangle_contains_contour_vertex(vertices, list, normal, prev, cur, next) && s <= 0.0f)
         return true;
     if (distance3(N, C) < g_tri_epsilon && s <= g_tri_fine_epsilon) return true;
     return distance3(C, P) < g_tri_epsilon && s <= g_tri_fine_epsilon;
@@ -85,41 +92,46 @@ bool bridge_crosses(const ObjectVertex* vertices, ContourList& contours, IndexLi
     return diagonal_crosses_contour(vertices, merged, normal, o, h);
 }
 
-// Looks for the shortest valid bridge from the merged contour to the hole;
-// stores its ends in the hole and returns whether one was found.
+bool bridge_is_valid(const ObjectVertex* vertices, ContourList& contours, IndexList& merged, IndexList& hole,
+                     const Vec3& normal, uint8_t mode, int32_t i, int32_t j)
+{
+    int32_t o = merged.at(i)->value;
+    int32_t h = hole.at(j)->value;
+    g_tri_crossing_mode = mode;
+    bool crosses = bridge_crosses(vertices, contours, merged, normal, o, h);
+    g_tri_crossing_mode = TRI_STRICT;
+    if (crosses) return false;
+    if (count_coincident_vertices(merged, vertices, o) >= 2 || count_coincident_vertices(merged, vertices, h) >= 2 ||
+        count_coincident_vertices(hole, vertices, o) >= 2 || count_coincident_vertices(hole, vertices, h) >= 2)
+        return false;
+    int32_t o_prev = merged.at((i + merged.count - 1) % merged.count)->value;
+    int32_t o_next = merged.at((i + 1) % merged.count)->value;
+    int32_t h_prev = hole.at((j + hole.count - 1) % hole.count)->value;
+    int32_t h_next = hole.at((j + 1) % hole.count)->value;
+    return !is_degenerate_corner(merged, vertices, o, o_prev, o_next) &&
+           !is_degenerate_corner(merged, vertices, h, h_prev, h_next);
+}
+
+// Looks for the shortest valid bridge from the merged contour to the hole,
+// the first in list order among equally short ones; stores its ends in the
+// hole and returns whether one was found. Only a candidate shorter than the
+// best so far goes through the costly tests.
 bool find_bridge(const ObjectVertex* vertices, ContourList& contours, IndexList& merged, Contour& hole,
                  const Vec3& normal, uint8_t mode)
 {
     IndexList& h_list = hole.vertices;
     float best = BRIDGE_START_LENGTH;
     bool found = false;
-    for (int32_t i = 0; i < merged.count; ++i) {
-        for (int32_t j = 0; j < h_list.count; ++j) {
-            int32_t o = merged.at(i)->value;
-            int32_t h = h_list.at(j)->value;
-            g_tri_crossing_mode = mode;
-            bool crosses = bridge_crosses(vertices, contours, merged, normal, o, h);
-            g_tri_crossing_mode = TRI_STRICT;
-            if (crosses) continue;
-            if (count_coincident_vertices(merged, vertices, o) >= 2 ||
-                count_coincident_vertices(merged, vertices, h) >= 2 ||
-                count_coincident_vertices(h_list, vertices, o) >= 2 ||
-                count_coincident_vertices(h_list, vertices, h) >= 2)
-                continue;
-            int32_t o_prev = merged.at((i + merged.count - 1) % merged.count)->value;
-            int32_t o_next = merged.at((i + 1) % merged.count)->value;
-            int32_t h_prev = h_list.at((j + h_list.count - 1) % h_list.count)->value;
-            int32_t h_next = h_list.at((j + 1) % h_list.count)->value;
-            if (is_degenerate_corner(merged, vertices, o, o_prev, o_next) ||
-                is_degenerate_corner(merged, vertices, h, h_prev, h_next))
-                continue;
-            float length = distance3(vertices[h].position, vertices[o].position);
-            if (length < best) {
-                best = length;
-                hole.bridge_outer = i;
-                hole.bridge_hole = j;
-                found = true;
-            }
+    int32_t i = 0;
+    for (IndexNode* a = merged.first; a && i < merged.count; a = a->next, ++i) {
+        int32_t j = 0;
+        for (IndexNode* b = h_list.first; b && j < h_list.count; b = b->next, ++j) {
+            float length = distance3(vertices[b->value].position, vertices[a->value].position);
+            if (!(length < best) || !bridge_is_valid(vertices, contours, merged, h_list, normal, mode, i, j)) continue;
+            best = length;
+            hole.bridge_outer = i;
+            hole.bridge_hole = j;
+            found = true;
         }
     }
     return found;
@@ -164,8 +176,12 @@ void triangulate_contour(const ObjectVertex* vertices, IndexList& list, const Ve
 
     int32_t i = 0;
     int32_t countdown = list.count;
+    int32_t failed_in_a_row = 0;  // ear tests that failed since the last ear
     bool rejected = false;
-    for (int steps = 0; countdown > 0 && list.count > 0 && steps < EAR_LOOP_STEP_CAP; ++steps) {
+    const int64_t budget = std::max(EAR_LOOP_STEPS_MIN, 2 * int64_t(list.count) * list.count);
+    // Once an ear test fails, every following vertex is tested as an ear; a
+    // whole turn of failed tests means no ear is left and the fan finishes.
+    for (int64_t steps = 0; countdown > 0 && failed_in_a_row < list.count && steps < budget; ++steps) {
         int32_t count = list.count;
         int32_t cur = list.at(i)->value;
         int32_t next = list.at((i + 1) % count)->value;
@@ -181,12 +197,14 @@ void triangulate_contour(const ObjectVertex* vertices, IndexList& list, const Ve
                 writer.write(prev, cur, next);
                 list.remove_at(i);
                 rejected = false;
+                failed_in_a_row = 0;
                 countdown = list.count;
                 i = i - 1 < 0 ? list.count - 1 : i - 1;
             } else {
                 ++i;
                 countdown = list.count;
                 rejected = true;
+                ++failed_in_a_row;
             }
         }
         if (i >= list.count) i = 0;

@@ -1,4 +1,5 @@
 // The geometric tests of the triangulator and its contour simplification.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/polygon/plane_math.h"
@@ -10,18 +11,25 @@ uint8_t g_tri_crossing_mode = TRI_TOUCHING;
 
 namespace {
 
+// The largest share of an ear's smallest height that the inside test leaves
+// to tolerance along the contour edges.
+const float THIN_EAR_MARGIN = 0.01f;
+
 const Vec3& position(const ObjectVertex* vertices, int32_t n) { return vertices[n].position; }
 
 bool within(float value, float low, float high) { return value >= low && value <= high; }
 
 }  // namespace
 
+// Only the fine threshold counts as lying on the plane: the ear loop fans a
+// contour whose edges all pass this test, and a vertex let through here
+// would make a flipped triangle of the fan.
 bool any_vertex_beyond_plane(const ObjectVertex* vertices, IndexList& list, const Vec3& k, float d,
                              int32_t skip_a, int32_t skip_b)
 {
     for (IndexNode* node = list.first; node; node = node->next) {
         if (node->value == skip_a || node->value == skip_b) continue;
-        if (dot3(k, position(vertices, node->value)) + d > g_tri_epsilon) return true;
+        if (dot3(k, position(vertices, node->value)) + d > g_tri_fine_epsilon) return true;
     }
     return false;
 }
@@ -83,6 +91,16 @@ bool triangle_contains_contour_vertex(const ObjectVertex* vertices, IndexList& l
     const Vec3 planes[3] = {edge_plane_normal(normal, A, B), edge_plane_normal(normal, B, C),
                             edge_plane_normal(normal, C, A)};
     const float offsets[3] = {-dot3(planes[0], A), -dot3(planes[1], B), -dot3(planes[2], C)};
+    // A vertex is inside when it lies inside all three edges by more than a
+    // margin: on the two contour edges the distance threshold, or a hundredth
+    // of the triangle's smallest height when that is less, so that a thin ear
+    // at a sharp corner still sees a vertex lying within it; on the diagonal
+    // only the fine threshold, so that an ear never swallows a vertex (of a
+    // hole, say) lying just inside it.
+    float height = std::min({std::fabs(dot3(planes[0], C) + offsets[0]), std::fabs(dot3(planes[1], A) + offsets[1]),
+                             std::fabs(dot3(planes[2], B) + offsets[2])});
+    float edge_margin = std::min(g_tri_epsilon, THIN_EAR_MARGIN * height);
+    const float margins[3] = {edge_margin, edge_margin, g_tri_fine_epsilon};
     for (IndexNode* node = list.first; node; node = node->next) {
         int32_t n = node->value;
         if (n == a || n == b || n == c) continue;
@@ -90,7 +108,7 @@ bool triangle_contains_contour_vertex(const ObjectVertex* vertices, IndexList& l
         if (distance3(X, A) <= g_tri_epsilon || distance3(X, B) <= g_tri_epsilon || distance3(X, C) <= g_tri_epsilon)
             continue;
         bool inside = true;
-        for (int e = 0; e < 3 && inside; ++e) inside = dot3(planes[e], X) + offsets[e] <= -g_tri_epsilon;
+        for (int e = 0; e < 3 && inside; ++e) inside = dot3(planes[e], X) + offsets[e] <= -margins[e];
         if (inside) return true;
     }
     return false;

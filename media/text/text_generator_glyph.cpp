@@ -59,6 +59,10 @@ void walk_contour(OutlineWalk& walk, const std::vector<OutlinePoint>& p, float s
     bool skip = false;
     for (int t = 0; t <= n; ++t) {
         // Triples (p0,p1,p1), (p1,p1,p2), (p1,p2,p3), ..., (p(n-2),p(n-1),p0), (p(n-1),p0,p0).
+        // The repeated points of the first two and the last triple are the
+        // walk's defined form, kept as they are: a curve whose control point
+        // is p0 or p1 comes out as two straight lines meeting at that control
+        // point, which becomes a vertex of the contour.
         int ci, ni, ai;
         if (t == 0) {
             ci = 0, ni = 1 % n, ai = 1 % n;
@@ -191,13 +195,15 @@ void TextGenerator::build_glyph(int ch, float steps, int flags)
         boxes[c] = box;
     }
 
-    // Groups: a contour with every contour found inside one of its members.
-    // Outer contours (the winding of the largest one) seed the groups first,
-    // so that a hole listed before its outer contour still becomes its hole.
-    // Only holes join a group, and only by lying inside one of its outer
-    // contours (inside tests against a hole's reversed winding say nothing):
-    // an outer contour touching another (the bar of a per cent sign) or an
-    // island in a hole is a shape of its own.
+    // Groups: each outer contour (the winding of the largest one) with its
+    // holes. A hole belongs to the outer contour that holds most of its
+    // points, the smallest of those that hold as many: the innermost one, so
+    // that the hole of an island inside another hole (the bowl of the R in a
+    // registered sign) is the island's. Inside tests against a hole's
+    // reversed winding say nothing, so only outer contours hold holes; an
+    // outer contour touching another (the bar of a per cent sign) or an
+    // island in a hole is a shape of its own, and so is a hole that no outer
+    // contour holds.
     std::vector<double> area(static_cast<size_t>(nc), 0.0);
     int largest = -1;
     for (int c = 0; c < nc; ++c) {
@@ -210,30 +216,41 @@ void TextGenerator::build_glyph(int ch, float steps, int flags)
         }
         if (largest < 0 || std::fabs(area[c]) > std::fabs(area[largest])) largest = c;
     }
-    std::vector<int> seeds;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int c = 0; c < nc; ++c)
-            if (largest >= 0 && ((area[c] * area[largest] > 0) == (pass == 0))) seeds.push_back(c);
-    int id = 1;
-    for (int k : seeds) {
-        if (group[k] != 0) continue;
-        group[k] = id;
-        for (int m = 0; m < nc; ++m) {
-            if (group[m] != 0) continue;
-            for (int j = 0; j < nc; ++j) {
-                if (group[j] != id || group[m] != 0 || area[m] * area[k] >= 0 || area[j] * area[k] <= 0) continue;
-                if (glyph_boxes_touch(boxes[j], boxes[m]) &&
-                    !contour_excludes_points(*contours[j], outline.data(), 0, 1, 0, *contours[m]))
-                    group[m] = id;
+    auto is_outer = [&](int c) { return largest >= 0 && group[c] == 0 && area[c] * area[largest] > 0; };
+    auto is_hole = [&](int c) { return largest >= 0 && group[c] == 0 && area[c] * area[largest] < 0; };
+    std::vector<int> holder(size_t(nc), -1);
+    for (int m = 0; m < nc; ++m) {
+        if (!is_hole(m)) continue;
+        int most = 0;
+        for (int j = 0; j < nc; ++j) {
+            if (!is_outer(j) || !glyph_boxes_touch(boxes[j], boxes[m])) continue;
+            int inside = contour_points_inside(*contours[j], outline.data(), 0, 1, 0, *contours[m]);
+            if (inside > most || (inside == most && inside > 0 && std::fabs(area[j]) < std::fabs(area[holder[m]]))) {
+                most = inside;
+                holder[m] = j;
             }
         }
-        id++;
+    }
+    int id = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < nc; ++k) {
+            if (!(pass == 0 ? is_outer(k) : is_hole(k) && holder[k] < 0)) continue;
+            group[k] = id;
+            for (int m = 0; m < nc; ++m)
+                if (holder[m] == k) group[m] = id;
+            id++;
+        }
     }
 
-    std::vector<ObjectVertex> cap(GLYPH_MAX_CAP_VERTICES);
-    std::vector<OutputTriangle> triangles(GLYPH_MAX_TRIANGLES);
+    // The triangulator outputs at most one cap vertex per outline vertex and,
+    // per group, two triangles fewer than its contours' vertices and two
+    // bridge repeats per hole: room for that, within the build's capacities.
+    const int cap_room = std::min(GLYPH_MAX_CAP_VERTICES, int(outline.size()));
+    const int triangle_room = std::min(GLYPH_MAX_TRIANGLES, int(outline.size()) + 2 * nc);
+    std::vector<ObjectVertex> cap(static_cast<size_t>(cap_room));
+    std::vector<OutputTriangle> triangles(static_cast<size_t>(triangle_room));
     int32_t nv = 0, nt = 0;
-    TriangleSink sink{cap.data(), triangles.data(), nv, nt, GLYPH_MAX_CAP_VERTICES, GLYPH_MAX_TRIANGLES};
+    TriangleSink sink{cap.data(), triangles.data(), nv, nt, cap_room, triangle_room};
     Vec3 up;
     up.set(0, 1, 0);
     for (int g = 1; g < id; ++g) {

@@ -39,4 +39,26 @@ TEST(PolygonBspTest, ConcaveNotchIsOutsideAndWindingReversesAnswers)
     EXPECT_FALSE(excludes(f, reversed, {{3, 1}}));
 }
 
+TEST(PolygonBspTest, ThinStemsAndNarrowSlitsAreToldApart)
+{
+    // A square cut by a slit half a hundredth wide from the top down to 0.2:
+    // the edges on either side of the slit lie closer than a hundredth.
+    PolygonFixture f;
+    IndexList slit;
+    f.contour(slit, {{0, 0}, {0, 1}, {0.4975f, 1}, {0.4975f, 0.2f}, {0.5025f, 0.2f}, {0.5025f, 1}, {1, 1}, {1, 0}});
+    EXPECT_TRUE(excludes(f, slit, {{0.5f, 0.6f}, {0.5f, 0.95f}}));  // in the slit
+    EXPECT_FALSE(excludes(f, slit, {{0.25f, 0.5f}}));
+    EXPECT_FALSE(excludes(f, slit, {{0.75f, 0.5f}}));
+    EXPECT_FALSE(excludes(f, slit, {{0.496f, 0.6f}}));  // in the stem beside the slit
+    EXPECT_FALSE(excludes(f, slit, {{0.504f, 0.6f}}));
+    EXPECT_FALSE(excludes(f, slit, {{0.5f, 0.1f}}));    // below it
+
+    // A stem half a hundredth thick: every point along it is inside.
+    IndexList stem;
+    f.contour(stem, {{0, 0}, {0, 0.005f}, {1, 0.005f}, {1, 0}});
+    IndexList points;
+    for (int i = 1; i < 10; ++i) f.contour(points, {{0.1f * float(i), 0.0025f}});
+    EXPECT_EQ(contour_points_inside(stem, f.vertices.data(), 0, 0, 1, points), 9);
+}
+
 }  // namespace

@@ -11,11 +11,17 @@ namespace {
 const Vec3 NORMAL = {0.0f, 0.0f, 1.0f};
 
 struct Output {
-    std::vector<ObjectVertex> vertices = std::vector<ObjectVertex>(64);
-    std::vector<OutputTriangle> triangles = std::vector<OutputTriangle>(64);
+    std::vector<ObjectVertex> vertices;
+    std::vector<OutputTriangle> triangles;
     int32_t vertex_count = 0;
     int32_t triangle_count = 0;
-    TriangleSink sink{vertices.data(), triangles.data(), vertex_count, triangle_count, 64, 64};
+    TriangleSink sink;
+
+    explicit Output(int32_t room = 64)
+        : vertices(size_t(room)), triangles(size_t(room)),
+          sink{vertices.data(), triangles.data(), vertex_count, triangle_count, room, room}
+    {
+    }
 
     // Twice the signed area of a triangle in the xy plane (negative: clockwise).
     float signed_area(const OutputTriangle& t) const
@@ -177,6 +183,51 @@ TEST(TriangulateTest, DegenerateInputsGiveNothingAndNeverOverrun)
     run(h, points, none);
     EXPECT_EQ(none.triangle_count, 0);
     EXPECT_EQ(points.count, 0);
+}
+
+TEST(TriangulateTest, LongContoursAreCutToTheEnd)
+{
+    // A comb of 40 teeth, 160 vertices, every gap a reflex corner pair: far
+    // more ear-loop steps than a fixed small budget allows.
+    PolygonFixture f;
+    ContourList contours;
+    Contour* comb = contours.append(new Contour);
+    const int teeth = 40;
+    std::vector<std::pair<float, float>> points = {{0, 0}, {0, 2}};
+    for (int k = 0; k + 1 < teeth; ++k) {
+        float x = float(2 * k + 1);
+        points.insert(points.end(), {{x, 2}, {x, 1}, {x + 1, 1}, {x + 1, 2}});
+    }
+    points.insert(points.end(), {{float(2 * teeth - 1), 2}, {float(2 * teeth - 1), 0}});
+    for (auto [x, y] : points) f.contour(comb->vertices, {{x, y}});
+    Output out(256);
+    run(f, contours, out);
+    EXPECT_EQ(out.vertex_count, 4 * teeth);
+    EXPECT_EQ(out.triangle_count, 4 * teeth - 2);
+    EXPECT_NEAR(out.total_area(), float(teeth) + float(2 * teeth - 1), 1e-3f);
+    EXPECT_TRUE(out.all_clockwise());
+}
+
+TEST(TriangulateTest, AnEarSeesAVertexJustInsideItsDiagonalOrInItsSharpCorner)
+{
+    struct Case {
+        const char* name;
+        std::pair<float, float> corners[3];  // prev, cur, next, clockwise
+        std::pair<float, float> vertex;
+        bool inside;
+    } cases[] = {
+        {"half a thousandth inside the diagonal", {{0, 0}, {0, 1}, {1, 1}}, {0.5f, 0.5007f}, true},
+        {"half a thousandth outside it", {{0, 0}, {0, 1}, {1, 1}}, {0.5f, 0.4993f}, false},
+        // A sharp corner 0.05 wide: 0.0008 from its right edge is well inside.
+        {"in a thin ear's sharp corner", {{0, 0}, {0, 1}, {0.05f, 0}}, {0.0042f, 0.9f}, true},
+        {"just outside that corner", {{0, 0}, {0, 1}, {0.05f, 0}}, {0.0052f, 0.9f}, false},
+    };
+    for (const Case& c : cases) {
+        PolygonFixture f;
+        IndexList list;
+        f.contour(list, {c.corners[0], c.corners[1], c.corners[2], c.vertex});
+        EXPECT_EQ(triangle_contains_contour_vertex(f.vertices.data(), list, NORMAL, 0, 1, 2), c.inside) << c.name;
+    }
 }
 
 }  // namespace
