@@ -1,5 +1,7 @@
 #include "media/inflate.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -74,20 +76,28 @@ uint32_t g_fixed_litlen_table[LITLEN_ROOM];
 uint32_t g_fixed_dist_table[DIST_ROOM];
 bool g_fixed_built = false;
 
-uint32_t reverse_bits(uint32_t code, int length)
+constexpr std::array<uint8_t, 256> make_byte_reverse()
 {
-    uint32_t r = 0;
-    for (int i = 0; i < length; i++) {
-        r = (r << 1) | (code & 1);
-        code >>= 1;
-    }
+    std::array<uint8_t, 256> r{};
+    for (int i = 0; i < 256; i++)
+        for (int bit = 0; bit < 8; bit++)
+            if (i & (1 << bit)) r[size_t(i)] |= uint8_t(0x80 >> bit);
     return r;
+}
+constexpr std::array<uint8_t, 256> BYTE_REVERSE = make_byte_reverse();
+
+// The code's `length` low bits in the opposite order (length up to 16).
+inline uint32_t reverse_bits(uint32_t code, int length)
+{
+    const uint32_t r16 = uint32_t(BYTE_REVERSE[code & 0xFF]) << 8 | BYTE_REVERSE[(code >> 8) & 0xFF];
+    return r16 >> (16 - length);
 }
 
 // Builds the lookup table of a canonical code from its code lengths (RFC 1951
 // 3.2.2). Codes longer than the primary bits go to subtables reached through a
-// link entry. Unused slots of an incomplete code stay invalid. Returns false
-// for an over-subscribed code.
+// link entry. Unused slots of an incomplete code are invalid; a complete code
+// covers every slot, so nothing is filled twice. Returns false for an
+// over-subscribed code.
 bool build_table(const uint8_t* lengths, int n, const uint32_t* payload, int primary, uint32_t* table, int room)
 {
     int count[MAX_BITS + 1] = {};
@@ -100,37 +110,51 @@ bool build_table(const uint8_t* lengths, int n, const uint32_t* payload, int pri
         if (left < 0) return false;
         if (count[len]) max_length = len;
     }
-    uint32_t next_code[MAX_BITS + 1] = {};
-    uint32_t code = 0;
-    for (int len = 1; len <= MAX_BITS; len++) {
-        code = (code + count[len - 1]) << 1;
-        next_code[len] = code;
-    }
+    const bool complete = left == 0;
+
+    // The symbols in code order: by length, then by value. Their codes then
+    // simply count up, and codes sharing their primary bits come together.
+    int offset[MAX_BITS + 2] = {};
+    for (int len = 1; len <= MAX_BITS; len++) offset[len + 1] = offset[len] + count[len];
+    uint16_t ordered[LITLEN_SYMBOLS];
+    for (int s = 0; s < n; s++)
+        if (lengths[s]) ordered[offset[lengths[s]]++] = uint16_t(s);
+    const int used = offset[MAX_BITS + 1];
 
     const uint32_t primary_size = 1u << primary;
-    for (uint32_t i = 0; i < primary_size; i++) table[i] = INVALID_ENTRY;
+    if (!complete)
+        for (uint32_t i = 0; i < primary_size; i++) table[i] = INVALID_ENTRY;
     const int sub_bits = max_length > primary ? max_length - primary : 0;
     const uint32_t sub_size = 1u << sub_bits;
     uint32_t next_free = primary_size;
+    uint32_t linked_slot = primary_size;  // the slot of the last subtable made
+    uint32_t* sub = nullptr;
 
-    for (int s = 0; s < n; s++) {
-        const int len = lengths[s];
-        if (len == 0) continue;
-        const uint32_t rev = reverse_bits(next_code[len]++, len);
+    uint32_t code = 0;
+    int len = 0;
+    for (int k = 0; k < used; k++) {
+        const int s = ordered[k];
+        if (lengths[s] != len) {
+            code <<= lengths[s] - len;
+            len = lengths[s];
+        }
+        const uint32_t rev = reverse_bits(code++, len);
         if (len <= primary) {
-            const uint32_t e = payload[s] | len;
+            const uint32_t e = payload[s] | uint32_t(len);
             for (uint32_t i = rev; i < primary_size; i += 1u << len) table[i] = e;
             continue;
         }
-        uint32_t& link = table[rev & (primary_size - 1)];
-        if (entry_kind(link) != KIND_LINK) {
+        const uint32_t slot = rev & (primary_size - 1);
+        if (slot != linked_slot) {
             if (next_free + sub_size > uint32_t(room)) return false;
-            for (uint32_t i = 0; i < sub_size; i++) table[next_free + i] = INVALID_ENTRY;
-            link = make_entry(KIND_LINK, next_free, sub_bits) | primary;
+            sub = table + next_free;
+            if (!complete)
+                for (uint32_t i = 0; i < sub_size; i++) sub[i] = INVALID_ENTRY;
+            table[slot] = make_entry(KIND_LINK, next_free, uint32_t(sub_bits)) | uint32_t(primary);
+            linked_slot = slot;
             next_free += sub_size;
         }
-        uint32_t* sub = table + entry_value(link);
-        const uint32_t e = payload[s] | (len - primary);
+        const uint32_t e = payload[s] | uint32_t(len - primary);
         for (uint32_t i = rev >> primary; i < sub_size; i += 1u << (len - primary)) sub[i] = e;
     }
     return true;
@@ -371,8 +395,10 @@ BlockEnd copy_stored(BitReader& br, uint8_t* output, unsigned& out, unsigned lim
 
 void inflate_reset_pool()
 {
-    for (uint32_t& e : g_litlen_table) e = INVALID_ENTRY;
-    for (uint32_t& e : g_dist_table) e = INVALID_ENTRY;
+    // Subtables are reached only through links in the primary slots: clearing
+    // those leaves no path to anything stale.
+    std::fill_n(g_litlen_table, 1 << LITLEN_PRIMARY, INVALID_ENTRY);
+    std::fill_n(g_dist_table, 1 << DIST_PRIMARY, INVALID_ENTRY);
 }
 
 unsigned inflate_stream(const uint8_t* input, size_t input_size, uint8_t* output, unsigned start)

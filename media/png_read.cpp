@@ -1,11 +1,16 @@
 #include "media/png_read.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "media/inflate.h"
@@ -228,7 +233,11 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
     if (size < 8 + 8 + 13 + 4 || read_u32_be(ihdr + 13) != png_chunk_crc(bytes + 12, ihdr, 13)) return;
 
     uint8_t palette[256 * 3] = {};
-    std::vector<uint8_t> idat;
+    // The compressed stream: the one IDAT chunk where it stands, else the
+    // chunks joined.
+    const uint8_t* stream = nullptr;
+    size_t stream_size = 0;
+    std::vector<uint8_t> joined;
     size_t pos = 8 + 8 + 13 + 4;
     while (size - pos >= 12) {
         const uint32_t length = read_u32_be(bytes + pos);
@@ -239,24 +248,33 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
         if (memcmp(type, "PLTE", 4) == 0) {
             memcpy(palette, data, length < sizeof palette ? length : sizeof palette);
         } else if (memcmp(type, "IDAT", 4) == 0) {
-            if (read_u32_be(data + length) == png_chunk_crc(type, data, length)) idat.insert(idat.end(), data, data + length);
+            if (read_u32_be(data + length) == png_chunk_crc(type, data, length)) {
+                if (stream_size == 0) {
+                    stream = data;
+                } else {
+                    if (joined.empty()) joined.assign(stream, stream + stream_size);
+                    joined.insert(joined.end(), data, data + length);
+                    stream = joined.data();
+                }
+                stream_size += length;
+            }
         }
         pos += size_t(length) + 12;
     }
-    if (idat.empty()) return;
+    if (stream_size == 0) return;
 
     // The rows as inflated: a filter byte, then stride bytes. No stream of
     // this many bytes can inflate past the deflate ratio, so the buffer is
     // never larger than what the data can fill.
     const uint64_t row_size = uint64_t(stride) + 1;
     const uint64_t raw_size = row_size * h.height;
-    uint64_t room = (uint64_t(idat.size()) * 1032 + 64 + row_size - 1) / row_size * row_size;
+    uint64_t room = (uint64_t(stream_size) * 1032 + 64 + row_size - 1) / row_size * row_size;
     if (room > raw_size) room = raw_size;
     uint8_t* raw = raw_scratch(size_t(room));
     uint8_t* rows = static_cast<uint8_t*>(calloc(2 * stride, 1));
     if (raw && rows) {
         g_inflate_limit = unsigned(room);
-        const unsigned produced = inflate_zlib_stream(idat.data(), idat.size(), raw, 0);
+        const unsigned produced = inflate_zlib_stream(stream, stream_size, raw, 0);
         // Rows that the data reached, the last one possibly in part: its
         // missing bytes read as zero.
         const uint64_t reached = (uint64_t(produced) + stride) / (stride + 1);
@@ -284,13 +302,20 @@ void png_read(const char* path, Image& image, int mode)
     image = Image{};
     FILE* f = win_fopen(path, "rb");
     if (!f) return;
-    std::vector<uint8_t> bytes;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes.resize(size_t(size));
-        if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+    // The size from the open file, then the whole file in one read.
+    const int fd = fileno(f);
+    struct stat st;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const size_t wanted = size_t(st.st_size);
+        bytes.reset(new (std::nothrow) uint8_t[wanted]);
+        while (bytes && size < wanted) {
+            const ssize_t got = read(fd, bytes.get() + size, wanted - size);
+            if (got <= 0) break;
+            size += size_t(got);
+        }
     }
     fclose(f);
-    png_read_memory(bytes.data(), bytes.size(), image, mode);
+    png_read_memory(bytes.get(), size, image, mode);
 }

@@ -9,7 +9,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth xdotool
   libfreetype-dev libopenjp2-7-dev libvorbis-dev
   zlib1g-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev liblua5.4-dev
   fonts-dejavu-core
 )
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bench/bench_compare.h"
 #include "bench/media/bench_corpus.h"
 #include "media/inflate.h"
 #include "tools/writers/model_writer.h"
@@ -55,6 +56,11 @@ void BM_InflateOurs(benchmark::State& state)
     const std::vector<uint8_t>& data = corpus(int(state.range(0)));
     const std::vector<uint8_t> packed = deflate_raw(data, 6);
     std::vector<uint8_t> out(data.size());
+    g_inflate_limit = unsigned(out.size());
+    inflate_reset_pool();
+    const unsigned produced = inflate_stream(packed.data(), packed.size(), out.data(), 0);
+    inflate_reset_pool();
+    if (!bench_same_output(state, produced == data.size() && out == data, "the input, byte for byte")) return;
     for (auto _ : state) {
         g_inflate_limit = unsigned(out.size());
         inflate_reset_pool();
@@ -86,5 +92,6 @@ void BM_InflateZlib(benchmark::State& state)
 
 BENCHMARK(BM_InflateOurs)->DenseRange(0, 2);
 BENCHMARK(BM_InflateZlib)->DenseRange(0, 2);
+const bool inflate_paired = bench_compare("BM_InflateOurs", "BM_InflateZlib");
 
 }  // namespace

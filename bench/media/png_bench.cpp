@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_compare.h"
 #include "bench/media/bench_corpus.h"
 #include "media/png_read.h"
 
@@ -54,9 +55,12 @@ const std::vector<uint8_t>& picture(int which)
     return files[which];
 }
 
+bool same_decoding(const std::vector<uint8_t>& file);
+
 void BM_PngOurs(benchmark::State& state)
 {
     const std::vector<uint8_t>& file = picture(int(state.range(0)));
+    if (!bench_same_output(state, same_decoding(file), "every pixel byte, exactly")) return;
     for (auto _ : state) {
         Image image;
         png_read_memory(file.data(), file.size(), image, AlphaMode::Opaque);
@@ -67,24 +71,41 @@ void BM_PngOurs(benchmark::State& state)
 }
 
 // libpng to the same RGBA layout (RGB pictures get an opaque filler byte).
+uint8_t* libpng_decode(const std::vector<uint8_t>& file)
+{
+    Buffer in{file, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_read_fn(png, &in, read_from_buffer);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) png_set_filler(png, 255, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    uint8_t* pixels = static_cast<uint8_t*>(malloc(size_t(w) * h * 4));
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; y++) rows[y] = pixels + size_t(y) * w * 4;
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+bool same_decoding(const std::vector<uint8_t>& file)
+{
+    Image image;
+    png_read_memory(file.data(), file.size(), image, AlphaMode::Opaque);
+    uint8_t* theirs = libpng_decode(file);
+    const bool same = image.pixels && memcmp(image.pixels, theirs, size_t(image.width) * image.height * 4) == 0;
+    free(image.pixels);
+    free(theirs);
+    return same;
+}
+
 void BM_PngLibpng(benchmark::State& state)
 {
     const std::vector<uint8_t>& file = picture(int(state.range(0)));
     for (auto _ : state) {
-        Buffer in{file, 0};
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        png_set_read_fn(png, &in, read_from_buffer);
-        png_read_info(png, info);
-        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) png_set_filler(png, 255, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        uint8_t* pixels = static_cast<uint8_t*>(malloc(size_t(w) * h * 4));
-        std::vector<png_bytep> rows(h);
-        for (png_uint_32 y = 0; y < h; y++) rows[y] = pixels + size_t(y) * w * 4;
-        png_read_image(png, rows.data());
-        png_read_end(png, nullptr);
-        png_destroy_read_struct(&png, &info, nullptr);
+        uint8_t* pixels = libpng_decode(file);
         benchmark::DoNotOptimize(pixels);
         free(pixels);
     }
@@ -93,5 +114,6 @@ void BM_PngLibpng(benchmark::State& state)
 
 BENCHMARK(BM_PngOurs)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibpng)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+const bool png_paired = bench_compare("BM_PngOurs", "BM_PngLibpng");
 
 }  // namespace

@@ -12,3 +12,7 @@ struct BenchEnemy {
 };
 
 extern const char* const BENCH_ENEMY_LOOP;
+
+// A fresh enemy after `calls` runs of the loop through the interpreter, the
+// host's collision counter started afresh: what an anchor must match.
+BenchEnemy bench_enemy_after(int calls);

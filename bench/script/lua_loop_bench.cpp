@@ -8,6 +8,11 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
+#include "bench/bench_compare.h"
+#include "bench/script/enemy_loop.h"
+
 namespace {
 
 const char LUA_LOOP[] = R"(
@@ -52,6 +57,58 @@ int lua_destination(lua_State* state)
     return 1;
 }
 
+struct Field {
+    const char* name;
+    float BenchEnemy::*real;
+    int32_t BenchEnemy::*whole;
+};
+
+const Field FIELDS[] = {
+    {"x", &BenchEnemy::x, nullptr},           {"y", &BenchEnemy::y, nullptr},
+    {"vx", &BenchEnemy::vx, nullptr},         {"vy", &BenchEnemy::vy, nullptr},
+    {"rz", &BenchEnemy::rz, nullptr},         {"status", nullptr, &BenchEnemy::status},
+    {"xdest", &BenchEnemy::xdest, nullptr},   {"ydest", &BenchEnemy::ydest, nullptr},
+    {"t", &BenchEnemy::t, nullptr},           {"zoom", &BenchEnemy::zoom, nullptr},
+    {"entier1", nullptr, &BenchEnemy::entier1}, {"entier2", nullptr, &BenchEnemy::entier2},
+    {"entier3", nullptr, &BenchEnemy::entier3}, {"flottant1", &BenchEnemy::flottant1, nullptr},
+};
+
+// A table with the fields of a fresh enemy, left on the stack.
+void push_enemy(lua_State* lua)
+{
+    const BenchEnemy fresh;
+    lua_newtable(lua);
+    for (const Field& f : FIELDS) {
+        if (f.real)
+            lua_pushnumber(lua, fresh.*(f.real));
+        else
+            lua_pushinteger(lua, fresh.*(f.whole));
+        lua_setfield(lua, -2, f.name);
+    }
+}
+
+// The enemy at `index` after `calls` runs of the Lua loop, against the
+// interpreter's: whole fields equal, real ones within 1e-4 relative (floats
+// there, doubles here; by about 100 runs their sums of 0.01 part ways).
+bool same_enemy_after(lua_State* lua, int index, int calls)
+{
+    g_lua_collisions = 0;
+    for (int i = 0; i < calls; i++) {
+        lua_getglobal(lua, "LOOP");
+        lua_pushvalue(lua, index);
+        lua_call(lua, 1, 0);
+    }
+    const BenchEnemy ours = bench_enemy_after(calls);
+    bool same = true;
+    for (const Field& f : FIELDS) {
+        lua_getfield(lua, index, f.name);
+        const double value = lua_tonumber(lua, -1);
+        lua_pop(lua, 1);
+        same = same && (f.real ? std::fabs(value - ours.*(f.real)) <= 1e-4 * std::fmax(1.0, std::fabs(value)) : value == ours.*(f.whole));
+    }
+    return same;
+}
+
 void BM_EnemyLoopLua(benchmark::State& state)
 {
     lua_State* lua = luaL_newstate();
@@ -67,15 +124,13 @@ void BM_EnemyLoopLua(benchmark::State& state)
         lua_close(lua);
         return;
     }
-    lua_newtable(lua);
-    const char* const FIELDS[] = {"x", "y", "vx", "vy", "rz", "status", "xdest", "ydest", "t", "zoom",
-                                  "entier1", "entier2", "entier3", "flottant1"};
-    for (const char* field : FIELDS) {
-        lua_pushnumber(lua, 0.5);
-        lua_setfield(lua, -2, field);
+    push_enemy(lua);
+    if (!bench_same_output(state, same_enemy_after(lua, lua_gettop(lua), 64),
+                           "every field of the enemy after 64 runs, reals within 1e-4 relative")) {
+        lua_close(lua);
+        return;
     }
-    lua_pushinteger(lua, 0);
-    lua_setfield(lua, -2, "status");
+    push_enemy(lua);
     int enemy = lua_gettop(lua);
     for (auto _ : state) {
         lua_getglobal(lua, "LOOP");

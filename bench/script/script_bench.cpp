@@ -1,6 +1,7 @@
 // Compile time of a long script and run time of a typical enemy LOOP.
 #include "bench/script/enemy_loop.h"
 
+#include "bench/bench_compare.h"
 #include "script/description_file.h"
 #include "script/script_program.h"
 
@@ -119,6 +120,21 @@ void BM_CompileLongScript(benchmark::State& state)
 }
 BENCHMARK(BM_CompileLongScript);
 
+}  // namespace
+
+BenchEnemy bench_enemy_after(int calls)
+{
+    ScriptProgram program;
+    load(&program, BENCH_ENEMY_LOOP);
+    BenchEnemy enemy;
+    g_collisions = 0;
+    for (int i = 0; i < calls; i++)
+        program.loop->run(&enemy);
+    return enemy;
+}
+
+namespace {
+
 void BM_EnemyLoop(benchmark::State& state)
 {
     ScriptProgram program;
@@ -128,5 +144,8 @@ void BM_EnemyLoop(benchmark::State& state)
         benchmark::DoNotOptimize(program.loop->run(&enemy));
 }
 BENCHMARK(BM_EnemyLoop);
+// Lua 5.4 is the anchor: when it was not found at build time, the ratio line
+// says so.
+const bool lua_paired = bench_compare("BM_EnemyLoop", "BM_EnemyLoopLua");
 
 } // namespace

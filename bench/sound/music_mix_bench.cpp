@@ -8,6 +8,7 @@
 #include "sound/music_periods.h"
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
+#include "bench/bench_compare.h"
 #include "bench/sound/bench_modules.h"
 #include "tests/sound/module_fixtures.h"
 
@@ -63,13 +64,13 @@ std::vector<uint8_t> busy_xm()
 
 namespace {
 
-void render(benchmark::State& state, const std::vector<uint8_t>& bytes, bool xm)
+// Loads the module as the one song of the playlist, from its start.
+bool start_song(const std::vector<uint8_t>& bytes, bool xm)
 {
     MusicModule* module = new MusicModule();
     if (!(xm ? music_xm_parse(bytes.data(), bytes.size(), module) : music_mod_parse(bytes.data(), bytes.size(), module))) {
-        state.SkipWithError("fixture did not load");
         delete module;
-        return;
+        return false;
     }
     g_music_playlist = MusicPlaylist{};
     g_music_playlist.modules[0] = module;
@@ -80,6 +81,15 @@ void render(benchmark::State& state, const std::vector<uint8_t>& bytes, bool xm)
     music_set_fade(MUSIC_FADE_FULL);
     music_song_restart(module);
     g_music_song.fill = 0;
+    return true;
+}
+
+void render(benchmark::State& state, const std::vector<uint8_t>& bytes, bool xm)
+{
+    if (!start_song(bytes, xm)) {
+        state.SkipWithError("fixture did not load");
+        return;
+    }
     for (auto _ : state) {
         music_mix(MUSIC_BLOCK_FRAMES);
         benchmark::DoNotOptimize(g_music_block[0]);
@@ -102,5 +112,20 @@ void BM_MixXm16(benchmark::State& state)
 
 BENCHMARK(BM_MixMod8);
 BENCHMARK(BM_MixXm16);
+const bool mod_paired = bench_compare("BM_MixMod8", "BM_OpenmptMod8");
+const bool xm_paired = bench_compare("BM_MixXm16", "BM_OpenmptXm16");
 
 } // namespace
+
+std::vector<int16_t> bench_mix(const std::vector<uint8_t>& bytes, bool xm, int blocks)
+{
+    std::vector<int16_t> out;
+    if (!start_song(bytes, xm))
+        return out;
+    for (int b = 0; b < blocks; b++) {
+        music_mix(MUSIC_BLOCK_FRAMES);
+        out.insert(out.end(), g_music_block, g_music_block + 2 * MUSIC_BLOCK_FRAMES);
+    }
+    music_playlist_clear();
+    return out;
+}

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -158,9 +159,44 @@ std::string win_resolve_path(const char* path)
     return resolved;
 }
 
+namespace {
+
+bool has_drive_prefix(const char* path)
+{
+    return std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+}
+
+// The path with '/' for every separator: what the file system takes as is.
+std::string with_slashes(const char* path)
+{
+    std::string text = path;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// Opens the path exactly as spelled, without looking into any folder. A mode
+// that creates the file opens it only when it exists already, so that a new
+// file still lands beside an existing one of another case.
+FILE* open_exact_spelling(const std::string& path, const char* mode)
+{
+    if (mode[0] != 'r') {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) return nullptr;
+    }
+    return std::fopen(path.c_str(), mode);
+}
+
+}  // namespace
+
 FILE* win_fopen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
+    // The exact spelling, when it exists, is also what resolving would find:
+    // try it first and scan folders only when it is missing.
+    if (*path && !has_drive_prefix(path)) {
+        if (FILE* f = open_exact_spelling(with_slashes(path), mode)) return f;
+        if (errno != ENOENT && errno != ENOTDIR) return nullptr;
+    }
     return std::fopen(win_resolve_path(path).c_str(), mode);
 }
 

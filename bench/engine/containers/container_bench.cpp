@@ -1,14 +1,21 @@
 // Containers drawn on the Direct3D 9 stand-in: the fixed-function and the
 // attached-effect paths against the same mesh drawn by raw device calls; and
 // the cost of building a container with draw runs from a large object.
+// Every path draws the same pixels (culling and depth off, as the effect's
+// script sets them), checked once before timing, and every timed draw ends
+// with the GPU work done.
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
+#include "bench/bench_compare.h"
+#include "bench/d3d9_pixels.h"
 #include "bench/engine/bench_renderer.h"
+#include "bench/gl_pixels.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -70,13 +77,75 @@ const char FLAT_SCRIPT[] =
 // About 1,000 triangles: 22 x 22 cells.
 constexpr int CELLS = 22;
 
+// The states the effect's script sets, for the paths that have no script.
+void no_culling_no_depth(Renderer* r)
+{
+    r->set_state(4, 0);
+    r->set_state(1, 0);
+}
+
+void draw_container(Renderer* r, VertexBufferContainer& c)
+{
+    r->current_container = &c;
+    r->draw_current_container();
+    r->current_container = nullptr;
+}
+
+void draw_raw(Renderer* r, VertexBufferContainer& c)
+{
+    IDirect3DDevice9* d = r->device;
+    d->SetStreamSource(0, c.vertex_buffer, 0, 32);
+    d->SetFVF(0x112);
+    d->SetIndices(c.index_buffer);
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, c.draw_vertex_count, 0, c.draw_index_count / 3);
+}
+
+// One draw on a cleared back buffer, read back.
+template <typename Draw>
+std::vector<uint8_t> picture_of(Renderer* r, Draw draw)
+{
+    r->clear();
+    draw();
+    return bench_back_buffer_pixels(r->device, 640, 480);
+}
+
+// The raw draw's picture, the anchor of every container path.
+const std::vector<uint8_t>& raw_picture(Renderer* r)
+{
+    static const std::vector<uint8_t> picture = [r] {
+        Object3D o;
+        grid_object(o, CELLS);
+        VertexBufferContainer c;
+        c.fill_from_object(o, 0x8D);
+        no_culling_no_depth(r);
+        r->bind_texture(1);
+        return picture_of(r, [&] { draw_raw(r, c); });
+    }();
+    return picture;
+}
+
+// The same pixels as the raw draw, within 2/255, and the whole screen covered.
+bool same_as_raw(benchmark::State& state, Renderer* r, const std::vector<uint8_t>& ours)
+{
+    const std::vector<uint8_t>& anchor = raw_picture(r);
+    const int difference = bench_max_difference(ours, anchor);
+    state.counters["max_channel_difference"] = difference;
+    return bench_same_output(state, difference <= 2 && bench_lit_pixels(ours) == 640 * 480,
+                             "every pixel within 2/255 of the raw draw's, all 307,200 drawn (largest difference " +
+                                 std::to_string(difference) + ")");
+}
+
 void draw_loop(benchmark::State& state, VertexBufferContainer& c)
 {
     Renderer* r = bench_renderer();
     r->bind_texture(1);
+    if (!same_as_raw(state, r, picture_of(r, [&] { draw_container(r, c); })))
+        return;
     r->current_container = &c;
-    for (auto _ : state)
+    for (auto _ : state) {
         r->draw_current_container();
+        glFinish();
+    }
     r->current_container = nullptr;
     state.SetItemsProcessed(state.iterations());
 }
@@ -92,6 +161,7 @@ void BM_ContainerFixedFunction(benchmark::State& state)
     grid_object(o, CELLS);
     VertexBufferContainer c;
     c.fill_from_object(o, 0x8D);
+    no_culling_no_depth(r);
     draw_loop(state, c);
     r->end_frame();
 }
@@ -132,18 +202,19 @@ void BM_RawDeviceDraw(benchmark::State& state)
     grid_object(o, CELLS);
     VertexBufferContainer c;
     c.fill_from_object(o, 0x8D);
+    raw_picture(r);
+    no_culling_no_depth(r);
     r->bind_texture(1);
-    IDirect3DDevice9* d = r->device;
     for (auto _ : state) {
-        d->SetStreamSource(0, c.vertex_buffer, 0, 32);
-        d->SetFVF(0x112);
-        d->SetIndices(c.index_buffer);
-        d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, c.draw_vertex_count, 0, c.draw_index_count / 3);
+        draw_raw(r, c);
+        glFinish();
     }
     state.SetItemsProcessed(state.iterations());
     r->end_frame();
 }
 BENCHMARK(BM_RawDeviceDraw);
+const bool fixed_paired = bench_compare("BM_ContainerFixedFunction", "BM_RawDeviceDraw");
+const bool effect_paired = bench_compare("BM_ContainerAttachedEffect", "BM_RawDeviceDraw");
 
 void BM_BuildContainer50kFaces(benchmark::State& state)
 {

@@ -1,7 +1,9 @@
 // The stand-in against hand-written GL 3.3 on the same work, in one run:
 // (a) a stream of small indexed draws with state changes between them,
 // (b) one frame of about 2,000 textured lit triangles at 800x600 and 1280x1024.
-// Each iteration is one frame, finished with glFinish so the drawing counts.
+// Each iteration is one frame, finished with glFinish so the drawing counts;
+// both sides get one warm-up frame, and before timing the stand-in's picture
+// is compared with hand-written GL's.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,8 +12,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "bench/bench_compare.h"
+#include "bench/d3d9_pixels.h"
+#include "bench/gl_pixels.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_messages.h"
@@ -195,7 +201,7 @@ const char* GL_VERTEX =
     "out vec2 tex;\n"
     "void main() {\n"
     "  gl_Position = world * vec4(position, 1.0);\n"
-    "  color = vec4(vec3(0.125) + vec3(max(dot(normal, light), 0.0)), 1.0);\n"
+    "  color = vec4(clamp(vec3(32.0 / 255.0) + vec3(max(dot(normal, light), 0.0)), 0.0, 1.0), 1.0);\n"
     "  tex = uv;\n"
     "}\n";
 
@@ -324,63 +330,99 @@ struct RawGl {
     }
 };
 
-void BM_StandInDrawStream(benchmark::State& state)
+// How far the stand-in's picture may be from hand-written GL's: each pixel
+// within 16/255 of the anchor's pixels around it, but for at most 0.5% of
+// the pixels. The stand-in lights and filters in its own shaders, and puts
+// pixel centres half a pixel off GL's as Direct3D 9 does: filtered texels
+// move by up to 13/255 and one row of quad edges falls on the next row.
+constexpr int PICTURE_TOLERANCE = 16;
+constexpr double PICTURE_PIXELS_OFF = 0.005;
+
+enum class Work { Stream, Mesh };
+
+// Hand-written GL's picture of one frame of the work.
+std::vector<uint8_t> raw_gl_picture(Work work, int width, int height)
 {
+    RawGl gl;
+    std::vector<uint8_t> pixels;
+    if (gl.open(width, height)) {
+        work == Work::Stream ? gl.stream_frame() : gl.mesh_frame();
+        pixels = bench_read_pixels(gl.framebuffer, width, height);
+    }
+    gl.close();
+    return pixels;
+}
+
+// The stand-in's frame against hand-written GL's picture: the same within
+// the tolerance, and something drawn.
+bool same_picture(benchmark::State& state, StandIn& d3d, const std::vector<uint8_t>& anchor, Work work, int width,
+                  int height)
+{
+    work == Work::Stream ? d3d.stream_frame() : d3d.mesh_frame();
+    const std::vector<uint8_t> ours = bench_back_buffer_pixels(d3d.device, width, height);
+    const size_t off = bench_pixels_off(ours, anchor, width, height, PICTURE_TOLERANCE);
+    state.counters["pixels_off"] = double(off);
+    return bench_same_output(state, double(off) <= PICTURE_PIXELS_OFF * width * height && bench_lit_pixels(ours) > 0,
+                             "every pixel but 0.5% within 16/255 of hand-written GL's around it, and something "
+                             "drawn (" + std::to_string(off) + " pixels off)");
+}
+
+void stand_in_frames(benchmark::State& state, Work work, int width, int height)
+{
+    // The anchor's picture first: closing its window closes every window.
+    const std::vector<uint8_t> anchor = raw_gl_picture(work, width, height);
     StandIn d3d;
-    if (!d3d.open(800, 600)) {
+    if (!d3d.open((UINT)width, (UINT)height)) {
         state.SkipWithError("no device");
         d3d.close();
         return;
     }
-    d3d.stream_frame();
-    UINT linked = d3d9_programs_linked(d3d.device);
-    for (auto _ : state)
-        d3d.stream_frame();
-    state.counters["programs_built_in_steady_frames"] = d3d9_programs_linked(d3d.device) - linked;
+    // The comparison frame is also the warm-up frame.
+    if (same_picture(state, d3d, anchor, work, width, height)) {
+        UINT linked = d3d9_programs_linked(d3d.device);
+        for (auto _ : state)
+            work == Work::Stream ? d3d.stream_frame() : d3d.mesh_frame();
+        state.counters["programs_built_in_steady_frames"] = d3d9_programs_linked(d3d.device) - linked;
+    }
     d3d.close();
+}
+
+void raw_gl_frames(benchmark::State& state, Work work, int width, int height)
+{
+    RawGl gl;
+    if (!gl.open(width, height)) {
+        state.SkipWithError("no context");
+        gl.close();
+        return;
+    }
+    work == Work::Stream ? gl.stream_frame() : gl.mesh_frame();  // the same warm-up frame
+    for (auto _ : state)
+        work == Work::Stream ? gl.stream_frame() : gl.mesh_frame();
+    gl.close();
+}
+
+void BM_StandInDrawStream(benchmark::State& state)
+{
+    stand_in_frames(state, Work::Stream, 800, 600);
 }
 
 void BM_RawGlDrawStream(benchmark::State& state)
 {
-    RawGl gl;
-    if (!gl.open(800, 600)) {
-        state.SkipWithError("no context");
-        gl.close();
-        return;
-    }
-    for (auto _ : state)
-        gl.stream_frame();
-    gl.close();
+    raw_gl_frames(state, Work::Stream, 800, 600);
 }
 
 void BM_StandInLitMesh(benchmark::State& state)
 {
-    StandIn d3d;
-    if (!d3d.open((UINT)state.range(0), (UINT)state.range(1))) {
-        state.SkipWithError("no device");
-        d3d.close();
-        return;
-    }
-    d3d.mesh_frame();
-    UINT linked = d3d9_programs_linked(d3d.device);
-    for (auto _ : state)
-        d3d.mesh_frame();
-    state.counters["programs_built_in_steady_frames"] = d3d9_programs_linked(d3d.device) - linked;
-    d3d.close();
+    stand_in_frames(state, Work::Mesh, (int)state.range(0), (int)state.range(1));
 }
 
 void BM_RawGlLitMesh(benchmark::State& state)
 {
-    RawGl gl;
-    if (!gl.open((int)state.range(0), (int)state.range(1))) {
-        state.SkipWithError("no context");
-        gl.close();
-        return;
-    }
-    for (auto _ : state)
-        gl.mesh_frame();
-    gl.close();
+    raw_gl_frames(state, Work::Mesh, (int)state.range(0), (int)state.range(1));
 }
+
+const bool stream_paired = bench_compare("BM_StandInDrawStream", "BM_RawGlDrawStream");
+const bool mesh_paired = bench_compare("BM_StandInLitMesh", "BM_RawGlLitMesh");
 
 }  // namespace
 

@@ -1,10 +1,24 @@
 #include "platform/win32/win_files.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "tests/platform/win32/scratch_folder.h"
+
+// Every folder scan of this program passes here: counted, then handed on.
+std::atomic<int> g_folder_scans{0};
+
+extern "C" DIR* opendir(const char* name)
+{
+    using OpenDir = DIR* (*)(const char*);
+    static const OpenDir next = reinterpret_cast<OpenDir>(dlsym(RTLD_NEXT, "opendir"));
+    ++g_folder_scans;
+    return next(name);
+}
 
 namespace {
 
@@ -67,6 +81,35 @@ TEST_F(WinFilesTest, OpensReadsAndCreatesThroughThePathLayer)
     EXPECT_EQ(win_fopen("data/none.txt", "rb"), nullptr);
     EXPECT_EQ(win_path_exists("LEVELS"), 1);
     EXPECT_EQ(win_path_exists("levels\\nothing.niv"), 0);
+}
+
+TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
+{
+    scratch.write("a/b/c/d/e/Icon.png", "icon");
+    struct Case {
+        const char* path;
+        const char* mode;
+        bool scans;
+    } cases[] = {
+        {"a/b/c/d/e/Icon.png", "rb", false},
+        {"a\\b\\c\\d\\e\\Icon.png", "rb", false},
+        {"a/b/c/d/e/Icon.png", "ab", false},
+        {"A/B/c/d/e/icon.PNG", "rb", true},
+        {"a/b/c/d/e/New.png", "wb", true},  // a new file: its folders are still resolved
+    };
+    for (const Case& c : cases) {
+        g_folder_scans = 0;
+        FILE* f = win_fopen(c.path, c.mode);
+        ASSERT_NE(f, nullptr) << c.path;
+        std::fclose(f);
+        EXPECT_EQ(g_folder_scans > 0, c.scans) << c.path << " " << c.mode;
+    }
+    // A new file whose name exists in another case is not created beside it.
+    scratch.write("a/Save.dat", "old");
+    FILE* f = win_fopen("a/SAVE.DAT", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_FALSE(std::filesystem::exists("a/SAVE.DAT") && std::filesystem::exists("a/Save.dat"));
 }
 
 TEST_F(WinFilesTest, FoldersAreCreatedAndEntered)
