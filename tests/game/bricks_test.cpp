@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "tests/game/game_device_fixture.h"
+#include "tests/game/game_test_support.h"
 #include "tests/game/level_fixture_folder.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,6 @@
 #include <cmath>
 
 namespace {
-
-// A type of the given size in cells: sides in sixteenths of the atlas.
-void define_type(int type, int columns, int rows)
-{
-    g_brick_types[type] = SpriteQuad{1, 1, 1, 1, 0.0f, 0.0f, columns / 16.0f, rows / 16.0f, BRICK_USE_LOADED};
-}
 
 // Places a brick of the type in g_level and g_level_original; returns its serial.
 uint32_t put_brick(int type, int column, int row, int hits)
@@ -31,11 +26,6 @@ uint32_t put_brick(int type, int column, int row, int hits)
     return serial;
 }
 
-const BrickCell& cell_at(int column, int row)
-{
-    return g_level.cells[grid_index(column, row)];
-}
-
 // A scripted source that counts its draws and always gives 0.
 int s_draws = 0;
 int counted_zero()
@@ -44,19 +34,18 @@ int counted_zero()
     return 0;
 }
 
-class Bricks : public ::testing::Test {
+class Bricks : public GameTest {
 protected:
     void SetUp() override
     {
-        game_state_reset_all();
-        define_type(0, 1, 1);
-        define_type(1, 2, 1);
-        define_type(2, 2, 2);
-        define_type(3, 1, 4);
+        GameTest::SetUp();
+        set_type_footprint(0, 1, 1);
+        set_type_footprint(1, 2, 1);
+        set_type_footprint(2, 2, 2);
+        set_type_footprint(3, 1, 4);
         s_draws = 0;
         game_rand_set_source(counted_zero);
     }
-    void TearDown() override { game_state_reset_all(); }
 };
 
 TEST(BrickBox, TwentyFourVerticesTwelveFacesWoundAlikeAndTheWholePictureOnEach)
@@ -176,7 +165,7 @@ TEST_F(Bricks, BonusLevelTurnLimitFollowsTheLevelNumber)
     const Case cases[] = {{5, 7, true}, {5, 8, false}, {3, 4, true}, {3, 5, false}};
     for (const Case& c : cases) {
         game_state_reset_all();
-        define_type(0, 1, 1);
+        set_type_footprint(0, 1, 1);
         game_rand_set_source(counted_zero);
         g_bonus_level = 1;
         g_level_number = c.level;
@@ -232,8 +221,8 @@ TEST_F(Descent, CrushOnThePaddleCostsEnergyScoresAndBreaks)
         EXPECT_EQ(s_draws, 400);  // 80 particles of 5 draws
         EXPECT_FLOAT_EQ(g_energy, c.expected_energy);
         EXPECT_EQ(g_pending_points, 3000);
-        EXPECT_EQ(cell_at(19, 51).hits, -16);
-        EXPECT_EQ(cell_at(19, 50).id, BRICK_CELL_EMPTY);
+        EXPECT_EQ(cell_at(g_level, 19, 51).hits, -16);
+        EXPECT_EQ(cell_at(g_level, 19, 50).id, BRICK_CELL_EMPTY);
         EXPECT_EQ(g_level_original.cells[grid_index(19, 51)].hits, 3);
         EXPECT_EQ(g_level_original.cells[grid_index(19, 50)].id, BRICK_CELL_EMPTY);
     }
@@ -246,9 +235,9 @@ TEST_F(Descent, BrickMovesDownWhileThePaddleLineIsBelowIt)
     const BrickInstance* b = end_turn(serial);
     EXPECT_EQ(b->row, 41);
     EXPECT_FLOAT_EQ(b->y, 41 / 30.0f);
-    EXPECT_EQ(cell_at(2, 41).hits, 4);
-    EXPECT_EQ(cell_at(3, 41).hits, 4);
-    EXPECT_EQ(cell_at(2, 40).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(g_level, 2, 41).hits, 4);
+    EXPECT_EQ(cell_at(g_level, 3, 41).hits, 4);
+    EXPECT_EQ(cell_at(g_level, 2, 40).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(s_draws, 0);
 }
 
@@ -264,7 +253,7 @@ TEST_F(Descent, BrickPastThePaddleLineOrAtRow115BreaksWithoutACrush)
         const uint32_t serial = put_brick(0, c.column, c.row, 2);
         g_paddle.y = c.paddle_y;
         end_turn(serial);
-        EXPECT_EQ(cell_at(c.column, c.row + 1).hits, -16) << c.row;
+        EXPECT_EQ(cell_at(g_level, c.column, c.row + 1).hits, -16) << c.row;
         EXPECT_EQ(g_energy, 100.0f);
         EXPECT_EQ(s_draws, 0);
     }
@@ -277,10 +266,10 @@ TEST_F(Descent, TallBrickThatWouldLeaveTheGridBreaksWhereItStands)
     const BrickInstance* b = end_turn(serial);
     EXPECT_EQ(b->row, 113);
     for (int row = 113; row < 117; ++row) {
-        EXPECT_EQ(cell_at(5, row).hits, -16) << row;
+        EXPECT_EQ(cell_at(g_level, 5, row).hits, -16) << row;
         EXPECT_EQ(g_level_original.cells[grid_index(5, row)].hits, 2) << row;
     }
-    EXPECT_EQ(cell_at(5, 117).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(g_level, 5, 117).id, BRICK_CELL_EMPTY);
 }
 
 TEST_F(Descent, CandidatesNeedFreeCellsBelowAndAnOriginalBelow500)
@@ -328,7 +317,7 @@ TEST_F(Bricks, DrawListStacksLayersAndShinesAndFades)
     const ShineCase shines[] = {{0, 0.5f, true}, {10, 0.3f, true}, {10, 9.5f, true}, {10, 5.0f, false}};
     for (const ShineCase& c : shines) {
         game_state_reset_all();
-        define_type(0, 1, 1);
+        set_type_footprint(0, 1, 1);
         put_brick(0, c.column, 2, 6000);
         brick_instances_build();
         list = bricks_draw_list(c.clock);
@@ -341,7 +330,7 @@ TEST_F(Bricks, DrawListStacksLayersAndShinesAndFades)
     }
 
     game_state_reset_all();
-    define_type(0, 1, 1);
+    set_type_footprint(0, 1, 1);
     g_break_damage = 16;
     const uint32_t serial = put_brick(0, 3, 3, 1);
     brick_instances_build();
@@ -385,7 +374,7 @@ TEST_F(BrickTypesOnDevice, TypesFromTheDescriptionFileWithMeshesForThoseInUse)
 {
     LevelFixtureFolder folder;
     game_state_reset_all();
-    LevelFixtureFolder::write_description(
+    folder.write_description(
         BRICK_TYPES_PATH, {"DEFSPRITE", "{", "TEXTURE=\"briques.png\"", "BOX:0", "{", "DEF=(1,1),(17,17)",
                            "COLOR=(1,0.5,0.5,1)", "}", "BOX:1", "{", "DEF=(1,1),(33,17)", "}", "BOX:4", "{",
                            "DEF=(1,1),(33,33)", "}", "BOX:7", "{", "COLOR=(1,1,1,1)", "}", "BOX:100", "{",

@@ -47,7 +47,7 @@ const std::vector<std::string> MAIN_LINES = {
 
 TEST_F(LevelDescriptions, MainDescriptionFillsEveryGlobal)
 {
-    LevelFixtureFolder::write_description(MAIN_DESCRIPTION_PATH, MAIN_LINES);
+    folder.write_description(MAIN_DESCRIPTION_PATH, MAIN_LINES);
     main_description_read();
     EXPECT_EQ(g_enemy_type_count, 4);
     EXPECT_STREQ(g_enemy_file_prefix, "data/scripts/buibui");
@@ -93,7 +93,7 @@ TEST_F(LevelDescriptions, MainDescriptionCountsAreBroughtIntoRange)
         {"BRIQUES3D", "NBRETHEMES", -2, &g_brick_theme_count_3d, 0},
     };
     for (const Case& c : cases) {
-        LevelFixtureFolder::write_description(
+        folder.write_description(
             MAIN_DESCRIPTION_PATH, {c.block, "{", std::string(c.key) + "=" + std::to_string(c.value), "}"});
         main_description_read();
         EXPECT_EQ(*c.global, c.expected) << c.block << " " << c.key << " " << c.value;
@@ -102,9 +102,9 @@ TEST_F(LevelDescriptions, MainDescriptionCountsAreBroughtIntoRange)
 
 TEST_F(LevelDescriptions, BackgroundSetKeepsSixteenTilesAndForgetsTheLastSet)
 {
-    LevelFixtureFolder::write_description(MAIN_DESCRIPTION_PATH, MAIN_LINES);
+    folder.write_description(MAIN_DESCRIPTION_PATH, MAIN_LINES);
     main_description_read();
-    LevelFixtureFolder::write_description(
+    folder.write_description(
         "data/scripts/fond1.txt", {"FOND", "{", "NBRE=60", "TEXTURE:0", "{", "FICHIER=\"data/gfx/fonds/a.png\"", "}",
                                    "TEXTURE:15", "{", "FICHIER=\"data/gfx/fonds/p.png\"", "}", "TEXTURE:20", "{",
                                    "FICHIER=\"data/gfx/fonds/u.png\"", "}", "}"});
@@ -131,7 +131,7 @@ TEST_F(LevelDescriptions, BackgroundSetWithoutAPrefixIsEmpty)
 
 TEST_F(LevelDescriptions, PaddleSheetRectanglesArePixelsOfA256Sheet)
 {
-    LevelFixtureFolder::write_description(
+    folder.write_description(
         PADDLE_SHEET_PATH, {"DEFSPRITE", "{", "TEXTURE=\"data/gfx/raquette.png\"", "BOX:3", "{",
                             "DEF=(0,1),(32,33)", "COLOR=(1,0.5,0.25,1)", "}", "BOX:300", "{", "DEF=(0,0),(5,5)", "}",
                             "}"});
