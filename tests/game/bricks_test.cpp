@@ -402,3 +402,45 @@ TEST_F(BrickTypesOnDevice, TypesFromTheDescriptionFileWithMeshesForThoseInUse)
 }
 
 } // namespace
+
+namespace {
+
+// 600 frames of a bonus level from a seed: the grids it ends with.
+std::vector<uint32_t> bonus_level_run(uint32_t seed)
+{
+    game_state_reset_all();
+    set_type_footprint(0, 1, 1);
+    set_type_footprint(1, 2, 1);
+    set_type_footprint(2, 2, 2);
+    g_bonus_level = 1;
+    g_level_number = 5;
+    g_break_damage = 8;
+    g_paddle.y = 3.6f;
+    g_paddle.target_width = 2.0f;
+    for (int row = 20; row < 80; row += 6)
+        for (int column = 0; column < 38; column += 3)
+            put_brick((row + column) % 3, column, row, 1 + (column % 4));
+    brick_instances_build();
+    game_rand_seed(seed);
+    for (int frame = 0; frame < 600; ++frame)
+        bricks_update(1.0f);
+    std::vector<uint32_t> out;
+    for (const LevelBlock* block : {&g_level, &g_level_original})
+        for (const BrickCell& c : block->cells) {
+            out.push_back(c.id);
+            out.push_back(static_cast<uint32_t>(c.hits));
+        }
+    out.push_back(game_rand_state());
+    return out;
+}
+
+TEST_F(Bricks, BonusLevelReplaysFromItsSeed)
+{
+    const std::vector<uint32_t> first = bonus_level_run(7);
+    const std::vector<uint32_t> second = bonus_level_run(7);
+    EXPECT_EQ(first, second);
+    // Another seed turns other bricks.
+    EXPECT_NE(first, bonus_level_run(8));
+}
+
+} // namespace

@@ -24,7 +24,7 @@ protected:
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
         g_renderer.set_window(hwnd);
-        ASSERT_EQ(g_renderer.create_device(640, 480, 1), 1);
+        ASSERT_EQ(g_renderer.create_device(640, 480, 0), 1);  // 32-bit, for read-backs
         ASSERT_NE(g_renderer.device, nullptr);
     }
 
