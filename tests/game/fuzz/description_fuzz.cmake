@@ -3,9 +3,8 @@
 # the media readers' replay program.
 set(GAME_DESCRIPTION_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 if(GAME_FUZZ)
-  foreach(library game script)
-    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
-  endforeach()
+  # The game library gets the flag from the level target's set-up.
+  target_compile_options(script PRIVATE -fsanitize=fuzzer-no-link)
   add_executable(game_fuzz_description ${GAME_DESCRIPTION_FUZZ_DIR}/description_fuzz.cpp)
   target_compile_options(game_fuzz_description PRIVATE -fsanitize=fuzzer)
   target_link_options(game_fuzz_description PRIVATE -fsanitize=fuzzer)
