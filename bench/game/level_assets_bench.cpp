@@ -18,34 +18,15 @@
 #include "game/level_loader.h"
 #include "game/shadow_map.h"
 #include "game/sprite_sheets.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
-#include "platform/window/window_test_hooks.h"
+#include "tests/game/game_renderer_setup.h"
 #include "tests/game/level_asset_fixture.h"
 
 namespace {
 
-LRESULT CALLBACK bench_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
-
-// g_renderer on a 640 x 480 offscreen window, made once.
+// g_renderer on its offscreen window, opened once.
 bool game_renderer_ready()
 {
-    static const bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = bench_window_proc;
-        window_class.lpszClassName = "GAMEBENCH";
-        RegisterClassA(&window_class);
-        window_test_set_desktop_size(640, 480);
-        HWND hwnd = CreateWindowExA(0, "GAMEBENCH", "bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                                    nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        g_renderer.set_window(hwnd);
-        return hwnd && g_renderer.create_device(640, 480, 0) == 1;
-    }();
+    static const bool ready = game_renderer_open();
     return ready;
 }
 
