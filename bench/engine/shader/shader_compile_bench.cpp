@@ -2,6 +2,7 @@
 // at load time, so this bounds what a screen full of 3D text costs.
 #include <benchmark/benchmark.h>
 
+#include "app/presentation_scripts.h"
 #include "engine/shader/shader_compiler.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
@@ -18,8 +19,8 @@ void compile_and_fetch(benchmark::State& state, const char* script, uint32_t fla
 }
 
 void BM_ReflectScriptEffect(benchmark::State& state) { compile_and_fetch(state, TEST_REFLECT_SCRIPT, 0x10002); }
-void BM_FinScriptEffect(benchmark::State& state) { compile_and_fetch(state, TEST_FIN_SCRIPT, 0x10002); }
-void BM_FinScriptArb(benchmark::State& state) { compile_and_fetch(state, TEST_FIN_SCRIPT, 0x1); }
+void BM_EdgeExtrusionScriptEffect(benchmark::State& state) { compile_and_fetch(state, EDGE_EXTRUSION_SCRIPT, 0x10002); }
+void BM_EdgeExtrusionScriptArb(benchmark::State& state) { compile_and_fetch(state, EDGE_EXTRUSION_SCRIPT, 0x1); }
 
 const char* const TRIG_SCRIPT =
     "[DEFINES] VECTOR a; VECTOR b;\n[TECHNIQUE] t [PASS0] [POSITION]\n"
@@ -27,8 +28,8 @@ const char* const TRIG_SCRIPT =
 void BM_TrigScriptEffect(benchmark::State& state) { compile_and_fetch(state, TRIG_SCRIPT, 0x10002); }
 
 BENCHMARK(BM_ReflectScriptEffect);
-BENCHMARK(BM_FinScriptEffect);
-BENCHMARK(BM_FinScriptArb);
+BENCHMARK(BM_EdgeExtrusionScriptEffect);
+BENCHMARK(BM_EdgeExtrusionScriptArb);
 BENCHMARK(BM_TrigScriptEffect);
 
 }  // namespace

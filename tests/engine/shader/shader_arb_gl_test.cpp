@@ -16,6 +16,7 @@
 #define DRIVER_ALLOCATIONS_END()
 #endif
 
+#include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
 namespace {
@@ -83,7 +84,7 @@ protected:
 TEST_F(ArbContext, ProgramsOfBothPassesLoad) {
     ShaderScriptCompiler compiler;
     compiler.reset();
-    ASSERT_EQ(compiler.compile(TEST_FIN_SCRIPT, SHADER_ARB_TEXT), 1);
+    ASSERT_EQ(compiler.compile(EDGE_EXTRUSION_SCRIPT, SHADER_ARB_TEXT), 1);
     for (int pass = 0; pass < 2; pass++) {
         std::string text = compiler.fetch_text(pass);
         std::string message;

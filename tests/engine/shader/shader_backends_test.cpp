@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool has_line(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 TEST(ShaderArb, ProgramTextHasItsFrame) {
-    std::vector<std::string> lines = arb_lines(TEST_FIN_SCRIPT);
+    std::vector<std::string> lines = arb_lines(EDGE_EXTRUSION_SCRIPT);
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines.front(), "!!ARBvp1.0");
     EXPECT_EQ(lines.back(), "END");
@@ -58,8 +59,8 @@ TEST(ShaderArb, ProgramTextHasItsFrame) {
     };
     for (const std::string& l : expected) EXPECT_TRUE(has_line(lines, l)) << l;
     // Pass 1 repeats pass 0's code; there is no pass 2.
-    EXPECT_EQ(arb_lines(TEST_FIN_SCRIPT, 1), lines);
-    EXPECT_EQ(arb_lines(TEST_FIN_SCRIPT, 2), (std::vector<std::string>{"!!ARBvp1.0", "END"}));
+    EXPECT_EQ(arb_lines(EDGE_EXTRUSION_SCRIPT, 1), lines);
+    EXPECT_EQ(arb_lines(EDGE_EXTRUSION_SCRIPT, 2), (std::vector<std::string>{"!!ARBvp1.0", "END"}));
 }
 
 TEST(ShaderArb, OutputsFollowTheBlocksOfThePass) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/d3dx9/d3dx9.h"
+#include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 #include "tests/platform/d3d9/d3d9_fixture.h"
 
@@ -97,7 +98,7 @@ protected:
 };
 
 TEST_F(CompiledEffect, TestScriptsCreateEffects) {
-    for (const char* script : {TEST_REFLECT_SCRIPT, TEST_FIN_SCRIPT, SINE_SCRIPT, PIXEL_SCRIPT}) {
+    for (const char* script : {TEST_REFLECT_SCRIPT, EDGE_EXTRUSION_SCRIPT, SINE_SCRIPT, PIXEL_SCRIPT}) {
         std::string error = create(script);
         EXPECT_EQ(error, "") << script;
         D3DXHANDLE valid = nullptr;
@@ -109,7 +110,7 @@ TEST_F(CompiledEffect, TestScriptsCreateEffects) {
 }
 
 TEST_F(CompiledEffect, FinsShowOnlyWhereTheFaceLooksAtTheLight) {
-    ASSERT_EQ(create(TEST_FIN_SCRIPT), "");
+    ASSERT_EQ(create(EDGE_EXTRUSION_SCRIPT), "");
     const D3DXVECTOR4 light = {0, 0, -10, 0};
     const D3DXVECTOR4 length = {0, 0, 0, 0};
     fx->SetMatrix("WORLD", &IDENTITY);

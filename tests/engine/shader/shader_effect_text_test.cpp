@@ -2,6 +2,7 @@
 // techniques, passes and the inheritance of blocks.
 #include <gtest/gtest.h>
 
+#include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 #include "tests/fixtures/text3d_effect.h"
 
@@ -24,7 +25,7 @@ TEST(ShaderEffectText, ReflectScriptGivesTheWholeIndentedEffect) {
 TEST(ShaderEffectText, FinScriptPassesShareCodeAndKeepTheirOwnStates) {
     ShaderScriptCompiler compiler;
     compiler.reset();
-    ASSERT_EQ(compiler.compile(TEST_FIN_SCRIPT, 0x10002), 1);
+    ASSERT_EQ(compiler.compile(EDGE_EXTRUSION_SCRIPT, 0x10002), 1);
     std::vector<std::string> lines = test_lines(compiler.fetch_text(0));
     auto at = [&](const std::string& text, size_t from) {
         for (size_t i = from; i < lines.size(); i++)

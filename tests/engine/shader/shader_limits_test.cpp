@@ -2,6 +2,7 @@
 // refused whole: compile returns 0 and the text has no technique.
 #include <gtest/gtest.h>
 
+#include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(ShaderLimits, LimitsThemselvesAreAccepted) {
 TEST(ShaderLimits, ReleaseEmptiesTheContextAndAllowsAnotherCompile) {
     ShaderScriptCompiler compiler;
     compiler.reset();
-    compiler.compile(TEST_FIN_SCRIPT, 0x10002);
+    compiler.compile(EDGE_EXTRUSION_SCRIPT, 0x10002);
     compiler.release();
     EXPECT_EQ(compiler.register_count, 0);
     EXPECT_EQ(compiler.texture_count, 0);
@@ -109,7 +110,7 @@ namespace {
 // Damaged scripts: every truncation point and deterministic byte changes of
 // the test scripts compile to something or are refused, never crash or hang.
 TEST(ShaderLimits, DamagedScriptsNeverBreakTheCompiler) {
-    const std::string scripts[] = {TEST_REFLECT_SCRIPT, TEST_FIN_SCRIPT,
+    const std::string scripts[] = {TEST_REFLECT_SCRIPT, EDGE_EXTRUSION_SCRIPT,
                                    "[DEFINES] VECTOR k[3]; PSCONST p=1;\n[MACROS]\nf(v,u){ w=v*u; if(w>v){w=u;} }\n"
                                    "[TECHNIQUE] t [PASS0] [POSITION] i=k[1]; x=k[i.x+1]; y=f(x,i)^x/i|x;\n"
                                    "oPos=floor(sin(x))+tan(y)-asin(x.x)*acos(y.y);\n"

@@ -25,33 +25,6 @@ inline const char* const TEST_REFLECT_SCRIPT =
     "ZBuffer\tTrue\nZBufferWrite\tTrue\nTextureCoordinate[0]\tTexCoo0\n"
     "[END]\n";
 
-// Light-facing fins: vertices that face away from the light are pushed away
-// from it; two passes with opposite culling.
-inline const char* const TEST_FIN_SCRIPT =
-    "[VERTEXFORMAT] XYZ NORMAL TEX0\n"
-    "[DEFINES]\n"
-    "MATRIX WORLD; MATRIX VIEWPROJ; VECTOR longueur; VECTOR Light; VECTOR Decal;\n"
-    "CONST zero=; CONST one=1.0,1.0,1.0,1.0; CONST half=0.5,0.5,0.5,0.5; TEXTURE tex;\n"
-    "[TECHNIQUE] All cards\n"
-    "[PASS0]\n"
-    "[POSITION]\n"
-    "tPos=iPos*4WORLD; tNorm=iNorm*3WORLD; u=tPos-Light; s=sge((u|tNorm),zero);\n"
-    "u1=tPos+longueur*s*u*rsq(u|u); oPos=u1*4VIEWPROJ;\n"
-    "[DIFFUSE] oDiffuse=half-s;\n"
-    "[MAPPING0] oTexture0=iTexture0;\n"
-    "[RENDER_STATE]\n"
-    "ShadeMode Smooth\nBlend True\nSrcBlend SrcAlpha\nDstBlend One\nTexture[0] tex\n"
-    "ColorOp[0] Modulate\nColorArg1[0] Texture\nColorArg2[0] Diffuse\nAlphaOp[0] SelectArg2\n"
-    "AlphaArg2[0] Diffuse\nColorOp[1] Disable\nAlphaOp[1] Disable\nZBuffer False\nZBufferWrite False\n"
-    "TextureCoordinate[0] TexCoo0\nCull Ccw\n"
-    "[PASS1]\n"
-    "[RENDER_STATE]\n"
-    "ShadeMode Smooth\nBlend True\nSrcBlend SrcAlpha\nDstBlend One\nTexture[0] tex\n"
-    "ColorOp[0] Modulate\nColorArg1[0] Texture\nColorArg2[0] Diffuse\nAlphaOp[0] SelectArg2\n"
-    "AlphaArg2[0] Diffuse\nColorOp[1] Disable\nAlphaOp[1] Disable\nZBuffer False\nZBufferWrite False\n"
-    "TextureCoordinate[0] TexCoo0\nCull Cw\n"
-    "[END]\n";
-
 // Splits a text into its lines (without the line feeds).
 inline std::vector<std::string> test_lines(const std::string& text) {
     std::vector<std::string> lines;
