@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "engine/view_2d.h"
+#include "game/brick_instances.h"
 #include "game/brick_types.h"
+#include "game/bricks.h"
 #include "game/front_end_values.h"
 #include "game/game_rand.h"
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
 #include "game/paddle_outline.h"
+#include "game/sparkles.h"
 
 #define GAME_STATE_DEFINE(type, name, start) type name = start;
 GAME_STATE_SCALARS(GAME_STATE_DEFINE)
@@ -59,6 +62,9 @@ void game_state_reset_all()
     g_editor_place_held = 0;
     g_file_count = 0;
     brick_instance_table_release();
+    g_brick_candidates.clear();
+    g_brick_theme = 0;
+    std::fill(std::begin(g_sparkles), std::end(g_sparkles), Vec3{});
     grid_dirty_reset();
     paddle_hit_reset();
 

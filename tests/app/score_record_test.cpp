@@ -237,10 +237,12 @@ TEST(ScoreRecord, BackgroundSenderNeverBlocksTheFrame)
         LoopbackScoreServer stuck(Behaviour::NeverAccept);
         g_score_settings = settings_for(stuck.port());
         g_score_settings.connect_timeout_ms = 10000;
-        const auto start = Clock::now();
         score_submit_background("ABC9", "EASY", 1, 0);
-        EXPECT_LT(seconds_since(start), 0.005);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The sender is now stuck connecting: a further record is only queued.
+        const auto start = Clock::now();
+        score_submit_background("ABC9", "EASY", 2, 0);
+        EXPECT_LT(seconds_since(start), 0.005);
         const auto stop_start = Clock::now();
         score_sender_stop(2000);
         EXPECT_LT(seconds_since(stop_start), 2.5);

@@ -140,8 +140,9 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
     ASSERT_FALSE(rgba.empty());
 
     const std::string golden = std::string(GAME_SOURCE_DIR) + "/tests/game/golden/bricks_and_sparkles.png";
-    if (std::getenv("GAME_UPDATE_GOLDEN"))
+    if (std::getenv("GAME_UPDATE_GOLDEN")) {
         ASSERT_EQ(png_write_file(golden.c_str(), W, H, rgba.data(), PngWriteOptions{}), 0);
+    }
     Image expected;
     png_read(golden.c_str(), expected, AlphaMode::Opaque);
     ASSERT_NE(expected.pixels, nullptr) << golden;

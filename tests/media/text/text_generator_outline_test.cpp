@@ -153,8 +153,8 @@ TEST_P(FontOutlineTest, EveryFrontCapCoversItsOutlineWithNoTriangleTurnedOver)
 
 INSTANTIATE_TEST_SUITE_P(DejaVu, FontOutlineTest,
                          testing::Values("DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSerif.ttf"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& font) {
+                             std::string name = font.param;
                              name = name.substr(0, name.find('.'));
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
                              return name;
