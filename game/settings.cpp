@@ -13,7 +13,6 @@
 #include "platform/win32/win_files.h"
 
 int g_setting_resolution = 1;
-int g_setting_sound_system = 1;
 int g_setting_sound = 1;
 int g_setting_music = 1;
 int g_setting_volume = 10;

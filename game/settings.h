@@ -2,8 +2,9 @@
 // read back by position (the key words are not compared).
 #pragma once
 
+#include "sound/game_sounds.h"  // g_setting_sound_system, the "CARTESON" setting
+
 extern int g_setting_resolution;    // display mode 0..3 (640x480 .. 1280x1024)
-extern int g_setting_sound_system;  // the sound system is started
 extern int g_setting_sound;         // effects play
 extern int g_setting_music;         // music plays
 extern int g_setting_volume;        // music volume 0..10
