@@ -1,0 +1,17 @@
+// Every picture the game loads goes through these two helpers.
+#pragma once
+
+#include "media/image.h"
+
+class Renderer;
+
+// Frees what `out` holds, then loads the picture (the first of .png, .jp2 and
+// .j2k of the path's base name) with the AlphaMode, expanding grey pictures to
+// RGBA. False, with `out` empty, when there are no pixels.
+bool game_picture_load(const char* path, int mode, Image& out);
+
+// Creates texture `id` as a size x size texture from a loaded picture, naming
+// the picture's own width and height as the source size so that nothing reads
+// past a small or oblong picture. Returns create_texture's result, or -1 when
+// the picture has no pixels.
+int game_texture_upload(Renderer& renderer, int id, int size, const Image& picture, int flags);

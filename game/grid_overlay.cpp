@@ -1,0 +1,112 @@
+#include "game/grid_overlay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/renderer.h"
+#include "game/game_state.h"
+
+uint8_t* g_grid_overlay = nullptr;
+uint8_t* g_grid_overlay_upload = nullptr;
+GridDirty g_grid_dirty = {GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, 0, 0};
+
+namespace {
+
+constexpr size_t OVERLAY_BYTES = size_t{GRID_OVERLAY_SIZE} * GRID_OVERLAY_SIZE * 4;
+constexpr int MARK_OFFSET = 2;  // marks lie 2 pixels right of and below their cells
+constexpr int CELL_PIXEL_WIDTH = 3;
+constexpr int CELL_PIXEL_HEIGHT = 2;
+
+uint8_t* pixel(int x, int y) { return g_grid_overlay + (static_cast<size_t>(y) * GRID_OVERLAY_SIZE + x) * 4; }
+
+// Whether the mark of a rectangle of cells at (px, py) lies inside the picture.
+bool mark_fits(int px, int py, int columns, int rows)
+{
+    return g_grid_overlay != nullptr && px >= 0 && py >= 0 && columns >= 0 && rows >= 0 &&
+           px + CELL_PIXEL_WIDTH * static_cast<long long>(columns) + MARK_OFFSET < GRID_OVERLAY_SIZE &&
+           py + CELL_PIXEL_HEIGHT * static_cast<long long>(rows) + MARK_OFFSET < GRID_OVERLAY_SIZE;
+}
+
+void fill_mark(int px, int py, int columns, int rows, uint8_t alpha)
+{
+    if (!mark_fits(px, py, columns, rows)) return;
+    for (int y = 0; y < CELL_PIXEL_HEIGHT * rows; y++) {
+        for (int x = 0; x < CELL_PIXEL_WIDTH * columns; x++) {
+            uint8_t* p = pixel(px + MARK_OFFSET + x, py + MARK_OFFSET + y);
+            p[0] = p[1] = p[2] = 0;
+            p[3] = alpha;
+        }
+    }
+}
+
+}  // namespace
+
+void grid_overlay_allocate()
+{
+    if (g_grid_overlay == nullptr) g_grid_overlay = static_cast<uint8_t*>(std::calloc(OVERLAY_BYTES, 1));
+    if (g_grid_overlay_upload == nullptr)
+        g_grid_overlay_upload = static_cast<uint8_t*>(std::calloc(OVERLAY_BYTES, 1));
+}
+
+void grid_overlay_free()
+{
+    std::free(g_grid_overlay);
+    std::free(g_grid_overlay_upload);
+    g_grid_overlay = nullptr;
+    g_grid_overlay_upload = nullptr;
+}
+
+void grid_overlay_clear()
+{
+    if (g_grid_overlay == nullptr) return;
+    std::memset(g_grid_overlay, 0, OVERLAY_BYTES);
+    for (int i = 0; i < GRID_OVERLAY_SIZE; i++) {
+        for (int edge = 0; edge < MARK_OFFSET; edge++) {
+            pixel(i, edge)[3] = GRID_SHADOW_ALPHA;
+            pixel(edge, i)[3] = GRID_SHADOW_ALPHA;
+        }
+    }
+}
+
+void grid_overlay_mark(int px, int py, int columns, int rows) { fill_mark(px, py, columns, rows, GRID_SHADOW_ALPHA); }
+
+int grid_overlay_shade(int px, int py, int columns, int rows, int value)
+{
+    int alpha = 0;
+    if (g_break_damage != 0) {
+        const float shade = static_cast<float>(value) / static_cast<float>(g_break_damage) * GRID_SHADOW_ALPHA;
+        alpha = static_cast<int>(std::clamp(shade, 0.0f, 255.0f));
+    }
+    fill_mark(px, py, columns, rows, static_cast<uint8_t>(alpha));
+    return alpha;
+}
+
+void grid_overlay_erase(int px, int py, int columns, int rows)
+{
+    if (!mark_fits(px, py, columns, rows)) return;
+    for (int y = 0; y < CELL_PIXEL_HEIGHT * rows; y++)
+        std::memset(pixel(px + MARK_OFFSET, py + MARK_OFFSET + y), 0, size_t{4} * CELL_PIXEL_WIDTH * columns);
+}
+
+void grid_dirty_grow(int px, int py, int columns, int rows)
+{
+    if (!mark_fits(px, py, columns, rows)) return;
+    g_grid_dirty.x0 = std::min(g_grid_dirty.x0, px + MARK_OFFSET);
+    g_grid_dirty.y0 = std::min(g_grid_dirty.y0, py + MARK_OFFSET);
+    g_grid_dirty.x1 = std::max(g_grid_dirty.x1, px + MARK_OFFSET + CELL_PIXEL_WIDTH * columns);
+    g_grid_dirty.y1 = std::max(g_grid_dirty.y1, py + MARK_OFFSET + CELL_PIXEL_HEIGHT * rows);
+}
+
+void grid_dirty_reset() { g_grid_dirty = {GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, 0, 0}; }
+
+void grid_overlay_flush()
+{
+    const int x0 = std::max(g_grid_dirty.x0, 0), y0 = std::max(g_grid_dirty.y0, 0);
+    const int x1 = std::min(g_grid_dirty.x1, GRID_OVERLAY_SIZE), y1 = std::min(g_grid_dirty.y1, GRID_OVERLAY_SIZE);
+    if (g_grid_overlay == nullptr || g_grid_overlay_upload == nullptr || x0 >= x1 || y0 >= y1) return;
+    const size_t row_bytes = size_t{4} * (x1 - x0);
+    for (int y = y0; y < y1; y++)
+        std::memcpy(g_grid_overlay_upload + row_bytes * (y - y0), pixel(x0, y), row_bytes);
+    g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, x0, y0, x1 - x0, y1 - y0, g_grid_overlay_upload);
+}

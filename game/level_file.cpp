@@ -1,0 +1,153 @@
+#include "game/level_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "game/brick_grid.h"
+#include "game/brick_types.h"
+#include "game/front_end_values.h"
+#include "platform/win32/win_files.h"
+
+LevelBlock g_level;
+LevelBlock g_level_original;
+uint32_t g_next_serial = 1;
+int g_editor_place_held = 0;
+
+char g_file_names[FILE_LIST_CAPACITY][FILE_NAME_SIZE] = {};
+int g_file_count = 0;
+
+namespace {
+
+// Notes every cell's type and hit value and empties the cell; reserved words
+// keep the bytes read. Types of 64 or more read as empty.
+void note_cells(LevelBlock& image, LevelReadScratch& scratch)
+{
+    for (int i = 0; i < GRID_CELLS; i++) {
+        BrickCell& cell = image.cells[i];
+        const uint32_t type = brick_id_type(cell.id);
+        const bool filled = cell.id != BRICK_CELL_EMPTY && type < BRICK_TYPE_COUNT;
+        scratch.types[i] = filled ? static_cast<int>(type) : -1;
+        scratch.hits[i] = std::max<int>(cell.hits, HITS_FLOOR);
+        cell.id = BRICK_CELL_EMPTY;
+        cell.hits = 0;
+    }
+    scratch.next = 0;
+}
+
+// Numbers the bricks 1, 2, ... by their top-left cells, each with the
+// footprint of its type. A brick whose footprint leaves the grid is dropped.
+void rebuild_bricks(LevelBlock& image, LevelReadScratch& scratch)
+{
+    uint32_t serial = 1;
+    for (;;) {
+        int column, row, columns, rows;
+        level_next_brick(scratch, column, row, columns, rows);
+        if (column < 0) return;
+        const int top_left = grid_index(column, row);
+        const int type = scratch.types[top_left];
+        const int hits = scratch.hits[top_left];
+        scratch.types[top_left] = -1;
+        if (!grid_footprint_fits(column, row, {columns, rows})) continue;
+        for (int i = 0; i < columns; i++) {
+            for (int j = 0; j < rows; j++) {
+                const int index = grid_index(column + i, row + j);
+                image.cells[index].id = brick_id_make(static_cast<uint32_t>(type), serial);
+                image.cells[index].hits = static_cast<int16_t>(hits);
+                scratch.types[index] = -1;
+                scratch.hits[index] = 0;
+            }
+        }
+        serial++;
+    }
+}
+
+}  // namespace
+
+void level_next_brick(LevelReadScratch& scratch, int& column, int& row, int& columns, int& rows)
+{
+    for (int position = scratch.next; position < GRID_CELLS; position++) {
+        const int c = position % GRID_COLUMNS;
+        const int r = position / GRID_COLUMNS;
+        const int type = scratch.types[grid_index(c, r)];
+        if (type == -1) continue;
+        const BrickFootprint size = brick_footprint(type);
+        column = c;
+        row = r;
+        columns = size.columns;
+        rows = size.rows;
+        // Rebuilding a brick only clears cells at or after its top-left cell,
+        // so the next scan may resume here.
+        scratch.next = position;
+        return;
+    }
+    scratch.next = GRID_CELLS;
+    column = -1;
+    row = -1;
+    columns = 0;
+    rows = 0;
+}
+
+bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block)
+{
+    if (bytes == nullptr || size < LEVEL_FILE_SIZE) return false;
+    auto image = std::make_unique<LevelBlock>();
+    std::memcpy(image.get(), bytes, LEVEL_FILE_SIZE);
+    auto scratch = std::make_unique<LevelReadScratch>();
+    note_cells(*image, *scratch);
+    rebuild_bricks(*image, *scratch);
+    image->spawn_count = std::min<uint32_t>(image->spawn_count, LEVEL_SPAWN_CAPACITY);
+    block = *image;
+    return true;
+}
+
+bool level_file_read(const char* path, LevelBlock& block)
+{
+    if (path == nullptr) return false;
+    FILE* file = win_fopen(path, "rb");
+    if (file == nullptr) return false;
+    auto bytes = std::make_unique<uint8_t[]>(LEVEL_FILE_SIZE);
+    const size_t got = std::fread(bytes.get(), 1, LEVEL_FILE_SIZE, file);
+    std::fclose(file);
+    return level_block_read_memory(bytes.get(), got, block);
+}
+
+bool level_file_write(const char* path, const LevelBlock& block)
+{
+    if (path == nullptr || *path == '\0') return false;
+    const std::string target = win_resolve_path(path);
+    const std::string temporary = target + ".saving";
+    FILE* file = win_fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool written = std::fwrite(&block, 1, LEVEL_FILE_SIZE, file) == LEVEL_FILE_SIZE;
+    written = std::fflush(file) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
+
+void widget_file_list(const char* pattern)
+{
+    g_file_count = 0;
+    if (pattern == nullptr) return;
+    for (const WinFindEntry& entry : win_find_files(pattern)) {
+        if (g_file_count >= FILE_LIST_CAPACITY) break;
+        // A name cut to fit would name another file.
+        if (entry.is_directory || entry.name.size() >= FILE_NAME_SIZE) continue;
+        std::memcpy(g_file_names[g_file_count], entry.name.c_str(), entry.name.size() + 1);
+        g_file_count++;
+    }
+}
+
+void level_list_folder(int n)
+{
+    g_file_count = 0;
+    if (n >= 0 && n < PERSONAL_DIR_COUNT && !g_personal_dirs[n].empty() &&
+        win_chdir(g_personal_dirs[n].c_str()) == 0) {
+        widget_file_list("*.niv");
+    }
+    win_chdir(g_start_dir.c_str());
+}

@@ -1,0 +1,111 @@
+// The level image: a grid of 40 x 120 brick cells, up to 32 enemy placements
+// and the level's boss number. A ".niv" level file holds it byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int GRID_COLUMNS = 40;
+constexpr int GRID_ROWS = 120;
+constexpr int GRID_CELLS = GRID_COLUMNS * GRID_ROWS;
+constexpr int LEVEL_SPAWN_CAPACITY = 32;
+constexpr size_t LEVEL_FILE_SIZE = 39048;
+constexpr float GRID_CELL_WIDTH = 0.025f;
+constexpr float GRID_CELL_HEIGHT = 0.033333335f;
+constexpr int HITS_FLOOR = -32;           // lowest hit value of a breaking brick
+constexpr int HITS_UNBREAKABLE = 5000;    // above this a brick never breaks
+
+constexpr uint32_t BRICK_CELL_EMPTY = 0xFFFFFFFFu;
+
+// One cell. A brick that covers several cells has the same id and hits in
+// each of them. hits: above 5000 unbreakable; 1..5000 hits still needed;
+// 0 or below breaking (never below -32). reserved is kept as read.
+struct BrickCell {
+    uint32_t id = BRICK_CELL_EMPTY;  // type << 24 | serial
+    int16_t hits = 0;
+    uint16_t reserved = 0;
+};
+
+// Where an enemy enters and the direction of its first motion.
+struct EnemySpawn {
+    float x = 0.0f;
+    float y = 0.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    int32_t type = 0;
+};
+
+// Cells are column-major: index = column x 120 + row.
+struct LevelBlock {
+    BrickCell cells[GRID_CELLS];
+    EnemySpawn spawns[LEVEL_SPAWN_CAPACITY];
+    uint32_t spawn_count = 0;
+    uint32_t boss = 0;  // 0: no boss
+};
+
+static_assert(sizeof(BrickCell) == 8);
+static_assert(offsetof(BrickCell, hits) == 4 && offsetof(BrickCell, reserved) == 6);
+static_assert(sizeof(EnemySpawn) == 20);
+static_assert(offsetof(EnemySpawn, dx) == 8 && offsetof(EnemySpawn, type) == 16);
+static_assert(sizeof(LevelBlock) == LEVEL_FILE_SIZE);
+static_assert(offsetof(LevelBlock, spawns) == 38400);
+static_assert(offsetof(LevelBlock, spawn_count) == 39040);
+static_assert(offsetof(LevelBlock, boss) == 39044);
+
+constexpr int grid_index(int column, int row) { return column * GRID_ROWS + row; }
+constexpr bool grid_inside(int column, int row)
+{
+    return column >= 0 && column < GRID_COLUMNS && row >= 0 && row < GRID_ROWS;
+}
+constexpr uint32_t brick_id_type(uint32_t id) { return id >> 24; }
+constexpr uint32_t brick_id_serial(uint32_t id) { return id & 0xFFFFFFu; }
+constexpr uint32_t brick_id_make(uint32_t type, uint32_t serial) { return (type << 24) + serial; }
+
+// The live level that play changes, and the untouched copy of the same file.
+extern LevelBlock g_level;
+extern LevelBlock g_level_original;
+// The next free serial of the edited grid.
+extern uint32_t g_next_serial;
+// The editor's place button is held (set by the editor): placing onto a brick
+// of the same type adds no hit then.
+extern int g_editor_place_held;
+
+// Reads a ".niv" file (its first 39,048 bytes) and rebuilds its bricks:
+// serials 1, 2, ... by top-left cells in row-major order, each footprint taken
+// from its type. Cells of a type of 64 or more read as empty, hit values below
+// -32 are raised to -32, a brick whose footprint leaves the grid is dropped and
+// spawn_count is held at 32. False for a short or unreadable file: the block
+// is then left as it was.
+bool level_file_read(const char* path, LevelBlock& block);
+bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block);
+
+// Writes the 39,048 bytes of the block as they stand, through a temporary file
+// beside the target that replaces it only when complete. False on any failure;
+// the old file is then untouched.
+bool level_file_write(const char* path, const LevelBlock& block);
+
+// The reading scratch: per cell the type still to rebuild (-1 none) and its hit
+// value; `next` is where the scan resumes.
+struct LevelReadScratch {
+    int types[GRID_CELLS];
+    int hits[GRID_CELLS];
+    int next = 0;  // row-major position: row x 40 + column
+};
+
+// The top-left cell of the next brick still to rebuild and its footprint;
+// column -1 when none is left.
+void level_next_brick(LevelReadScratch& scratch, int& column, int& row, int& columns, int& rows);
+
+// Folder listing for the editor's file widget.
+constexpr int FILE_LIST_CAPACITY = 512;
+constexpr int FILE_NAME_SIZE = 128;
+extern char g_file_names[FILE_LIST_CAPACITY][FILE_NAME_SIZE];
+extern int g_file_count;
+
+// Lists the regular files matching the pattern (folders skipped) into
+// g_file_names, at most 512; names too long for an entry are left out.
+void widget_file_list(const char* pattern);
+// Lists "*.niv" of personal level folder n (0..2). A folder that cannot be
+// entered, or another n, gives an empty list. The working directory is the
+// start directory afterwards.
+void level_list_folder(int n);

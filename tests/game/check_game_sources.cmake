@@ -1,0 +1,25 @@
+# cmake -DDIR=<folder> -P check_game_sources.cmake
+# Fails when a source under the folder includes a header of the program's
+# front end (app/) or calls the C library's rand() or srand(): the game sits
+# below the front end, and every draw goes through game_rand().
+file(GLOB_RECURSE sources "${DIR}/*.h" "${DIR}/*.cpp")
+set(faults "")
+foreach(source ${sources})
+  file(STRINGS "${source}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]app/")
+      string(APPEND faults "${source}:${number}: includes a header of app/\n")
+    endif()
+    if(line MATCHES "(^|[^A-Za-z0-9_])s?rand[ \t]*\\(")
+      string(APPEND faults "${source}:${number}: calls rand or srand\n")
+    endif()
+  endforeach()
+endforeach()
+if(NOT sources)
+  message(FATAL_ERROR "no sources under ${DIR}")
+endif()
+if(faults)
+  message(FATAL_ERROR "${faults}")
+endif()

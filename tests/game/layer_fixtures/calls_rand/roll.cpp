@@ -1,0 +1,1 @@
+int roll() { return std::rand() % 6; }
