@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "app/app_window.h"
+#include "app/game_main.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "platform/win32/win_ini.h"
@@ -62,7 +63,7 @@ int app_win_main(HINSTANCE instance, HINSTANCE previous_instance, LPSTR command_
     settle_window();
 
     timer_start();
-    // game_main() is called here; it joins the build with the main loop.
+    game_main();
 
     PostMessageA(g_hwnd, WM_CLOSE, 0, 0);
     return 0;

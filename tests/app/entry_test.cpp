@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/game_main.h"
 #include "platform/win32/win_files.h"
 #include "tests/app/app_fixture.h"
 
@@ -24,12 +25,19 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         ASSERT_EQ(win_chdir(folder.c_str()), 0);
+        // The game ends at its first frame; its files go to the test's folder.
+        win_set_drive_root((folder + "/drives").c_str());
+        setenv("GAME_NO_BROWSER", "1", 1);
+        g_screen_loop_frame_hook = [] { PostQuitMessage(0); };
     }
 
     void TearDown() override
     {
         window_close_all();
         g_hwnd = nullptr;
+        g_screen_loop_frame_hook = nullptr;
+        win_set_drive_root(nullptr);
+        unsetenv("GAME_NO_BROWSER");
         win_chdir(start_folder.c_str());
         std::filesystem::remove_all(folder);
     }
@@ -62,8 +70,9 @@ TEST_F(Entry, MakesTheTitledFullScreenWindowAndLeavesItClosing)
     EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
     RECT client;
     ASSERT_TRUE(GetClientRect(g_hwnd, &client));
-    EXPECT_EQ(client.right, 1280);
-    EXPECT_EQ(client.bottom, 1024);
+    // The game's device took the default display mode, 800 x 600.
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
 
     // The close posted at the end runs WM_CLOSE, WM_DESTROY, then the quit.
     int pumps = 0;
