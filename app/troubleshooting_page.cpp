@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win_files.h"
 
@@ -40,6 +42,16 @@ const char* const PAGE_TEMPLATE =
     "Votre Carte Graphique pr&eacute;sente sur votre ordinateur: <i>%s</i></p>\n"
     "</body>\n</html>\n";
 
+std::string first_line(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+}  // namespace
+
 std::string html_escaped(const char* text)
 {
     std::string out;
@@ -55,23 +67,17 @@ std::string html_escaped(const char* text)
     return out;
 }
 
-std::string first_line(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-}  // namespace
-
 const char* display_adapter_name()
 {
     static char name[ADAPTER_NAME_LIMIT + 1];
     std::string found;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/drm", error)) {
-        const std::filesystem::path device = entry.path() / "device";
+    std::vector<std::filesystem::path> cards;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/drm", error))
+        if (entry.path().filename().string().rfind("card", 0) == 0) cards.push_back(entry.path());
+    std::sort(cards.begin(), cards.end());
+    for (const std::filesystem::path& card : cards) {
+        const std::filesystem::path device = card / "device";
         const std::string vendor = first_line(device / "vendor"), product = first_line(device / "device");
         if (!vendor.empty() && !product.empty()) {
             found = "PCI " + vendor + ":" + product;

@@ -48,7 +48,7 @@ TEST_F(Entry, MakesTheTitledFullScreenWindowAndLeavesItClosing)
     std::filesystem::create_directories(folder + "/data");
     FILE* file = std::fopen((folder + "/data/GameName.ini").c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fputs("[Name]\r\nWindowName = Brick Night\r\n", file);
+    std::fputs("[Name]\r\nWindowName = Brick Night \xE9t\xE9\r\n", file);
     std::fclose(file);
     window_test_set_desktop_size(1280, 1024);
     g_keys['A'] = 1;
@@ -57,13 +57,13 @@ TEST_F(Entry, MakesTheTitledFullScreenWindowAndLeavesItClosing)
     EXPECT_EQ(app_win_main(instance, nullptr, nullptr, 1), 0);
 
     EXPECT_EQ(g_hinstance, instance);
-    EXPECT_STREQ(g_window_title, "Brick Night");
+    EXPECT_STREQ(g_window_title, "Brick Night \xE9t\xE9");
     EXPECT_FLOAT_EQ(g_aspect_factor, 1280.0f / 1024.0f * 0.8f);
     EXPECT_EQ(g_keys['A'], 0);
     ASSERT_NE(g_hwnd, nullptr);
     SDL_Window* sdl = window_sdl_handle(g_hwnd);
     ASSERT_NE(sdl, nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brick Night");
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brick Night \xC3\xA9t\xC3\xA9");  // Latin-1 made UTF-8
     Uint32 flags = SDL_GetWindowFlags(sdl);
     EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
     EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);

@@ -13,6 +13,7 @@
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/high_scores.h"
+#include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/window_test_hooks.h"
@@ -138,6 +139,37 @@ TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
     std::filesystem::remove(game_ + "/data/Aide0.txt");
     EXPECT_EXIT(run(nullptr), ::testing::ExitedWithCode(2), "data/Aide0.txt");
     EXPECT_FALSE(std::filesystem::exists(game_ + "/Games"));
+}
+
+// An adapter that refuses both device types: the troubleshooting path.
+void refuse_devices()
+{
+    D3D9TestAdapter adapter;
+    adapter.hal_result = D3DERR_NOTAVAILABLE;
+    adapter.ref_result = D3DERR_NOTAVAILABLE;
+    d3d9_inject_adapter(&adapter);
+}
+
+TEST_F(GameProgram, NoVideoDeviceWritesAndOpensTheTroubleshootingPageAndExitsOne)
+{
+    EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
+                "No video device.*page opened: file://.*/game/troubleshooting.html");
+    const std::string page = file_bytes(game_ + "/troubleshooting.html");
+    EXPECT_NE(page.find("TroubleShooting"), std::string::npos);
+    // Nothing saved at exit: the files are those of the first run.
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+    highscores_reset();
+    std::vector<uint8_t> reset(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, reset.data());
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat"), std::string(reset.begin(), reset.end()));
+}
+
+TEST_F(GameProgram, TroubleshootingPageGoesToTheSavesFolderWhenTheWorkingFolderRefusesIt)
+{
+    std::filesystem::create_directories(game_ + "/troubleshooting.html");
+    EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
+                "page opened: file://.*/Games/Saves/troubleshooting.html");
+    EXPECT_NE(file_bytes(saves() + "troubleshooting.html").find("TroubleShooting"), std::string::npos);
 }
 
 }  // namespace
