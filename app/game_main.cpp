@@ -262,7 +262,7 @@ int main_loop()
 {
     int leave_code = 0;
     while (leave_code == 0) {
-        if (app_pump_message() == 0) return 1;
+        if (g_quit_received || app_pump_message() == 0) return 1;
         if (g_screen_loop_frame_hook) g_screen_loop_frame_hook();
         if (g_media_removed == 1) {
             if (g_renderer.begin_frame()) {

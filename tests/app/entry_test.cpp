@@ -88,4 +88,15 @@ TEST_F(Entry, TitleDefaultsWithoutTheSettingsFile)
     EXPECT_STREQ(SDL_GetWindowTitle(window_sdl_handle(g_hwnd)), "3D Orvinax");
 }
 
+TEST_F(Entry, QuitBeforeTheLoopEndsTheGameAtOnce)
+{
+    g_screen_loop_frame_hook = nullptr;
+    g_quit_received = 0;
+    PostQuitMessage(0);  // met while the new window settles
+    EXPECT_EQ(app_win_main(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(g_quit_received, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/drives/c/QEV Games/Saves/config.txt"));
+    g_quit_received = 0;
+}
+
 }  // namespace
