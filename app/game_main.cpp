@@ -8,6 +8,7 @@
 #include "app/front_end_screens.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
+#include "app/screen_options.h"
 #include "app/troubleshooting_page.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
@@ -52,16 +53,6 @@ constexpr int TEXTURE_DIALOG2 = 3;
 constexpr int TEXTURE_PHONG = 103;
 constexpr int TEXTURE_WHITE = 1010;
 constexpr int TEXTURE_UP = 1011;
-
-void language_load(int language)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "data/Textes%d.txt", language);
-    texts_load(path);
-    std::snprintf(path, sizeof path, "data/Aide%d.txt", language);
-    help_texts_load(path);
-    mode_names_refresh();
-}
 
 // Loads a picture into texture `id`; nothing when the picture has no pixels.
 void picture_texture(const char* path, int mode, int id, int size, int flags)
@@ -218,11 +209,14 @@ void run_screen(int* leave_code)
     case SCREEN_QUIT_CONFIRM:
         screen_quit_confirm();
         break;
+    case SCREEN_OPTIONS:
+        screen_options();
+        break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
     default:
-        // Play, new game, options, help, the editor and the script screens run here.
+        // Play, new game, help, the editor and the script screens run here.
         break;
     }
 }
@@ -321,6 +315,16 @@ void shut_down(int leave_code)
 }
 
 }  // namespace
+
+void language_load(int language)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "data/Textes%d.txt", language);
+    texts_load(path);
+    std::snprintf(path, sizeof path, "data/Aide%d.txt", language);
+    help_texts_load(path);
+    mode_names_refresh();
+}
 
 void mode_names_refresh()
 {

@@ -32,6 +32,9 @@ extern void (*g_screen_loop_frame_hook)();
 // game folder.
 void game_main();
 
+// Loads data/Textes<N>.txt and data/Aide<N>.txt and refreshes g_mode_names.
+void language_load(int language);
+
 // Points g_mode_names at texts 71..76 of the current text table; called
 // after every load of the table.
 void mode_names_refresh();

@@ -1,6 +1,7 @@
 #include "app/menu_items.h"
 
 #include "app/game_main.h"
+#include "app/screen_options.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/high_scores.h"
@@ -85,7 +86,7 @@ void screen_main_menu()
         break;
     case 3:
         g_game_screen = SCREEN_OPTIONS;
-        // The options screen records the display mode it was entered with here.
+        g_options_entry_resolution = g_setting_resolution;
         break;
     case 4:
         g_game_screen = SCREEN_CREDITS;

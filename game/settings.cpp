@@ -20,6 +20,7 @@ int g_setting_language = 0;
 unsigned char g_setting_collision = 0;
 int g_setting_glow = 1;
 int g_setting_online_scores = 2;
+int g_setting_vsync = 1;
 
 namespace {
 

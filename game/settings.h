@@ -12,6 +12,7 @@ extern int g_setting_language;      // N of data/Textes<N>.txt and data/Aide<N>.
 extern unsigned char g_setting_collision;
 extern int g_setting_glow;          // glowing menu backdrop
 extern int g_setting_online_scores; // 0 automatic, 1 ask, 2 never (not saved)
+extern int g_setting_vsync;         // presentation waits for the retrace (not saved)
 
 // The values of a first run.
 void settings_set_defaults();

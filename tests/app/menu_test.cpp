@@ -7,10 +7,13 @@
 #include "app/front_end_screens.h"
 #include "app/game_main.h"
 #include "app/menu_items.h"
+#include "app/screen_options.h"
 #include "engine/renderer.h"
 #include "game/high_scores.h"
+#include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
+#include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/game_data_fixture.h"
@@ -51,7 +54,10 @@ protected:
         g_mouse_x = x;
         g_mouse_y = y;
         g_left_click = click;
-        ASSERT_TRUE(g_renderer.begin_frame());
+        // A frame right after a device reset may be skipped.
+        bool begun = false;
+        for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
+        ASSERT_TRUE(begun);
         g_renderer.clear();
         screen();
         g_renderer.end_frame();
@@ -136,6 +142,114 @@ TEST_F(FrontEndScreens, QuitConfirmationAnswers)
     frame(screen_quit_confirm, 0, 0);
     EXPECT_EQ(g_game_screen, SCREEN_LEAVE);
     EXPECT_EQ(g_keys[VK_ESCAPE], 0);
+}
+
+class OptionsScreen : public FrontEndScreens {
+protected:
+    void SetUp() override
+    {
+        FrontEndScreens::SetUp();
+        settings_set_defaults();
+        g_setting_sound_system = 0;
+        g_setting_vsync = 1;
+        g_setting_online_scores = 2;
+        g_setting_resolution = 2;  // the device's 1024 x 768
+        g_options_entry_resolution = 2;
+        g_language_count = 1;
+        g_game_screen = SCREEN_OPTIONS;
+    }
+    void TearDown() override
+    {
+        d3d9_trace_enable(false);
+        d3d9_trace_clear();
+        FrontEndScreens::TearDown();
+    }
+    // A click on line k of the screen (laid out at 1024 x 768).
+    void click(int k, bool right = false)
+    {
+        const int line = g_font_menu0.glyph_height;
+        g_right_click = right ? 1 : 0;
+        frame(screen_options, 512, 384 + k * line + line / 2, right ? 0 : 1);
+    }
+    static int device_makes()
+    {
+        int count = 0;
+        for (const std::string& call : d3d9_trace_calls())
+            count += call.rfind("CreateDevice(", 0) == 0 || call.rfind("Reset(", 0) == 0;
+        return count;
+    }
+};
+
+TEST_F(OptionsScreen, ModeChangesTakeEffectOnlyOnLeaving)
+{
+    d3d9_trace_enable(true);
+    click(0);
+    EXPECT_EQ(g_setting_resolution, 3);
+    click(0, true);
+    EXPECT_EQ(g_setting_resolution, 2);
+    click(10);  // back: the entry mode again, nothing reset
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(device_makes(), 0);
+
+    g_game_screen = SCREEN_OPTIONS;
+    click(0, true);
+    EXPECT_EQ(g_setting_resolution, 1);
+    click(10);
+    EXPECT_GE(device_makes(), 1);
+    EXPECT_EQ(g_renderer.width, 800);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+}
+
+TEST_F(OptionsScreen, VerticalSyncResetsAtOnceOnlyInTheEntryMode)
+{
+    d3d9_trace_enable(true);
+    click(7);
+    EXPECT_EQ(g_setting_vsync, 0);
+    EXPECT_GE(device_makes(), 1);
+    d3d9_trace_clear();
+    g_setting_resolution = 3;
+    click(7);
+    EXPECT_EQ(g_setting_vsync, 1);
+    EXPECT_EQ(device_makes(), 0);
+}
+
+TEST_F(OptionsScreen, ValuesStayInTheirRanges)
+{
+    g_setting_volume = 10;
+    click(4);
+    EXPECT_EQ(g_setting_volume, 10);
+    g_setting_volume = 0;
+    click(4, true);
+    EXPECT_EQ(g_setting_volume, 0);
+    click(4);
+    EXPECT_EQ(g_setting_volume, 1);
+    const int online[] = {0, 1, 2};
+    for (int expected : online) {
+        click(8);
+        EXPECT_EQ(g_setting_online_scores, expected);
+    }
+    click(5);
+    EXPECT_EQ(g_setting_3d_off, 1);
+    click(6);
+    EXPECT_EQ(g_setting_collision, 1);
+    click(9);
+    EXPECT_EQ(g_setting_glow, 0);
+}
+
+TEST_F(OptionsScreen, LanguageLineCyclesAndFallsBackWhenFilesAreMissing)
+{
+    game_data::write_text(scratch_.path() + "/data/Textes1.txt", "\"Un\" \"END\"");
+    game_data::write_text(scratch_.path() + "/data/Aide1.txt", "Aide\nEND\n");
+    g_language_count = 3;
+    click(10);
+    EXPECT_EQ(g_setting_language, 1);
+    EXPECT_STREQ(ui_text(0), "Un");
+    click(10);  // data/Textes2.txt is missing
+    EXPECT_EQ(g_setting_language, 0);
+    EXPECT_STREQ(ui_text(0), "T0");
+    click(11);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    g_language_count = 1;
 }
 
 }  // namespace
