@@ -133,7 +133,7 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     EXPECT_EQ(saved[4 + 100], '\0');
 }
 
-TEST_F(RealProgram, KeysFromXdotoolTakeAScreenshotAndLeave)
+TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
 {
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     std::string display;
@@ -145,20 +145,40 @@ TEST_F(RealProgram, KeysFromXdotoolTakeAScreenshotAndLeave)
     start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(wait_for(game_ + "/Games/Captures"));
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    // Without a window manager the keyboard follows the pointer.
+    // Menu lines stand 20 x 800 / 1024 pixels apart from y = 300 of the
+    // 800 x 600 picture, which the window shows scaled to the 1024 x 768
+    // screen: options (line 3), then on that screen music (line 2) and back
+    // (line 10), a screenshot, the quit line (6) and Escape on the
+    // confirmation. Without a window manager the keyboard follows the pointer.
+    const auto click_line = [](int line) {
+        const double y = 300 + (line + 0.5) * 20 * 800 / 1024;
+        run_xdotool({"mousemove", "512", std::to_string(int(y * 1024 / 800))});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        run_xdotool({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    };
+    click_line(3);
+    click_line(2);
+    click_line(10);
     run_xdotool({"mousemove", "400", "100"});
     run_xdotool({"key", "F9"});
     const bool shot = wait_for(game_ + "/Games/Captures/screenshot0000.tga", 30);
-    run_xdotool({"key", "Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    click_line(6);
     run_xdotool({"key", "Escape"});
     const int code = wait_exit(60);
+    if (child_ > 0) {  // ended before its X server, never by it
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
     EXPECT_TRUE(shot);
     EXPECT_EQ(code, 0) << file_bytes(stderr_path_);
-    // Escape on the menu, then on the confirmation: the settings are not written.
-    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+    // The quit line: the settings are written, with the music switched off.
+    std::string expected = FIRST_RUN_CONFIG;
+    expected.replace(expected.find("MUSIC 1"), 7, "MUSIC 0");
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), expected);
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
