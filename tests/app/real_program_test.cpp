@@ -144,28 +144,32 @@ TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
     // from modules they unload, whose stacks cannot be told apart.
     start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(wait_for(game_ + "/Games/Captures"));
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // F9 until a screenshot comes: the screen loop runs and shows the menu.
+    // Without a window manager the keyboard follows the pointer.
+    run_xdotool({"mousemove", "512", "100"});
+    bool shot = false;
+    for (int attempt = 0; attempt < 60 && !shot; attempt++) {
+        run_xdotool({"key", "F9"});
+        shot = wait_for(game_ + "/Games/Captures/screenshot0000.tga", 1);
+    }
+    ASSERT_TRUE(shot) << file_bytes(stderr_path_);
     // Menu lines stand 20 x 800 / 1024 pixels apart from y = 300 of the
     // 800 x 600 picture, which the window shows scaled to the 1024 x 768
     // screen: options (line 3), then on that screen music (line 2) and back
-    // (line 10), a screenshot, the quit line (6) and Escape on the
-    // confirmation. Without a window manager the keyboard follows the pointer.
+    // (line 10), the quit line (6) and Escape on the confirmation.
     const auto click_line = [](int line) {
         const double y = 300 + (line + 0.5) * 20 * 800 / 1024;
         run_xdotool({"mousemove", "512", std::to_string(int(y * 1024 / 800))});
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        run_xdotool({"click", "1"});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        run_xdotool({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     };
     click_line(3);
     click_line(2);
     click_line(10);
-    run_xdotool({"mousemove", "400", "100"});
-    run_xdotool({"key", "F9"});
-    const bool shot = wait_for(game_ + "/Games/Captures/screenshot0000.tga", 30);
     click_line(6);
     run_xdotool({"key", "Escape"});
-    const int code = wait_exit(60);
+    const int code = wait_exit(120);
     if (child_ > 0) {  // ended before its X server, never by it
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
@@ -173,7 +177,6 @@ TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
     }
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    EXPECT_TRUE(shot);
     EXPECT_EQ(code, 0) << file_bytes(stderr_path_);
     // The quit line: the settings are written, with the music switched off.
     std::string expected = FIRST_RUN_CONFIG;
