@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "app/app_window.h"
+#include "app/game_main.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "platform/win32/win_ini.h"
@@ -9,6 +10,7 @@
 #include "platform/window/win_window.h"
 
 HWND g_hwnd = nullptr;
+int g_quit_received = 0;
 HINSTANCE g_hinstance = nullptr;
 float g_aspect_factor = 1.0f;
 
@@ -16,13 +18,17 @@ namespace {
 
 constexpr int SETTLE_ROUNDS = 50;
 
-// Lets the new window receive what the system sends it at first.
+// Lets the new window receive what the system sends it at first. A quit
+// met here is remembered, not dropped.
 void settle_window()
 {
     for (int round = 0; round < SETTLE_ROUNDS; ++round) {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (GetMessageA(&msg, nullptr, 0, 0) == 0) continue;
+            if (GetMessageA(&msg, nullptr, 0, 0) == 0) {
+                g_quit_received = 1;  // kept for the game, which then ends at once
+                continue;
+            }
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -62,7 +68,7 @@ int app_win_main(HINSTANCE instance, HINSTANCE previous_instance, LPSTR command_
     settle_window();
 
     timer_start();
-    // game_main() is called here; it joins the build with the main loop.
+    game_main();
 
     PostMessageA(g_hwnd, WM_CLOSE, 0, 0);
     return 0;

@@ -8,6 +8,7 @@
 extern HWND g_hwnd;
 extern HINSTANCE g_hinstance;
 extern float g_aspect_factor;  // desktop width / height x 0.8
+extern int g_quit_received;    // the quit message came before the screen loop could act on it
 
 // The body of WinMain: registers the class "APP", reads the title, makes the
 // popup window over the desktop, lets it settle and runs the game. Returns 0.

@@ -163,7 +163,18 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
         }
     }
     request_gl_surface();
-    SDL_Window* sdl = SDL_CreateWindow(window_name ? window_name : "", x, y, width, height, flags);
+    // Window names are Latin-1, like every text of the program; SDL takes UTF-8.
+    std::string title;
+    for (const char* c = window_name ? window_name : ""; *c; c++) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x80) {
+            title += char(byte);
+        } else {
+            title += char(0xC0 | byte >> 6);
+            title += char(0x80 | (byte & 0x3F));
+        }
+    }
+    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!sdl) return nullptr;
     // Keys are read as keys: no text input, no input method.
     SDL_StopTextInput();

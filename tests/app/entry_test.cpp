@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/game_main.h"
 #include "platform/win32/win_files.h"
 #include "tests/app/app_fixture.h"
 
@@ -24,12 +25,19 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         ASSERT_EQ(win_chdir(folder.c_str()), 0);
+        // The game ends at its first frame; its files go to the test's folder.
+        win_set_drive_root((folder + "/drives").c_str());
+        setenv("GAME_NO_BROWSER", "1", 1);
+        g_screen_loop_frame_hook = [] { PostQuitMessage(0); };
     }
 
     void TearDown() override
     {
         window_close_all();
         g_hwnd = nullptr;
+        g_screen_loop_frame_hook = nullptr;
+        win_set_drive_root(nullptr);
+        unsetenv("GAME_NO_BROWSER");
         win_chdir(start_folder.c_str());
         std::filesystem::remove_all(folder);
     }
@@ -40,7 +48,7 @@ TEST_F(Entry, MakesTheTitledFullScreenWindowAndLeavesItClosing)
     std::filesystem::create_directories(folder + "/data");
     FILE* file = std::fopen((folder + "/data/GameName.ini").c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fputs("[Name]\r\nWindowName = Brick Night\r\n", file);
+    std::fputs("[Name]\r\nWindowName = Brick Night \xE9t\xE9\r\n", file);
     std::fclose(file);
     window_test_set_desktop_size(1280, 1024);
     g_keys['A'] = 1;
@@ -49,21 +57,22 @@ TEST_F(Entry, MakesTheTitledFullScreenWindowAndLeavesItClosing)
     EXPECT_EQ(app_win_main(instance, nullptr, nullptr, 1), 0);
 
     EXPECT_EQ(g_hinstance, instance);
-    EXPECT_STREQ(g_window_title, "Brick Night");
+    EXPECT_STREQ(g_window_title, "Brick Night \xE9t\xE9");
     EXPECT_FLOAT_EQ(g_aspect_factor, 1280.0f / 1024.0f * 0.8f);
     EXPECT_EQ(g_keys['A'], 0);
     ASSERT_NE(g_hwnd, nullptr);
     SDL_Window* sdl = window_sdl_handle(g_hwnd);
     ASSERT_NE(sdl, nullptr);
-    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brick Night");
+    EXPECT_STREQ(SDL_GetWindowTitle(sdl), "Brick Night \xC3\xA9t\xC3\xA9");  // Latin-1 made UTF-8
     Uint32 flags = SDL_GetWindowFlags(sdl);
     EXPECT_TRUE(flags & SDL_WINDOW_OPENGL);
     EXPECT_TRUE(flags & SDL_WINDOW_SHOWN);
     EXPECT_TRUE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP);
     RECT client;
     ASSERT_TRUE(GetClientRect(g_hwnd, &client));
-    EXPECT_EQ(client.right, 1280);
-    EXPECT_EQ(client.bottom, 1024);
+    // The game's device took the default display mode, 800 x 600.
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
 
     // The close posted at the end runs WM_CLOSE, WM_DESTROY, then the quit.
     int pumps = 0;
@@ -77,6 +86,17 @@ TEST_F(Entry, TitleDefaultsWithoutTheSettingsFile)
     EXPECT_STREQ(g_window_title, "3D Orvinax");
     ASSERT_NE(g_hwnd, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window_sdl_handle(g_hwnd)), "3D Orvinax");
+}
+
+TEST_F(Entry, QuitBeforeTheLoopEndsTheGameAtOnce)
+{
+    g_screen_loop_frame_hook = nullptr;
+    g_quit_received = 0;
+    PostQuitMessage(0);  // met while the new window settles
+    EXPECT_EQ(app_win_main(nullptr, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(g_quit_received, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/drives/c/QEV Games/Saves/config.txt"));
+    g_quit_received = 0;
 }
 
 }  // namespace

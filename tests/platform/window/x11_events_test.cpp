@@ -21,51 +21,9 @@
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/platform/window/xvfb_session.h"
 
 namespace {
-
-bool on_path(const char* program)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        std::string candidate = folders.substr(start, end - start) + "/" + program;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Runs xdotool with the arguments; its standard output goes to the file
-// descriptor given, else nowhere. Spawned rather than forked: a sanitized
-// process is slow to fork.
-int run_xdotool(const std::vector<std::string>& arguments, int output_fd)
-{
-    std::vector<char*> argv;
-    std::string name = "xdotool";
-    argv.push_back(name.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child;
-    int spawned = posix_spawnp(&child, "xdotool", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -120,29 +78,9 @@ protected:
     // The server ends by itself once this process's connection closes.
     static void start_server()
     {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-terminate", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int spawned = posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) server = -1;
-        close(fds[1]);
         std::string display;
-        pollfd wait = {fds[0], POLLIN, 0};
-        char c;
-        while (poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') display += c;
-        close(fds[0]);
-        if (display.empty()) {
-            TearDownTestSuite();
-            return;
-        }
-        setenv("DISPLAY", (":" + display).c_str(), 1);
+        server = xvfb_start(&display);
+        if (server > 0) setenv("DISPLAY", display.c_str(), 1);
     }
 
     static int xdotool(const std::vector<std::string>& arguments) { return run_xdotool(arguments, -1); }

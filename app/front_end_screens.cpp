@@ -1,0 +1,102 @@
+#include "app/front_end_screens.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/game_main.h"
+#include "app/menu_items.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "game/high_scores.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
+#include "platform/window/win_keys.h"
+
+namespace {
+
+constexpr int FIRST_CREDITS_TEXT = 97;
+
+}  // namespace
+
+void screen_quit_confirm()
+{
+    const float s = menu_scale();
+    const float w = float(g_renderer.width), h = float(g_renderer.height);
+    if (g_keys[VK_ESCAPE] == 1) {
+        g_keys[VK_ESCAPE] = 0;
+        g_game_screen = SCREEN_LEAVE;
+    }
+    menu_title_centred(ui_text(21), h / 2);
+    const float yes_width = float(g_font_menu0.text_width(ui_text(22))) * s;
+    const int yes = menu_item_at(ui_text(22), w / 2 - 60 * s - yes_width, h / 2 + menu_line_height());
+    const int no = menu_item_at(ui_text(23), w / 2 + 60 * s, h / 2 + menu_line_height());
+    if (g_left_click != 1) return;
+    g_left_click = 0;
+    if (yes) {
+        g_game_screen = SCREEN_LEAVE;
+        menu_click_sound();
+    } else if (no) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        menu_click_sound();
+    }
+}
+
+void screen_credits()
+{
+    const float s = menu_scale();
+    const float w = float(g_renderer.width), h = float(g_renderer.height);
+    for (int i = FIRST_CREDITS_TEXT; i < g_text_count && std::strcmp(ui_text(i), "END") != 0; i++) {
+        const char* line = ui_text(i);
+        const float y = h / 16 + float(i - FIRST_CREDITS_TEXT) * menu_line_height();
+        if (static_cast<unsigned char>(line[0]) == 0xB2)
+            g_font_menu1.draw_text_centred(w / 2, y, line + 1, s, 1.0f, 1.0f, 1.0f);
+        else
+            g_font_menu0.draw_text_centred(w / 2, y, line, s, 1.0f, 1.0f, 1.0f);
+    }
+    const int back = menu_item_centred(ui_text(9), h - 60 * s);
+    if (g_left_click == 1) {
+        g_left_click = 0;
+        if (back) {
+            g_game_screen = SCREEN_MAIN_MENU;
+            menu_click_sound();
+        }
+    }
+}
+
+void screen_high_scores()
+{
+    const float s = menu_scale();
+    const float w = float(g_renderer.width), h = float(g_renderer.height);
+    const float line = menu_line_height();
+    const int shown = g_score_table_shown < 0 || g_score_table_shown > 5 ? 0 : g_score_table_shown;
+    const char* title = g_mode_names[shown] ? g_mode_names[shown] : "";
+    g_font_menu0.draw_text_centred(w / 2, h / 3 - 2 * line, text_to_upper(title), s, 1.0f, 1.0f, 1.0f);
+    for (int r = 0; r < HIGH_SCORE_ROWS; r++) {
+        const HighScoreEntry& entry = g_high_scores[shown * HIGH_SCORE_ROWS + r];
+        const float y = h / 3 + float(r) * line;
+        g_font_menu0.draw_text(w / 4, y, entry.name, s, 1.0f, 1.0f, 1.0f);
+        char score[16];
+        std::snprintf(score, sizeof score, "%d", entry.score);
+        g_font_menu0.draw_text(3 * w / 4 - float(g_font_menu0.text_width(score)) * s, y, score, s, 1.0f, 1.0f, 1.0f);
+    }
+    const float items_y = h - 60 * s - 3.2f * line;
+    const int next = menu_item_centred_at(ui_text(66), 2 * w / 3, items_y);
+    const int previous = menu_item_centred_at(ui_text(65), w / 3, items_y);
+    const int reset = menu_item_centred(ui_text(47), h - 60 * s - line);
+    const int back = menu_item_centred(ui_text(9), h - 60 * s);
+    if (g_left_click != 1) return;
+    g_left_click = 0;
+    if (back) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        menu_click_sound();
+    } else if (reset) {
+        highscores_reset();
+        menu_click_sound();
+    } else if (previous) {
+        g_score_table_shown = shown == 0 ? 5 : shown - 1;
+    } else if (next) {
+        g_score_table_shown = shown == 5 ? 0 : shown + 1;
+    }
+}
+
+void media_removed_draw() { menu_title_centred(ui_text(55), float(g_renderer.height) / 2); }

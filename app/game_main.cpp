@@ -1,0 +1,338 @@
+#include "app/game_main.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/app_window.h"
+#include "app/front_end_screens.h"
+#include "app/menu_items.h"
+#include "app/page_opener.h"
+#include "app/screen_options.h"
+#include "app/troubleshooting_page.h"
+#include "engine/core/frame_timer.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "engine/texture_manager.h"
+#include "engine/view_2d.h"
+#include "game/front_end_values.h"
+#include "game/game_paths.h"
+#include "game/game_picture.h"
+#include "game/game_state.h"
+#include "game/high_scores.h"
+#include "game/render_state_names.h"
+#include "game/settings.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
+#include "platform/win32/win_ini.h"
+#include "platform/win32/win_timer.h"
+#include "platform/window/win_keys.h"
+#include "sound/game_sounds.h"
+#include "sound/music_player.h"
+#include "sound/sound_output.h"
+
+int g_game_screen = SCREEN_MAIN_MENU;
+int g_exit_code = 1;
+int g_video_failed = 0;
+const char* g_mode_names[6] = {};
+char g_player_name[9] = {};
+char g_game_name[512] = {};
+char g_sub_title[512] = {};
+void (*g_screen_loop_frame_hook)() = nullptr;
+
+namespace {
+
+struct DisplayMode {
+    unsigned width, height;
+};
+constexpr DisplayMode DISPLAY_MODES[4] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}};
+
+constexpr int TEXTURE_CURSOR = 0;
+constexpr int TEXTURE_DIALOG1 = 2;
+constexpr int TEXTURE_DIALOG2 = 3;
+constexpr int TEXTURE_PHONG = 103;
+constexpr int TEXTURE_WHITE = 1010;
+constexpr int TEXTURE_UP = 1011;
+
+// Loads a picture into texture `id`; nothing when the picture has no pixels.
+void picture_texture(const char* path, int mode, int id, int size, int flags)
+{
+    Image picture;
+    if (!game_picture_load(path, mode, picture)) return;
+    g_renderer.delete_texture(id);
+    game_texture_upload(g_renderer, id, size, picture, flags);
+    image_free(picture);
+}
+
+void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
+
+void render_states_default()
+{
+    g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+    g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
+    g_renderer.set_state(StateCategory::Stage0Op, StageCode::Modulate);
+    g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+    g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
+}
+
+void fonts_build()
+{
+    struct FontLoad {
+        BitmapFont* font;
+        const char* picture;
+        const char* characters;
+        int base;
+    };
+    const FontLoad fonts[] = {
+        {&g_font_file, "data/gfx/fontes/fonte_fichier.png", FONT_LIST_FILE, 1},
+        {&g_font_game, "data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214},
+        {&g_font_big, "data/gfx/fontes/bigfonte.png", FONT_LIST_BIG, 155},
+        {&g_font_menu0, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210},
+        {&g_font_menu1, "data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 212},
+    };
+    for (const FontLoad& load : fonts) {
+        load.font->set_renderer(&g_renderer);
+        load.font->build(load.picture, load.characters, load.base);
+    }
+}
+
+// No device: the troubleshooting page goes to the working directory, else
+// to the saves folder, and only a page written now is opened.
+void video_failure()
+{
+    g_video_failed = 1;
+    std::fprintf(stderr, "No video device could be made (%s): see troubleshooting.html\n", display_adapter_name());
+    std::string page = "troubleshooting.html";
+    if (troubleshooting_write(page.c_str()) != 0) {
+        page = g_saves_dir + "troubleshooting.html";
+        if (troubleshooting_write(page.c_str()) != 0) return;
+    }
+    page_open_file(page.c_str());
+}
+
+bool start_up()
+{
+    GetPrivateProfileStringA("Name", "GameName", "3D Orvinax", g_game_name, sizeof g_game_name, "data/gamename.ini");
+    GetPrivateProfileStringA("Name", "SubTitle", "Tessaline", g_sub_title, sizeof g_sub_title, "data/gamename.ini");
+    paths_init();
+    config_read();
+    highscores_load();
+    language_load(g_setting_language);
+    std::snprintf(g_player_name, sizeof g_player_name, "%s", ui_text(58));
+    // The level editor's description file data/scripts/EDITEUR.TXT is read here.
+
+    const DisplayMode mode = DISPLAY_MODES[g_setting_resolution];
+    g_renderer.set_window(g_hwnd);
+    g_renderer.set_instance(g_hinstance);
+    g_renderer.set_state(StateCategory::HardwareVertexProcessing, 0);
+    g_renderer.set_state(StateCategory::SecondaryTargets, 42);
+    g_renderer.stencil = 0;
+    g_renderer.target_size_base = 256;
+    if (!g_renderer.create_device(mode.width, mode.height, 1)) {
+        video_failure();
+        return false;
+    }
+    g_renderer.set_aspect_factor(g_aspect_factor);
+    g_renderer.reset_screen_mapping();
+    g_renderer.clear();
+    g_renderer.present();
+
+    g_font_main.set_renderer(&g_renderer);
+    g_font_main.build("data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500);
+    // The loading bar, the end-of-game messages, the 3D title, the enemy
+    // types and the paddle model are built here.
+    render_states_default();
+    // The presentation list data/scripts/presentation.txt is read here.
+
+    if (g_setting_sound_system == 1) game_sounds_load();
+    if (g_setting_sound_system == 1) {
+        music_request_song(SONG_MENU);
+        music_set_max_volume(float(g_setting_volume) * 0.1f);
+        if (g_setting_music == 1) music_set_fade(2);
+    }
+    // The logo intro and the intro pictures play here.
+
+    g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
+    g_renderer.projection_distance = float(int(g_renderer.width) * 768 / 1024);
+    g_renderer.clear();
+    g_renderer.present();
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::MipmapsOff);
+    render_states_default();
+    uint8_t white[32 * 32 * 4];
+    std::memset(white, 255, sizeof white);
+    g_renderer.create_texture(TEXTURE_WHITE, 32, 32, white, 32, 32, 0);
+    g_renderer.near_clip = 0.01f;
+    g_renderer.far_clip = 100.0f;
+
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
+    fonts_build();
+    languages_load("data/scripts/languages.txt");
+
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOn);
+    picture_texture("data/gfx/divers/mouse.png", AlphaMode::BlackKey, TEXTURE_CURSOR, 32, TEXTURE_ALPHA);
+    picture_texture("data/gfx/divers/dialog1.png", AlphaMode::BlackKey, TEXTURE_DIALOG1, 256, 0);
+    picture_texture("data/gfx/divers/dialog2.png", AlphaMode::BlackKey, TEXTURE_DIALOG2, 256, 0);
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
+    {
+        Image up;
+        if (game_picture_load("data/gfx/divers/up.png", AlphaMode::BlackKey, up)) {
+            game_texture_upload(g_renderer, TEXTURE_UP, up.width, up, TEXTURE_ALPHA);
+            image_free(up);
+        }
+    }
+    // The effect meshes, the thunderbolts and the title map are made here.
+    phong_reload("data/gfx/divers/phong.png");
+
+    g_level_counter = 1;
+    g_renderer.clear();
+    g_renderer.present();
+    // The brick instances are cleared, and the menu backdrop's tiles and glow made, here.
+    g_game_screen = SCREEN_MAIN_MENU;
+    g_exit_code = 1;
+    g_view2d.tilt = 30.0f;
+    timer_reset();
+    return true;
+}
+
+void run_screen(int* leave_code)
+{
+    switch (g_game_screen) {
+    case SCREEN_MAIN_MENU:
+        screen_main_menu();
+        break;
+    case SCREEN_HIGH_SCORES:
+        screen_high_scores();
+        break;
+    case SCREEN_CREDITS:
+        screen_credits();
+        break;
+    case SCREEN_QUIT_CONFIRM:
+        screen_quit_confirm();
+        break;
+    case SCREEN_OPTIONS:
+        screen_options();
+        break;
+    case SCREEN_LEAVE:
+        *leave_code = g_exit_code;
+        break;
+    default:
+        // Play, new game, help, the editor and the script screens run here.
+        break;
+    }
+}
+
+void cursor_draw()
+{
+    if (g_cursor_captured != 0 || g_game_screen == SCREEN_PLAY) return;
+    const float size = float(g_renderer.width) / 32;
+    g_renderer.bind_texture(TEXTURE_CURSOR);
+    g_renderer.set_state(StateCategory::Blend, BlendCode::Alpha);
+    g_renderer.draw_quad_2d(float(g_mouse_x), float(g_mouse_y), size, size, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    g_renderer.flush_2d();
+    g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+}
+
+void escape_handle()
+{
+    if (g_keys[VK_ESCAPE] != 1) return;
+    g_keys[VK_ESCAPE] = 0;
+    switch (g_game_screen) {
+    case SCREEN_MAIN_MENU:
+        g_game_screen = SCREEN_QUIT_CONFIRM;
+        g_exit_code = 2;
+        break;
+    case SCREEN_HIGH_SCORES:
+    case SCREEN_CREDITS:
+    case SCREEN_NEW_GAME:
+    case SCREEN_QUIT_CONFIRM:
+        g_game_screen = SCREEN_MAIN_MENU;
+        break;
+    default:
+        break;
+    }
+}
+
+int main_loop()
+{
+    int leave_code = 0;
+    while (leave_code == 0) {
+        if (g_quit_received || app_pump_message() == 0) return 1;
+        if (g_screen_loop_frame_hook) g_screen_loop_frame_hook();
+        if (g_media_removed == 1) {
+            if (g_renderer.begin_frame()) {
+                g_renderer.clear();
+                media_removed_draw();
+                timer_frame_factor();
+            }
+            g_renderer.end_frame();
+            g_renderer.present();
+            continue;
+        }
+        if (g_setting_sound == 1)
+            sound_effects_on();
+        else
+            sound_effects_off();
+        music_set_max_volume(float(g_setting_volume) * 0.1f);
+        music_set_fade(g_setting_music == 1 ? 4 : 3);
+
+        if (!g_renderer.begin_frame()) continue;
+        g_renderer.clear();
+        if (g_keys[VK_PRIOR] == 1) g_view2d.tilt += 1.0f;
+        if (g_keys[VK_NEXT] == 1) g_view2d.tilt -= 1.0f;
+        if (g_view2d.tilt > 30.0f) g_view2d.tilt = 30.0f;
+        if (g_view2d.tilt < 5.0f) g_view2d.tilt = 5.0f;
+        g_view2d.perspective = g_setting_3d_off == 0 ? 1 : 0;
+
+        run_screen(&leave_code);
+        cursor_draw();
+        if (g_keys[VK_F9] == 1) {
+            g_keys[VK_F9] = 0;
+            g_renderer.save_screenshot((g_captures_dir + "screenshot").c_str());
+            timer_reset();
+        }
+        if (g_right_click == 1) g_keys[VK_ESCAPE] = 0;
+        escape_handle();
+        g_renderer.end_frame();
+        g_renderer.present();
+    }
+    return leave_code;
+}
+
+void shut_down(int leave_code)
+{
+    // The closing presentation plays here.
+    if (leave_code != 2) config_write();
+    highscores_save();
+    if (g_setting_sound_system == 1) game_sounds_free();
+    for (BitmapFont* font : {&g_font_game, &g_font_big, &g_font_menu0, &g_font_menu1, &g_font_file, &g_font_main})
+        font->release_textures();
+    g_renderer.delete_all_textures();
+    g_renderer.free_video();
+
+    char page[1024];
+    GetPrivateProfileStringA("Html", "FileName", "index.html", page, sizeof page, "data/html.ini");
+    page_open_in_folder("html", page);
+}
+
+}  // namespace
+
+void language_load(int language)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "data/Textes%d.txt", language);
+    texts_load(path);
+    std::snprintf(path, sizeof path, "data/Aide%d.txt", language);
+    help_texts_load(path);
+    mode_names_refresh();
+}
+
+void mode_names_refresh()
+{
+    for (int i = 0; i < 6; i++) g_mode_names[i] = ui_text(71 + i);
+}
+
+void game_main()
+{
+    if (!start_up()) return;
+    shut_down(main_loop());
+}

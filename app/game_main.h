@@ -1,0 +1,40 @@
+// The game's spine: start-up, the screen loop and shutdown.
+#pragma once
+
+enum GameScreen {
+    SCREEN_LEAVE = -1,
+    SCREEN_MAIN_MENU = 0,
+    SCREEN_PLAY = 1,
+    SCREEN_HIGH_SCORES = 2,
+    SCREEN_CREDITS = 3,
+    SCREEN_NEW_GAME = 4,
+    SCREEN_QUIT_CONFIRM = 5,
+    SCREEN_OPTIONS = 6,
+    SCREEN_LEVEL_EDITOR = 7,
+    SCREEN_HELP = 11,
+    SCREEN_SCRIPT = 36,
+    SCREEN_SCRIPT_LIST = 37,
+};
+
+extern int g_game_screen;
+extern int g_exit_code;    // the leave code of screen -1: 1, or 2 after Escape on the main menu
+extern int g_video_failed; // no video device could be made: the program exits with 1
+extern const char* g_mode_names[6];
+extern char g_player_name[9];
+extern char g_game_name[512];
+extern char g_sub_title[512];
+
+// Test-only: called once per iteration of the screen loop, after the
+// message and before the frame; null in the program.
+extern void (*g_screen_loop_frame_hook)();
+
+// Runs the game from start-up to shutdown; the working directory is the
+// game folder.
+void game_main();
+
+// Loads data/Textes<N>.txt and data/Aide<N>.txt and refreshes g_mode_names.
+void language_load(int language);
+
+// Points g_mode_names at texts 71..76 of the current text table; called
+// after every load of the table.
+void mode_names_refresh();

@@ -1,0 +1,105 @@
+#include "app/menu_items.h"
+
+#include "app/game_main.h"
+#include "app/screen_options.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "game/high_scores.h"
+#include "game/settings.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
+#include "sound/sound_output.h"
+
+namespace {
+
+bool mouse_within(float left, float right, float top, float height)
+{
+    return left < g_mouse_x && g_mouse_x < right && top < g_mouse_y && g_mouse_y < top + height;
+}
+
+float scaled_width(const char* text) { return float(g_font_menu0.text_width(text)) * menu_scale(); }
+
+int draw_hoverable(const char* text, float x, float y, bool hovered)
+{
+    BitmapFont& font = hovered ? g_font_menu1 : g_font_menu0;
+    font.draw_text(x, y, text, menu_scale(), 1.0f, 1.0f, 1.0f);
+    return hovered ? 1 : 0;
+}
+
+}  // namespace
+
+float menu_scale() { return float(g_renderer.width) / 1024.0f; }
+
+float menu_line_height() { return float(g_font_menu0.glyph_height) * menu_scale(); }
+
+int menu_item_centred(const char* text, float y)
+{
+    const float width = scaled_width(text);
+    const float centre = float(g_renderer.width / 2);
+    const bool hovered = mouse_within(centre - width / 2, centre + width / 2, y, menu_line_height());
+    return draw_hoverable(text, float(g_renderer.width) / 2 - width / 2, y, hovered);
+}
+
+void menu_title_centred(const char* text, float y)
+{
+    g_font_menu0.draw_text_centred(float(g_renderer.width) / 2, y, text, menu_scale(), 1.0f, 1.0f, 1.0f);
+}
+
+int menu_item_at(const char* text, float x, float y)
+{
+    const bool hovered = mouse_within(x, x + scaled_width(text), y, menu_line_height());
+    return draw_hoverable(text, x, y, hovered);
+}
+
+int menu_item_centred_at(const char* text, float x, float y)
+{
+    const float width = scaled_width(text);
+    const bool hovered = mouse_within(x - width / 2, x + width / 2, y, menu_line_height());
+    return draw_hoverable(text, x - width / 2, y, hovered);
+}
+
+void menu_click_sound()
+{
+    if (g_setting_sound_system == 1) sound_play(g_snd_menu, 0);
+}
+
+void screen_main_menu()
+{
+    static const int item_texts[7] = {0, 1, 2, 3, 5, 6, 8};
+    const float top = float(g_renderer.height) / 2;
+    int hovered = -1;
+    for (int k = 0; k < 7; k++)
+        if (menu_item_centred(ui_text(item_texts[k]), top + float(k) * menu_line_height())) hovered = k;
+    if (g_left_click != 1) return;
+    g_left_click = 0;
+    switch (hovered) {
+    case 0:
+        g_game_screen = SCREEN_NEW_GAME;
+        break;
+    case 1:
+        g_game_screen = SCREEN_HIGH_SCORES;
+        g_score_table_shown = 0;
+        break;
+    case 2:
+        g_game_screen = SCREEN_HELP;
+        // The help screen's models are loaded and its scroll set to 0 here.
+        break;
+    case 3:
+        g_game_screen = SCREEN_OPTIONS;
+        g_options_entry_resolution = g_setting_resolution;
+        break;
+    case 4:
+        g_game_screen = SCREEN_CREDITS;
+        break;
+    case 5:
+        g_game_screen = SCREEN_SCRIPT;
+        break;
+    case 6:
+        g_game_screen = SCREEN_QUIT_CONFIRM;
+        g_exit_code = 1;
+        break;
+    default:
+        return;
+    }
+    menu_click_sound();
+}

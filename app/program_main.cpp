@@ -1,0 +1,56 @@
+#include "app/program_main.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app_window.h"
+#include "app/game_folder.h"
+#include "app/game_main.h"
+#include "platform/window/win_window.h"
+
+namespace {
+
+void print_usage(FILE* out, const char* program)
+{
+    std::fprintf(out,
+                 "Usage: %s [--data-dir DIR]\n"
+                 "Starts the game from the first folder holding data/, searched in this order:\n"
+                 "  1. --data-dir DIR (relative to the working directory)\n"
+                 "  2. $GAME_DATA_DIR\n"
+                 "  3. the folder of this program\n"
+                 "  4. the installed data folder beside it\n"
+                 "The working directory itself is not searched.\n"
+                 "GAME_WINDOWED=1 opens a window instead of the full screen.\n",
+                 program);
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv)
+{
+    const char* data_dir = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            print_usage(stdout, argv[0]);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+            data_dir = argv[++i];
+        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
+            data_dir = argv[i] + 11;
+        } else {
+            std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[i]);
+            print_usage(stderr, argv[0]);
+            return 2;
+        }
+    }
+    if (int refused = app_enter_game_folder(data_dir)) return refused;
+
+    char command_line[] = "";
+    app_win_main(HINSTANCE(1), nullptr, command_line, SW_SHOWNORMAL);
+    window_close_all();
+    SDL_Quit();
+    return g_video_failed ? 1 : 0;
+}

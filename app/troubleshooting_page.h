@@ -1,0 +1,17 @@
+// The page written when no video device can be made: it names the display
+// adapter and points the player to driver updates.
+#pragma once
+
+#include <string>
+
+// What the system names as the display adapter without a device: the PCI
+// vendor:device of the first card under /sys/class/drm, else the SDL video
+// driver's name; at most 127 bytes, in a static buffer.
+const char* display_adapter_name();
+
+// The text with & < > " written as HTML entities.
+std::string html_escaped(const char* text);
+
+// Writes the page with the adapter's description (HTML-escaped) to path;
+// 0, or -1 when the file cannot be written.
+int troubleshooting_write(const char* path);

@@ -1,0 +1,28 @@
+// The player's folders: the game folder named in "repertoire.ini" with its
+// captures, saves and data sub-folders and the three personal level folders.
+//
+// GamePath forms: "X:\..." is a drive path of the path layer; "/..." is an
+// absolute path; "\..." lies on the start drive (the drive letter of the
+// start folder when it has one, else "c"); anything else is relative to the
+// start folder, and moves under $XDG_DATA_HOME/orvinax/ when it cannot be
+// made or written there.
+#pragma once
+
+#include <string>
+
+extern std::string g_saves_dir;       // ".../<SubDir2>/"
+extern std::string g_captures_dir;    // ".../<SubDir1>/"
+extern std::string g_config_path;     // g_saves_dir + "config.txt"
+extern std::string g_highscores_path; // g_saves_dir + "highscores.dat"
+
+// Builds the folders and paths from the current directory and
+// $XDG_DATA_HOME ($HOME/.local/share when unset). On a first run (no
+// config.txt) writes the default settings, and the reset high scores when
+// the score file is missing or damaged.
+void paths_init();
+
+// The same with the start folder and the user data folder given.
+void paths_init_at(const std::string& start_dir, const std::string& user_data_dir);
+
+// $XDG_DATA_HOME, else $HOME/.local/share.
+std::string user_data_dir();

@@ -1,0 +1,109 @@
+#include "game/high_scores.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "game/atomic_file.h"
+#include "game/game_paths.h"
+#include "platform/win32/win_files.h"
+
+HighScoreEntry g_high_scores[HIGH_SCORE_TABLES * HIGH_SCORE_ROWS];
+int g_score_table_shown = 0;
+
+namespace {
+
+constexpr int RESET_TOP_SCORE = 250000;
+constexpr int RESET_STEP = 25000;
+
+void entry_set(HighScoreEntry* entry, int score, const char* name)
+{
+    std::memset(entry, 0, sizeof *entry);
+    entry->score = score;
+    size_t length = strnlen(name, HIGH_SCORE_NAME_SIZE - 1);
+    std::memcpy(entry->name, name, length);
+}
+
+}  // namespace
+
+void highscores_reset()
+{
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++)
+        for (int r = 0; r < HIGH_SCORE_ROWS; r++)
+            entry_set(&g_high_scores[t * HIGH_SCORE_ROWS + r], RESET_TOP_SCORE - RESET_STEP * r, "Q.E.V.");
+}
+
+int highscores_insert(int table, int score, const char* name)
+{
+    if (table < 0 || table >= HIGH_SCORE_TABLES) return -1;
+    HighScoreEntry* rows = &g_high_scores[table * HIGH_SCORE_ROWS];
+    int row = 0;
+    while (row < HIGH_SCORE_ROWS && rows[row].score >= score) row++;
+    if (row == HIGH_SCORE_ROWS) return -1;
+    std::memmove(&rows[row + 1], &rows[row], sizeof(HighScoreEntry) * (HIGH_SCORE_ROWS - 1 - row));
+    entry_set(&rows[row], score, name);
+    return row;
+}
+
+void highscores_to_bytes(const HighScoreEntry* tables, uint8_t* bytes)
+{
+    std::memset(bytes, 0, HIGH_SCORE_FILE_BYTES);
+    for (int k = 0; k < HIGH_SCORE_TABLES * HIGH_SCORE_ROWS; k++) {
+        uint8_t* entry = bytes + size_t(k) * HIGH_SCORE_ENTRY_BYTES;
+        uint32_t score = uint32_t(tables[k].score);
+        for (int i = 0; i < 4; i++) entry[i] = uint8_t(score >> (8 * i));
+        std::memcpy(entry + 4, tables[k].name, strnlen(tables[k].name, HIGH_SCORE_NAME_SIZE - 1));
+    }
+}
+
+void highscores_from_bytes(const uint8_t* bytes, HighScoreEntry* tables)
+{
+    for (int k = 0; k < HIGH_SCORE_TABLES * HIGH_SCORE_ROWS; k++) {
+        const uint8_t* entry = bytes + size_t(k) * HIGH_SCORE_ENTRY_BYTES;
+        uint32_t score = uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16 |
+                         uint32_t(entry[3]) << 24;
+        std::memset(&tables[k], 0, sizeof tables[k]);
+        tables[k].score = int32_t(score);
+        const char* name = reinterpret_cast<const char*>(entry + 4);
+        std::memcpy(tables[k].name, name, strnlen(name, HIGH_SCORE_NAME_SIZE - 1));
+    }
+}
+
+int highscores_save()
+{
+    std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, bytes.data());
+    return atomic_file_write(g_highscores_path.c_str(), bytes.data(), bytes.size());
+}
+
+int highscores_load()
+{
+    FILE* file = win_fopen(g_highscores_path.c_str(), "rb");
+    if (!file) {
+        highscores_reset();
+        return 0;
+    }
+    std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES + 1);
+    size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    if (size != HIGH_SCORE_FILE_BYTES) {
+        std::fprintf(stderr, "%s is damaged (%s 7920 bytes): the high scores start afresh\n",
+                     g_highscores_path.c_str(), size < HIGH_SCORE_FILE_BYTES ? "under" : "over");
+        highscores_reset();
+        return 0;
+    }
+    highscores_from_bytes(bytes.data(), g_high_scores);
+    return 1;
+}
+
+const char* text_to_upper(const char* text)
+{
+    static char upper[512];
+    size_t length = strnlen(text, sizeof upper - 1);
+    for (size_t i = 0; i < length; i++) {
+        char c = text[i];
+        upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    upper[length] = 0;
+    return upper;
+}

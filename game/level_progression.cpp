@@ -1,0 +1,37 @@
+#include "game/level_progression.h"
+
+#include "engine/core/helpers.h"
+
+std::string g_level_dir = "data/";
+int g_bonus_file_count = 1;
+
+namespace {
+
+bool is_bonus_slot(int counter) { return counter % 5 == 0 && counter > 4; }
+
+int level_file_exists(const std::string& name) { return file_exists((g_level_dir + name).c_str()); }
+
+}  // namespace
+
+int level_counter_to_file(int counter)
+{
+    const int bonus_files = g_bonus_file_count < 1 ? 1 : g_bonus_file_count;
+    if (is_bonus_slot(counter)) return -1 - (counter / 5) % bonus_files;
+    // Bonus slots below the counter: 5, 10, ... up to counter - 1.
+    const int bonus_slots_below = counter > 5 ? (counter - 1) / 5 : 0;
+    return counter - bonus_slots_below;
+}
+
+int level_file_find(int n, std::string& name)
+{
+    name = "niveau" + std::to_string(n) + ".niv";
+    if (level_file_exists(name)) return 1;
+    name = "level" + std::to_string(n) + ".niv";
+    return level_file_exists(name);
+}
+
+int level_file_find_bonus(int b, std::string& name)
+{
+    name = "bonus" + std::to_string(b) + ".niv";
+    return level_file_exists(name);
+}

@@ -1,0 +1,23 @@
+// Which level file a game's level counter names: four counters of five name
+// ordinary levels ("niveau<n>.niv", else "level<n>.niv"), every fifth from 5
+// on names a bonus level ("bonus<b>.niv").
+#pragma once
+
+#include <string>
+
+// The level folder of the game being played, ending with "/".
+extern std::string g_level_dir;
+
+// The number of bonus files the bonus slots cycle through (NB_LEVEL of the
+// BONUS block); below 1 counts as 1.
+extern int g_bonus_file_count;
+
+// n >= 0: ordinary level file n; a negative r: bonus file -1 - r.
+int level_counter_to_file(int counter);
+
+// 1 when g_level_dir holds "niveau<n>.niv" or, failing that, "level<n>.niv";
+// the name tried last (without the folder) is left in `name`.
+int level_file_find(int n, std::string& name);
+
+// 1 when g_level_dir holds "bonus<b>.niv"; the name goes to `name`.
+int level_file_find_bonus(int b, std::string& name);

@@ -1,0 +1,28 @@
+// The player's settings and their file config.txt: nine lines "KEY value",
+// read back by position (the key words are not compared).
+#pragma once
+
+#include "sound/game_sounds.h"  // g_setting_sound_system, the "CARTESON" setting
+
+extern int g_setting_resolution;    // display mode 0..3 (640x480 .. 1280x1024)
+extern int g_setting_sound;         // effects play
+extern int g_setting_music;         // music plays
+extern int g_setting_volume;        // music volume 0..10
+extern int g_setting_language;      // N of data/Textes<N>.txt and data/Aide<N>.txt
+extern unsigned char g_setting_collision;
+extern int g_setting_glow;          // glowing menu backdrop
+extern int g_setting_online_scores; // 0 automatic, 1 ask, 2 never (not saved)
+extern int g_setting_vsync;         // presentation waits for the retrace (not saved)
+
+// The values of a first run.
+void settings_set_defaults();
+
+// 1 when data/Textes<N>.txt exists (relative to the current directory).
+int language_available(int language);
+
+// Reads g_config_path. Pairs the file lacks, cannot hold (a word over 511
+// characters ends the reading) or holds out of range take their defaults.
+void config_read();
+
+// Writes the settings to g_config_path, replacing it whole; 0 or -1.
+int config_write();

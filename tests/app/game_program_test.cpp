@@ -1,0 +1,175 @@
+// The whole program on a small game folder: the program's own entry runs in
+// a child process, driven frame by frame through the screen loop's hook.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/game_main.h"
+#include "app/menu_items.h"
+#include "app/page_opener.h"
+#include "app/program_main.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "game/high_scores.h"
+#include "platform/d3d9/d3d9_test_hooks.h"
+#include "platform/window/win_keys.h"
+#include "platform/window/win_messages.h"
+#include "platform/window/window_test_hooks.h"
+#include "tests/app/front_end_files_fixture.h"
+#include "tests/app/game_data_fixture.h"
+
+namespace {
+
+constexpr const char* FIRST_RUN_CONFIG =
+    "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 10\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
+    "COLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+
+// One step of a scripted run: at frame `frame`, act.
+struct ScriptStep {
+    int frame;
+    void (*act)();
+};
+
+const ScriptStep* g_script = nullptr;
+int g_frame = 0;
+
+void scripted_frame()
+{
+    g_frame++;
+    for (const ScriptStep* step = g_script; step && step->act; step++)
+        if (step->frame == g_frame) step->act();
+}
+
+class GameProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        game_ = scratch_.path() + "/game";
+        game_data::write(game_);
+        setenv("XDG_DATA_HOME", (scratch_.path() + "/xdg").c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        unsetenv("GAME_NO_BROWSER");
+    }
+
+    // Runs the program's entry on the game folder with the script; exits
+    // with its code (called in the child).
+    [[noreturn]] void run(const ScriptStep* script)
+    {
+        window_test_set_desktop_size(800, 600);
+        g_script = script;
+        g_frame = 0;
+        g_screen_loop_frame_hook = scripted_frame;
+        g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
+        std::string dir = game_;
+        char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--data-dir"), dir.data(), nullptr};
+        std::exit(program_main(3, argv));
+    }
+
+    std::string saves() const { return game_ + "/Games/Saves/"; }
+
+    ScratchFolder scratch_;
+    std::string game_;
+};
+
+// The pixel at (x, y) from the top of a 24-bit bottom-up TGA.
+struct Rgb {
+    int r, g, b;
+};
+Rgb tga_pixel(const std::string& tga, int width, int height, int x, int y)
+{
+    const size_t at = 18 + (size_t(height - 1 - y) * width + x) * 3;
+    return {uint8_t(tga[at + 2]), uint8_t(tga[at + 1]), uint8_t(tga[at])};
+}
+
+TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
+{
+    static const ScriptStep script[] = {
+        {1, [] { g_mouse_x = 100, g_mouse_y = 100; }},
+        {3, [] { g_keys[VK_F9] = 1; }},
+        {5, [] { g_keys[VK_ESCAPE] = 1; }},
+        {7, [] {
+             if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
+         }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "page opened: file://.*/html/index.html");
+
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+    const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
+    ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
+    EXPECT_EQ(uint8_t(tga[2]), 2);  // uncompressed true colour
+    EXPECT_EQ(uint8_t(tga[12]) | uint8_t(tga[13]) << 8, 800);
+    EXPECT_EQ(uint8_t(tga[14]) | uint8_t(tga[15]) << 8, 600);
+    EXPECT_EQ(uint8_t(tga[16]), 24);
+
+    // Seven red menu lines, s L = 20 x 800 / 1024 apart from h / 2; the
+    // first glyph of each starts left of the centre.
+    const float line = 20.0f * 800.0f / 1024.0f;
+    for (int k = 0; k < 7; k++) {
+        const Rgb glyph = tga_pixel(tga, 800, 600, 397, 300 + int(k * line + line / 2));
+        EXPECT_GT(glyph.r, 200) << "line " << k;
+        EXPECT_LT(glyph.g, 50) << "line " << k;
+    }
+    EXPECT_LT(tga_pixel(tga, 800, 600, 397, 300 + int(7 * line + line / 2)).r, 50);
+    // The cursor: a blue quad of 800 / 32 = 25 pixels at the mouse.
+    const Rgb cursor = tga_pixel(tga, 800, 600, 112, 112);
+    EXPECT_GT(cursor.b, 200);
+    EXPECT_LT(cursor.r, 50);
+    EXPECT_LT(tga_pixel(tga, 800, 600, 130, 112).b, 50);
+}
+
+TEST_F(GameProgram, QuitMessageEndsWithSettingsWritten)
+{
+    static const ScriptStep script[] = {
+        {2, [] { g_setting_volume = 4; }},
+        {3, [] { PostQuitMessage(0); }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
+{
+    std::filesystem::remove(game_ + "/data/Aide0.txt");
+    EXPECT_EXIT(run(nullptr), ::testing::ExitedWithCode(2), "data/Aide0.txt");
+    EXPECT_FALSE(std::filesystem::exists(game_ + "/Games"));
+}
+
+// An adapter that refuses both device types: the troubleshooting path.
+void refuse_devices()
+{
+    D3D9TestAdapter adapter;
+    adapter.hal_result = D3DERR_NOTAVAILABLE;
+    adapter.ref_result = D3DERR_NOTAVAILABLE;
+    d3d9_inject_adapter(&adapter);
+}
+
+TEST_F(GameProgram, NoVideoDeviceWritesAndOpensTheTroubleshootingPageAndExitsOne)
+{
+    EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
+                "No video device.*page opened: file://.*/game/troubleshooting.html");
+    const std::string page = file_bytes(game_ + "/troubleshooting.html");
+    EXPECT_NE(page.find("TroubleShooting"), std::string::npos);
+    // Nothing saved at exit: the files are those of the first run.
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+    highscores_reset();
+    std::vector<uint8_t> reset(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, reset.data());
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat"), std::string(reset.begin(), reset.end()));
+}
+
+TEST_F(GameProgram, TroubleshootingPageGoesToTheSavesFolderWhenTheWorkingFolderRefusesIt)
+{
+    std::filesystem::create_directories(game_ + "/troubleshooting.html");
+    EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
+                "page opened: file://.*/Games/Saves/troubleshooting.html");
+    EXPECT_NE(file_bytes(saves() + "troubleshooting.html").find("TroubleShooting"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "game/high_scores.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/game_paths.h"
+#include "tests/app/front_end_files_fixture.h"
+
+namespace {
+
+class HighScores : public PlayerFilesFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFilesFixture::SetUp();
+        g_highscores_path = scratch_.path() + "/highscores.dat";
+        highscores_reset();
+    }
+};
+
+std::vector<uint8_t> table_bytes(int table)
+{
+    const auto* first = reinterpret_cast<const uint8_t*>(&g_high_scores[table * HIGH_SCORE_ROWS]);
+    return std::vector<uint8_t>(first, first + sizeof(HighScoreEntry) * HIGH_SCORE_ROWS);
+}
+
+TEST_F(HighScores, InsertKeepsEarlierTiesAndOtherTables)
+{
+    std::vector<std::vector<uint8_t>> others;
+    for (int t = 1; t < HIGH_SCORE_TABLES; t++) others.push_back(table_bytes(t));
+
+    EXPECT_EQ(highscores_insert(0, 250000, "A"), 1);
+    highscores_reset();
+    EXPECT_EQ(highscores_insert(0, 250001, "B"), 0);
+    EXPECT_EQ(g_high_scores[9].score, 50000);  // 25,000 dropped out
+    EXPECT_EQ(g_high_scores[1].score, 250000);
+    const std::vector<uint8_t> before = table_bytes(0);
+    EXPECT_EQ(highscores_insert(0, 25000, "C"), -1);
+    EXPECT_EQ(table_bytes(0), before);
+
+    highscores_reset();
+    EXPECT_EQ(highscores_insert(0, 150000, "TIE"), 5);
+    EXPECT_EQ(g_high_scores[4].score, 150000);
+    EXPECT_STREQ(g_high_scores[4].name, "Q.E.V.");
+
+    const std::string name127(127, 'n'), name200(200, 'm');
+    highscores_insert(0, 900000, name127.c_str());
+    EXPECT_EQ(std::string(g_high_scores[0].name), name127);
+    highscores_insert(0, 900001, name200.c_str());
+    EXPECT_EQ(std::string(g_high_scores[0].name), std::string(127, 'm'));
+
+    for (int t = 1; t < HIGH_SCORE_TABLES; t++) EXPECT_EQ(table_bytes(t), others[t - 1]) << t;
+}
+
+TEST_F(HighScores, FileLayoutRoundTrips)
+{
+    const size_t k = 2 * 10 + 9;
+    g_high_scores[k].score = -7;
+    std::memset(g_high_scores[k].name, 0, HIGH_SCORE_NAME_SIZE);
+    std::strcpy(g_high_scores[k].name, "neg");
+    ASSERT_EQ(highscores_save(), 0);
+    const std::string bytes = file_bytes(g_highscores_path);
+    ASSERT_EQ(bytes.size(), HIGH_SCORE_FILE_BYTES);
+    int32_t score;
+    std::memcpy(&score, bytes.data() + 132 * k, 4);
+    EXPECT_EQ(score, -7);
+    EXPECT_EQ(bytes.substr(132 * k + 4, 4), std::string("neg\0", 4));
+    EXPECT_TRUE(bytes.substr(132 * k + 4 + 3, 125) == std::string(125, '\0'));
+    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 250000);
+
+    const std::vector<uint8_t> tables = table_bytes(2);
+    highscores_reset();
+    EXPECT_EQ(highscores_load(), 1);
+    EXPECT_EQ(table_bytes(2), tables);
+    ASSERT_EQ(highscores_save(), 0);
+    EXPECT_EQ(file_bytes(g_highscores_path), bytes);
+}
+
+TEST_F(HighScores, DamagedFilesLoadAsResetTables)
+{
+    highscores_insert(0, 999999, "X");
+    std::vector<uint8_t> reset_bytes(HIGH_SCORE_FILE_BYTES);
+    for (size_t size : {size_t(7919), size_t(8000), size_t(0)}) {
+        std::string contents(size, '\x7f');
+        scratch_.write("highscores.dat", contents);
+        highscores_insert(0, 999999, "X");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(highscores_load(), 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("highscores.dat"), std::string::npos);
+        EXPECT_EQ(g_high_scores[0].score, 250000) << size;
+        EXPECT_STREQ(g_high_scores[0].name, "Q.E.V.");
+    }
+    std::filesystem::remove(g_highscores_path);
+    highscores_insert(0, 999999, "X");
+    EXPECT_EQ(highscores_load(), 0);
+    EXPECT_EQ(g_high_scores[0].score, 250000);
+
+    std::string unterminated(HIGH_SCORE_FILE_BYTES, 'z');
+    scratch_.write("highscores.dat", unterminated);
+    EXPECT_EQ(highscores_load(), 1);
+    EXPECT_EQ(std::string(g_high_scores[59].name), std::string(127, 'z'));
+}
+
+TEST(TextToUpper, ChangesOnlyAsciiLetters)
+{
+    EXPECT_STREQ(text_to_upper("mode \xe9t\xe9 2-b"), "MODE \xe9T\xe9 2-B");
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// Menu lines, the main menu and the high-score screen on a real device with
+// the fixture fonts (menu0 red, menu1 green, 20 pixels high).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/front_end_screens.h"
+#include "app/game_main.h"
+#include "app/menu_items.h"
+#include "app/screen_options.h"
+#include "engine/renderer.h"
+#include "game/high_scores.h"
+#include "game/settings.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
+#include "platform/d3d9/d3d9_test_hooks.h"
+#include "platform/window/win_keys.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/game_data_fixture.h"
+#include "tests/platform/win32/scratch_folder.h"
+
+namespace {
+
+class FrontEndScreens : public AppWindowFixture {
+protected:
+    void SetUp() override
+    {
+        AppWindowFixture::SetUp();
+        game_data::write(scratch_.path());
+        scratch_.enter();
+        texts_load("data/Textes0.txt");
+        mode_names_refresh();
+        g_renderer.set_window(g_hwnd);
+        ASSERT_NE(g_renderer.create_device(1024, 768, 1), 0);
+        for (BitmapFont* font : {&g_font_menu0, &g_font_menu1}) font->set_renderer(&g_renderer);
+        g_font_menu0.build("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210);
+        g_font_menu1.build("data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 212);
+        g_game_screen = SCREEN_MAIN_MENU;
+        g_exit_code = 1;
+    }
+    void TearDown() override
+    {
+        g_font_menu0.release_textures();
+        g_font_menu1.release_textures();
+        g_renderer.free_video();
+        texts_free();
+        AppWindowFixture::TearDown();
+    }
+
+    // One frame of a screen function with the mouse at (x, y).
+    template <typename Screen>
+    void frame(Screen screen, int x, int y, int click = 0)
+    {
+        g_mouse_x = x;
+        g_mouse_y = y;
+        g_left_click = click;
+        // A frame right after a device reset may be skipped.
+        bool begun = false;
+        for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
+        ASSERT_TRUE(begun);
+        g_renderer.clear();
+        screen();
+        g_renderer.end_frame();
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(FrontEndScreens, HoverEdgesAreStrict)
+{
+    const int width = g_font_menu0.text_width(ui_text(0));  // s = 1 at 1024 pixels
+    const int line = g_font_menu0.glyph_height;
+    ASSERT_GT(width, 0);
+    struct Case {
+        float x, y;
+        int hovered;
+    };
+    const float left = 512.0f - float(width) / 2;
+    const Case cases[] = {
+        {left, 390, 0}, {left + 1, 390, 1}, {512, 384, 0}, {512, 385, 1}, {512, 384.0f + line, 0},
+    };
+    for (const Case& c : cases) {
+        g_mouse_x = int(c.x);
+        g_mouse_y = int(c.y);
+        EXPECT_EQ(menu_item_centred(ui_text(0), 384), c.hovered) << c.x << ", " << c.y;
+    }
+    EXPECT_FLOAT_EQ(menu_scale(), 1.0f);
+}
+
+TEST_F(FrontEndScreens, MainMenuItemsLeadToTheirScreens)
+{
+    const int line = g_font_menu0.glyph_height;
+    const int screens[7] = {SCREEN_NEW_GAME, SCREEN_HIGH_SCORES, SCREEN_HELP,        SCREEN_OPTIONS,
+                            SCREEN_CREDITS,  SCREEN_SCRIPT,      SCREEN_QUIT_CONFIRM};
+    for (int k = 0; k < 7; k++) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        g_score_table_shown = 3;
+        g_exit_code = 2;
+        frame(screen_main_menu, 512, 384 + k * line + line / 2, 1);
+        EXPECT_EQ(g_game_screen, screens[k]) << k;
+        EXPECT_EQ(g_left_click, 0);
+    }
+    EXPECT_EQ(g_exit_code, 1);
+    g_game_screen = SCREEN_MAIN_MENU;
+    frame(screen_main_menu, 10, 390, 1);  // beside every item: consumed, nothing happens
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(g_left_click, 0);
+}
+
+TEST_F(FrontEndScreens, HighScoreItemsStepResetAndLeave)
+{
+    highscores_reset();
+    g_game_screen = SCREEN_HIGH_SCORES;
+    const float line = float(g_font_menu0.glyph_height);
+    const int items_y = int(768 - 60 - 3.2f * line + line / 2);
+    g_score_table_shown = 0;
+    frame(screen_high_scores, 1024 / 3, items_y, 1);  // previous
+    EXPECT_EQ(g_score_table_shown, 5);
+    frame(screen_high_scores, 2 * 1024 / 3, items_y, 1);  // next
+    EXPECT_EQ(g_score_table_shown, 0);
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++) highscores_insert(t, 999999, "X");
+    frame(screen_high_scores, 512, int(768 - 60 - line + line / 2), 1);  // reset
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++) EXPECT_EQ(g_high_scores[t * HIGH_SCORE_ROWS].score, 250000) << t;
+    EXPECT_EQ(g_game_screen, SCREEN_HIGH_SCORES);
+    frame(screen_high_scores, 512, int(768 - 60 + line / 2), 1);  // back
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_STREQ(text_to_upper(g_mode_names[0]), "MODE0");
+}
+
+TEST_F(FrontEndScreens, QuitConfirmationAnswers)
+{
+    const float line = float(g_font_menu0.glyph_height);
+    const int answer_y = int(384 + line + line / 2);
+    g_game_screen = SCREEN_QUIT_CONFIRM;
+    frame(screen_quit_confirm, 512 + 60 + 3, answer_y, 1);  // no
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    g_game_screen = SCREEN_QUIT_CONFIRM;
+    frame(screen_quit_confirm, 512 - 60 - 3, answer_y, 1);  // yes
+    EXPECT_EQ(g_game_screen, SCREEN_LEAVE);
+    g_game_screen = SCREEN_QUIT_CONFIRM;
+    g_keys[VK_ESCAPE] = 1;
+    frame(screen_quit_confirm, 0, 0);
+    EXPECT_EQ(g_game_screen, SCREEN_LEAVE);
+    EXPECT_EQ(g_keys[VK_ESCAPE], 0);
+}
+
+class OptionsScreen : public FrontEndScreens {
+protected:
+    void SetUp() override
+    {
+        FrontEndScreens::SetUp();
+        settings_set_defaults();
+        g_setting_sound_system = 0;
+        g_setting_vsync = 1;
+        g_setting_online_scores = 2;
+        g_setting_resolution = 2;  // the device's 1024 x 768
+        g_options_entry_resolution = 2;
+        g_language_count = 1;
+        g_game_screen = SCREEN_OPTIONS;
+    }
+    void TearDown() override
+    {
+        d3d9_trace_enable(false);
+        d3d9_trace_clear();
+        FrontEndScreens::TearDown();
+    }
+    // A click on line k of the screen (laid out at 1024 x 768).
+    void click(int k, bool right = false)
+    {
+        const int line = g_font_menu0.glyph_height;
+        g_right_click = right ? 1 : 0;
+        frame(screen_options, 512, 384 + k * line + line / 2, right ? 0 : 1);
+    }
+    static int device_makes()
+    {
+        int count = 0;
+        for (const std::string& call : d3d9_trace_calls())
+            count += call.rfind("CreateDevice(", 0) == 0 || call.rfind("Reset(", 0) == 0;
+        return count;
+    }
+};
+
+TEST_F(OptionsScreen, ModeChangesTakeEffectOnlyOnLeaving)
+{
+    d3d9_trace_enable(true);
+    click(0);
+    EXPECT_EQ(g_setting_resolution, 3);
+    click(0, true);
+    EXPECT_EQ(g_setting_resolution, 2);
+    click(10);  // back: the entry mode again, nothing reset
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(device_makes(), 0);
+
+    g_game_screen = SCREEN_OPTIONS;
+    click(0, true);
+    EXPECT_EQ(g_setting_resolution, 1);
+    click(10);
+    EXPECT_GE(device_makes(), 1);
+    EXPECT_EQ(g_renderer.width, 800);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+}
+
+TEST_F(OptionsScreen, VerticalSyncResetsAtOnceOnlyInTheEntryMode)
+{
+    d3d9_trace_enable(true);
+    click(7);
+    EXPECT_EQ(g_setting_vsync, 0);
+    EXPECT_GE(device_makes(), 1);
+    d3d9_trace_clear();
+    g_setting_resolution = 3;
+    click(7);
+    EXPECT_EQ(g_setting_vsync, 1);
+    EXPECT_EQ(device_makes(), 0);
+}
+
+TEST_F(OptionsScreen, ValuesStayInTheirRanges)
+{
+    g_setting_volume = 10;
+    click(4);
+    EXPECT_EQ(g_setting_volume, 10);
+    g_setting_volume = 0;
+    click(4, true);
+    EXPECT_EQ(g_setting_volume, 0);
+    click(4);
+    EXPECT_EQ(g_setting_volume, 1);
+    const int online[] = {0, 1, 2};
+    for (int expected : online) {
+        click(8);
+        EXPECT_EQ(g_setting_online_scores, expected);
+    }
+    click(5);
+    EXPECT_EQ(g_setting_3d_off, 1);
+    click(6);
+    EXPECT_EQ(g_setting_collision, 1);
+    click(9);
+    EXPECT_EQ(g_setting_glow, 0);
+}
+
+TEST_F(OptionsScreen, LanguageLineCyclesAndFallsBackWhenFilesAreMissing)
+{
+    game_data::write_text(scratch_.path() + "/data/Textes1.txt", "\"Un\" \"END\"");
+    game_data::write_text(scratch_.path() + "/data/Aide1.txt", "Aide\nEND\n");
+    g_language_count = 3;
+    click(10);
+    EXPECT_EQ(g_setting_language, 1);
+    EXPECT_STREQ(ui_text(0), "Un");
+    click(10);  // data/Textes2.txt is missing
+    EXPECT_EQ(g_setting_language, 0);
+    EXPECT_STREQ(ui_text(0), "T0");
+    click(11);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    g_language_count = 1;
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/front_end_values.h"
+#include "game/high_scores.h"
+#include "tests/app/front_end_files_fixture.h"
+
+namespace {
+
+constexpr const char* FIRST_RUN_CONFIG =
+    "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 10\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
+    "COLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+
+using GameFolders = PlayerFilesFixture;
+
+TEST_F(GameFolders, GamePathFormsGiveTheirSavesFolders)
+{
+    struct Case {
+        const char* game_path;  // null: no repertoire.ini
+        const char* start;      // null: the scratch start folder
+        std::string saves;
+    };
+    const std::string absolute = scratch_.path() + "/srv/q/";
+    const Case cases[] = {
+        {nullptr, nullptr, "c:/QEV Games/Saves/"},
+        {"Games\\QEV\\", "d:\\play", "d:/play/Games/QEV/Saves/"},
+        {"\\Games\\", "d:\\play", "d:/Games/Saves/"},
+        {"\\Games\\", nullptr, "c:/Games/Saves/"},
+        {absolute.c_str(), nullptr, absolute + "Saves/"},
+        {"Games\\QEV", "d:\\play", "d:/play/Games/QEV/Saves/"},
+    };
+    std::filesystem::create_directories(drives_ + "/d/play");
+    for (const Case& c : cases) {
+        std::filesystem::remove(start_ + "/repertoire.ini");
+        if (c.game_path) write("repertoire.ini", std::string("[Path]\nGamePath=") + c.game_path + "\n");
+        if (c.start) std::filesystem::copy_file(start_ + "/repertoire.ini", drives_ + "/d/play/repertoire.ini",
+                                                std::filesystem::copy_options::overwrite_existing);
+        paths_init_at(c.start ? c.start : start_, user_data_);
+        SCOPED_TRACE(c.game_path ? c.game_path : "(no repertoire.ini)");
+        EXPECT_EQ(g_saves_dir, c.saves);
+        EXPECT_EQ(g_config_path, c.saves + "config.txt");
+        EXPECT_TRUE(std::filesystem::is_regular_file(win_resolve_path(g_config_path.c_str())));
+        for (const std::string& personal : g_personal_dirs)
+            EXPECT_TRUE(std::filesystem::is_directory(win_resolve_path(personal.c_str()))) << personal;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(drives_ + "/c/QEV Games/Saves/config.txt"));
+    EXPECT_EQ(g_personal_dirs[2], "d:/play/Games/QEV/Data/personal 3/");
+    EXPECT_EQ(g_captures_dir, "d:/play/Games/QEV/Captures/");
+}
+
+TEST_F(GameFolders, FirstRunWritesDefaultsAndKeepsExistingScores)
+{
+    write("repertoire.ini", "[Path]\nGamePath=Games\\\n");
+    g_setting_volume = 3;
+    init();
+    EXPECT_EQ(g_start_dir, start_);
+    EXPECT_EQ(file_bytes(start_ + "/Games/Saves/config.txt"), FIRST_RUN_CONFIG);
+    EXPECT_EQ(file_bytes(start_ + "/Games/Saves/highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+
+    // Scores kept when only the settings file is gone.
+    ASSERT_EQ(highscores_insert(0, 999999, "KEEP"), 0);
+    ASSERT_EQ(highscores_save(), 0);
+    const std::string scores = file_bytes(start_ + "/Games/Saves/highscores.dat");
+    std::filesystem::remove(start_ + "/Games/Saves/config.txt");
+    init();
+    EXPECT_EQ(file_bytes(start_ + "/Games/Saves/highscores.dat"), scores);
+    EXPECT_EQ(file_bytes(start_ + "/Games/Saves/config.txt"), FIRST_RUN_CONFIG);
+}
+
+TEST_F(GameFolders, UnwritableRelativeFolderMovesUnderUserData)
+{
+    write("repertoire.ini", "[Path]\nGamePath=Blocked\\Games\\\n");
+    write("Blocked", "a file where the folder should be");
+    testing::internal::CaptureStderr();
+    init();
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_saves_dir, user_data_ + "/orvinax/Blocked/Games/Saves/");
+    EXPECT_TRUE(std::filesystem::is_regular_file(user_data_ + "/orvinax/Blocked/Games/Saves/config.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(user_data_ + "/orvinax/Blocked/Games/Saves/highscores.dat"));
+    EXPECT_NE(message.find(user_data_ + "/orvinax/Blocked/Games"), std::string::npos) << message;
+}
+
+class SettingsFile : public PlayerFilesFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFilesFixture::SetUp();
+        write("repertoire.ini", "[Path]\nGamePath=G\\\n");
+        init();
+    }
+    void read(const std::string& text)
+    {
+        write("G/Saves/config.txt", text);
+        g_setting_resolution = -5;  // every value must come from the file or its default
+        config_read();
+    }
+};
+
+struct Values {
+    int resolution, sound_system, sound, music, volume, language, off_3d, collision, glow;
+    bool operator==(const Values&) const = default;
+};
+
+Values current()
+{
+    return {g_setting_resolution, g_setting_sound_system, g_setting_sound, g_setting_music, g_setting_volume,
+            g_setting_language, g_setting_3d_off, g_setting_collision, g_setting_glow};
+}
+
+void PrintTo(const Values& v, std::ostream* out)
+{
+    *out << v.resolution << ' ' << v.sound_system << ' ' << v.sound << ' ' << v.music << ' ' << v.volume << ' '
+         << v.language << ' ' << v.off_3d << ' ' << v.collision << ' ' << v.glow;
+}
+
+TEST_F(SettingsFile, ValuesLoadByPositionAndDamagedOnesTakeDefaults)
+{
+    write("data/Textes1.txt", "\"END\"");
+    const std::string long_word(600, 'W');
+    struct Case {
+        std::string text;
+        Values expected;
+    };
+    const Case cases[] = {
+        {"A 0\nB 0\nC 0\nD 0\nE 4\nF 1\nG 0\nH 7\nI 0\n", {0, 0, 0, 0, 4, 1, 1, 1, 0}},
+        {"RESOLUTION 9 CARTESON 5 SOUND -1 MUSIC 2 VOLUME -3 LANGUE 5 AFFICHAGE3D 1 COLLISION 0 ZAVRO_MANIAC 3",
+         {1, 1, 1, 1, 10, 0, 0, 0, 1}},
+        {"R 3 C 0 S 0 M 0 V 11 L 0 A 1 C 0 Z 0", {3, 0, 0, 0, 10, 0, 0, 0, 0}},
+        {"R 2\r\nC 0\r\nS 0\r\nM 0\r\n", {2, 0, 0, 0, 10, 0, 0, 0, 1}},
+        {"R 2 C 0 " + long_word + " 0 M 0 V 5", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
+        {"R 2 C 0 S x M 0", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
+        {"", {1, 1, 1, 1, 10, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        read(c.text);
+        EXPECT_EQ(current(), c.expected) << c.text.substr(0, 80);
+    }
+}
+
+TEST_F(SettingsFile, WriteThenReadKeepsEveryValue)
+{
+    write("data/Textes2.txt", "\"END\"");
+    const Values stored{3, 0, 1, 0, 7, 2, 1, 1, 0};
+    g_setting_resolution = stored.resolution;
+    g_setting_sound_system = stored.sound_system;
+    g_setting_sound = stored.sound;
+    g_setting_music = stored.music;
+    g_setting_volume = stored.volume;
+    g_setting_language = stored.language;
+    g_setting_3d_off = 1;
+    g_setting_collision = 1;
+    g_setting_glow = 0;
+    ASSERT_EQ(config_write(), 0);
+    settings_set_defaults();
+    config_read();
+    EXPECT_EQ(current(), stored);
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaults)
+{
+    std::filesystem::remove(start_ + "/G/Saves/config.txt");
+    g_setting_volume = 2;
+    config_read();
+    EXPECT_EQ(current(), (Values{1, 1, 1, 1, 10, 0, 0, 0, 1}));
+}
+
+}  // namespace

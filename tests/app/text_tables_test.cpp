@@ -1,0 +1,125 @@
+#include "game/text_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/win32/scratch_folder.h"
+#include "tools/writers/packed_text_writer.h"
+
+namespace {
+
+class TextTables : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        texts_free();
+        help_texts_free();
+    }
+    std::string write(const std::string& name, const std::string& contents)
+    {
+        scratch_.write(name, contents);
+        return scratch_.path() + "/" + name;
+    }
+    ScratchFolder scratch_;
+};
+
+std::vector<std::string> texts()
+{
+    std::vector<std::string> table;
+    for (int i = 0; i < g_text_count; i++) table.push_back(ui_text(i));
+    return table;
+}
+
+std::vector<std::string> help_lines()
+{
+    std::vector<std::string> table;
+    for (int i = 0; i < g_help_text_count; i++) table.push_back(g_help_texts[i]);
+    return table;
+}
+
+TEST_F(TextTables, EntriesFoldBlanksAndEndAtEND)
+{
+    texts_load(write("t.txt", "\"\"  \"a   b\n\t c\"\r\n\"one\" \"THE END\" \"END\" \"after\"").c_str());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"", "a b c", "one", "THE END", "END"}));
+    EXPECT_STREQ(ui_text(5), "");
+    EXPECT_STREQ(ui_text(-1), "");
+}
+
+TEST_F(TextTables, PlainLfAndPackedFormsGiveOneTable)
+{
+    const std::string lf = "\"Nouvelle partie\"\n\"Caf\xe9  cr\xe8me\"\n\"x\"\n\"END\"\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<uint8_t> zzz = packed_text_file(lf, false);
+    const std::vector<uint8_t> zzw = packed_text_file(crlf, true);
+    const std::vector<std::string> expected = {"Nouvelle partie", "Caf\xe9 cr\xe8me", "x", "END"};
+    for (const std::string& contents :
+         {lf, crlf, std::string(zzz.begin(), zzz.end()), std::string(zzw.begin(), zzw.end())}) {
+        texts_load(write("t.txt", contents).c_str());
+        EXPECT_EQ(texts(), expected);
+    }
+}
+
+TEST_F(TextTables, TableStopsAtItsRoomAndAtAMissingFile)
+{
+    std::string many;
+    for (int i = 0; i < 300; i++) many += "\"t" + std::to_string(i) + "\" ";
+    texts_load(write("t.txt", many).c_str());
+    EXPECT_EQ(g_text_count, 256);
+    EXPECT_STREQ(ui_text(255), "t255");
+    EXPECT_STREQ(ui_text(300), "");
+
+    texts_load(write("long.txt", "\"" + std::string(600, 'x') + " y\" \"END\"").c_str());
+    EXPECT_EQ(std::string(ui_text(0)).size(), 511u);
+    EXPECT_STREQ(ui_text(1), "END");
+
+    texts_load((scratch_.path() + "/missing.txt").c_str());
+    EXPECT_EQ(g_text_count, 0);
+    EXPECT_STREQ(ui_text(0), "");
+}
+
+TEST_F(TextTables, HelpLinesSplitAtAnyLineEnd)
+{
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        const std::string e = end;
+        help_texts_load(write("a.txt", "L1" + e + e + "L3" + e + "END" + e + "after" + e).c_str());
+        EXPECT_EQ(help_lines(), (std::vector<std::string>{"L1", "", "L3"})) << int(e.back());
+    }
+    help_texts_load(write("a.txt", "\xb2\xb2Titre\n\xe9t\xe9").c_str());
+    EXPECT_EQ(help_lines(), (std::vector<std::string>{"\xb2\xb2Titre", "\xe9t\xe9"}));
+
+    std::string many;
+    for (int i = 0; i < 1100; i++) many += "l\n";
+    help_texts_load(write("a.txt", many).c_str());
+    EXPECT_EQ(g_help_text_count, 1024);
+
+    help_texts_load(write("a.txt", std::string(600, 'y') + "\nEND\n").c_str());
+    ASSERT_EQ(g_help_text_count, 1);
+    EXPECT_EQ(std::string(g_help_texts[0]), std::string(511, 'y'));
+
+    help_texts_load((scratch_.path() + "/missing.txt").c_str());
+    EXPECT_EQ(g_help_text_count, 0);
+}
+
+TEST_F(TextTables, LanguageListCountsTheNamesRead)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"2\nEnglish\nFrancais\n", {"English", "Francais"}},
+        {"5 English Francais", {"English", "Francais"}},
+        {"1 " + std::string(300, 'n'), {std::string(255, 'n')}},
+        {"x English", {}},
+    };
+    for (const Case& c : cases) {
+        languages_load(write("languages.txt", c.text).c_str());
+        std::vector<std::string> names(g_languages, g_languages + g_language_count);
+        EXPECT_EQ(names, c.names) << c.text.substr(0, 20);
+    }
+}
+
+}  // namespace
