@@ -3,7 +3,6 @@
 #include "engine/core/helpers.h"
 
 std::string g_level_dir = "data/";
-int g_bonus_file_count = 1;
 
 namespace {
 

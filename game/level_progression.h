@@ -5,12 +5,10 @@
 
 #include <string>
 
+#include "game/main_description.h"  // g_bonus_file_count, from the main description
+
 // The level folder of the game being played, ending with "/".
 extern std::string g_level_dir;
-
-// The number of bonus files the bonus slots cycle through (NB_LEVEL of the
-// BONUS block); below 1 counts as 1.
-extern int g_bonus_file_count;
 
 // n >= 0: ordinary level file n; a negative r: bonus file -1 - r.
 int level_counter_to_file(int counter);
