@@ -200,7 +200,8 @@ bool state_value(Parser& p, EffectAssignment& a)
     }
     if (p.tok.kind == EffectTokenKind::Number) {
         if (!effect_number_value(a.state->values, negative ? -p.tok.number : p.tok.number, &a.value))
-            return fail(p, p.tok.line, "value " + describe(p.tok) + " out of range for " + a.state->name);
+            return fail(p, p.tok.line, "value '" + std::string(negative ? "-" : "") + p.tok.text + "' out of range for " +
+                                           a.state->name);
     } else if (negative || p.tok.kind != EffectTokenKind::Word ||
                !effect_value_word(a.state->values, p.tok.text, &a.value)) {
         return fail(p, p.tok.line, "unknown value " + describe(p.tok) + " for " + a.state->name);

@@ -203,7 +203,7 @@ TEST(EffectParse, RefusalsNameTheLineAndTheFault)
         // Numbers without a 32-bit or an index form.
         {"TECHNIQUE T0 { PASS P0 {\n  AlphaRef = 5000000000; } }", "effect(2): value '5000000000' out of range for AlphaRef"},
         {"TECHNIQUE T0 { PASS P0 { AlphaRef = 4294967296; } }", "effect(1): value '4294967296' out of range for AlphaRef"},
-        {"TECHNIQUE T0 { PASS P0 { AlphaRef = -2147483649; } }", "effect(1): value '2147483649' out of range for AlphaRef"},
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = -2147483649; } }", "effect(1): value '-2147483649' out of range for AlphaRef"},
         {"TECHNIQUE T{PASS{Texture[6E66", "effect(1): index 6E66 out of range for Texture"},
         {"TECHNIQUE T{PASS{ColorOp[1e999]=Add;}}", "effect(1): index 1e999 out of range for ColorOp"},
     };
