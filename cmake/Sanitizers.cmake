@@ -1,5 +1,7 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer for the whole build when GAME_SANITIZE is on.
+# float-cast-overflow is named on its own: GCC leaves it out of "undefined".
 if(GAME_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()

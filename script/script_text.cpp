@@ -191,15 +191,15 @@ bool text_split_for_header(const char* text, std::string* variable, std::string*
 {
     const char* equal = std::strchr(text, '=');
     const char* first = std::strchr(text, ';');
-    if (!equal || !first)
+    // The start assignment comes before the first ';': "(; i < 3; ...)" or
+    // "(i; i < 3; i = i + 1)" has none and cannot be split.
+    if (!equal || !first || equal > first)
         return false;
     const char* second = std::strchr(first + 1, ';');
     if (!second)
         return false;
     *variable = std::string(text, static_cast<size_t>(equal - text));
-    // The start value runs from the '=' to the first ';' after it.
-    const char* start_end = std::strchr(equal + 1, ';');
-    *start = std::string(equal + 1, static_cast<size_t>(start_end - equal - 1));
+    *start = std::string(equal + 1, static_cast<size_t>(first - equal - 1));
     *condition = std::string(first + 1, static_cast<size_t>(second - first - 1));
     if (std::strstr(text, "--"))
         *step = "--";

@@ -31,7 +31,7 @@ int text_assignment_operator_unquoted(const char* text);
 std::string text_assignment_target(const char* text);
 std::string text_assignment_value(const char* text);
 // Loop variable, start value, condition and step ("++", "--" or "" when
-// neither) of a for header; false when '=' or either ';' is missing.
+// neither) of a for header; false when the start assignment or either ';' is missing.
 bool text_split_for_header(const char* text, std::string* variable, std::string* start,
                            std::string* condition, std::string* step);
 

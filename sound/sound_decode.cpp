@@ -68,7 +68,8 @@ static bool sound_decode_wave(const uint8_t* bytes, size_t size, std::vector<int
     const uint8_t* data = bytes + 44;
     if (block_align > 1) {
         samples.resize(d / 2);
-        std::memcpy(samples.data(), data, samples.size() * 2);
+        if (!samples.empty())
+            std::memcpy(samples.data(), data, samples.size() * 2);
     } else {
         samples.resize(d);
         for (size_t i = 0; i < d; i++)

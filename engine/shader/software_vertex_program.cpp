@@ -113,10 +113,15 @@ void read_source(const SoftwareVertexProgram& program, const SoftwareOp& op, int
     const float* reg = which == 1 ? op.source1 : op.source2;
     float sign = which == 1 ? op.source1_sign : op.source2_sign;
     if (op.relative == which) {
-        int index = op.relative_number + static_cast<int>(std::floor(program.fixed[SOFT_A0 - 3][0] + 0.5f));
+        // The offset is tested as a float first: NaN, infinities and huge
+        // values have no int form and read zero like any index outside.
+        const double offset = std::floor(static_cast<double>(program.fixed[SOFT_A0 - 3][0]) + 0.5);
+        const double index = op.relative_number + offset;
         reg = nullptr;
-        if (op.relative_kind == SOFT_CONST && index >= 0 && index < SOFTWARE_CONSTANTS) reg = program.constants[index];
-        if (op.relative_kind == SOFT_TEMP && index >= 0 && index < SOFTWARE_TEMPS) reg = program.temps[index];
+        if (op.relative_kind == SOFT_CONST && index >= 0 && index < SOFTWARE_CONSTANTS)
+            reg = program.constants[static_cast<int>(index)];
+        if (op.relative_kind == SOFT_TEMP && index >= 0 && index < SOFTWARE_TEMPS)
+            reg = program.temps[static_cast<int>(index)];
     }
     static const float ZERO[4] = {0, 0, 0, 0};
     if (!reg) reg = ZERO;

@@ -3,6 +3,7 @@
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/shader_ps14.h"
 
+#include <cmath>
 #include <strings.h>
 
 namespace {
@@ -198,7 +199,9 @@ bool state_value(Parser& p, EffectAssignment& a)
         advance(p);
     }
     if (p.tok.kind == EffectTokenKind::Number) {
-        a.value = effect_number_value(a.state->values, negative ? -p.tok.number : p.tok.number);
+        if (!effect_number_value(a.state->values, negative ? -p.tok.number : p.tok.number, &a.value))
+            return fail(p, p.tok.line, "value '" + std::string(negative ? "-" : "") + p.tok.text + "' out of range for " +
+                                           a.state->name);
     } else if (negative || p.tok.kind != EffectTokenKind::Word ||
                !effect_value_word(a.state->values, p.tok.text, &a.value)) {
         return fail(p, p.tok.line, "unknown value " + describe(p.tok) + " for " + a.state->name);
@@ -220,10 +223,8 @@ bool assignment(Parser& p, EffectPassDesc& pass)
     if (a.state->indexed) {
         if (!expect(p, '['))
             return false;
-        if (p.tok.kind != EffectTokenKind::Number || p.tok.number != static_cast<int>(p.tok.number) ||
-            p.tok.number < 0)
+        if (p.tok.kind != EffectTokenKind::Number || p.tok.number != std::floor(p.tok.number) || p.tok.number < 0)
             return fail(p, p.tok.line, "expected an index, found " + describe(p.tok));
-        a.index = static_cast<int>(p.tok.number);
         const EffectStateKind kind = a.state->kind;
         int limit = MAX_STAGE_INDEX;
         if (kind == EffectStateKind::Texture)
@@ -232,8 +233,10 @@ bool assignment(Parser& p, EffectPassDesc& pass)
             limit = VS11_CONST_COUNT - 1;
         else if (kind == EffectStateKind::PixelShaderConstant)
             limit = PS14_CONST_COUNT - 1;
-        if (a.index > limit)
-            return fail(p, p.tok.line, "index " + std::to_string(a.index) + " out of range for " + a.state->name);
+        // Compared as written: a huge index has no int form.
+        if (p.tok.number > limit)
+            return fail(p, p.tok.line, "index " + p.tok.text + " out of range for " + a.state->name);
+        a.index = static_cast<int>(p.tok.number);
         advance(p);
         if (!expect(p, ']'))
             return false;

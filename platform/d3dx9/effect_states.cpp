@@ -149,15 +149,23 @@ bool effect_value_word(EffectValueKind kind, const std::string& word, DWORD* val
     return false;
 }
 
-DWORD effect_number_value(EffectValueKind kind, double number)
+bool effect_number_value(EffectValueKind kind, double number, DWORD* value)
 {
     if (kind == EffectValueKind::DepthBias) {
         // One old bias level pulls the surface one 16-bit depth step nearer.
-        return float_bits(static_cast<float>(-number / 65536.0));
+        *value = float_bits(static_cast<float>(-number / 65536.0));
+        return true;
     }
-    if (kind == EffectValueKind::Float)
-        return float_bits(static_cast<float>(number));
+    if (kind == EffectValueKind::Float) {
+        *value = float_bits(static_cast<float>(number));
+        return true;
+    }
+    // A whole-number state takes a 32-bit word, written signed or unsigned.
+    if (!(number >= -2147483648.0 && number < 4294967296.0))
+        return false;
     if (number < 0)
-        return static_cast<DWORD>(static_cast<int32_t>(number));
-    return static_cast<DWORD>(number);
+        *value = static_cast<DWORD>(static_cast<int32_t>(number));
+    else
+        *value = static_cast<DWORD>(number);
+    return true;
 }

@@ -49,5 +49,6 @@ const EffectStateInfo* effect_find_state(const std::string& name);
 // Value word of a kind; false when the kind has no such word.
 bool effect_value_word(EffectValueKind kind, const std::string& word, DWORD* value);
 
-// The DWORD a state receives for a number written in the text.
-DWORD effect_number_value(EffectValueKind kind, double number);
+// The DWORD a state receives for a number written in the text; false when a
+// whole-number state is given a number outside the 32-bit range.
+bool effect_number_value(EffectValueKind kind, double number, DWORD* value);

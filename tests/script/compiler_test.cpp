@@ -62,6 +62,8 @@ const BodyCase BODY_CASES[] = {
     {"if_inside_name_without_parentheses", "diff = 2;", "", false},
     {"header_inside_body", "int g()", "", false},
     {"for_header_without_two_semicolons", "for (i = 0; i < 3)\n{\n}", "", false},
+    {"for_header_without_start", "for (; i < 3; i += 1)\n{\nx = 1;\n}", "", false},
+    {"for_header_without_start_assignment", "for (i; i < 3; i = i + 1)\n{\nx = 1;\n}", "", false},
     {"else_without_if", "else x = 1;", "", false},
     {"else_after_single_break", "if (a)\nbreak;\nelse x=1;", "", false},
 };
@@ -95,6 +97,39 @@ TEST(StatementLists, MissingFinalBraceFailsTheBody)
     EXPECT_TRUE(program.loop->body_failed);
     EXPECT_FALSE(program.bind_host(TEST_HOST_TABLE, TEST_THIS_TABLE) && program.loop->finalised);
     EXPECT_EQ(program.loop->run(nullptr), 0);
+}
+
+// A for header whose only '=' lies after its ';'s: found by fuzzing the
+// reader with a 19-byte description file.
+TEST(StatementLists, UnsplittableForHeaderIsASyntaxErrorOnItsLine)
+{
+    static const SchemaEntry SCHEMA[] = {
+        {SchemaKind::Code, "PROG", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    };
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"PROG\n{\r(\r{\rfor(;;=)", "\"for(;;=)\" -> syntax error..."},
+        {crlf("PROG\n{\nint i;\nvoid LOOP()\n{\nfor (; i < 3; i += 1)\n{\n}\n}\n}\n"),
+         "In line 6, \"for (; i < 3; i += 1)\" -> syntax error..."},
+    };
+    for (const Case& row : cases) {
+        ScriptProgram program;
+        script_messages_init();
+        script_set_report_mode(SCRIPT_REPORT_MESSAGES, nullptr);
+        g_script_program = &program;
+        script_text_read(SCHEMA, row.text.data(), static_cast<uint32_t>(row.text.size()));
+        g_script_program = nullptr;
+        script_set_report_mode(SCRIPT_REPORT_OFF, nullptr);
+        ASSERT_EQ(script_messages().size(), 1u) << row.text;
+        EXPECT_NE(script_messages()[0].find(row.message), std::string::npos) << script_messages()[0];
+        ASSERT_TRUE(program.loop || program.functions) << row.text;
+        EXPECT_TRUE(program.loop ? program.loop->body_failed : program.functions[0].body_failed) << row.text;
+    }
+    script_messages_init();
 }
 
 TEST(StatementLists, BlockStackIsBounded)

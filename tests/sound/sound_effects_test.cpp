@@ -123,6 +123,12 @@ TEST(SoundDecode, ShortAndLyingWaveFiles)
     write_file(path, wave(2, {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0u));
     ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
     EXPECT_EQ(samples, (std::vector<int16_t>{1, 2, 3}));
+    // Headers without samples, 8 and 16 bits wide, load nothing.
+    for (int block_align : {1, 2}) {
+        write_file(path, wave(block_align, {}, 0));
+        EXPECT_FALSE(sound_decode_file(path.c_str(), samples)) << block_align;
+        EXPECT_TRUE(samples.empty()) << block_align;
+    }
     std::vector<uint8_t> header = wave(1, {}, 0);
     header.resize(43);
     write_file(path, header);

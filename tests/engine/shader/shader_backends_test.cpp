@@ -188,6 +188,35 @@ TEST(ShaderSoftware, CompileRecordsOnePassProgram) {
     EXPECT_FLOAT_EQ(p->temps[2][2], std::sin(0.5f));
 }
 
+// An address register holding NaN, an infinity or a number past the int
+// range reads zero, as any index outside the registers does.
+TEST(ShaderSoftware, NonFiniteOrHugeAddressReadsZero) {
+    const float cases[] = {NAN, INFINITY, -INFINITY, 3e9f, -3e9f, 1e30f};
+    for (float a0 : cases) {
+        SoftwareVertexProgram p;
+        for (int i = 0; i < SOFTWARE_CONSTANTS; i++) p.set_constant(i, 1, 2, 3, 4);
+        ASSERT_TRUE(p.record(0, "r0", "c[2+a0.x]"));
+        p.temps[0][0] = 9;
+        p.fixed[SOFT_A0 - 3][0] = a0;
+        p.run();
+        EXPECT_EQ(std::vector<float>(p.temps[0], p.temps[0] + 4), (std::vector<float>{0, 0, 0, 0})) << a0;
+    }
+    SoftwareVertexProgram p;
+    p.set_constant(3, 5, 6, 7, 8);
+    ASSERT_TRUE(p.record(0, "r0", "c[2+a0.x]"));
+    p.fixed[SOFT_A0 - 3][0] = 0.7f;  // rounds to 1
+    p.run();
+    EXPECT_EQ(std::vector<float>(p.temps[0], p.temps[0] + 4), (std::vector<float>{5, 6, 7, 8}));
+
+    // Found by fuzzing: x/+ leaves NaN in a0 before the indexed read.
+    ShaderScriptCompiler compiler;
+    compiler.reset();
+    compiler.compile("[DEFINES] VECTOR k[4];[TECHNIQUE] [POSITION] W=k[x/+];", SHADER_SOFTWARE);
+    ASSERT_NE(compiler.software[0], nullptr);
+    compiler.software[0]->run();
+    EXPECT_TRUE(std::isnan(compiler.software[0]->fixed[SOFT_A0 - 3][0]));
+}
+
 TEST(ShaderSoftware, ProgramsPastTheirCapacityAreRefused) {
     std::string statements;
     for (int i = 0; i < 130; i++) statements += "x=iPos;";

@@ -200,6 +200,12 @@ TEST(EffectParse, RefusalsNameTheLineAndTheFault)
         {"FLOAT f;", "effect(1): unexpected 'FLOAT'"},
         {"TECHNIQUE T0 { PASS P0 { AlphaRef = 0x; } }", "effect(1): unknown value '0x' for AlphaRef"},
         {"TECHNIQUE T0 { PASS P0 { AlphaRef = @; } }", "effect(1): unknown value '@' for AlphaRef"},
+        // Numbers without a 32-bit or an index form.
+        {"TECHNIQUE T0 { PASS P0 {\n  AlphaRef = 5000000000; } }", "effect(2): value '5000000000' out of range for AlphaRef"},
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = 4294967296; } }", "effect(1): value '4294967296' out of range for AlphaRef"},
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = -2147483649; } }", "effect(1): value '-2147483649' out of range for AlphaRef"},
+        {"TECHNIQUE T{PASS{Texture[6E66", "effect(1): index 6E66 out of range for Texture"},
+        {"TECHNIQUE T{PASS{ColorOp[1e999]=Add;}}", "effect(1): index 1e999 out of range for ColorOp"},
     };
     for (const Refusal& c : cases) {
         EffectDesc d;
@@ -207,6 +213,24 @@ TEST(EffectParse, RefusalsNameTheLineAndTheFault)
         EXPECT_FALSE(effect_parse(c.text, std::strlen(c.text), &d, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_TRUE(d.techniques.empty());
+    }
+}
+
+TEST(EffectParse, WholeNumberStatesTakeTheFull32BitRange)
+{
+    const struct {
+        const char* text;
+        DWORD value;
+    } cases[] = {
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = 4294967295; } }", 0xFFFFFFFFu},
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = -2147483648; } }", 0x80000000u},
+        {"TECHNIQUE T0 { PASS P0 { AlphaRef = 0xFFFFFFFF; } }", 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) {
+        EffectDesc d;
+        std::string error;
+        ASSERT_TRUE(effect_parse(c.text, std::strlen(c.text), &d, &error)) << error;
+        EXPECT_EQ(d.techniques[0].passes[0].assignments[0].value, c.value) << c.text;
     }
 }
 

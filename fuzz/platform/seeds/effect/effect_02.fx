@@ -1,0 +1,3 @@
+MATRIX m;
+TECHNIQUE T0 { PASS P0 {
+  Bogus = 1; } }

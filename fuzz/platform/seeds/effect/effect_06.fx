@@ -1,0 +1,3 @@
+VECTOR v;
+TECHNIQUE T0 { PASS P0 {
+  Texture[0] = <v>; } }

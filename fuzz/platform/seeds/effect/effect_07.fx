@@ -1,0 +1,3 @@
+TEXTURE t;
+TECHNIQUE T0 { PASS P0 {
+  VertexShaderConstant4[0] = <t>; } }

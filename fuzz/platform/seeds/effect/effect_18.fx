@@ -1,0 +1,1 @@
+TECHNIQUE T0 { PASS P0 { AlphaRef = 0x; } }

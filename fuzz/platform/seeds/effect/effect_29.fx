@@ -1,0 +1,1 @@
+TECHNIQUE T0 { PASS P0 { ZEnable = True; } }garbage

@@ -1,0 +1,11 @@
+TECHNIQUE T0 {
+ PASS P0 { VertexShader = asm { vs.1.1
+ m4x4 oPos, v0, c0
+ }; }
+ PASS P1 { VertexShader = asm { vs.1.1
+ m4x4 oPos, v0, c0
+ }; }
+ PASS P2 { VertexShader = asm { vs.1.1
+ m4x4 oPos, v0, c4
+ }; }
+}

@@ -1,0 +1,1 @@
+TECHNIQUE T{PASS{Texture[6E66
