@@ -12,3 +12,19 @@ TEST(WinTimerTest, CounterAdvancesAtTheStatedFrequencyAcrossASleep)
     double ms = double(after.QuadPart - before.QuadPart) * 1000.0 / double(frequency.QuadPart);
     EXPECT_GE(ms, 19.0);
 }
+
+TEST(WinTimerTest, ManualClockMovesOnlyWhenAdvancedOrSlept)
+{
+    win_timer_set_manual(true);
+    LARGE_INTEGER start, now;
+    QueryPerformanceCounter(&start);
+    QueryPerformanceCounter(&now);
+    EXPECT_EQ(now.QuadPart, start.QuadPart);
+    win_timer_advance(17000000);
+    Sleep(1000); // returns at once: the count moves instead
+    QueryPerformanceCounter(&now);
+    EXPECT_EQ(now.QuadPart - start.QuadPart, 1017000000);
+    win_timer_set_manual(false);
+    QueryPerformanceCounter(&now);
+    EXPECT_LT(now.QuadPart - start.QuadPart, 1000000000);
+}
