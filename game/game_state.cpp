@@ -9,6 +9,7 @@
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
 #include "game/paddle_outline.h"
+#include "game/play_state.h"
 
 #define GAME_STATE_DEFINE(type, name, start) type name = start;
 GAME_STATE_SCALARS(GAME_STATE_DEFINE)
@@ -61,6 +62,7 @@ void game_state_reset_all()
     brick_instance_table_release();
     grid_dirty_reset();
     paddle_hit_reset();
+    play_state_reset();
 
     g_view2d.perspective = 0;
     g_view2d.tilt = START_VIEW_TILT;
