@@ -12,6 +12,7 @@
 #include "game/render_state_names.h"
 #include "game/sparkles.h"
 #include "media/png_read.h"
+#include "tests/game/brick_fixture.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/level_fixture_folder.h"
@@ -72,14 +73,6 @@ protected:
     }
 };
 
-uint32_t put(int type, int column, int row, int hits)
-{
-    const uint32_t serial = g_next_serial++;
-    grid_stamp_brick(g_level.cells, column, row, brick_id_make(type, serial), hits);
-    grid_stamp_brick(g_level_original.cells, column, row, brick_id_make(type, serial), hits);
-    return serial;
-}
-
 TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
 {
     LevelFixtureFolder folder;
@@ -103,13 +96,13 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
     });
     grid_overlay_allocate();
 
-    put(0, 4, 96, 1);
-    put(0, 8, 96, 3);
-    put(1, 12, 96, 2);
-    put(2, 18, 95, 1);
-    put(0, 0, 98, 6000);  // unbreakable: shines at clock 0.5
-    const uint32_t breaking = put(0, 24, 97, 1);
-    const uint32_t turning = put(1, 30, 96, 1);
+    put_brick(0, 4, 96, 1);
+    put_brick(0, 8, 96, 3);
+    put_brick(1, 12, 96, 2);
+    put_brick(2, 18, 95, 1);
+    put_brick(0, 0, 98, 6000);  // unbreakable: shines at clock 0.5
+    const uint32_t breaking = put_brick(0, 24, 97, 1);
+    const uint32_t turning = put_brick(1, 30, 96, 1);
     brick_instances_build();
     grid_stamp_brick(g_level.cells, 24, 97, brick_id_make(0, breaking), -8);
     g_brick_instances[turning]->state = BRICK_TURNING;

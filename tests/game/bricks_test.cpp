@@ -7,6 +7,7 @@
 #include "game/game_rand.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
+#include "tests/game/brick_fixture.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/level_fixture_folder.h"
@@ -16,15 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Places a brick of the type in g_level and g_level_original; returns its serial.
-uint32_t put_brick(int type, int column, int row, int hits)
-{
-    const uint32_t serial = g_next_serial++;
-    grid_stamp_brick(g_level.cells, column, row, brick_id_make(type, serial), hits);
-    grid_stamp_brick(g_level_original.cells, column, row, brick_id_make(type, serial), hits);
-    return serial;
-}
 
 // A scripted source that counts its draws and always gives 0.
 int s_draws = 0;

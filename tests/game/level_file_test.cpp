@@ -59,6 +59,7 @@ TEST_F(LevelFileTest, WriterPutsCellsSpawnsAndBossAtTheirOffsets)
     LevelWriter writer;
     writer.brick(5, 100, 0, 1);
     writer.spawn(0.5f, 0.25f, -1.0f, 2.0f, 7);
+    writer.spawn(0.75f, 1.5f, 0.0f, -3.0f, 31);
     writer.boss(3);
     const std::vector<uint8_t> bytes = writer.bytes();
     ASSERT_EQ(bytes.size(), 39048u);
@@ -68,7 +69,11 @@ TEST_F(LevelFileTest, WriterPutsCellsSpawnsAndBossAtTheirOffsets)
         const uint8_t* expected = offset == 5600 ? brick : empty;
         ASSERT_EQ(std::memcmp(bytes.data() + offset, expected, 8), 0) << "offset " << offset;
     }
-    EXPECT_EQ(bytes[39040], 1);
+    float second_x;
+    std::memcpy(&second_x, bytes.data() + 38400 + 20, 4);
+    EXPECT_FLOAT_EQ(second_x, 0.75f);
+    EXPECT_EQ(bytes[38400 + 20 + 16], 31);
+    EXPECT_EQ(bytes[39040], 2);
     EXPECT_EQ(bytes[39044], 3);
 
     // The game's records meet the same bytes.
@@ -80,7 +85,10 @@ TEST_F(LevelFileTest, WriterPutsCellsSpawnsAndBossAtTheirOffsets)
     EXPECT_FLOAT_EQ(spawn.dx, -1.0f);
     EXPECT_FLOAT_EQ(spawn.dy, 2.0f);
     EXPECT_EQ(spawn.type, 7);
-    EXPECT_EQ(block->spawn_count, 1u);
+    EXPECT_FLOAT_EQ(block->spawns[1].y, 1.5f);
+    EXPECT_FLOAT_EQ(block->spawns[1].dy, -3.0f);
+    EXPECT_EQ(block->spawns[1].type, 31);
+    EXPECT_EQ(block->spawn_count, 2u);
     EXPECT_EQ(block->boss, 3u);
 }
 

@@ -218,3 +218,32 @@ TEST_F(LevelLoader, ReplaySameSeedGivesTheSameLevelAndAnotherSeedAnotherTileMap)
 }
 
 } // namespace
+
+namespace {
+
+uint32_t back_buffer_pixel(int x, int y)
+{
+    D3DLOCKED_RECT locked = {};
+    if (FAILED(g_renderer.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return 0xDEADBEEF;
+    uint32_t value;
+    memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
+    g_renderer.back_surface->UnlockRect();
+    return value & 0xFFFFFF;
+}
+
+TEST_F(LevelLoader, LoadingBarFillsItsInsideUpToTheFraction)
+{
+    // 640 x 480: the bar stands at (213, 264), 213 x 12; its inside from
+    // (215, 266), 8 high, is dark grey up to 215 + 213 x 0.5 - 4.
+    loading_bar_draw(0.5f);
+    const uint32_t dark = back_buffer_pixel(250, 270);
+    const uint32_t light = back_buffer_pixel(330, 270);
+    const uint32_t rim = back_buffer_pixel(250, 265);
+    EXPECT_NEAR(static_cast<int>(dark & 0xFF), 26, 3);
+    EXPECT_NEAR(static_cast<int>(light & 0xFF), 230, 3);
+    EXPECT_NEAR(static_cast<int>(rim & 0xFF), 230, 3);
+    EXPECT_EQ(back_buffer_pixel(250, 300), 0u);
+}
+
+} // namespace
