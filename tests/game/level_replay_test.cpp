@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
 #include "game/background_set.h"
 #include "game/bricks.h"
 #include "game/level_loader.h"
@@ -61,6 +65,28 @@ TEST_F(LevelReplay, SameSeedAndScheduleReplayTheSameTrace)
     main_description_reset();
     const ReplayOutcome third = replay_level(other);
     EXPECT_NE(third.hash, first.hash);
+}
+
+TEST_F(LevelReplay, ToolInItsOwnProcessFindsTheSameHash)
+{
+    LevelFixtureFolder folder;
+    write_level_assets(folder);
+    ReplayConfig c = config();
+    c.frames = 120;
+    const ReplayOutcome here = replay_level(c);
+    ASSERT_TRUE(here.loaded);
+    const std::string command = std::string(GAME_REPLAY_PATH) + " " + folder.path() + " " + LEVEL_FOLDER +
+                                LEVEL_FILE_NAME + " --seed 7 --frames 120 --factors 1,2,0.5 --autopilot 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[4096];
+    uint64_t hash = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "hash %" SCNx64, &hash) == 1) found = true;
+    EXPECT_EQ(pclose(pipe), 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(hash, here.hash);
 }
 
 } // namespace
