@@ -18,7 +18,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: game_replay DATA_DIR LEVEL_FILE [--seed N] [--frames N] [--level-number N] [--bonus]\n"
-                 "                   [--factor F | --factors a,b,...] [--autopilot] [--collision] [--flat]\n"
+                 "                   [--factor F | --factors a,b,...] [--autopilot] [--collision] [--flat] [--sound]\n"
                  "                   [--every K]\n");
     return 2;
 }
@@ -64,6 +64,7 @@ int main(int argc, char** argv)
         else if (a == "--autopilot") config.autopilot = true;
         else if (a == "--collision") config.collision = true;
         else if (a == "--flat") config.flat = true;
+        else if (a == "--sound") config.sound = true;
         else if (a == "--every" && has_value) config.every = std::atoi(argv[++i]);
         else return usage();
     }

@@ -85,7 +85,7 @@ ReplayOutcome replay_level(const ReplayConfig& config)
 {
     ReplayOutcome outcome;
     win_timer_set_manual(true);
-    g_setting_sound_system = 0;
+    g_setting_sound_system = config.sound ? 1 : 0;
     g_view2d.renderer = &g_renderer;
     outcome.loaded = level_start(config);
     outcome.hash = TRACE_HASH_START;
@@ -111,6 +111,7 @@ ReplayOutcome replay_level(const ReplayConfig& config)
             break;
     }
     level_assets_free();
+    g_setting_sound_system = 0;
     win_timer_set_manual(false);
     return outcome;
 }

@@ -18,6 +18,7 @@ struct ReplayConfig {
     bool autopilot = false;
     bool collision = false;
     bool flat = false;
+    bool sound = false;  // play's sounds on (through whatever output is open)
     int every = 0;  // keep every K-th line (0: none)
 };
 
