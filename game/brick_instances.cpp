@@ -57,17 +57,25 @@ void brick_instances_build()
             if (serial >= BRICK_INSTANCE_SLOTS || g_brick_drawn[serial])
                 continue;
             g_brick_drawn[serial] = 1;
-            const BrickFootprint f = brick_footprint(static_cast<int>(brick_id_type(cell.id)));
-            delete g_brick_instances[serial];
-            g_brick_instances[serial] = new BrickInstance{column * GRID_CELL_WIDTH,
-                                                          row / 30.0f,
-                                                          0.0f,
-                                                          f.columns < f.rows ? 1 : 0,
-                                                          column,
-                                                          row,
-                                                          BRICK_IDLE};
+            brick_instance_add(column, row, cell.id);
         }
     }
+}
+
+void brick_instance_add(int column, int row, uint32_t id)
+{
+    const uint32_t serial = brick_id_serial(id);
+    if (serial >= BRICK_INSTANCE_SLOTS)
+        return;
+    const BrickFootprint f = brick_footprint(static_cast<int>(brick_id_type(id)));
+    delete g_brick_instances[serial];
+    g_brick_instances[serial] = new BrickInstance{column * GRID_CELL_WIDTH,
+                                                  row / 30.0f,
+                                                  0.0f,
+                                                  f.columns < f.rows ? 1 : 0,
+                                                  column,
+                                                  row,
+                                                  BRICK_IDLE};
 }
 
 void brick_instances_stamp()

@@ -11,6 +11,9 @@
 void brick_instances_clear();
 // One instance per brick of g_level with hits above 0, at its top-left cell.
 void brick_instances_build();
+// The instance of the brick id with its top-left cell at (column, row),
+// replacing one its serial held; nothing for a serial outside the table.
+void brick_instance_add(int column, int row, uint32_t id);
 // Frees every instance and empties the table.
 void brick_instances_free();
 // Redraws the grid overlay's shadow marks from the instances.

@@ -11,6 +11,12 @@ extern int g_level_number;
 // The 3D display setting, stored inverted: 1 draws the field flat.
 extern uint8_t g_setting_3d_off;
 
+// The collision setting: 1 keeps balls, missiles and the beam within the view.
+extern uint8_t g_setting_collision;
+
+// 1 draws the paddle from its sprites instead of its 3D model.
+extern int g_paddle_sprite_mode;
+
 // The working directory at start-up ('/' separators), and the editor's three
 // personal level folders.
 constexpr int PERSONAL_DIR_COUNT = 3;

@@ -11,6 +11,7 @@
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
 #include "game/paddle_outline.h"
+#include "game/play_state.h"
 #include "game/sparkles.h"
 
 #define GAME_STATE_DEFINE(type, name, start) type name = start;
@@ -67,6 +68,7 @@ void game_state_reset_all()
     std::fill(std::begin(g_sparkles), std::end(g_sparkles), Vec3{});
     grid_dirty_reset();
     paddle_hit_reset();
+    play_state_reset();
 
     g_view2d.perspective = 0;
     g_view2d.tilt = START_VIEW_TILT;

@@ -17,7 +17,6 @@ int g_setting_sound = 1;
 int g_setting_music = 1;
 int g_setting_volume = 10;
 int g_setting_language = 0;
-unsigned char g_setting_collision = 0;
 int g_setting_glow = 1;
 int g_setting_online_scores = 2;
 int g_setting_vsync = 1;

@@ -2,6 +2,7 @@
 // read back by position (the key words are not compared).
 #pragma once
 
+#include "game/front_end_values.h"  // g_setting_3d_off, g_setting_collision
 #include "sound/game_sounds.h"  // g_setting_sound_system, the "CARTESON" setting
 
 extern int g_setting_resolution;    // display mode 0..3 (640x480 .. 1280x1024)
@@ -9,7 +10,6 @@ extern int g_setting_sound;         // effects play
 extern int g_setting_music;         // music plays
 extern int g_setting_volume;        // music volume 0..10
 extern int g_setting_language;      // N of data/Textes<N>.txt and data/Aide<N>.txt
-extern unsigned char g_setting_collision;
 extern int g_setting_glow;          // glowing menu backdrop
 extern int g_setting_online_scores; // 0 automatic, 1 ask, 2 never (not saved)
 extern int g_setting_vsync;         // presentation waits for the retrace (not saved)
