@@ -1,0 +1,67 @@
+// The capsule meshes, in field units, facing the viewer (normals towards -z).
+#include "tools/make_data/make_data.h"
+#include "tools/writers/model_writer.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+// A rounded capsule lying along x: rings of `segments` vertices around the
+// axis, from one cap's pole to the other's.
+std::vector<uint8_t> capsule(float length, float height, float depth, int segments)
+{
+    std::vector<ModelVertex> vertices;
+    std::vector<ModelFace> faces;
+    const int rings = 8;
+    const float radius = 0.5f;
+    for (int i = 0; i <= rings; ++i) {
+        const float a = PI * i / rings;  // 0 .. pi along the profile
+        const float along = -std::cos(a);
+        const float ring = std::sin(a);
+        const float x = (along * 0.5f) * length;
+        for (int s = 0; s < segments; ++s) {
+            const float t = 2 * PI * s / segments;
+            const float y = ring * radius * std::cos(t) * height;
+            const float z = ring * radius * std::sin(t) * depth;
+            vertices.push_back({x, y, z, static_cast<float>(i) / rings, static_cast<float>(s) / segments});
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int s = 0; s < segments; ++s) {
+            const int a = i * segments + s, b = i * segments + (s + 1) % segments;
+            const int c = a + segments, d = b + segments;
+            faces.push_back({{a, c, b}, 0, 0});
+            faces.push_back({{b, c, d}, 0, 0});
+        }
+    return mesh3d_file(vertices, faces);
+}
+
+// A faceted gem: an eight-sided ring with a point above and below.
+std::vector<uint8_t> gem(float size)
+{
+    std::vector<ModelVertex> vertices{{0, 0, -size * 0.5f, 0.5f, 0.5f}, {0, 0, size * 0.5f, 0.5f, 0.5f}};
+    const int sides = 8;
+    for (int s = 0; s < sides; ++s) {
+        const float t = 2 * PI * s / sides;
+        vertices.push_back({std::cos(t) * size * 0.5f, std::sin(t) * size * 0.5f, 0, 0.5f + 0.5f * std::cos(t),
+                            0.5f + 0.5f * std::sin(t)});
+    }
+    std::vector<ModelFace> faces;
+    for (int s = 0; s < sides; ++s) {
+        const int a = 2 + s, b = 2 + (s + 1) % sides;
+        faces.push_back({{0, a, b}, 0, 0});
+        faces.push_back({{1, b, a}, 0, 0});
+    }
+    return mesh3d_file(vertices, faces);
+}
+
+} // namespace
+
+void make_models(const DataTree& out)
+{
+    out.write("data/3d/gems.3d", gem(0.02f));
+    out.write("data/3d/bonus.3d", capsule(0.05f, 0.033f, 0.02f, 16));
+    out.write("data/3d/malus.3d", capsule(0.05f, 0.033f, 0.02f, 20));
+}
