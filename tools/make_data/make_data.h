@@ -37,6 +37,8 @@ void make_scripts(const std::filesystem::path& source, const DataTree& out);
 void make_levels(const std::filesystem::path& source, const DataTree& out);
 // Brick themes, background tiles, sprite sheets, effect, capsule and frame pictures.
 void make_pictures(const std::filesystem::path& source, const DataTree& out);
+// The 47 sound effects from the recipes of sounds.txt.
+void make_sounds(const std::filesystem::path& source, const DataTree& out);
 // The capsule meshes.
 void make_models(const DataTree& out);
 

@@ -13,6 +13,7 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_levels(source, out);
     make_pictures(source, out);
     make_models(out);
+    make_sounds(source, out);
 }
 
 } // namespace
