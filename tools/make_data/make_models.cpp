@@ -3,6 +3,7 @@
 #include "tools/writers/model_writer.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -57,6 +58,20 @@ std::vector<uint8_t> gem(float size)
     return mesh3d_file(vertices, faces);
 }
 
+// An enemy's sprite plane: a body quad with two wings, 8 vertices within
+// +-0.25; `beat` lifts the wing tips for the second plane of the pair.
+std::vector<uint8_t> enemy_plane(float beat)
+{
+    const float b = 0.12f, w = 0.25f;
+    const std::vector<ModelVertex> vertices{
+        {-b, -b, 0, 0.25f, 0}, {b, -b, 0, 0.75f, 0}, {b, b, 0, 0.75f, 1}, {-b, b, 0, 0.25f, 1},
+        {-w, -b * 0.5f - beat, 0, 0, 0.25f}, {-w, b * 0.5f - beat, 0, 0, 0.75f},
+        {w, -b * 0.5f - beat, 0, 1, 0.25f}, {w, b * 0.5f - beat, 0, 1, 0.75f}};
+    const std::vector<ModelFace> faces{{{0, 2, 1}, 0, 0}, {{0, 3, 2}, 0, 0}, {{4, 3, 0}, 0, 0},
+                                       {{4, 5, 3}, 0, 0}, {{1, 2, 7}, 0, 0}, {{1, 7, 6}, 0, 0}};
+    return mesh3d_file(vertices, faces);
+}
+
 } // namespace
 
 void make_models(const DataTree& out)
@@ -64,4 +79,9 @@ void make_models(const DataTree& out)
     out.write("data/3d/gems.3d", gem(0.02f));
     out.write("data/3d/bonus.3d", capsule(0.05f, 0.033f, 0.02f, 16));
     out.write("data/3d/malus.3d", capsule(0.05f, 0.033f, 0.02f, 20));
+    for (int t = 0; t < 6; ++t) {
+        const std::string prefix = "data/3d/buibuis/buibui" + std::to_string(t);
+        out.write(prefix + "_0.3d", enemy_plane(0));
+        out.write(prefix + "_1.3d", enemy_plane(0.04f + 0.01f * t));
+    }
 }

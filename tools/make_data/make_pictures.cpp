@@ -273,6 +273,27 @@ void make_capsules(const DataTree& out)
     for (int i = 1; i <= 5; ++i) out.write(numbered("data/gfx/gems/gems", i), capsule_symbol(gems[i - 1], i + 80, 8).png());
 }
 
+// Enemy pictures: a creature's body with eyes, and its second look with the
+// wings lit, 128 x 128 on black.
+void make_enemy_pictures(const DataTree& out)
+{
+    static const Colour bodies[] = {{0.9f, 0.3f, 0.3f}, {0.3f, 0.9f, 0.4f}, {0.4f, 0.5f, 1.0f},
+                                    {1.0f, 0.8f, 0.2f}, {0.8f, 0.3f, 0.9f}, {0.6f, 0.7f, 0.75f}};
+    for (int t = 0; t < 6; ++t)
+        for (int look = 0; look < 2; ++look) {
+            Picture p(128, 128, false);
+            p.paint([&](float u, float v) {
+                const float body = std::hypot((u - 0.5f) * 2.2f, (v - 0.5f) * 2.0f);
+                const float eye = std::min(std::hypot(u - 0.42f, v - 0.42f), std::hypot(u - 0.58f, v - 0.42f));
+                if (eye < 0.05f) return WHITE;
+                if (body < 0.45f) return scaled(bodies[t], 1.0f - body);
+                const bool wing = std::fabs(v - 0.5f) < 0.2f && (u < 0.25f || u > 0.75f);
+                return wing ? scaled(bodies[t], look ? 0.9f : 0.5f) : BLACK;
+            });
+            out.write("data/gfx/buibuis/buibui" + std::to_string(t) + (look ? "_2.png" : ".png"), p.png());
+        }
+}
+
 } // namespace
 
 void make_pictures(const std::filesystem::path& source, const DataTree& out)
@@ -284,4 +305,5 @@ void make_pictures(const std::filesystem::path& source, const DataTree& out)
     make_effects(out);
     make_borders(out);
     make_capsules(out);
+    make_enemy_pictures(out);
 }
