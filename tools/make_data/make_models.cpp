@@ -72,6 +72,20 @@ std::vector<uint8_t> enemy_plane(float beat)
     return mesh3d_file(vertices, faces);
 }
 
+// A boss plane of unit radius: a ring of `sides` vertices around a centre
+// pushed towards the viewer by `bulge`.
+std::vector<uint8_t> boss_plane(int sides, float bulge)
+{
+    std::vector<ModelVertex> vertices{{0, 0, -bulge, 0.5f, 0.5f}};
+    std::vector<ModelFace> faces;
+    for (int s = 0; s < sides; ++s) {
+        const float t = 2 * PI * s / sides;
+        vertices.push_back({std::cos(t), std::sin(t), 0, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
+        faces.push_back({{0, 1 + (s + 1) % sides, 1 + s}, 0, 0});
+    }
+    return mesh3d_file(vertices, faces);
+}
+
 } // namespace
 
 void make_models(const DataTree& out)
@@ -83,5 +97,12 @@ void make_models(const DataTree& out)
         const std::string prefix = "data/3d/buibuis/buibui" + std::to_string(t);
         out.write(prefix + "_0.3d", enemy_plane(0));
         out.write(prefix + "_1.3d", enemy_plane(0.04f + 0.01f * t));
+    }
+    for (int b = 1; b <= 3; ++b) {
+        const std::string prefix = "data/3d/boss/boss" + std::to_string(b);
+        out.write(prefix + "_corps0.3d", boss_plane(6 + 2 * b, 0.2f));
+        out.write(prefix + "_corps1.3d", boss_plane(6 + 2 * b, 0.3f));
+        out.write(prefix + "_sat0.3d", boss_plane(6, 0.2f));
+        out.write(prefix + "_sat1.3d", boss_plane(6, 0.3f));
     }
 }

@@ -294,6 +294,30 @@ void make_enemy_pictures(const DataTree& out)
         }
 }
 
+// Boss pictures, 256 x 256: an armoured body with a glowing core, and its
+// satellites' plating.
+void make_boss_pictures(const DataTree& out)
+{
+    static const Colour armour[] = {{0.7f, 0.2f, 0.2f}, {0.2f, 0.4f, 0.8f}, {0.5f, 0.5f, 0.55f}};
+    for (int b = 1; b <= 3; ++b) {
+        const Colour tint = armour[b - 1];
+        Picture body(256, 256, false);
+        body.paint([&](float u, float v) {
+            const float r = radius(u, v), a = std::atan2(v - 0.5f, u - 0.5f);
+            if (r < 0.2f) return mix(WHITE, {1, 0.8f, 0.2f}, r * 5);
+            const float plate = 0.6f + 0.4f * std::cos(a * (4 + 2 * b)) * std::cos(r * 12);
+            return scaled(tint, plate);
+        });
+        out.write("data/gfx/boss/boss" + std::to_string(b) + ".png", body.png());
+        Picture sat(256, 256, false);
+        sat.paint([&](float u, float v) {
+            const float ring = std::fabs(std::sin(radius(u, v) * 10));
+            return scaled(mix(tint, WHITE, 0.3f), 0.4f + 0.6f * ring);
+        });
+        out.write("data/gfx/boss/boss" + std::to_string(b) + "_sat.png", sat.png());
+    }
+}
+
 } // namespace
 
 void make_pictures(const std::filesystem::path& source, const DataTree& out)
@@ -306,4 +330,5 @@ void make_pictures(const std::filesystem::path& source, const DataTree& out)
     make_borders(out);
     make_capsules(out);
     make_enemy_pictures(out);
+    make_boss_pictures(out);
 }
