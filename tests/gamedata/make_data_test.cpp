@@ -33,12 +33,13 @@ TEST(MakeData, SecondRunElsewhereGivesTheBuildSetByteForByte)
     ASSERT_TRUE(make_data_set(SOURCE, scratch.path(), error)) << error;
     umask(old_mask);
 
-    const std::vector<std::string> built = sorted_files(generated_set() / "data");
-    ASSERT_EQ(built, sorted_files(fs::path(scratch.path()) / "data"));
-    ASSERT_GT(built.size(), 150u);
-    for (const std::string& name : built)
-        EXPECT_EQ(read_all(generated_set() / "data" / name), read_all(fs::path(scratch.path()) / "data" / name))
-            << name;
+    // Every file of the second run, compared with the build's file of that name.
+    const std::vector<std::string> written = sorted_files(scratch.path());
+    ASSERT_GT(written.size(), 150u);
+    EXPECT_EQ(sorted_files(generated_set() / "data").size() + sorted_files(generated_set() / "html").size() + 1,
+              written.size());
+    for (const std::string& name : written)
+        EXPECT_EQ(read_all(generated_set() / name), read_all(fs::path(scratch.path()) / name)) << name;
     EXPECT_FALSE(fs::exists(fs::path(scratch.path()) / ".data_set.new"));
 }
 

@@ -33,6 +33,9 @@ std::vector<uint8_t> read_source(const std::filesystem::path& path);
 // Description files, copied byte for byte into data/scripts/ once their line
 // ends are all CR LF.
 void make_scripts(const std::filesystem::path& source, const DataTree& out);
+// repertoire.ini, data/gamename.ini, data/html.ini and html/, copied from
+// settings/ once their line ends are all CR LF.
+void make_settings(const std::filesystem::path& source, const DataTree& out);
 // Level layouts niveauNN.txt and bonusN.txt into data/niveaux/*.niv.
 void make_levels(const std::filesystem::path& source, const DataTree& out);
 // Brick themes, background tiles, sprite sheets, effect, capsule and frame pictures.

@@ -10,6 +10,7 @@ namespace {
 void write_every_kind(const fs::path& source, const DataTree& out)
 {
     make_scripts(source, out);
+    make_settings(source, out);
     make_levels(source, out);
     make_pictures(source, out);
     make_models(out);
