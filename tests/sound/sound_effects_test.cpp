@@ -1,7 +1,6 @@
 // ".SND" decoding and the effect pool over a hand-driven output.
 #include <gtest/gtest.h>
 
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "platform/dsound/dsound_output.h"
 #include "sound/sound_output.h"
+#include "tools/writers/sound_writer.h"
 
 namespace {
 
@@ -46,60 +46,10 @@ std::vector<uint8_t> wave(int block_align, const std::vector<uint8_t>& data, uin
 // silence on the second.
 void write_ogg(const std::string& path, int channels, int frames)
 {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    ASSERT_EQ(vorbis_encode_init_vbr(&vi, channels, 44100, 0.4f), 0);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 7);
-    ogg_packet header;
-    ogg_packet comments;
-    ogg_packet codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page)) {
-        std::fwrite(page.header, 1, size_t(page.header_len), f);
-        std::fwrite(page.body, 1, size_t(page.body_len), f);
-    }
-    float** buffer = vorbis_analysis_buffer(&vd, frames);
-    for (int i = 0; i < frames; i++) {
-        buffer[0][i] = 0.8f * std::sin(float(i) * 0.05f);
-        if (channels > 1)
-            buffer[1][i] = 0.0f;
-    }
-    vorbis_analysis_wrote(&vd, frames);
-    vorbis_analysis_wrote(&vd, 0);
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-        vorbis_analysis(&vb, nullptr);
-        vorbis_bitrate_addblock(&vb);
-        while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-            ogg_stream_packetin(&os, &packet);
-            while (ogg_stream_pageout(&os, &page)) {
-                std::fwrite(page.header, 1, size_t(page.header_len), f);
-                std::fwrite(page.body, 1, size_t(page.body_len), f);
-            }
-        }
-    }
-    while (ogg_stream_flush(&os, &page)) {
-        std::fwrite(page.header, 1, size_t(page.header_len), f);
-        std::fwrite(page.body, 1, size_t(page.body_len), f);
-    }
-    std::fclose(f);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels, 0);
+    for (int i = 0; i < frames; i++)
+        samples[static_cast<size_t>(i) * channels] = static_cast<int16_t>(0.8f * 32767 * std::sin(float(i) * 0.05f));
+    write_file(path, ogg_vorbis_file(samples, channels, 44100, 0.4f, 7));
 }
 
 TEST(SoundDecode, WaveSamplesWidenAroundTheZeroLine)

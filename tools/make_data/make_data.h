@@ -1,0 +1,51 @@
+// The game's data set, made from the text sources under gamedata/: one
+// function per kind of file, each writing into a data tree, and the whole set
+// written into a fresh folder that then replaces the previous one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A source or output fault; the message names the file (and line).
+struct DataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The program folder being written: paths are relative to its root, with '/'.
+class DataTree {
+public:
+    explicit DataTree(std::filesystem::path root) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const { return root_; }
+    void write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+    void write(const std::string& relative, const std::string& text) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// The regular files under a folder, as sorted paths relative to it.
+std::vector<std::string> sorted_files(const std::filesystem::path& folder);
+std::vector<uint8_t> read_source(const std::filesystem::path& path);
+
+// Description files, copied byte for byte into data/scripts/ once their line
+// ends are all CR LF.
+void make_scripts(const std::filesystem::path& source, const DataTree& out);
+// repertoire.ini, data/gamename.ini, data/html.ini and html/, copied from
+// settings/ once their line ends are all CR LF.
+void make_settings(const std::filesystem::path& source, const DataTree& out);
+// Level layouts niveauNN.txt and bonusN.txt into data/niveaux/*.niv.
+void make_levels(const std::filesystem::path& source, const DataTree& out);
+// Brick themes, background tiles, sprite sheets, effect, capsule and frame pictures.
+void make_pictures(const std::filesystem::path& source, const DataTree& out);
+// The 47 sound effects from the recipes of sounds.txt.
+void make_sounds(const std::filesystem::path& source, const DataTree& out);
+// The capsule meshes.
+void make_models(const DataTree& out);
+
+// Writes every kind into a fresh folder inside `out`, then puts each of its
+// top-level entries (data/, ...) in place of the old one. On a fault nothing
+// of `out` changes, and the message says why.
+bool make_data_set(const std::filesystem::path& source, const std::filesystem::path& out, std::string& error);
