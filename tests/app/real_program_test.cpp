@@ -160,9 +160,11 @@ TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
     const auto click_line = [](int line) {
         const double y = 300 + (line + 0.5) * 20 * 800 / 1024;
         run_xdotool({"mousemove", "512", std::to_string(int(y * 1024 / 800))});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Generous pauses: a sanitized build on a busy machine draws slowly,
+        // and a click must land after the hover has been seen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         run_xdotool({"click", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     };
     click_line(3);
     click_line(2);
