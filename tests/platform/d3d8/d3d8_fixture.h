@@ -34,7 +34,10 @@ protected:
     IDirect3DDevice8* device = nullptr;
     D3DPRESENT_PARAMETERS8 params = {};
 
-    void SetUp() override
+    void SetUp() override { open(nullptr); }
+
+    // A device over the given adapter description (null: the real one).
+    void open(const D3D9TestAdapter* adapter)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         WNDCLASSA window_class = {};
@@ -45,7 +48,9 @@ protected:
         hwnd = CreateWindowExA(0, "D3D8TEST", "d3d8", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(hwnd, nullptr) << SDL_GetError();
         ShowWindow(hwnd, SW_SHOW);
+        d3d9_inject_adapter(adapter);
         d3d = Direct3DCreate8(D3D8_SDK_VERSION);
+        d3d9_inject_adapter(nullptr);
         ASSERT_NE(d3d, nullptr);
         params.BackBufferWidth = WIDTH;
         params.BackBufferHeight = HEIGHT;
@@ -72,6 +77,15 @@ protected:
         d3d8_trace_clear();
         d3d9_trace_enable(false);
         d3d9_trace_clear();
+    }
+
+    void reopen(const D3D9TestAdapter* adapter)
+    {
+        TearDown();
+        device = nullptr;
+        d3d = nullptr;
+        params = {};
+        open(adapter);
     }
 
     IDirect3DDevice9* device9() { return d3d8_wrapped_device(device); }
