@@ -1,5 +1,6 @@
 // Renderer::set_state: the one entry through which other code changes how the
 // next primitives are drawn.
+#include "engine/render_steps.h"
 #include "engine/renderer.h"
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ static bool category_flushes(unsigned category, int code)
     }
 }
 
-static void set_material(IDirect3DDevice9* device, float diffuse, float ambient, float specular, float power)
+static void set_material(RenderDevice* device, float diffuse, float ambient, float specular, float power)
 {
     D3DMATERIAL9 material = {};
     material.Diffuse = {diffuse, diffuse, diffuse, diffuse};
@@ -112,7 +113,7 @@ static void apply_stencil_code(Renderer& r, int code)
         if ((code == 22 || code == 23) && r.options.get("Z:f") == 1)
             row.zfail = row.pass;
     }
-    IDirect3DDevice9* device = r.device;
+    RenderDevice* device = r.device;
     device->SetRenderState(D3DRS_STENCILREF, static_cast<DWORD>(row.reference));
     if (row.function)
         device->SetRenderState(D3DRS_STENCILFUNC, row.function);
@@ -128,7 +129,7 @@ static void apply_stencil_code(Renderer& r, int code)
 
 static void apply_target_preset(Renderer& r, int code)
 {
-    IDirect3DDevice9* device = r.device;
+    RenderDevice* device = r.device;
     bool stencil_preset = code == 19 || code == 21 || code == 34 || code == 57;
     if (stencil_preset && !r.stencil)
         return;
@@ -275,7 +276,7 @@ unsigned Renderer::set_state(unsigned category, int code)
             options.set("RT", code);
         return 0;
     }
-    IDirect3DDevice9* d = device;
+    RenderDevice* d = device;
     switch (category) {
     case 1:
         options.set("Z", code);
@@ -541,9 +542,9 @@ unsigned Renderer::set_state(unsigned category, int code)
         if (code >= 84 && code <= 87) {
             DWORD stage = (code == 85 || code == 87) ? 1 : 0;
             DWORD filter = code <= 85 ? D3DTEXF_LINEAR : D3DTEXF_NONE;
-            d->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-            d->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
-            d->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
+            render_set_sampler(d, stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+            render_set_sampler(d, stage, D3DSAMP_MAGFILTER, filter);
+            render_set_sampler(d, stage, D3DSAMP_MINFILTER, filter);
         }
         break;
     case 35:

@@ -6,6 +6,7 @@ game_add_library(engine
     screenshot_file.cpp
     screenshot.cpp
     renderer_log.cpp
+    render_steps_d3d9.cpp
     renderer.cpp
     renderer_device.cpp
     render_state.cpp

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-static bool hal_accepts(IDirect3D9* d3d, UINT adapter, D3DFORMAT format)
+static bool hal_accepts(RenderD3D* d3d, UINT adapter, D3DFORMAT format)
 {
     return SUCCEEDED(d3d->CheckDeviceType(adapter, D3DDEVTYPE_HAL, format, format, FALSE));
 }
@@ -130,7 +130,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
     D3DFORMAT back_format = colour_mode == 1 ? format_16bit : D3DFMT_X8R8G8B8;
     D3DFORMAT depth_format = choose_depth_format(colour_mode, back_format);
 
-    D3DPRESENT_PARAMETERS& pp = present_parameters;
+    RenderPresentParameters& pp = present_parameters;
     memset(&pp, 0, sizeof pp);
     pp.BackBufferWidth = static_cast<UINT>(width);
     pp.BackBufferHeight = static_cast<UINT>(height);
@@ -307,10 +307,10 @@ void Renderer::create_builtin_resources()
             size = max_width;
 
     static const D3DFORMAT FORMATS[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4};
-    IDirect3DTexture9** textures[] = {&black_texture, &white_texture};
+    RenderTexture** textures[] = {&black_texture, &white_texture};
     const int fills[] = {0x00, 0xFF};
     for (int t = 0; t < 2; ++t) {
-        IDirect3DTexture9*& texture = *textures[t];
+        RenderTexture*& texture = *textures[t];
         for (D3DFORMAT format : FORMATS) {
             if (SUCCEEDED(device->CreateTexture(16, 16, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr)) &&
                 texture)
