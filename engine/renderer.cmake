@@ -1,3 +1,9 @@
+# The device steps whose calls differ between the renderer's two forms.
+game_add_library(engine_render_steps RENDERER
+  D3D9_SOURCES render_steps_d3d9.cpp
+  D3D8_SOURCES d3d8/render_steps_d3d8.cpp
+  DEPS platform_d3d9 platform_d3dx9)
+
 game_add_library(engine
   SOURCES
     option_store.cpp
@@ -6,7 +12,6 @@ game_add_library(engine
     screenshot_file.cpp
     screenshot.cpp
     renderer_log.cpp
-    render_steps_d3d9.cpp
     renderer.cpp
     renderer_device.cpp
     render_state.cpp
@@ -34,4 +39,4 @@ game_add_library(engine
     draw_container_common.cpp
     draw_container_effects.cpp
     draw_container_shadow.cpp
-  DEPS engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)
+  DEPS engine_render_steps engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)
