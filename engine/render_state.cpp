@@ -227,8 +227,7 @@ void Renderer::select_target(int code)
             device->SetViewport(&back_viewport);
             return;
         }
-        device->SetRenderTarget(0, saved_back_surface);
-        device->SetDepthStencilSurface(saved_depth_surface);
+        render_set_surfaces(device, saved_back_surface, saved_depth_surface);
         device->SetViewport(&saved_viewport);
         device->GetViewport(&back_viewport);
         release_saved_surfaces();
@@ -240,12 +239,11 @@ void Renderer::select_target(int code)
         return;
     int index = code == 14 ? 0 : code - 38;
     if (current_target == TARGET_BACK_BUFFER) {
-        device->GetRenderTarget(0, &saved_back_surface);
+        render_get_render_target(device, &saved_back_surface);
         device->GetDepthStencilSurface(&saved_depth_surface);
         device->GetViewport(&saved_viewport);
     }
-    device->SetRenderTarget(0, target_surfaces[index]);
-    device->SetDepthStencilSurface(target_depth_surfaces[index]);
+    render_set_surfaces(device, target_surfaces[index], target_depth_surfaces[index]);
     device->SetViewport(&target_viewports[index]);
     current_target = code;
 }

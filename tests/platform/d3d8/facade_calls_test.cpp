@@ -257,4 +257,20 @@ TEST(FacadeObject, ModesOfEveryFormatInOneListAndCapsFromTheAdapter)
     d3d->Release();
 }
 
+
+TEST_F(Facade, LostDeviceComesBackThroughReset)
+{
+    const float triangle[3][4] = {{0, 0, 0.5f, 1}, {10, 0, 0.5f, 1}, {0, 10, 0.5f, 1}};
+    ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZRHW), D3D_OK);
+    d3d9_force_device_lost(device9(), 1);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    // A reset device has no vertex layout until one is selected again.
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 16), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZRHW), D3D_OK);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, 16), D3D_OK);
+}
+
 } // namespace
