@@ -97,26 +97,11 @@ public:
 
 } // namespace
 
-D3DPRESENT_PARAMETERS d3d8_present_parameters_to9(const D3DPRESENT_PARAMETERS8& params)
-{
-    D3DPRESENT_PARAMETERS params9 = {};
-    params9.BackBufferWidth = params.BackBufferWidth;
-    params9.BackBufferHeight = params.BackBufferHeight;
-    params9.BackBufferFormat = params.BackBufferFormat;
-    params9.BackBufferCount = params.BackBufferCount;
-    params9.MultiSampleType = params.MultiSampleType;
-    params9.SwapEffect = params.SwapEffect;
-    params9.hDeviceWindow = params.hDeviceWindow;
-    params9.Windowed = params.Windowed;
-    params9.EnableAutoDepthStencil = params.EnableAutoDepthStencil;
-    params9.AutoDepthStencilFormat = params.AutoDepthStencilFormat;
-    params9.Flags = params.Flags;
-    params9.FullScreen_RefreshRateInHz = params.FullScreen_RefreshRateInHz;
-    params9.PresentationInterval = params.FullScreen_PresentationInterval;
-    return params9;
-}
+namespace {
 
-void d3d8_present_parameters_from9(const D3DPRESENT_PARAMETERS& from, D3DPRESENT_PARAMETERS8* to)
+// The fields both versions' present parameters share, by name.
+template <class From, class To>
+void copy_shared_present_fields(const From& from, To* to)
 {
     to->BackBufferWidth = from.BackBufferWidth;
     to->BackBufferHeight = from.BackBufferHeight;
@@ -130,6 +115,21 @@ void d3d8_present_parameters_from9(const D3DPRESENT_PARAMETERS& from, D3DPRESENT
     to->AutoDepthStencilFormat = from.AutoDepthStencilFormat;
     to->Flags = from.Flags;
     to->FullScreen_RefreshRateInHz = from.FullScreen_RefreshRateInHz;
+}
+
+} // namespace
+
+D3DPRESENT_PARAMETERS d3d8_present_parameters_to9(const D3DPRESENT_PARAMETERS8& params)
+{
+    D3DPRESENT_PARAMETERS params9 = {};
+    copy_shared_present_fields(params, &params9);
+    params9.PresentationInterval = params.FullScreen_PresentationInterval;
+    return params9;
+}
+
+void d3d8_present_parameters_from9(const D3DPRESENT_PARAMETERS& from, D3DPRESENT_PARAMETERS8* to)
+{
+    copy_shared_present_fields(from, to);
     to->FullScreen_PresentationInterval = from.PresentationInterval;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/d3d8/d3d8_device.h"
 #include "platform/d3d8/d3d8_test_hooks.h"
 
 bool g_d3d8_trace_on = false;
@@ -18,10 +19,8 @@ void d3d9_trace_arg(std::string& out, const D3DPRESENT_PARAMETERS8* params)
         out += "null";
         return;
     }
-    char text[64];
-    snprintf(text, sizeof text, "{%u, %u, %u}", params->BackBufferWidth, params->BackBufferHeight,
-             (unsigned)params->BackBufferFormat);
-    out += text;
+    const D3DPRESENT_PARAMETERS params9 = d3d8_present_parameters_to9(*params);
+    d3d9_trace_arg(out, &params9);
 }
 
 void d3d8_trace_enable(bool on) { g_d3d8_trace_on = on; }

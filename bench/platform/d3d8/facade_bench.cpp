@@ -91,7 +91,13 @@ std::vector<WORD> mesh_indices()
     return indices;
 }
 
-DWORD texel(int t, int i) { return ((i / 16 + i / 256) & 1) ? 0xffffffffu : (t ? 0xff3060c0u : 0xffc06030u); }
+// A 64 x 64 checker of texture t in a locked level.
+void fill_texels(const D3DLOCKED_RECT& locked, int t)
+{
+    for (int i = 0; i < 64 * 64; ++i)
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + i / 64 * locked.Pitch)[i % 64] =
+            ((i / 16 + i / 256) & 1) ? 0xffffffffu : (t ? 0xff3060c0u : 0xffc06030u);
+}
 
 // The frame, drawn through either interface by the same code.
 template <class Api>
@@ -160,6 +166,17 @@ void common_states(Device* device)
     device->SetTransform(D3DTS_PROJECTION, &identity);
 }
 
+// Releases what a path made.
+template <class Api>
+void release_resources(Api& api)
+{
+    for (auto* texture : api.textures)
+        texture->Release();
+    for (auto* buffer : api.vertices)
+        buffer->Release();
+    api.indices->Release();
+}
+
 struct Facade {
     IDirect3DDevice8* device = nullptr;
     IDirect3DBaseTexture8* textures[2] = {};
@@ -174,9 +191,7 @@ struct Facade {
             device->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture);
             D3DLOCKED_RECT locked;
             texture->LockRect(0, &locked, nullptr, 0);
-            for (int i = 0; i < 64 * 64; ++i)
-                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + i / 64 * locked.Pitch)[i % 64] =
-                    texel(t, i);
+            fill_texels(locked, t);
             texture->UnlockRect(0);
             textures[t] = texture;
         }
@@ -196,14 +211,6 @@ struct Facade {
         indices->Lock(0, 0, &data, 0);
         std::memcpy(data, order.data(), order.size() * 2);
         indices->Unlock();
-    }
-    void release()
-    {
-        for (auto* t : textures)
-            t->Release();
-        for (auto* v : vertices)
-            v->Release();
-        indices->Release();
     }
     void start()
     {
@@ -246,9 +253,7 @@ struct Direct {
             device->CreateTexture(64, 64, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
             D3DLOCKED_RECT locked;
             texture->LockRect(0, &locked, nullptr, 0);
-            for (int i = 0; i < 64 * 64; ++i)
-                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + i / 64 * locked.Pitch)[i % 64] =
-                    texel(t, i);
+            fill_texels(locked, t);
             texture->UnlockRect(0);
             textures[t] = texture;
         }
@@ -268,14 +273,6 @@ struct Direct {
         indices->Lock(0, 0, &data, 0);
         std::memcpy(data, order.data(), order.size() * 2);
         indices->Unlock();
-    }
-    void release()
-    {
-        for (auto* t : textures)
-            t->Release();
-        for (auto* v : vertices)
-            v->Release();
-        indices->Release();
     }
     void start()
     {
@@ -392,8 +389,8 @@ void BM_FacadeAgainstDirect(benchmark::State& state)
     state.counters["direct_ms"] = direct_seconds * 1000 / frames;
     state.counters["facade_over_direct"] = direct_seconds > 0 ? facade_seconds / direct_seconds : 0;
 
-    facade.release();
-    direct.release();
+    release_resources(facade);
+    release_resources(direct);
     device->Release();
     d3d->Release();
     window_close_all();
