@@ -58,10 +58,10 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
     stride = vertex_size_for_format(format);
 
     const bool hardware = g_hardware_vertex_processing != 0;
-    index_bytes = hardware ? 2 : 4;
+    index_bytes = render_index_bytes(hardware);
     g_container_list.add(this);
     // With 16-bit indices a larger mesh would draw wrong triangles: it gets no buffers.
-    if (hardware && vertex_count > INDEX16_VERTEX_LIMIT) {
+    if (index_bytes == 2 && vertex_count > INDEX16_VERTEX_LIMIT) {
         vertex_capacity = draw_vertex_count = 0;
         index_capacity = draw_index_count = 0;
         stream_count = 0;
@@ -82,7 +82,7 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
         stream_count = 0;
     }
     if (device && index_count > 0) {
-        const D3DFORMAT index_format = hardware ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
+        const D3DFORMAT index_format = index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
         const D3DPOOL pool = hardware ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
         if (FAILED(render_create_index_buffer(device, static_cast<UINT>(index_count * index_bytes), D3DUSAGE_WRITEONLY,
                                               index_format, pool, &index_buffer)))

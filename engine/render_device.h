@@ -27,8 +27,11 @@ typedef D3DCAPS8 RenderCaps;
 // while none exists).
 #define RENDER_TWEEN_LAYOUT_FIELD DWORD tween_vertex_shader = 0
 
-// The container flag that carries the object's alpha into vertex colours.
+// The builders' colour rule: the container flag that carries the object's
+// vertex colours with their alpha, and the one that carries them without
+// (none: every colour keeps its alpha).
 constexpr int32_t CONTAINER_COLOUR_WITH_ALPHA = 0x02;
+constexpr int32_t CONTAINER_COLOUR_WITHOUT_ALPHA = 0;
 
 #else
 
@@ -50,7 +53,9 @@ typedef D3DCAPS9 RenderCaps;
 // texture coordinates in stream 1.
 #define RENDER_TWEEN_LAYOUT_FIELD IDirect3DVertexDeclaration9* tween_declarations[2] = {}
 
-// The container flag that carries the object's alpha into vertex colours.
+// The builders' colour rule: the container flag that carries the object's
+// vertex colours with their alpha, and the one that carries them without.
 constexpr int32_t CONTAINER_COLOUR_WITH_ALPHA = 0x20;
+constexpr int32_t CONTAINER_COLOUR_WITHOUT_ALPHA = 0x02;
 
 #endif

@@ -24,6 +24,10 @@ void render_draw_indexed(RenderDevice* device, UINT min_vertex, UINT vertex_coun
 HRESULT render_lock(RenderVertexBuffer* buffer, UINT offset, UINT size, void** data, DWORD flags);
 HRESULT render_lock(RenderIndexBuffer* buffer, UINT offset, UINT size, void** data, DWORD flags);
 
+// Bytes per container index: 16-bit indices with hardware vertex processing
+// in Direct3D 9 (32-bit without), 16-bit always in Direct3D 8.
+int render_index_bytes(bool hardware_vertex_processing);
+
 // Resource creation.
 HRESULT render_create_texture(RenderDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                               D3DFORMAT format, D3DPOOL pool, RenderTexture** texture);

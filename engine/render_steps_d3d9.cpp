@@ -31,6 +31,8 @@ HRESULT render_lock(RenderIndexBuffer* buffer, UINT offset, UINT size, void** da
     return buffer->Lock(offset, size, data, flags);
 }
 
+int render_index_bytes(bool hardware_vertex_processing) { return hardware_vertex_processing ? 2 : 4; }
+
 HRESULT render_create_texture(RenderDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                               D3DFORMAT format, D3DPOOL pool, RenderTexture** texture)
 {

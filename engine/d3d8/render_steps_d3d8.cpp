@@ -54,6 +54,8 @@ HRESULT render_lock(RenderIndexBuffer* buffer, UINT offset, UINT size, void** da
     return buffer->Lock(offset, size, reinterpret_cast<BYTE**>(data), flags);
 }
 
+int render_index_bytes(bool) { return 2; }
+
 HRESULT render_create_texture(RenderDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                               D3DFORMAT format, D3DPOOL pool, RenderTexture** texture)
 {

@@ -7,7 +7,10 @@
 #include "tests/platform/d3d8/d3d8_fixture.h"
 
 static_assert(std::is_same_v<RenderDevice, IDirect3DDevice8>, "the Direct3D 8 form");
+// The builders' colour rule: 0x02 carries colours with their alpha, and no
+// flag carries them without.
 static_assert(CONTAINER_COLOUR_WITH_ALPHA == 0x02);
+static_assert(CONTAINER_COLOUR_WITHOUT_ALPHA == 0);
 
 namespace {
 
@@ -80,6 +83,12 @@ TEST_F(RenderSteps8, EachStepMakesItsDirect3D8Calls)
     colour->Release();
     indices->Release();
     vertices->Release();
+}
+
+TEST(RenderSteps8Indices, AreSixteenBitWithAndWithoutHardwareVertexProcessing)
+{
+    EXPECT_EQ(render_index_bytes(true), 2);
+    EXPECT_EQ(render_index_bytes(false), 2);
 }
 
 TEST_F(RenderSteps8, EffectsByTechniqueNameAndDwordParameters)
