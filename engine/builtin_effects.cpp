@@ -2,6 +2,7 @@
 #include "engine/builtin_effects.h"
 #include "engine/render_steps.h"
 #include "engine/renderer.h"
+#include "engine/tween_layout.h"
 
 #include <cstring>
 
@@ -83,6 +84,5 @@ void Renderer::release_effects()
     env_maps_made = 0;
     current_bump_effect = nullptr;
     current_horizon_effect = nullptr;
-    for (IDirect3DVertexDeclaration9*& declaration : tween_declarations)
-        release_and_clear(declaration);
+    release_tween_layout(*this);
 }

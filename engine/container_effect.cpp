@@ -31,7 +31,7 @@ static uint32_t container_compile_flags()
         caps |= COMPILE_CAP_DOT3;
     if (g_caps_ps14)
         caps |= COMPILE_CAP_SHADERS;
-    return caps | COMPILE_D3D9_DECLARATIONS | COMPILE_EFFECT_TEXT;
+    return caps | (RENDER_D3D9_DECLARATIONS ? COMPILE_D3D9_DECLARATIONS : 0) | COMPILE_EFFECT_TEXT;
 }
 
 const char* VertexBufferContainer::attach_shader_script(const char* script)
@@ -71,7 +71,7 @@ const char* VertexBufferContainer::attach_shader_script(const char* script)
         }
         return ERROR_EFFECT_NULL;
     }
-    effect->SetTechnique(effect->GetTechniqueByName("T0"));
+    render_select_technique(effect, "T0");
     flags |= CONTAINER_HAS_EFFECT;
     return nullptr;
 }

@@ -87,9 +87,7 @@ void ContainerList::on_reset_device(RenderDevice* device)
         if (c->device != device || !(c->flags & CONTAINER_HAS_EFFECT) || !c->effect)
             continue;
         c->effect->OnResetDevice();
-        D3DXHANDLE technique = nullptr;
-        c->effect->FindNextValidTechnique(nullptr, &technique);
-        c->effect->SetTechnique(technique);
+        render_restore_container_technique(c->effect);
     }
 }
 

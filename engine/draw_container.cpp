@@ -4,13 +4,11 @@
 #include "engine/draw_container.h"
 #include "engine/builtin_effects.h"
 #include "engine/texture_manager.h"
+#include "engine/tween_layout.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int TWEEN_FIXED_FUNCTION = 0;
-constexpr int TWEEN_EFFECT = 1;
 
 void set_stage1_wrap_sampler(RenderDevice* device)
 {
@@ -53,7 +51,7 @@ void set_up_streams(ContainerDraw& d)
         }
         render_select_fvf(device, 0x112);
         if ((c.flags & CONTAINER_EXTRA_STREAMS) && c.streams && c.stream_count > 0) {
-            device->SetVertexDeclaration(tween_declaration(d.r, TWEEN_FIXED_FUNCTION));
+            select_tween_layout(d.r, TweenUse::fixed_function);
             device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
             float factor = c.tween_factor;
             DWORD bits;
@@ -198,14 +196,14 @@ void draw_attached_effect(ContainerDraw& d)
     const bool tween = (c.flags & CONTAINER_EXTRA_STREAMS) && c.streams && c.stream_count > 0;
     if (tween) {
         render_select_fvf(device, 0x112);
-        device->SetVertexDeclaration(tween_declaration(d.r, TWEEN_EFFECT));
+        select_tween_layout(d.r, TweenUse::effect);
         render_bind_stream(device, 0, c.vertex_buffer, 32);
         render_bind_stream(device, 1, c.streams[0], 32);
     }
     render_bind_indices(device, c.index_buffer);
     run_effect_loop(d, c.effect, nullptr);
     c.release_effect_textures();
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(d.r);
 }
 
 void finish(const ContainerDraw& d)
@@ -213,7 +211,7 @@ void finish(const ContainerDraw& d)
     RenderDevice* device = d.device;
     const VertexBufferContainer& c = d.c;
     if (c.format == 5 && !(c.flags & CONTAINER_SHADOW_VOLUME) && (c.flags & CONTAINER_EXTRA_STREAMS))
-        device->SetVertexDeclaration(nullptr);
+        end_tween_layout(d.r);
     device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -238,7 +236,7 @@ int Renderer::draw_current_container()
     if (!device)
         return 0;
     device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(*this);
     if (!targets_enabled && current_target != TARGET_BACK_BUFFER)
         return 0;
     // A container whose buffers could not be made has nothing to draw.

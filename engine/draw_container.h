@@ -28,7 +28,9 @@ void hand_over_stage_texture(const ContainerDraw& d, RenderEffect* effect, DWORD
 void release_scratch_textures(Renderer& r);
 // The device material for lit drawing from a texture id's material.
 void set_lit_material(Renderer& r, int id);
-IDirect3DVertexDeclaration9* tween_declaration(Renderer& r, int which);
+
+// The "RT" option value that draws into the stencil shadow target.
+constexpr int RT_STENCIL_SHADOW = 19;
 
 // The built-in effect paths: over the whole container (run null) or one run;
 // 0, or the failure of an effect that could not be made.

@@ -4,6 +4,7 @@
 #include "engine/render_steps.h"
 #include "engine/builtin_effects.h"
 #include "engine/draw_container.h"
+#include "engine/tween_layout.h"
 
 #include <cmath>
 
@@ -42,14 +43,14 @@ void draw_volume(const ContainerDraw& main, VertexBufferContainer& c, RenderEffe
     RenderDevice* device = main.device;
     render_select_fvf(device, 0x112);
     if (tween && c.streams && c.stream_count > 0) {
-        device->SetVertexDeclaration(tween_declaration(main.r, 1));
+        select_tween_layout(main.r, TweenUse::effect);
         render_bind_stream(device, 1, c.streams[0], 32);
         set_vector(effect, "Interpolant", c.tween_factor, c.tween_factor, c.tween_factor, c.tween_factor);
     }
     render_bind_stream(device, 0, c.vertex_buffer, 32);
     render_bind_indices(device, c.index_buffer);
     run_effect_loop(d, effect, nullptr);
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(main.r);
 }
 
 } // namespace

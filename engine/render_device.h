@@ -33,6 +33,9 @@ typedef D3DCAPS8 RenderCaps;
 constexpr int32_t CONTAINER_COLOUR_WITH_ALPHA = 0x02;
 constexpr int32_t CONTAINER_COLOUR_WITHOUT_ALPHA = 0;
 
+// Attached shader scripts compile to declaration blocks, read by D3DX8.
+constexpr bool RENDER_D3D9_DECLARATIONS = false;
+
 #else
 
 #include "platform/d3d9/d3d9.h"
@@ -57,5 +60,8 @@ typedef D3DCAPS9 RenderCaps;
 // vertex colours with their alpha, and the one that carries them without.
 constexpr int32_t CONTAINER_COLOUR_WITH_ALPHA = 0x20;
 constexpr int32_t CONTAINER_COLOUR_WITHOUT_ALPHA = 0x02;
+
+// Attached shader scripts compile to Direct3D 9 vertex declarations.
+constexpr bool RENDER_D3D9_DECLARATIONS = true;
 
 #endif

@@ -4,7 +4,6 @@
 #include "engine/renderer.h"
 
 #include <cstdlib>
-#include <cstring>
 
 // The comparison of a code, or 0 when the code names none.
 static DWORD comparison_of(int code, unsigned category)
@@ -406,16 +405,9 @@ unsigned Renderer::set_state(unsigned category, int code)
             d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         }
         break;
-    case 11: {
-        float zero = 0.0f;
-        float slope = static_cast<float>(code) * -0.5f;
-        DWORD bits = 0;
-        memcpy(&bits, &zero, sizeof bits);
-        d->SetRenderState(D3DRS_DEPTHBIAS, bits);
-        memcpy(&bits, &slope, sizeof bits);
-        d->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bits);
+    case 11:
+        render_set_depth_bias(d, code);
         break;
-    }
     case 12:
         apply_stencil_code(*this, code);
         break;
@@ -530,7 +522,7 @@ unsigned Renderer::set_state(unsigned category, int code)
         break;
     case 32:
         if (code == 0 || code == 1)
-            d->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, static_cast<DWORD>(code));
+            render_set_line_antialias(d, code != 0);
         break;
     case 33:
         if (code == 77 || code == 78)

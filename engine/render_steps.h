@@ -52,3 +52,24 @@ HRESULT render_create_effect(RenderDevice* device, const char* text, UINT length
 const char* render_next_valid_technique(RenderEffect* effect, const char* after);
 // Writes a DWORD parameter of an effect.
 void render_set_effect_dword(RenderEffect* effect, const char* name, DWORD value);
+
+// The Direct3D object of the form's SDK version; null when there is none.
+RenderD3D* render_create_d3d();
+// The display modes of adapter 0 the renderer chooses from: the X8R8G8B8
+// modes in Direct3D 9, the modes of every format in Direct3D 8.
+UINT render_mode_count(RenderD3D* d3d);
+HRESULT render_mode(RenderD3D* d3d, UINT index, D3DDISPLAYMODE* mode);
+// Writes the full-screen presentation interval of the present parameters.
+void render_set_presentation_interval(RenderPresentParameters& parameters, UINT interval);
+
+// Selects an effect's technique by name; an unknown name leaves it as it was.
+void render_select_technique(RenderEffect* effect, const char* name);
+// Selects again the technique of a container's effect after a reset: the
+// first valid one in Direct3D 9, "T0" (the one attached) in Direct3D 8.
+void render_restore_container_technique(RenderEffect* effect);
+
+// The depth bias of a code: no constant bias and a slope-scaled one of
+// code x -0.5 in Direct3D 9, ZBIAS := code in Direct3D 8.
+void render_set_depth_bias(RenderDevice* device, int code);
+// Line antialiasing on or off.
+void render_set_line_antialias(RenderDevice* device, bool on);

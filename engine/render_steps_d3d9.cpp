@@ -1,6 +1,8 @@
 // The Direct3D 9 form of the renderer's differing device steps.
 #include "engine/render_steps.h"
 
+#include <cstring>
+
 void render_set_sampler(RenderDevice* device, DWORD stage, D3DSAMPLERSTATETYPE type, DWORD value)
 {
     device->SetSamplerState(stage, type, value);
@@ -54,7 +56,7 @@ HRESULT render_create_index_buffer(RenderDevice* device, UINT length, DWORD usag
 HRESULT render_create_depth_surface(RenderDevice* device, UINT width, UINT height, D3DFORMAT format,
                                     RenderSurface** surface)
 {
-    return device->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, FALSE, surface,
+    return device->CreateDepthStencilSurface(width, height, format, D3DMULTISAMPLE_NONE, 0, TRUE, surface,
                                              nullptr);
 }
 
@@ -91,4 +93,47 @@ const char* render_next_valid_technique(RenderEffect* effect, const char* after)
 void render_set_effect_dword(RenderEffect* effect, const char* name, DWORD value)
 {
     effect->SetInt(name, static_cast<INT>(value));
+}
+
+RenderD3D* render_create_d3d() { return Direct3DCreate9(D3D_SDK_VERSION); }
+
+UINT render_mode_count(RenderD3D* d3d) { return d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8); }
+
+HRESULT render_mode(RenderD3D* d3d, UINT index, D3DDISPLAYMODE* mode)
+{
+    return d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, index, mode);
+}
+
+void render_set_presentation_interval(RenderPresentParameters& parameters, UINT interval)
+{
+    parameters.PresentationInterval = interval;
+}
+
+void render_select_technique(RenderEffect* effect, const char* name)
+{
+    if (D3DXHANDLE technique = effect->GetTechniqueByName(name))
+        effect->SetTechnique(technique);
+}
+
+void render_restore_container_technique(RenderEffect* effect)
+{
+    D3DXHANDLE technique = nullptr;
+    effect->FindNextValidTechnique(nullptr, &technique);
+    effect->SetTechnique(technique);
+}
+
+void render_set_depth_bias(RenderDevice* device, int code)
+{
+    const float zero = 0.0f;
+    const float slope = static_cast<float>(code) * -0.5f;
+    DWORD bits = 0;
+    memcpy(&bits, &zero, sizeof bits);
+    device->SetRenderState(D3DRS_DEPTHBIAS, bits);
+    memcpy(&bits, &slope, sizeof bits);
+    device->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bits);
+}
+
+void render_set_line_antialias(RenderDevice* device, bool on)
+{
+    device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, on ? TRUE : FALSE);
 }

@@ -11,6 +11,7 @@ RenderDevice* g_first_device = nullptr;
 uint8_t g_caps_multitexture = 0;
 uint8_t g_caps_dot3 = 0;
 uint8_t g_caps_ps14 = 0;
+uint8_t g_caps_bump_env_map = 0;
 uint8_t g_hardware_vertex_processing = 0;
 
 void remember_first_device(RenderDevice* device)

@@ -217,6 +217,8 @@ struct Renderer {
     // Containers.
     int draw_current_container();
     int select_techniques();
+    // The horizon effect's part of select_techniques, by each form's rules.
+    int select_horizon_technique();
     VertexBufferContainer* build_container(Object3D& object, int flags);
     VertexBufferContainer* build_container_from_object(Object3D& object, int flags);
     void relight_current_container(float alpha, Object3D* object, Mat4 m);
@@ -230,6 +232,8 @@ struct Renderer {
     void choose_display_mode(unsigned w, unsigned h);
     D3DFORMAT choose_depth_format(int colour_mode, D3DFORMAT back_format);
     void read_caps_and_vertex_processing(DWORD* behaviour);
+    // The pixel-shader capabilities, read by each form by its own rules.
+    void read_shader_caps(const RenderCaps& caps);
     void create_targets();
     void release_targets();
     void release_saved_surfaces();
@@ -247,6 +251,7 @@ extern RenderDevice* g_first_device;
 extern uint8_t g_caps_multitexture;
 extern uint8_t g_caps_dot3;
 extern uint8_t g_caps_ps14;
+extern uint8_t g_caps_bump_env_map;
 extern uint8_t g_hardware_vertex_processing;
 
 void remember_first_device(RenderDevice* device);

@@ -110,3 +110,33 @@ const char* render_next_valid_technique(RenderEffect* effect, const char* after)
 }
 
 void render_set_effect_dword(RenderEffect* effect, const char* name, DWORD value) { effect->SetDword(name, value); }
+
+RenderD3D* render_create_d3d() { return Direct3DCreate8(D3D8_SDK_VERSION); }
+
+UINT render_mode_count(RenderD3D* d3d) { return d3d->GetAdapterModeCount(0); }
+
+HRESULT render_mode(RenderD3D* d3d, UINT index, D3DDISPLAYMODE* mode) { return d3d->EnumAdapterModes(0, index, mode); }
+
+void render_set_presentation_interval(RenderPresentParameters& parameters, UINT interval)
+{
+    parameters.FullScreen_PresentationInterval = interval;
+}
+
+void render_select_technique(RenderEffect* effect, const char* name)
+{
+    D3DXTECHNIQUE_DESC desc = {nullptr};
+    if (SUCCEEDED(effect->GetTechniqueDesc(name, &desc)) && desc.Name)
+        effect->SetTechnique(desc.Name);
+}
+
+void render_restore_container_technique(RenderEffect* effect) { render_select_technique(effect, "T0"); }
+
+void render_set_depth_bias(RenderDevice* device, int code)
+{
+    device->SetRenderState(D3DRS_ZBIAS, static_cast<DWORD>(code));
+}
+
+void render_set_line_antialias(RenderDevice* device, bool on)
+{
+    device->SetRenderState(D3DRS_EDGEANTIALIAS, on ? TRUE : FALSE);
+}
