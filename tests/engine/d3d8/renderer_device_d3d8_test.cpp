@@ -1,5 +1,6 @@
 // The renderer's Direct3D 8 form on the facade: device creation, lost-device
 // recovery with the tween shader, and the device-loss loop.
+#include "engine/mesh/object3d.h"
 #include "engine/tween_layout.h"
 #include "tests/engine/d3d8/d3d8_trace_count.h"
 #include "tests/engine/renderer/device_fixture.h"
@@ -176,6 +177,31 @@ TEST_F(RendererD3D8, StateCategoriesUseTheDirect3D8States)
     EXPECT_EQ(d3d8_trace_count("SetRenderTarget("), 2);
     EXPECT_EQ(r->current_target, 13);
     EXPECT_EQ(r->saved_back_surface, nullptr);
+    r->end_frame();
+}
+
+// The 2D and line drawing lock exactly what they write and select their
+// vertex formats through SetVertexShader.
+TEST_F(RendererD3D8, LinesAndQuadsLockTheirSizeAndSelectTheirFormat)
+{
+    ASSERT_EQ(r->create_device(640, 480, 1), 1);
+    ASSERT_TRUE(r->begin_frame());
+    ObjectVertex corners[4] = {};
+    d3d8_trace_clear();
+    d3d8_trace_enable(true);
+    r->draw_line_3d(0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1);
+    r->draw_quad(&corners[0], &corners[1], &corners[2], &corners[3], 1, 1, 1, 1);
+    r->draw_line_2d(0, 0, 10, 10, 1, 1, 1);
+    r->draw_quad_2d(0, 0, 8, 8, 0, 0, 1, 1, 1, 1, 1);
+    r->flush_2d();
+    d3d8_trace_enable(false);
+    EXPECT_EQ(d3d8_trace_count("Lock(0, 32, 0)"), 1);
+    EXPECT_EQ(d3d8_trace_count("Lock(0, 96, 0)"), 1);
+    EXPECT_EQ(d3d8_trace_count("SetVertexShader(66)"), 1);   // XYZ | DIFFUSE
+    EXPECT_EQ(d3d8_trace_count("SetVertexShader(322)"), 1);  // XYZ | DIFFUSE | TEX1
+    EXPECT_EQ(d3d8_trace_count("SetVertexShader(68)"), 1);   // XYZRHW | DIFFUSE
+    ASSERT_FALSE(d3d8_trace_calls().empty());
+    EXPECT_EQ(d3d8_trace_calls()[d3d8_trace_calls().size() - 2].rfind("SetVertexShader(324)", 0), 0u);
     r->end_frame();
 }
 
