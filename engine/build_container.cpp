@@ -126,9 +126,9 @@ void write_vertex(VertexBufferContainer& c, int i, const ObjectVertex& v, int32_
     const bool transformed = flags & CONTAINER_TRANSFORMED_POSITIONS;
     const Vec3& p = transformed ? v.transformed_position : v.position;
     c.set_position(i, p.x, p.y, p.z);
-    if (flags & CONTAINER_COLOR4)
+    if (flags & CONTAINER_COLOUR_WITH_ALPHA)
         c.set_color4(i, v.colour.x, v.colour.y, v.colour.z, v.colour.w);
-    else if (flags & CONTAINER_COLOR3)
+    else if (flags & CONTAINER_COLOUR_WITHOUT_ALPHA)
         c.set_color3(i, v.colour.x, v.colour.y, v.colour.z);
     if (flags & CONTAINER_NORMALS) {
         const Vec3& n = transformed ? v.transformed_normal : v.normal;

@@ -1,7 +1,8 @@
 // Making the built-in effects, and their part in the device's life.
 #include "engine/builtin_effects.h"
+#include "engine/render_steps.h"
 #include "engine/renderer.h"
-#include "platform/d3dx9/d3dx9.h"
+#include "engine/tween_layout.h"
 
 #include <cstring>
 
@@ -29,18 +30,16 @@ HRESULT create_builtin_effect(Renderer& r, int index)
     const char* text = builtin_effect_text(index);
     if (!text || !r.device)
         return D3DERR_INVALIDCALL;
-    ID3DXEffect* effect = nullptr;
-    HRESULT hr = D3DXCreateEffect(r.device, text, static_cast<UINT>(strlen(text)), nullptr, nullptr, 0, nullptr,
-                                  &effect, nullptr);
+    RenderEffect* effect = nullptr;
+    const HRESULT hr = render_create_effect(r.device, text, static_cast<UINT>(strlen(text)), &effect, nullptr);
     if (FAILED(hr) || !effect) {
         release_and_clear(effect);
         return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
     }
-    D3DXHANDLE technique = nullptr;
-    hr = effect->FindNextValidTechnique(nullptr, &technique);
-    if (FAILED(hr) || !technique) {
+    const char* technique = render_next_valid_technique(effect, nullptr);
+    if (!technique) {
         effect->Release();
-        return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+        return D3DERR_INVALIDCALL;
     }
     effect->SetTechnique(technique);
     r.effects[index] = effect;
@@ -80,11 +79,10 @@ void Renderer::effects_on_reset_device()
 
 void Renderer::release_effects()
 {
-    for (ID3DXEffect*& effect : effects)
+    for (RenderEffect*& effect : effects)
         release_and_clear(effect);
     env_maps_made = 0;
     current_bump_effect = nullptr;
     current_horizon_effect = nullptr;
-    for (IDirect3DVertexDeclaration9*& declaration : tween_declarations)
-        release_and_clear(declaration);
+    release_tween_layout(*this);
 }

@@ -2,7 +2,7 @@
 // the device the first time a draw needs one.
 #pragma once
 
-#include "platform/d3d9/d3d9.h"
+#include "engine/render_device.h"
 
 struct Renderer;
 

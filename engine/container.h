@@ -6,13 +6,12 @@
 #pragma once
 
 #include "engine/core/math3d.h"
-#include "platform/d3d9/d3d9.h"
+#include "engine/render_device.h"
 
 #include <cstdint>
 
 struct Renderer;
 struct Object3D;
-struct ID3DXEffect;
 class ShaderScriptCompiler;
 
 enum ContainerFlag : int32_t {
@@ -58,7 +57,7 @@ bool vertex_layout_for_format(int format, VertexLayout* layout);
 // Stride of a format code; 0 for codes that name no layout.
 int vertex_size_for_format(int format);
 // One vertex buffer of a layout (base code 0-9); true when the device made it.
-bool create_vertex_buffer(int vertex_count, IDirect3DDevice9* device, IDirect3DVertexBuffer9** buffer, bool skinned,
+bool create_vertex_buffer(int vertex_count, RenderDevice* device, RenderVertexBuffer** buffer, bool skinned,
                           int base_code, bool hardware, bool dynamic);
 
 // One index range of a container drawn with one texture set.
@@ -112,18 +111,18 @@ struct VertexBufferContainer {
     int32_t bump_lights[3] = {};
     float tween_factor = 0.0f;
     int32_t dynamic = 0;
-    ID3DXEffect* effect = nullptr;
+    RenderEffect* effect = nullptr;
     int32_t effect_texture_count = 0;
-    IDirect3DBaseTexture9* effect_textures[CONTAINER_EFFECT_TEXTURES] = {};
+    RenderBaseTexture* effect_textures[CONTAINER_EFFECT_TEXTURES] = {};
     uint8_t* locked_vertices = nullptr;
     void* locked_indices = nullptr;
     uint8_t* vertex_copy = nullptr;
     uint16_t* index_copy = nullptr;
-    IDirect3DVertexBuffer9** streams = nullptr;
+    RenderVertexBuffer** streams = nullptr;
     int32_t stream_count = 0;
-    IDirect3DVertexBuffer9* vertex_buffer = nullptr;
-    IDirect3DIndexBuffer9* index_buffer = nullptr;
-    IDirect3DDevice9* device = nullptr;
+    RenderVertexBuffer* vertex_buffer = nullptr;
+    RenderIndexBuffer* index_buffer = nullptr;
+    RenderDevice* device = nullptr;
     // Bytes per index (2 with hardware vertex processing, else 4), fixed at creation.
     int32_t index_bytes = 0;
 
@@ -234,13 +233,13 @@ struct ContainerList {
     void remove(VertexBufferContainer* container);
     ContainerNode* append_node();
     bool contains(const VertexBufferContainer* container) const;
-    void on_lost_device(IDirect3DDevice9* device);
-    void on_reset_device(IDirect3DDevice9* device);
-    void release_buffers(IDirect3DDevice9* device);
-    void restore_buffers(IDirect3DDevice9* device);
+    void on_lost_device(RenderDevice* device);
+    void on_reset_device(RenderDevice* device);
+    void release_buffers(RenderDevice* device);
+    void restore_buffers(RenderDevice* device);
     // Unlinks every container of the device and forgets its device, so that
     // a later release does not reach a device that is gone.
-    void remove_device(IDirect3DDevice9* device);
+    void remove_device(RenderDevice* device);
 
 private:
     void unlink(ContainerNode* node);

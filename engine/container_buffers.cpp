@@ -1,8 +1,8 @@
 // Creating, locking and releasing a container's buffers.
+#include "engine/render_steps.h"
 #include "engine/container.h"
 #include "engine/renderer.h"
 #include "engine/shader/shader_compiler.h"
-#include "platform/d3dx9/d3dx9.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +58,10 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
     stride = vertex_size_for_format(format);
 
     const bool hardware = g_hardware_vertex_processing != 0;
-    index_bytes = hardware ? 2 : 4;
+    index_bytes = render_index_bytes(hardware);
     g_container_list.add(this);
     // With 16-bit indices a larger mesh would draw wrong triangles: it gets no buffers.
-    if (hardware && vertex_count > INDEX16_VERTEX_LIMIT) {
+    if (index_bytes == 2 && vertex_count > INDEX16_VERTEX_LIMIT) {
         vertex_capacity = draw_vertex_count = 0;
         index_capacity = draw_index_count = 0;
         stream_count = 0;
@@ -75,17 +75,17 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
     const int base = skinned ? format - 32 : format;
     create_vertex_buffer(vertex_count, device, &vertex_buffer, skinned, base, hardware, dynamic != 0);
     if ((flags & CONTAINER_EXTRA_STREAMS) && stream_count > 0) {
-        streams = new IDirect3DVertexBuffer9*[stream_count]();
+        streams = new RenderVertexBuffer*[stream_count]();
         for (int s = 0; s < stream_count; ++s)
             create_vertex_buffer(vertex_count, device, &streams[s], skinned, base, hardware, dynamic != 0);
     } else {
         stream_count = 0;
     }
     if (device && index_count > 0) {
-        const D3DFORMAT index_format = hardware ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
+        const D3DFORMAT index_format = index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
         const D3DPOOL pool = hardware ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-        if (FAILED(device->CreateIndexBuffer(static_cast<UINT>(index_count * index_bytes), D3DUSAGE_WRITEONLY,
-                                             index_format, pool, &index_buffer, nullptr)))
+        if (FAILED(render_create_index_buffer(device, static_cast<UINT>(index_count * index_bytes), D3DUSAGE_WRITEONLY,
+                                              index_format, pool, &index_buffer)))
             index_buffer = nullptr;
     }
 }
@@ -98,7 +98,7 @@ void VertexBufferContainer::lock_vertices()
     const bool refill = g_hardware_vertex_processing && dynamic && vertex_copy;
     const DWORD lock_flags =
         refill ? (D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE) : D3DLOCK_NOSYSLOCK;
-    if (FAILED(vertex_buffer->Lock(0, 0, &data, lock_flags)) || !data)
+    if (FAILED(render_lock(vertex_buffer, 0, 0, &data, lock_flags)) || !data)
         return;
     locked_vertices = static_cast<uint8_t*>(data);
     // A discarded buffer comes back undefined: the copy keeps the vertices not rewritten.
@@ -118,7 +118,7 @@ void VertexBufferContainer::lock_indices()
     if (!index_buffer || locked_indices)
         return;
     void* data = nullptr;
-    if (FAILED(index_buffer->Lock(0, 0, &data, D3DLOCK_NOSYSLOCK)) || !data)
+    if (FAILED(render_lock(index_buffer, 0, 0, &data, D3DLOCK_NOSYSLOCK)) || !data)
         return;
     locked_indices = data;
 }

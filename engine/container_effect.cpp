@@ -1,11 +1,11 @@
 // Effects attached to containers: compiling a shader script into one, its
 // parameters, and handing textures over to it.
+#include "engine/render_steps.h"
 #include "engine/container.h"
 #include "engine/renderer.h"
 #include "engine/renderer_log.h"
 #include "engine/shader/shader_compiler.h"
 #include "engine/texture_manager.h"
-#include "platform/d3dx9/d3dx9.h"
 
 #include <string>
 
@@ -31,7 +31,7 @@ static uint32_t container_compile_flags()
         caps |= COMPILE_CAP_DOT3;
     if (g_caps_ps14)
         caps |= COMPILE_CAP_SHADERS;
-    return caps | COMPILE_D3D9_DECLARATIONS | COMPILE_EFFECT_TEXT;
+    return caps | (RENDER_D3D9_DECLARATIONS ? COMPILE_D3D9_DECLARATIONS : 0) | COMPILE_EFFECT_TEXT;
 }
 
 const char* VertexBufferContainer::attach_shader_script(const char* script)
@@ -51,8 +51,7 @@ const char* VertexBufferContainer::attach_shader_script(const char* script)
     const std::string text = compiler->fetch_text(0);
     effect = nullptr;
     ID3DXBuffer* errors = nullptr;
-    const HRESULT hr = D3DXCreateEffect(device, text.c_str(), static_cast<UINT>(text.size()), nullptr, nullptr, 0,
-                                        nullptr, &effect, &errors);
+    const HRESULT hr = render_create_effect(device, text.c_str(), static_cast<UINT>(text.size()), &effect, &errors);
     if (FAILED(hr)) {
         if (g_renderer_log_enabled) {
             renderer_log("D3DXCE");
@@ -72,12 +71,12 @@ const char* VertexBufferContainer::attach_shader_script(const char* script)
         }
         return ERROR_EFFECT_NULL;
     }
-    effect->SetTechnique(effect->GetTechniqueByName("T0"));
+    render_select_technique(effect, "T0");
     flags |= CONTAINER_HAS_EFFECT;
     return nullptr;
 }
 
-static void read_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which, D3DXMATRIX* out)
+static void read_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which, D3DXMATRIX* out)
 {
     *out = {};
     out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
@@ -137,17 +136,17 @@ void VertexBufferContainer::bind_effect_texture(const char* name, int id)
     if (id < 0) {
         if (id >= -RENDERER_TARGET_SLOTS)
             device->SetTexture(0, renderer->target_textures[-1 - id]);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, 0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        render_set_sampler(device, 0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, 0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     } else if (TextureRecord* record = renderer->main_textures->get(id)) {
         device->SetTexture(0, record->texture());
         const DWORD address = record->clamp == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
-        device->SetSamplerState(0, D3DSAMP_MIPFILTER, record->mips ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSU, address);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSV, address);
+        render_set_sampler(device, 0, D3DSAMP_MIPFILTER, record->mips ? D3DTEXF_LINEAR : D3DTEXF_NONE);
     }
     hand_texture_to_effect(name);
 }
@@ -159,15 +158,15 @@ void VertexBufferContainer::bind_effect_lightmap(const char* name, int id)
     if (id >= 0) {
         TextureRecord* record = renderer->lightmap_textures->get(id);
         device->SetTexture(0, record ? record->texture() : nullptr);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, 0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
     hand_texture_to_effect(name);
 }
 
 void VertexBufferContainer::hand_texture_to_effect(const char* name)
 {
-    IDirect3DBaseTexture9* texture = nullptr;
+    RenderBaseTexture* texture = nullptr;
     device->GetTexture(0, &texture);
     effect_textures[effect_texture_count++] = texture;
     effect->SetTexture(name, texture);

@@ -158,9 +158,9 @@ void VertexBufferContainer::fill_from_object(Object3D& object, int32_t fill_flag
             const Vec3& n = transformed ? v.transformed_normal : v.normal;
             set_normal(i, n.x, n.y, n.z);
         }
-        if (flags & CONTAINER_COLOR3)
+        if (flags & CONTAINER_COLOUR_WITHOUT_ALPHA)
             set_color3(i, v.colour.x, v.colour.y, v.colour.z);
-        if (flags & CONTAINER_COLOR4)
+        if (flags & CONTAINER_COLOUR_WITH_ALPHA)
             set_color4(i, v.colour.x, v.colour.y, v.colour.z, v.colour.w);
         if (flags & CONTAINER_SKINNED)
             for (int k = 0; k < 4; ++k) {

@@ -1,4 +1,5 @@
 // The ten vertex layouts of containers and their skinned forms.
+#include "engine/render_steps.h"
 #include "engine/container.h"
 
 namespace {
@@ -90,7 +91,7 @@ int vertex_size_for_format(int format)
     return vertex_layout_for_format(format, &layout) ? layout.stride : 0;
 }
 
-bool create_vertex_buffer(int vertex_count, IDirect3DDevice9* device, IDirect3DVertexBuffer9** buffer, bool skinned,
+bool create_vertex_buffer(int vertex_count, RenderDevice* device, RenderVertexBuffer** buffer, bool skinned,
                           int base_code, bool hardware, bool dynamic)
 {
     *buffer = nullptr;
@@ -102,8 +103,8 @@ bool create_vertex_buffer(int vertex_count, IDirect3DDevice9* device, IDirect3DV
     if (hardware && dynamic)
         usage |= D3DUSAGE_DYNAMIC;
     const D3DPOOL pool = hardware ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-    if (FAILED(device->CreateVertexBuffer(static_cast<UINT>(vertex_count * layout.stride), usage, layout.fvf, pool,
-                                          buffer, nullptr))) {
+    if (FAILED(render_create_vertex_buffer(device, static_cast<UINT>(vertex_count * layout.stride), usage, layout.fvf,
+                                           pool, buffer))) {
         *buffer = nullptr;
         return false;
     }

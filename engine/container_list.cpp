@@ -1,10 +1,10 @@
 // The list of created containers, and what happens to them around a device
 // reset and when the device goes away.
+#include "engine/render_steps.h"
 #include "engine/container.h"
 #include "engine/renderer.h"
 #include "engine/renderer_log.h"
 #include "engine/shader/shader_compiler.h"
-#include "platform/d3dx9/d3dx9.h"
 
 #include <cstring>
 
@@ -71,7 +71,7 @@ void ContainerList::remove(VertexBufferContainer* container)
         }
 }
 
-void ContainerList::on_lost_device(IDirect3DDevice9* device)
+void ContainerList::on_lost_device(RenderDevice* device)
 {
     for (iterator = first; iterator; iterator = iterator->next) {
         VertexBufferContainer* c = iterator->container;
@@ -80,20 +80,18 @@ void ContainerList::on_lost_device(IDirect3DDevice9* device)
     }
 }
 
-void ContainerList::on_reset_device(IDirect3DDevice9* device)
+void ContainerList::on_reset_device(RenderDevice* device)
 {
     for (iterator = first; iterator; iterator = iterator->next) {
         VertexBufferContainer* c = iterator->container;
         if (c->device != device || !(c->flags & CONTAINER_HAS_EFFECT) || !c->effect)
             continue;
         c->effect->OnResetDevice();
-        D3DXHANDLE technique = nullptr;
-        c->effect->FindNextValidTechnique(nullptr, &technique);
-        c->effect->SetTechnique(technique);
+        render_restore_container_technique(c->effect);
     }
 }
 
-void ContainerList::release_buffers(IDirect3DDevice9* device)
+void ContainerList::release_buffers(RenderDevice* device)
 {
     for (iterator = first; iterator; iterator = iterator->next) {
         VertexBufferContainer* c = iterator->container;
@@ -109,7 +107,7 @@ void ContainerList::release_buffers(IDirect3DDevice9* device)
     }
 }
 
-void ContainerList::restore_buffers(IDirect3DDevice9* device)
+void ContainerList::restore_buffers(RenderDevice* device)
 {
     for (iterator = first; iterator; iterator = iterator->next) {
         VertexBufferContainer* c = iterator->container;
@@ -119,9 +117,9 @@ void ContainerList::restore_buffers(IDirect3DDevice9* device)
         const int base = skinned ? c->format - 32 : c->format;
         create_vertex_buffer(c->vertex_capacity, device, &c->vertex_buffer, skinned, base, true, c->dynamic != 0);
         if (c->index_capacity > 0 &&
-            FAILED(device->CreateIndexBuffer(static_cast<UINT>(c->index_capacity * c->index_bytes),
-                                             D3DUSAGE_WRITEONLY, c->index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
-                                             D3DPOOL_DEFAULT, &c->index_buffer, nullptr)))
+            FAILED(render_create_index_buffer(device, static_cast<UINT>(c->index_capacity * c->index_bytes),
+                                              D3DUSAGE_WRITEONLY, c->index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
+                                              D3DPOOL_DEFAULT, &c->index_buffer)))
             c->index_buffer = nullptr;
         c->lock_vertices();
         if (c->locked_vertices && c->vertex_copy)
@@ -136,7 +134,7 @@ void ContainerList::restore_buffers(IDirect3DDevice9* device)
     }
 }
 
-void ContainerList::remove_device(IDirect3DDevice9* device)
+void ContainerList::remove_device(RenderDevice* device)
 {
     ContainerNode* node = first;
     while (node) {

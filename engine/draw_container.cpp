@@ -1,34 +1,32 @@
 // Drawing the renderer's current container: stream set-up by vertex format,
 // then the path its runs, flags and format choose.
+#include "engine/render_steps.h"
 #include "engine/draw_container.h"
 #include "engine/builtin_effects.h"
 #include "engine/texture_manager.h"
-#include "platform/d3dx9/d3dx9.h"
+#include "engine/tween_layout.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int TWEEN_FIXED_FUNCTION = 0;
-constexpr int TWEEN_EFFECT = 1;
-
-void set_stage1_wrap_sampler(IDirect3DDevice9* device)
+void set_stage1_wrap_sampler(RenderDevice* device)
 {
-    device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
-    device->SetSamplerState(1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
-    device->SetSamplerState(1, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    render_set_sampler(device, 1, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    render_set_sampler(device, 1, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+    render_set_sampler(device, 1, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
 }
 
-void set_stream(IDirect3DDevice9* device, VertexBufferContainer& c, UINT stride, DWORD fvf)
+void set_stream(RenderDevice* device, VertexBufferContainer& c, UINT stride, DWORD fvf)
 {
-    device->SetStreamSource(0, c.vertex_buffer, 0, stride);
-    device->SetFVF(fvf);
+    render_bind_stream(device, 0, c.vertex_buffer, stride);
+    render_select_fvf(device, fvf);
 }
 
 // Stream, FVF and per-format states; sets the coordinate sets of the two textures.
 void set_up_streams(ContainerDraw& d)
 {
-    IDirect3DDevice9* device = d.device;
+    RenderDevice* device = d.device;
     VertexBufferContainer& c = d.c;
     switch (c.format) {
     case 0: case 1: case 3:
@@ -51,19 +49,19 @@ void set_up_streams(ContainerDraw& d)
             set_stream(device, c, 32, 0x112);
             break;
         }
-        device->SetFVF(0x112);
+        render_select_fvf(device, 0x112);
         if ((c.flags & CONTAINER_EXTRA_STREAMS) && c.streams && c.stream_count > 0) {
-            device->SetVertexDeclaration(tween_declaration(d.r, TWEEN_FIXED_FUNCTION));
+            select_tween_layout(d.r, TweenUse::fixed_function);
             device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_TWEENING);
             float factor = c.tween_factor;
             DWORD bits;
             static_assert(sizeof bits == sizeof factor);
             memcpy(&bits, &factor, sizeof bits);
             device->SetRenderState(D3DRS_TWEENFACTOR, bits);
-            device->SetStreamSource(0, c.vertex_buffer, 0, 32);
-            device->SetStreamSource(1, c.streams[0], 0, 32);
+            render_bind_stream(device, 0, c.vertex_buffer, 32);
+            render_bind_stream(device, 1, c.streams[0], 32);
         } else {
-            device->SetStreamSource(0, c.vertex_buffer, 0, 32);
+            render_bind_stream(device, 0, c.vertex_buffer, 32);
         }
         set_lit_material(d.r, d.r.bound_texture_stage0);
         break;
@@ -114,7 +112,7 @@ void hand_run_textures(ContainerDraw& d, const DrawRun& run)
 int draw_attached_effect_runs(ContainerDraw& d)
 {
     VertexBufferContainer& c = d.c;
-    d.device->SetIndices(c.index_buffer);
+    render_bind_indices(d.device, c.index_buffer);
     int groups[2];
     const int group_count = run_groups(d.r, groups);
     for (int g = 0; g < group_count; ++g)
@@ -124,7 +122,7 @@ int draw_attached_effect_runs(ContainerDraw& d)
             set_run_blend(d, *run);
             hand_run_textures(d, *run);
             if (c.effect) {
-                d.device->SetIndices(c.index_buffer);
+                render_bind_indices(d.device, c.index_buffer);
                 run_effect_loop(d, c.effect, run);
             }
             c.release_effect_textures();
@@ -141,7 +139,7 @@ int draw_fixed_function_runs(ContainerDraw& d)
 {
     VertexBufferContainer& c = d.c;
     Renderer& r = d.r;
-    d.device->SetIndices(c.index_buffer);
+    render_bind_indices(d.device, c.index_buffer);
     int groups[2];
     const int group_count = run_groups(r, groups);
     for (int g = 0; g < group_count; ++g)
@@ -193,27 +191,27 @@ void draw_attached_effect(ContainerDraw& d)
     VertexBufferContainer& c = d.c;
     if (!c.effect)
         return;
-    IDirect3DDevice9* device = d.device;
+    RenderDevice* device = d.device;
     device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
     const bool tween = (c.flags & CONTAINER_EXTRA_STREAMS) && c.streams && c.stream_count > 0;
     if (tween) {
-        device->SetFVF(0x112);
-        device->SetVertexDeclaration(tween_declaration(d.r, TWEEN_EFFECT));
-        device->SetStreamSource(0, c.vertex_buffer, 0, 32);
-        device->SetStreamSource(1, c.streams[0], 0, 32);
+        render_select_fvf(device, 0x112);
+        select_tween_layout(d.r, TweenUse::effect);
+        render_bind_stream(device, 0, c.vertex_buffer, 32);
+        render_bind_stream(device, 1, c.streams[0], 32);
     }
-    device->SetIndices(c.index_buffer);
+    render_bind_indices(device, c.index_buffer);
     run_effect_loop(d, c.effect, nullptr);
     c.release_effect_textures();
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(d.r);
 }
 
 void finish(const ContainerDraw& d)
 {
-    IDirect3DDevice9* device = d.device;
+    RenderDevice* device = d.device;
     const VertexBufferContainer& c = d.c;
     if (c.format == 5 && !(c.flags & CONTAINER_SHADOW_VOLUME) && (c.flags & CONTAINER_EXTRA_STREAMS))
-        device->SetVertexDeclaration(nullptr);
+        end_tween_layout(d.r);
     device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -238,7 +236,7 @@ int Renderer::draw_current_container()
     if (!device)
         return 0;
     device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(*this);
     if (!targets_enabled && current_target != TARGET_BACK_BUFFER)
         return 0;
     // A container whose buffers could not be made has nothing to draw.
@@ -275,7 +273,7 @@ int Renderer::draw_current_container()
     } else if (c->flags & CONTAINER_ENV_MAP) {
         result = draw_env_map(d, nullptr);
     } else {
-        device->SetIndices(c->index_buffer);
+        render_bind_indices(device, c->index_buffer);
         draw_whole(d);
     }
     if (result < 0)

@@ -4,13 +4,11 @@
 #include "engine/container.h"
 #include "engine/renderer.h"
 
-struct ID3DXEffect;
-
 // What one draw of a container reads once and hands to its paths.
 struct ContainerDraw {
     Renderer& r;
     VertexBufferContainer& c;
-    IDirect3DDevice9* device;
+    RenderDevice* device;
     bool replace_at_end;  // "Stencil : Replace at End" (absent counts as on)
     int coord0;           // texture coordinate set of the first texture
     int coord1;
@@ -20,17 +18,19 @@ struct ContainerDraw {
 void draw_whole(const ContainerDraw& d);
 void draw_run(const ContainerDraw& d, const DrawRun& run);
 // Begin, each pass (with the stencil rule on the last one), the draw, End.
-void run_effect_loop(const ContainerDraw& d, ID3DXEffect* effect, const DrawRun* run);
+void run_effect_loop(const ContainerDraw& d, RenderEffect* effect, const DrawRun* run);
 // The groups the "Md" option draws, in order; the count.
 int run_groups(const Renderer& r, int groups[2]);
 void set_run_blend(const ContainerDraw& d, const DrawRun& run);
 // Fetches the texture bound on a stage into the next free scratch slot and
 // hands it to the effect parameter.
-void hand_over_stage_texture(const ContainerDraw& d, ID3DXEffect* effect, DWORD stage, const char* name);
+void hand_over_stage_texture(const ContainerDraw& d, RenderEffect* effect, DWORD stage, const char* name);
 void release_scratch_textures(Renderer& r);
 // The device material for lit drawing from a texture id's material.
 void set_lit_material(Renderer& r, int id);
-IDirect3DVertexDeclaration9* tween_declaration(Renderer& r, int which);
+
+// The "RT" option value that draws into the stencil shadow target.
+constexpr int RT_STENCIL_SHADOW = 19;
 
 // The built-in effect paths: over the whole container (run null) or one run;
 // 0, or the failure of an effect that could not be made.

@@ -1,15 +1,15 @@
 // Rules every container draw path shares: draw ranges, the effect pass loop,
 // run groups and their blending, texture hand-over and the lit material.
+#include "engine/render_steps.h"
 #include "engine/builtin_effects.h"
 #include "engine/draw_container.h"
 #include "engine/texture_manager.h"
-#include "platform/d3dx9/d3dx9.h"
 
 void draw_whole(const ContainerDraw& d)
 {
     if (d.c.draw_index_count / 3 > 0)
-        d.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d.c.draw_vertex_count), 0,
-                                       static_cast<UINT>(d.c.draw_index_count / 3));
+        render_draw_indexed(d.device, 0, static_cast<UINT>(d.c.draw_vertex_count), 0,
+                            static_cast<UINT>(d.c.draw_index_count / 3));
 }
 
 void draw_run(const ContainerDraw& d, const DrawRun& run)
@@ -18,15 +18,15 @@ void draw_run(const ContainerDraw& d, const DrawRun& run)
     if (triangles <= 0)
         return;
     if (run.vertex_limit < 0)
-        d.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<UINT>(d.c.draw_vertex_count),
-                                       static_cast<UINT>(run.first_index), static_cast<UINT>(triangles));
+        render_draw_indexed(d.device, 0, static_cast<UINT>(d.c.draw_vertex_count), static_cast<UINT>(run.first_index),
+                            static_cast<UINT>(triangles));
     else
-        d.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(run.lowest_vertex),
-                                       static_cast<UINT>(run.vertex_limit - run.lowest_vertex),
-                                       static_cast<UINT>(run.first_index), static_cast<UINT>(triangles));
+        render_draw_indexed(d.device, static_cast<UINT>(run.lowest_vertex),
+                            static_cast<UINT>(run.vertex_limit - run.lowest_vertex), static_cast<UINT>(run.first_index),
+                            static_cast<UINT>(triangles));
 }
 
-void run_effect_loop(const ContainerDraw& d, ID3DXEffect* effect, const DrawRun* run)
+void run_effect_loop(const ContainerDraw& d, RenderEffect* effect, const DrawRun* run)
 {
     UINT passes = 0;
     if (FAILED(effect->Begin(&passes, 0)))
@@ -71,14 +71,14 @@ void set_run_blend(const ContainerDraw& d, const DrawRun& run)
     d.device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }
 
-void hand_over_stage_texture(const ContainerDraw& d, ID3DXEffect* effect, DWORD stage, const char* name)
+void hand_over_stage_texture(const ContainerDraw& d, RenderEffect* effect, DWORD stage, const char* name)
 {
-    for (IDirect3DTexture9*& slot : d.r.scratch_textures) {
+    for (RenderTexture*& slot : d.r.scratch_textures) {
         if (slot)
             continue;
-        IDirect3DBaseTexture9* texture = nullptr;
+        RenderBaseTexture* texture = nullptr;
         d.device->GetTexture(stage, &texture);
-        slot = static_cast<IDirect3DTexture9*>(texture);
+        slot = static_cast<RenderTexture*>(texture);
         effect->SetTexture(name, texture);
         return;
     }
@@ -86,7 +86,7 @@ void hand_over_stage_texture(const ContainerDraw& d, ID3DXEffect* effect, DWORD 
 
 void release_scratch_textures(Renderer& r)
 {
-    for (IDirect3DTexture9*& slot : r.scratch_textures)
+    for (RenderTexture*& slot : r.scratch_textures)
         release_and_clear(slot);
 }
 
@@ -107,32 +107,6 @@ void set_lit_material(Renderer& r, int id)
     r.device->SetMaterial(&material);
 }
 
-IDirect3DVertexDeclaration9* tween_declaration(Renderer& r, int which)
-{
-    IDirect3DVertexDeclaration9*& declaration = r.tween_declarations[which];
-    if (declaration)
-        return declaration;
-    const D3DVERTEXELEMENT9 fixed_function[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-        {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
-        {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
-        {1, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-        D3DDECL_END(),
-    };
-    const D3DVERTEXELEMENT9 effect[] = {
-        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
-        {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
-        {1, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 1},
-        {1, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 1},
-        D3DDECL_END(),
-    };
-    r.device->CreateVertexDeclaration(which == 0 ? fixed_function : effect, &declaration);
-    return declaration;
-}
-
 int draw_two_texture(const ContainerDraw& d, const DrawRun* run)
 {
     Renderer& r = d.r;
@@ -141,12 +115,12 @@ int draw_two_texture(const ContainerDraw& d, const DrawRun* run)
             return hr;
     const bool add0 = r.stage0_op == D3DTOP_ADD;
     const bool add1 = r.stage1_op == D3DTOP_ADD;
-    ID3DXEffect* effect = r.effects[EFFECT_TWO_TEXTURE_FIRST + (add0 ? 2 : 0) + (add1 ? 1 : 0)];
+    RenderEffect* effect = r.effects[EFFECT_TWO_TEXTURE_FIRST + (add0 ? 2 : 0) + (add1 ? 1 : 0)];
     hand_over_stage_texture(d, effect, 0, "tex1");
     hand_over_stage_texture(d, effect, 1, "tex2");
-    effect->SetInt("coord0", d.coord0);
-    effect->SetInt("coord1", d.coord1);
-    d.device->SetIndices(d.c.index_buffer);
+    render_set_effect_dword(effect, "coord0", static_cast<DWORD>(d.coord0));
+    render_set_effect_dword(effect, "coord1", static_cast<DWORD>(d.coord1));
+    render_bind_indices(d.device, d.c.index_buffer);
     run_effect_loop(d, effect, run);
     release_scratch_textures(r);
     return 0;

@@ -1,9 +1,9 @@
 // The environment-map, bump and horizon paths of the container draw, and the
 // choice of the bump and horizon techniques.
+#include "engine/render_steps.h"
 #include "engine/builtin_effects.h"
 #include "engine/draw_container.h"
 #include "engine/texture_manager.h"
-#include "platform/d3dx9/d3dx9.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr int RT_STENCIL_SHADOW = 19;
-
-D3DXMATRIX device_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which)
+D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which)
 {
     D3DXMATRIX m = {};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -21,7 +19,7 @@ D3DXMATRIX device_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE whic
     return m;
 }
 
-Vec3 camera_position(IDirect3DDevice9* device)
+Vec3 camera_position(RenderDevice* device)
 {
     const D3DXMATRIX view = device_transform(device, D3DTS_VIEW);
     D3DXMATRIX inverse = view;
@@ -40,13 +38,13 @@ Vec3 normalised(float x, float y, float z)
     return v;
 }
 
-void set_vector(ID3DXEffect* effect, const char* name, float x, float y, float z, float w)
+void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w)
 {
     const D3DXVECTOR4 v = {x, y, z, w};
     effect->SetVector(name, &v);
 }
 
-void set_world_and_view_projection(const ContainerDraw& d, ID3DXEffect* effect)
+void set_world_and_view_projection(const ContainerDraw& d, RenderEffect* effect)
 {
     const D3DXMATRIX world = device_transform(d.device, D3DTS_WORLD);
     const D3DXMATRIX view = device_transform(d.device, D3DTS_VIEW);
@@ -58,7 +56,7 @@ void set_world_and_view_projection(const ContainerDraw& d, ID3DXEffect* effect)
 }
 
 // Light vectors and strengths of the container's three bump lights.
-void set_bump_lights(const ContainerDraw& d, ID3DXEffect* effect, bool plain)
+void set_bump_lights(const ContainerDraw& d, RenderEffect* effect, bool plain)
 {
     static const char* const LIGHT_NAMES[3] = {"vecLight1", "vecLight2", "vecLight3"};
     static const char* const VAR_NAMES[3] = {"vecVar1", "vecVar2", "vecVar3"};
@@ -104,7 +102,7 @@ int draw_env_map(const ContainerDraw& d, const DrawRun* run)
         r.env_maps_made = 1;
     }
     const bool lit = r.options.get("EM") == 1;
-    ID3DXEffect* effect = r.effects[lit ? EFFECT_ENV_MAP_B : EFFECT_ENV_MAP_A];
+    RenderEffect* effect = r.effects[lit ? EFFECT_ENV_MAP_B : EFFECT_ENV_MAP_A];
     const Vec3 e = camera_position(d.device);
     const Vec3& p = d.c.reference_point;
     const Vec3 dir = normalised(e.x - p.x, e.y - p.y, e.z - p.z);
@@ -139,9 +137,9 @@ int draw_env_map(const ContainerDraw& d, const DrawRun* run)
     set_vector(effect, "posCamera", e.x, e.y, e.z, 0.0f);
     hand_over_stage_texture(d, effect, 1, "texMap");
     hand_over_stage_texture(d, effect, 0, "texEnvMap");
-    d.device->SetStreamSource(0, d.c.vertex_buffer, 0, 32);
-    d.device->SetFVF(0x112);
-    d.device->SetIndices(d.c.index_buffer);
+    render_bind_stream(d.device, 0, d.c.vertex_buffer, 32);
+    render_select_fvf(d.device, 0x112);
+    render_bind_indices(d.device, d.c.index_buffer);
     run_effect_loop(d, effect, run);
     release_scratch_textures(r);
     return 0;
@@ -158,7 +156,7 @@ int draw_bump_runs(const ContainerDraw& d)
     }
     const bool stencil_target = r.options.get("RT") == RT_STENCIL_SHADOW;
     const bool lit = r.options.get("Ba") != 0;
-    ID3DXEffect* effect = nullptr;
+    RenderEffect* effect = nullptr;
     if (stencil_target) {
         effect = r.effects[EFFECT_BUMP];
         effect->SetTechnique("T5");
@@ -170,7 +168,7 @@ int draw_bump_runs(const ContainerDraw& d)
         }
         effect = r.current_bump_effect;
     }
-    d.device->SetIndices(d.c.index_buffer);
+    render_bind_indices(d.device, d.c.index_buffer);
     if (lit && !stencil_target)
         set_bump_lights(d, effect, false);
     set_world_and_view_projection(d, effect);
@@ -187,7 +185,7 @@ int draw_bump_runs(const ContainerDraw& d)
                 hand_over_stage_texture(d, effect, 0, "lightmap");
                 hand_over_stage_texture(d, effect, 1, "vectors");
                 hand_over_stage_texture(d, effect, 0, "bump");
-                effect->SetBool("transparent", FALSE);
+                render_set_effect_dword(effect, "transparent", FALSE);
             } else {
                 bind_managed(d, r.lightmap_textures, 1, run->third_id);
                 hand_over_stage_texture(d, effect, 1, "tex");
@@ -197,7 +195,7 @@ int draw_bump_runs(const ContainerDraw& d)
                 hand_over_stage_texture(d, effect, 0, "vectors");
                 bind_managed(d, r.main_textures, 1, run->base_id + r.effect_texture_offset);
                 hand_over_stage_texture(d, effect, 1, "bump");
-                effect->SetBool("transparent", run->group != 0);
+                render_set_effect_dword(effect, "transparent", run->group != 0);
             }
             run_effect_loop(d, effect, run);
             release_scratch_textures(r);
@@ -213,10 +211,10 @@ int draw_horizon_runs(const ContainerDraw& d)
     if (!r.current_horizon_effect)
         if (int result = r.select_techniques(); result < 0)
             return result;
-    ID3DXEffect* effect = r.effects[EFFECT_HORIZON];
+    RenderEffect* effect = r.effects[EFFECT_HORIZON];
     const bool plain = d.c.flags & CONTAINER_HORIZON_PLAIN;
     const bool stencil_target = r.options.get("RT") == RT_STENCIL_SHADOW;
-    d.device->SetIndices(d.c.index_buffer);
+    render_bind_indices(d.device, d.c.index_buffer);
     const Vec3 e = camera_position(d.device);
     set_vector(effect, "Eye", e.x, e.y, e.z, 0.0f);
     set_bump_lights(d, effect, plain);
@@ -247,7 +245,7 @@ int draw_horizon_runs(const ContainerDraw& d)
                 bind_managed(d, r.main_textures, 0, run->base_id + r.second_lightmap_id_base);
                 hand_over_stage_texture(d, effect, 0, NAMES[5]);
             }
-            effect->SetBool("transparent", !plain && run->group != 0 && !stencil_target);
+            render_set_effect_dword(effect, "transparent", !plain && run->group != 0 && !stencil_target);
             run_effect_loop(d, effect, run);
             release_scratch_textures(r);
         }
@@ -265,29 +263,5 @@ int Renderer::select_techniques()
         current_bump_effect = effects[options.get("Ba") != 0 && effects[EFFECT_LIT_BUMP] ? EFFECT_LIT_BUMP
                                                                                        : EFFECT_BUMP];
     }
-    ID3DXEffect* horizon = effects[EFFECT_HORIZON];
-    if (!horizon)
-        return 0;
-    char name[16] = {};
-    const int detail = options.get("Be");
-    if (stencil_target)
-        snprintf(name, sizeof name, "T7");
-    else if (detail >= 3)
-        snprintf(name, sizeof name, "%s", options.get("Bf") != 0 ? "T4" : "T2");
-    else if (detail > 0)
-        snprintf(name, sizeof name, "T%d", detail - 1);
-    // The named technique when the device runs it, else the next one that validates.
-    D3DXHANDLE technique = name[0] ? horizon->GetTechniqueByName(name) : nullptr;
-    if (!technique || FAILED(horizon->ValidateTechnique(technique))) {
-        D3DXHANDLE next = nullptr;
-        const HRESULT hr = horizon->FindNextValidTechnique(technique, &next);
-        if (FAILED(hr) || !next) {
-            current_horizon_effect = nullptr;
-            return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
-        }
-        technique = next;
-    }
-    horizon->SetTechnique(technique);
-    current_horizon_effect = horizon;
-    return 0;
+    return select_horizon_technique();
 }

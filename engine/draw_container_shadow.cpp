@@ -1,9 +1,10 @@
 // The shadow-volume path of the container draw: the container (and its
 // companion) extruded away from a light into the stencil buffer, capped at
 // the near plane or uncapped.
+#include "engine/render_steps.h"
 #include "engine/builtin_effects.h"
 #include "engine/draw_container.h"
-#include "platform/d3dx9/d3dx9.h"
+#include "engine/tween_layout.h"
 
 #include <cmath>
 
@@ -19,7 +20,7 @@ constexpr int UNCAPPED_2 = EFFECT_SHADOW_FIRST + 7;
 constexpr int UNCAPPED_TWEEN_1 = EFFECT_SHADOW_FIRST + 8;
 constexpr int UNCAPPED_TWEEN_2 = EFFECT_SHADOW_FIRST + 9;
 
-D3DXMATRIX device_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE which)
+D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which)
 {
     D3DXMATRIX m = {};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -27,29 +28,29 @@ D3DXMATRIX device_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE whic
     return m;
 }
 
-void set_vector(ID3DXEffect* effect, const char* name, float x, float y, float z, float w)
+void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w)
 {
     const D3DXVECTOR4 v = {x, y, z, w};
     effect->SetVector(name, &v);
 }
 
 // Draws one container (the main one or the companion) with a shadow effect.
-void draw_volume(const ContainerDraw& main, VertexBufferContainer& c, ID3DXEffect* effect, bool tween)
+void draw_volume(const ContainerDraw& main, VertexBufferContainer& c, RenderEffect* effect, bool tween)
 {
     if (!c.vertex_buffer || !c.index_buffer)
         return;
     const ContainerDraw d{main.r, c, main.device, main.replace_at_end, 0, 1};
-    IDirect3DDevice9* device = main.device;
-    device->SetFVF(0x112);
+    RenderDevice* device = main.device;
+    render_select_fvf(device, 0x112);
     if (tween && c.streams && c.stream_count > 0) {
-        device->SetVertexDeclaration(tween_declaration(main.r, 1));
-        device->SetStreamSource(1, c.streams[0], 0, 32);
+        select_tween_layout(main.r, TweenUse::effect);
+        render_bind_stream(device, 1, c.streams[0], 32);
         set_vector(effect, "Interpolant", c.tween_factor, c.tween_factor, c.tween_factor, c.tween_factor);
     }
-    device->SetStreamSource(0, c.vertex_buffer, 0, 32);
-    device->SetIndices(c.index_buffer);
+    render_bind_stream(device, 0, c.vertex_buffer, 32);
+    render_bind_indices(device, c.index_buffer);
     run_effect_loop(d, effect, nullptr);
-    device->SetVertexDeclaration(nullptr);
+    end_tween_layout(main.r);
 }
 
 } // namespace
@@ -76,7 +77,7 @@ int draw_shadow_volume(const ContainerDraw& d)
     const bool tween = (c.flags & CONTAINER_EXTRA_STREAMS) != 0;
     const int mode = r.options.get("S4");
 
-    auto common = [&](ID3DXEffect* effect) {
+    auto common = [&](RenderEffect* effect) {
         effect->SetMatrix("matWorld", &world);
         effect->SetMatrix("matViewProj", &view_projection);
         set_vector(effect, "Light", light[0], light[1], light[2], 0.0f);
@@ -84,8 +85,8 @@ int draw_shadow_volume(const ContainerDraw& d)
     };
 
     if (mode == 1) {
-        ID3DXEffect* first = r.effects[tween ? UNCAPPED_TWEEN_1 : UNCAPPED_1];
-        ID3DXEffect* second = r.effects[tween ? UNCAPPED_TWEEN_2 : UNCAPPED_2];
+        RenderEffect* first = r.effects[tween ? UNCAPPED_TWEEN_1 : UNCAPPED_1];
+        RenderEffect* second = r.effects[tween ? UNCAPPED_TWEEN_2 : UNCAPPED_2];
         common(first);
         draw_volume(d, c, first, tween);
         if (c.companion) {
@@ -123,7 +124,7 @@ int draw_shadow_volume(const ContainerDraw& d)
         for (int col = 0; col < 4; ++col)
             near_plane.m[row][col] = shadow.m[4 * col + row];
 
-    auto capped = [&](ID3DXEffect* effect) {
+    auto capped = [&](RenderEffect* effect) {
         common(effect);
         effect->SetMatrix("matProjNearPlane", &near_plane);
         set_vector(effect, "ZNear", z, z, z, z);

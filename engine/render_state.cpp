@@ -1,9 +1,9 @@
 // Renderer::set_state: the one entry through which other code changes how the
 // next primitives are drawn.
+#include "engine/render_steps.h"
 #include "engine/renderer.h"
 
 #include <cstdlib>
-#include <cstring>
 
 // The comparison of a code, or 0 when the code names none.
 static DWORD comparison_of(int code, unsigned category)
@@ -51,7 +51,7 @@ static bool category_flushes(unsigned category, int code)
     }
 }
 
-static void set_material(IDirect3DDevice9* device, float diffuse, float ambient, float specular, float power)
+static void set_material(RenderDevice* device, float diffuse, float ambient, float specular, float power)
 {
     D3DMATERIAL9 material = {};
     material.Diffuse = {diffuse, diffuse, diffuse, diffuse};
@@ -112,7 +112,7 @@ static void apply_stencil_code(Renderer& r, int code)
         if ((code == 22 || code == 23) && r.options.get("Z:f") == 1)
             row.zfail = row.pass;
     }
-    IDirect3DDevice9* device = r.device;
+    RenderDevice* device = r.device;
     device->SetRenderState(D3DRS_STENCILREF, static_cast<DWORD>(row.reference));
     if (row.function)
         device->SetRenderState(D3DRS_STENCILFUNC, row.function);
@@ -128,7 +128,7 @@ static void apply_stencil_code(Renderer& r, int code)
 
 static void apply_target_preset(Renderer& r, int code)
 {
-    IDirect3DDevice9* device = r.device;
+    RenderDevice* device = r.device;
     bool stencil_preset = code == 19 || code == 21 || code == 34 || code == 57;
     if (stencil_preset && !r.stencil)
         return;
@@ -226,8 +226,7 @@ void Renderer::select_target(int code)
             device->SetViewport(&back_viewport);
             return;
         }
-        device->SetRenderTarget(0, saved_back_surface);
-        device->SetDepthStencilSurface(saved_depth_surface);
+        render_set_surfaces(device, saved_back_surface, saved_depth_surface);
         device->SetViewport(&saved_viewport);
         device->GetViewport(&back_viewport);
         release_saved_surfaces();
@@ -239,12 +238,11 @@ void Renderer::select_target(int code)
         return;
     int index = code == 14 ? 0 : code - 38;
     if (current_target == TARGET_BACK_BUFFER) {
-        device->GetRenderTarget(0, &saved_back_surface);
+        render_get_render_target(device, &saved_back_surface);
         device->GetDepthStencilSurface(&saved_depth_surface);
         device->GetViewport(&saved_viewport);
     }
-    device->SetRenderTarget(0, target_surfaces[index]);
-    device->SetDepthStencilSurface(target_depth_surfaces[index]);
+    render_set_surfaces(device, target_surfaces[index], target_depth_surfaces[index]);
     device->SetViewport(&target_viewports[index]);
     current_target = code;
 }
@@ -275,7 +273,7 @@ unsigned Renderer::set_state(unsigned category, int code)
             options.set("RT", code);
         return 0;
     }
-    IDirect3DDevice9* d = device;
+    RenderDevice* d = device;
     switch (category) {
     case 1:
         options.set("Z", code);
@@ -407,16 +405,9 @@ unsigned Renderer::set_state(unsigned category, int code)
             d->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
         }
         break;
-    case 11: {
-        float zero = 0.0f;
-        float slope = static_cast<float>(code) * -0.5f;
-        DWORD bits = 0;
-        memcpy(&bits, &zero, sizeof bits);
-        d->SetRenderState(D3DRS_DEPTHBIAS, bits);
-        memcpy(&bits, &slope, sizeof bits);
-        d->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bits);
+    case 11:
+        render_set_depth_bias(d, code);
         break;
-    }
     case 12:
         apply_stencil_code(*this, code);
         break;
@@ -531,7 +522,7 @@ unsigned Renderer::set_state(unsigned category, int code)
         break;
     case 32:
         if (code == 0 || code == 1)
-            d->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, static_cast<DWORD>(code));
+            render_set_line_antialias(d, code != 0);
         break;
     case 33:
         if (code == 77 || code == 78)
@@ -541,9 +532,9 @@ unsigned Renderer::set_state(unsigned category, int code)
         if (code >= 84 && code <= 87) {
             DWORD stage = (code == 85 || code == 87) ? 1 : 0;
             DWORD filter = code <= 85 ? D3DTEXF_LINEAR : D3DTEXF_NONE;
-            d->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-            d->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
-            d->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
+            render_set_sampler(d, stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+            render_set_sampler(d, stage, D3DSAMP_MAGFILTER, filter);
+            render_set_sampler(d, stage, D3DSAMP_MINFILTER, filter);
         }
         break;
     case 35:

@@ -1,4 +1,10 @@
-game_add_library(engine
+# The device steps whose calls differ between the renderer's two forms.
+game_add_library(engine_render_steps RENDERER
+  D3D9_SOURCES render_steps_d3d9.cpp
+  D3D8_SOURCES d3d8/render_steps_d3d8.cpp
+  DEPS platform_d3d9 platform_d3dx9)
+
+game_add_library(engine RENDERER
   SOURCES
     option_store.cpp
     texture_pixels.cpp
@@ -33,4 +39,12 @@ game_add_library(engine
     draw_container_common.cpp
     draw_container_effects.cpp
     draw_container_shadow.cpp
-  DEPS engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)
+  D3D9_SOURCES
+    renderer_caps.cpp
+    horizon_technique.cpp
+    tween_layout.cpp
+  D3D8_SOURCES
+    d3d8/renderer_caps_d3d8.cpp
+    d3d8/horizon_technique_d3d8.cpp
+    d3d8/tween_layout_d3d8.cpp
+  DEPS engine_render_steps engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)

@@ -7,13 +7,14 @@
 
 Renderer g_renderer __attribute__((init_priority(200)));
 Renderer* g_first_renderer = nullptr;
-IDirect3DDevice9* g_first_device = nullptr;
+RenderDevice* g_first_device = nullptr;
 uint8_t g_caps_multitexture = 0;
 uint8_t g_caps_dot3 = 0;
 uint8_t g_caps_ps14 = 0;
+uint8_t g_caps_bump_env_map = 0;
 uint8_t g_hardware_vertex_processing = 0;
 
-void remember_first_device(IDirect3DDevice9* device)
+void remember_first_device(RenderDevice* device)
 {
     if (!g_first_device)
         g_first_device = device;
@@ -32,19 +33,19 @@ DWORD colour_argb(float r, float g, float b, float a)
 
 Renderer::Renderer()
     : current_target(TARGET_BACK_BUFFER), effect_texture_offset(1), stencil(0), target_count(0), light_used{},
-      specular(1), lightmap_id_base(0), second_lightmap_id_base(0), frame_vertex_count(0),
-      frame_triangle_count(0), base_view(), target_sizes{}, sizes_derived(0), main_textures(nullptr),
-      lightmap_textures(nullptr), tween_declarations{}, batch_count(0), batch_buffer(nullptr),
-      current_bump_effect(nullptr), current_horizon_effect(nullptr), effects{}, env_maps_made(0), adapter(-1),
-      toggle(0), display_format(D3DFMT_UNKNOWN), target_format(D3DFMT_UNKNOWN),
+      specular(1), lightmap_id_base(0), second_lightmap_id_base(0), frame_vertex_count(0), frame_triangle_count(0),
+      base_view(), target_sizes{}, sizes_derived(0), main_textures(nullptr), lightmap_textures(nullptr), batch_count(0),
+      batch_buffer(nullptr), current_bump_effect(nullptr), current_horizon_effect(nullptr), effects{}, env_maps_made(0),
+      adapter(-1), toggle(0), display_format(D3DFMT_UNKNOWN), target_format(D3DFMT_UNKNOWN),
       target_depth_format(D3DFMT_UNKNOWN), format_16bit(D3DFMT_UNKNOWN), black_texture(nullptr),
-      white_texture(nullptr), scratch_textures{}, d3d(nullptr), device(nullptr), target_textures{},
-      target_surfaces{}, target_depth_surfaces{}, target_viewports{}, back_surface(nullptr),
-      saved_back_surface(nullptr), saved_depth_surface(nullptr), back_viewport{}, saved_viewport{},
-      present_parameters{}, quad_buffer(nullptr), line_buffer(nullptr), stage0_op(D3DTOP_MODULATE),
-      stage1_op(D3DTOP_MODULATE), window(nullptr), instance(nullptr), width(1024), height(768),
-      aspect_factor(1.0f), projection_distance(768.0f), near_clip(0.1f), far_clip(3000.0f), targets_enabled(0),
-      target_size_base(256), lights{}, current_container(nullptr), bound_texture_stage0(TEXTURE_NONE),
+      white_texture(nullptr), scratch_textures{}, d3d(nullptr),
+      device(nullptr), target_textures{}, target_surfaces{}, target_depth_surfaces{}, target_viewports{},
+      back_surface(nullptr), saved_back_surface(nullptr),
+      saved_depth_surface(nullptr), back_viewport{}, saved_viewport{}, present_parameters{}, quad_buffer(nullptr),
+      line_buffer(nullptr), stage0_op(D3DTOP_MODULATE), stage1_op(D3DTOP_MODULATE), window(nullptr), instance(nullptr),
+      width(1024), height(768), aspect_factor(1.0f), projection_distance(768.0f), near_clip(0.1f), far_clip(3000.0f),
+      targets_enabled(0), target_size_base(256), lights{}, current_container(nullptr),
+      bound_texture_stage0(TEXTURE_NONE),
       bound_texture_stage1(TEXTURE_NONE), chosen_depth_formats{D3DFMT_UNKNOWN, D3DFMT_UNKNOWN}
 {
     target_sizes[0] = 128;

@@ -5,13 +5,12 @@
 
 #include "engine/core/math3d.h"
 #include "engine/option_store.h"
-#include "platform/d3d9/d3d9.h"
+#include "engine/render_device.h"
 
 #include <cstdint>
 
 class TextureManager;
 struct TextureMaterial;
-struct ID3DXEffect;
 struct VertexBufferContainer;
 struct ObjectVertex;
 struct ObjectFace;
@@ -87,12 +86,12 @@ struct Renderer {
     uint8_t sizes_derived;
     TextureManager* main_textures;
     TextureManager* lightmap_textures;
-    IDirect3DVertexDeclaration9* tween_declarations[2];
+    RENDER_TWEEN_LAYOUT_FIELD;
     int batch_count;
     ScreenVertex* batch_buffer;
-    ID3DXEffect* current_bump_effect;
-    ID3DXEffect* current_horizon_effect;
-    ID3DXEffect* effects[RENDERER_EFFECT_COUNT];
+    RenderEffect* current_bump_effect;
+    RenderEffect* current_horizon_effect;
+    RenderEffect* effects[RENDERER_EFFECT_COUNT];
     uint8_t env_maps_made;
     int adapter;
     int toggle;
@@ -100,23 +99,23 @@ struct Renderer {
     D3DFORMAT target_format;
     D3DFORMAT target_depth_format;
     D3DFORMAT format_16bit;
-    IDirect3DTexture9* black_texture;
-    IDirect3DTexture9* white_texture;
-    IDirect3DTexture9* scratch_textures[RENDERER_SCRATCH_TEXTURES];
-    IDirect3D9* d3d;
-    IDirect3DDevice9* device;
-    IDirect3DTexture9* target_textures[RENDERER_TARGET_SLOTS];
-    IDirect3DSurface9* target_surfaces[RENDERER_TARGET_SLOTS];
-    IDirect3DSurface9* target_depth_surfaces[RENDERER_TARGET_SLOTS];
+    RenderTexture* black_texture;
+    RenderTexture* white_texture;
+    RenderTexture* scratch_textures[RENDERER_SCRATCH_TEXTURES];
+    RenderD3D* d3d;
+    RenderDevice* device;
+    RenderTexture* target_textures[RENDERER_TARGET_SLOTS];
+    RenderSurface* target_surfaces[RENDERER_TARGET_SLOTS];
+    RenderSurface* target_depth_surfaces[RENDERER_TARGET_SLOTS];
     D3DVIEWPORT9 target_viewports[RENDERER_TARGET_SLOTS];
-    IDirect3DSurface9* back_surface;
-    IDirect3DSurface9* saved_back_surface;
-    IDirect3DSurface9* saved_depth_surface;
+    RenderSurface* back_surface;
+    RenderSurface* saved_back_surface;
+    RenderSurface* saved_depth_surface;
     D3DVIEWPORT9 back_viewport;
     D3DVIEWPORT9 saved_viewport;
-    D3DPRESENT_PARAMETERS present_parameters;
-    IDirect3DVertexBuffer9* quad_buffer;
-    IDirect3DVertexBuffer9* line_buffer;
+    RenderPresentParameters present_parameters;
+    RenderVertexBuffer* quad_buffer;
+    RenderVertexBuffer* line_buffer;
     int stage0_op;
     int stage1_op;
     HWND window;
@@ -218,6 +217,8 @@ struct Renderer {
     // Containers.
     int draw_current_container();
     int select_techniques();
+    // The horizon effect's part of select_techniques, by each form's rules.
+    int select_horizon_technique();
     VertexBufferContainer* build_container(Object3D& object, int flags);
     VertexBufferContainer* build_container_from_object(Object3D& object, int flags);
     void relight_current_container(float alpha, Object3D* object, Mat4 m);
@@ -231,6 +232,8 @@ struct Renderer {
     void choose_display_mode(unsigned w, unsigned h);
     D3DFORMAT choose_depth_format(int colour_mode, D3DFORMAT back_format);
     void read_caps_and_vertex_processing(DWORD* behaviour);
+    // The pixel-shader capabilities, read by each form by its own rules.
+    void read_shader_caps(const RenderCaps& caps);
     void create_targets();
     void release_targets();
     void release_saved_surfaces();
@@ -244,13 +247,14 @@ struct Renderer {
 };
 
 extern Renderer* g_first_renderer;
-extern IDirect3DDevice9* g_first_device;
+extern RenderDevice* g_first_device;
 extern uint8_t g_caps_multitexture;
 extern uint8_t g_caps_dot3;
 extern uint8_t g_caps_ps14;
+extern uint8_t g_caps_bump_env_map;
 extern uint8_t g_hardware_vertex_processing;
 
-void remember_first_device(IDirect3DDevice9* device);
+void remember_first_device(RenderDevice* device);
 
 // The program's renderer. It is constructed ahead of the other static objects
 // of the program, so their initialisers may use it, and destroyed after them.

@@ -1,5 +1,6 @@
 // Screen-space rectangles and lines, the 2D batch, and single quads,
 // triangles and lines through the renderer's two small vertex buffers.
+#include "engine/render_steps.h"
 #include "engine/renderer.h"
 
 #include "engine/mesh/object3d.h"
@@ -56,7 +57,7 @@ void Renderer::queue_quad_2d(float x, float y, float w, float h, float u_left, f
             return;
         rectangle_corners(corners, x, y, w, h, u_left, v_top, u_right, v_bottom, colour,
                           2.0f / (near_clip + far_clip));
-        device->SetFVF(SCREEN_VERTEX_FVF);
+        render_select_fvf(device, SCREEN_VERTEX_FVF);
         device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, corners, sizeof(ScreenVertex));
         return;
     }
@@ -89,7 +90,7 @@ void Renderer::draw_quad_2d_alpha(float x, float y, float w, float h, float u_le
 void Renderer::flush_2d()
 {
     if (batch_count >= 1 && batch_buffer && device) {
-        device->SetFVF(SCREEN_VERTEX_FVF);
+        render_select_fvf(device, SCREEN_VERTEX_FVF);
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(batch_count), batch_buffer,
                                 sizeof(ScreenVertex));
     }
@@ -103,7 +104,7 @@ void Renderer::draw_line_2d(float x0, float y0, float x1, float y1, float r, flo
     DWORD colour = colour_argb(r, g, b, 1.0f);
     float rhw = 2.0f / (near_clip + far_clip);
     ScreenLineVertex line[2] = {{x0, y0, 0.5f, rhw, colour}, {x1, y1, 0.5f, rhw, colour}};
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    render_select_fvf(device, D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
     device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ScreenLineVertex));
 }
 
@@ -113,14 +114,14 @@ void Renderer::draw_line_3d(float x0, float y0, float z0, float x1, float y1, fl
     if (!device || !line_buffer)
         return;
     void* data = nullptr;
-    if (FAILED(line_buffer->Lock(0, 2 * sizeof(LineVertex), &data, 0)) || !data)
+    if (FAILED(render_lock(line_buffer, 0, 2 * sizeof(LineVertex), &data, 0)) || !data)
         return;
     LineVertex* line = static_cast<LineVertex*>(data);
     line[0] = {x0, y0, z0, colour_argb(r0, g0, b0, 1.0f)};
     line[1] = {x1, y1, z1, colour_argb(r1, g1, b1, 1.0f)};
     line_buffer->Unlock();
-    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    device->SetStreamSource(0, line_buffer, 0, sizeof(LineVertex));
+    render_select_fvf(device, D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    render_bind_stream(device, 0, line_buffer, sizeof(LineVertex));
     device->DrawPrimitive(D3DPT_LINELIST, 0, 1);
 }
 
@@ -131,7 +132,7 @@ static void draw_through_quad_buffer(Renderer& r, const ObjectVertex* const* cor
     if (!r.device || !r.quad_buffer)
         return;
     void* data = nullptr;
-    if (FAILED(r.quad_buffer->Lock(0, static_cast<UINT>(count * sizeof(QuadVertex)), &data, 0)) || !data)
+    if (FAILED(render_lock(r.quad_buffer, 0, static_cast<UINT>(count * sizeof(QuadVertex)), &data, 0)) || !data)
         return;
     QuadVertex* out = static_cast<QuadVertex*>(data);
     for (int i = 0; i < count; ++i) {
@@ -139,8 +140,8 @@ static void draw_through_quad_buffer(Renderer& r, const ObjectVertex* const* cor
         out[i] = {v->position.x, v->position.y, v->position.z, colour, v->uv0.u, v->uv0.v};
     }
     r.quad_buffer->Unlock();
-    r.device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    r.device->SetStreamSource(0, r.quad_buffer, 0, sizeof(QuadVertex));
+    render_select_fvf(r.device, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    render_bind_stream(r.device, 0, r.quad_buffer, sizeof(QuadVertex));
     r.device->DrawPrimitive(type, 0, primitives);
 }
 

@@ -2,11 +2,13 @@
 #include "engine/renderer.h"
 #include "engine/container.h"
 #include "engine/renderer_log.h"
+#include "engine/render_steps.h"
+#include "engine/tween_layout.h"
 #include "engine/texture_manager.h"
 
 #include <cstring>
 
-static bool hal_accepts(IDirect3D9* d3d, UINT adapter, D3DFORMAT format)
+static bool hal_accepts(RenderD3D* d3d, UINT adapter, D3DFORMAT format)
 {
     return SUCCEEDED(d3d->CheckDeviceType(adapter, D3DDEVTYPE_HAL, format, format, FALSE));
 }
@@ -17,10 +19,10 @@ void Renderer::choose_display_mode(unsigned w, unsigned h)
     unsigned best_width = 0;
     unsigned best_height = 0;
     bool exact = false;
-    UINT count = d3d->GetAdapterModeCount(0, D3DFMT_X8R8G8B8);
+    UINT count = render_mode_count(d3d);
     for (UINT i = 0; i < count; ++i) {
         D3DDISPLAYMODE mode = {};
-        if (FAILED(d3d->EnumAdapterModes(0, D3DFMT_X8R8G8B8, i, &mode)))
+        if (FAILED(render_mode(d3d, i, &mode)))
             continue;
         if (mode.Width == w && mode.Height == h)
             exact = true;
@@ -74,14 +76,12 @@ static UINT presentation_interval(int vbl)
 
 void Renderer::read_caps_and_vertex_processing(DWORD* behaviour)
 {
-    D3DCAPS9 caps = {};
+    RenderCaps caps = {};
     d3d->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps);
     options.set("Texture : max width", static_cast<int>(caps.MaxTextureWidth));
     g_caps_multitexture = caps.MaxSimultaneousTextures > 1;
     g_caps_dot3 = (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3) != 0;
-    g_caps_ps14 = caps.PixelShaderVersion >= D3DPS_VERSION(1, 4);
-    if (caps.PixelShaderVersion >= D3DPS_VERSION(2, 0))
-        options.set("Pixel Shaders 2.0", 1);
+    read_shader_caps(caps);
 
     *behaviour = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     g_hardware_vertex_processing = 0;
@@ -102,7 +102,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
     UINT adapter_count = 1;
     if (new_device) {
         if (!d3d) {
-            d3d = Direct3DCreate9(D3D_SDK_VERSION);
+            d3d = render_create_d3d();
             if (!d3d)
                 return 0;
         }
@@ -130,14 +130,13 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
     D3DFORMAT back_format = colour_mode == 1 ? format_16bit : D3DFMT_X8R8G8B8;
     D3DFORMAT depth_format = choose_depth_format(colour_mode, back_format);
 
-    D3DPRESENT_PARAMETERS& pp = present_parameters;
+    RenderPresentParameters& pp = present_parameters;
     memset(&pp, 0, sizeof pp);
     pp.BackBufferWidth = static_cast<UINT>(width);
     pp.BackBufferHeight = static_cast<UINT>(height);
     pp.BackBufferFormat = back_format;
     pp.BackBufferCount = 1;
     pp.MultiSampleType = D3DMULTISAMPLE_NONE;
-    pp.MultiSampleQuality = 0;
     pp.SwapEffect = D3DSWAPEFFECT_FLIP;
     pp.hDeviceWindow = window;
     pp.Windowed = FALSE;
@@ -145,7 +144,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
     pp.AutoDepthStencilFormat = depth_format;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     pp.FullScreen_RefreshRateInHz = 0;
-    pp.PresentationInterval = presentation_interval(options.get("VBL"));
+    render_set_presentation_interval(pp, presentation_interval(options.get("VBL")));
     display_format = back_format;
     back_viewport = {0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f, 1.0f};
 
@@ -167,10 +166,10 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
             }
         }
         remember_first_device(device);
-        device->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1,
-                                   D3DPOOL_MANAGED, &quad_buffer, nullptr);
-        device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED,
-                                   &line_buffer, nullptr);
+        render_create_vertex_buffer(device, 96, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+                                    D3DPOOL_MANAGED, &quad_buffer);
+        render_create_vertex_buffer(device, 64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED,
+                                    &line_buffer);
         create_builtin_resources();
         for (int i = 0; i < RENDERER_LIGHT_SLOTS; ++i) {
             light_used[i] = 0;
@@ -197,7 +196,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
 
     if (targets_enabled)
         create_targets();
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_surface);
+    render_get_back_buffer(device, &back_surface);
     apply_device_defaults();
     current_target = TARGET_BACK_BUFFER;
     toggle = 1;
@@ -212,9 +211,9 @@ void Renderer::apply_device_defaults()
 {
     device->SetRenderState(D3DRS_LIGHTING, FALSE);
     for (DWORD stage = 0; stage < 2; ++stage) {
-        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        render_set_sampler(device, stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     }
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
 }
@@ -242,8 +241,8 @@ void Renderer::create_targets()
     }
     for (int i = 0; i < target_count && i < RENDERER_TARGET_SLOTS; ++i) {
         UINT size = static_cast<UINT>(target_sizes[i] > 0 ? target_sizes[i] : 1);
-        bool ok = SUCCEEDED(device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, target_format,
-                                                  D3DPOOL_DEFAULT, &target_textures[i], nullptr)) &&
+        bool ok = SUCCEEDED(render_create_texture(device, size, size, 1, D3DUSAGE_RENDERTARGET, target_format,
+                                                  D3DPOOL_DEFAULT, &target_textures[i])) &&
                   target_textures[i] &&
                   SUCCEEDED(target_textures[i]->GetSurfaceLevel(0, &target_surfaces[i])) && target_surfaces[i];
         target_depth_format = D3DFMT_UNKNOWN;
@@ -254,8 +253,8 @@ void Renderer::create_targets()
                 break;
             }
         ok = ok && target_depth_format != D3DFMT_UNKNOWN &&
-             SUCCEEDED(device->CreateDepthStencilSurface(size, size, target_depth_format, D3DMULTISAMPLE_NONE, 0,
-                                                         TRUE, &target_depth_surfaces[i], nullptr)) &&
+             SUCCEEDED(render_create_depth_surface(device, size, size, target_depth_format,
+                                                   &target_depth_surfaces[i])) &&
              target_depth_surfaces[i];
         target_viewports[i] = {0, 0, size, size, 0.0f, 1.0f};
         if (!ok)
@@ -307,12 +306,12 @@ void Renderer::create_builtin_resources()
             size = max_width;
 
     static const D3DFORMAT FORMATS[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A4R4G4B4};
-    IDirect3DTexture9** textures[] = {&black_texture, &white_texture};
+    RenderTexture** textures[] = {&black_texture, &white_texture};
     const int fills[] = {0x00, 0xFF};
     for (int t = 0; t < 2; ++t) {
-        IDirect3DTexture9*& texture = *textures[t];
+        RenderTexture*& texture = *textures[t];
         for (D3DFORMAT format : FORMATS) {
-            if (SUCCEEDED(device->CreateTexture(16, 16, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr)) &&
+            if (SUCCEEDED(render_create_texture(device, 16, 16, 1, 0, format, D3DPOOL_MANAGED, &texture)) &&
                 texture)
                 break;
             texture = nullptr;
@@ -374,6 +373,7 @@ bool Renderer::begin_frame()
     renderer_trace("on lost device");
     effects_on_lost_device();
     g_container_list.on_lost_device(device);
+    release_tween_layout_at_reset(*this);
     if (g_hardware_vertex_processing) {
         renderer_trace("container release");
         g_container_list.release_buffers(device);
@@ -395,7 +395,7 @@ bool Renderer::begin_frame()
     }
     renderer_trace("on reset");
     effects_on_reset_device();
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_surface);
+    render_get_back_buffer(device, &back_surface);
     apply_device_defaults();
     if (g_hardware_vertex_processing) {
         renderer_trace("container restore");
@@ -444,8 +444,7 @@ void Renderer::end_frame()
         return;
     flush_2d();
     if (current_target != TARGET_BACK_BUFFER) {
-        device->SetRenderTarget(0, saved_back_surface);
-        device->SetDepthStencilSurface(saved_depth_surface);
+        render_set_surfaces(device, saved_back_surface, saved_depth_surface);
         device->SetViewport(&saved_viewport);
         release_saved_surfaces();
     }

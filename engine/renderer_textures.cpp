@@ -1,4 +1,5 @@
 // The Renderer's texture operations on its main manager, and binding.
+#include "engine/render_steps.h"
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
 
@@ -73,14 +74,14 @@ void Renderer::free_textures_and_lightmaps()
 
 static void bind_on_stage(Renderer& r, DWORD stage, int id)
 {
-    IDirect3DDevice9* device = r.device;
+    RenderDevice* device = r.device;
     if (id <= -1 && id >= -RENDERER_TARGET_SLOTS) {
         device->SetTexture(stage, r.target_textures[-1 - id]);
-        device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-        device->SetSamplerState(stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
-        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+        render_set_sampler(device, stage, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+        render_set_sampler(device, stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        render_set_sampler(device, stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         return;
     }
     TextureRecord* record = r.main_textures->get(id);
@@ -90,10 +91,10 @@ static void bind_on_stage(Renderer& r, DWORD stage, int id)
     }
     device->SetTexture(stage, record->texture());
     DWORD address = record->clamp == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-    device->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
-    device->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
+    render_set_sampler(device, stage, D3DSAMP_ADDRESSU, address);
+    render_set_sampler(device, stage, D3DSAMP_ADDRESSV, address);
     bool mip = record->mips && r.options.get("mm") != 0;
-    device->SetSamplerState(stage, D3DSAMP_MIPFILTER, mip ? D3DTEXF_LINEAR : D3DTEXF_NONE);
+    render_set_sampler(device, stage, D3DSAMP_MIPFILTER, mip ? D3DTEXF_LINEAR : D3DTEXF_NONE);
 }
 
 void Renderer::bind_texture(int id)

@@ -2,19 +2,18 @@
 #include "engine/renderer_transforms.h"
 
 #include "engine/renderer.h"
-#include "platform/d3dx9/d3dx9_math.h"
 
 #include <cmath>
 #include <cstring>
 
-static void send_transform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state, const float* m)
+static void send_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE state, const float* m)
 {
     D3DMATRIX matrix;
     memcpy(matrix.m, m, sizeof matrix.m);
     device->SetTransform(state, &matrix);
 }
 
-static void send_identity_world_and_view(IDirect3DDevice9* device)
+static void send_identity_world_and_view(RenderDevice* device)
 {
     Mat4 identity;
     send_transform(device, D3DTS_WORLD, identity.m);

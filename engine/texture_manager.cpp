@@ -1,3 +1,4 @@
+#include "engine/render_steps.h"
 #include "engine/texture_manager.h"
 
 #include "engine/renderer.h"
@@ -74,7 +75,7 @@ static void write_texel(uint8_t* row, int x, int format, const uint8_t* rgba)
 }
 
 // Writes a w x h RGBA picture into one locked level.
-static void write_level(IDirect3DTexture9* texture, int level, int format, const uint8_t* rgba, int w, int h)
+static void write_level(RenderTexture* texture, int level, int format, const uint8_t* rgba, int w, int h)
 {
     D3DLOCKED_RECT locked = {};
     if (FAILED(texture->LockRect(level, &locked, nullptr, 0)) || !locked.pBits)
@@ -101,8 +102,8 @@ static void create_with_formats(TextureRecord* record, int w, int h, const uint8
         return;
     }
     for (int i = 0; i < candidates; ++i) {
-        if (SUCCEEDED(record->device->CreateTexture(w, h, levels, 0, formats[i], D3DPOOL_MANAGED,
-                                                    &record->d3d_texture, nullptr)) &&
+        if (SUCCEEDED(render_create_texture(record->device, w, h, levels, 0, formats[i], D3DPOOL_MANAGED,
+                                            &record->d3d_texture)) &&
             record->d3d_texture) {
             record->format = codes[i];
             break;

@@ -2,7 +2,7 @@
 // of one managed-pool texture made from an RGBA picture.
 #pragma once
 
-#include "platform/d3d9/d3d9.h"
+#include "engine/render_device.h"
 
 #include <cstdint>
 
@@ -66,14 +66,14 @@ struct TextureRecord {
     TextureMaterial* material = nullptr;
     DirtyRect* dirty_rects = nullptr;
     int dirty_count = 0;
-    IDirect3DDevice9* device = nullptr;
-    IDirect3DTexture9* d3d_texture = nullptr;
+    RenderDevice* device = nullptr;
+    RenderTexture* d3d_texture = nullptr;
     TextureRecord* next = nullptr;
     TextureRecord* previous = nullptr;
 
     ~TextureRecord();
-    void set_device(IDirect3DDevice9* d) { device = d; }
-    IDirect3DTexture9* texture() const { return d3d_texture; }
+    void set_device(RenderDevice* d) { device = d; }
+    RenderTexture* texture() const { return d3d_texture; }
 
     // Resample, pack and upload; the format code tells what could be made.
     void create_16bit(int w, int h, const uint8_t* pixels, int source_width, int source_height, bool alpha,

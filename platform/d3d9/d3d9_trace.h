@@ -35,15 +35,21 @@ void d3d9_trace_arg(std::string& out, T value)
     }
 }
 
+// "Name(a, b, c)": the line format of the Direct3D call traces.
 template <class... Args>
-void d3d9_trace(const char* name, const Args&... args)
+std::string d3d_trace_format(const char* name, const Args&... args)
 {
-    if (!g_d3d9_trace_on)
-        return;
     std::string line = name;
     line += '(';
     bool first = true;
     ((line += first ? "" : ", ", first = false, d3d9_trace_arg(line, args)), ...);
     line += ')';
-    d3d9_trace_line(std::move(line));
+    return line;
+}
+
+template <class... Args>
+void d3d9_trace(const char* name, const Args&... args)
+{
+    if (g_d3d9_trace_on)
+        d3d9_trace_line(d3d_trace_format(name, args...));
 }

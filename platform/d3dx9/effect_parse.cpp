@@ -3,7 +3,10 @@
 #include "platform/d3dx9/effect_lexer.h"
 #include "platform/d3dx9/shader_ps14.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <strings.h>
 
 namespace {
@@ -61,8 +64,46 @@ int find_param(const EffectDesc& d, const std::string& name)
     return -1;
 }
 
-// Reads "{ raw }" after a shader keyword; translates it and records the shader.
-bool shader_block(Parser& p, bool pixel, int* shader)
+// The entries of a declaration block ("stream 1; float v1[3]; ..."): each
+// listed register with the input it stands for in its stream.
+bool declaration_entries(const std::string& raw, std::vector<GlslVertexInput>* inputs, std::string* why)
+{
+    int stream = 0;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find(';', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        const std::string entry = raw.substr(start, end - start);
+        start = end + 1;
+        const size_t first = entry.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos)
+            continue;
+        if (strncasecmp(entry.c_str() + first, "stream", 6) == 0) {
+            // Only stream 1 changes what a register stands for.
+            stream = strtol(entry.c_str() + first + 6, nullptr, 10) == 1 ? 1 : 0;
+            continue;
+        }
+        // "<type> v<register>[<count>]"
+        const size_t name = entry.find_first_of(" \t\r\n", first);
+        const size_t v = name == std::string::npos ? name : entry.find_first_not_of(" \t\r\n", name);
+        const bool named = v != std::string::npos && (entry[v] == 'v' || entry[v] == 'V') &&
+                           isdigit(static_cast<unsigned char>(entry[v + 1]));
+        const long reg = named ? std::min(strtol(entry.c_str() + v + 1, nullptr, 10), 99L) : -1;
+        GlslVertexInput input;
+        if (!vs11_stream_input(static_cast<int>(reg), stream, &input)) {
+            *why = "unreadable decl entry '" + entry.substr(first) + "'";
+            return false;
+        }
+        inputs->push_back(input);
+    }
+    return true;
+}
+
+// Reads "{ raw }" after a shader keyword; translates it and records the
+// shader. A vertex shader's inputs without dcl lines take their meaning from
+// the declaration block's entries.
+bool shader_block(Parser& p, bool pixel, int* shader, const std::vector<GlslVertexInput>& stream_inputs = {})
 {
     if (!is_punct(p.tok, '{'))
         return fail(p, p.tok.line, "expected '{' after asm, found " + describe(p.tok));
@@ -80,7 +121,7 @@ bool shader_block(Parser& p, bool pixel, int* shader)
         ok = ps14_translate(prog, &sh.glsl, &why);
     if (ok && !pixel) {
         VertexShaderGlsl vs;
-        ok = vs11_translate(prog, &vs, &why);
+        ok = vs11_translate(prog, &vs, &why, stream_inputs);
         sh.glsl = vs.body;
         sh.inputs = vs.inputs;
     }
@@ -103,22 +144,25 @@ bool shader_value(Parser& p, EffectAssignment& a)
         return true;
     }
     const bool pixel = a.state->kind == EffectStateKind::PixelShader;
+    // Older declaration entries bind by register number and stream.
+    std::vector<GlslVertexInput> stream_inputs;
     if (!pixel && is_word(p.tok, "decl")) {
         advance(p);
         if (!is_punct(p.tok, '{'))
             return fail(p, p.tok.line, "expected '{' after decl, found " + describe(p.tok));
-        std::string ignored;
+        std::string entries;
         int line = 0;
-        // Older declaration entries bind by register number, which the
-        // translator falls back to for inputs without a dcl line.
-        if (!effect_lexer_block(&p.lx, &ignored, &line))
+        if (!effect_lexer_block(&p.lx, &entries, &line))
             return fail(p, p.tok.line, "decl block is never closed");
+        std::string why;
+        if (!declaration_entries(entries, &stream_inputs, &why))
+            return fail(p, line, why);
         advance(p);
     }
     if (!is_word(p.tok, "asm"))
         return fail(p, p.tok.line, "expected asm block, found " + describe(p.tok));
     advance(p);
-    return shader_block(p, pixel, &a.shader);
+    return shader_block(p, pixel, &a.shader, stream_inputs);
 }
 
 bool parameter_ref(Parser& p, EffectAssignment& a)

@@ -1,5 +1,7 @@
 #include "platform/d3dx9/effect_states.h"
 
+#include "platform/d3d9/d3d9_depth_bias.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -152,8 +154,7 @@ bool effect_value_word(EffectValueKind kind, const std::string& word, DWORD* val
 bool effect_number_value(EffectValueKind kind, double number, DWORD* value)
 {
     if (kind == EffectValueKind::DepthBias) {
-        // One old bias level pulls the surface one 16-bit depth step nearer.
-        *value = float_bits(static_cast<float>(-number / 65536.0));
+        *value = float_bits(d3d_depth_bias_from_level(number));
         return true;
     }
     if (kind == EffectValueKind::Float) {

@@ -301,7 +301,20 @@ bool translate_instruction(const AsmInstruction& ins, VsState& st, std::string& 
 
 } // namespace
 
-bool vs11_translate(const AsmProgram& program, VertexShaderGlsl* out, std::string* error)
+bool vs11_stream_input(int reg, int stream, GlslVertexInput* input)
+{
+    if (stream == 1 && reg == 1) {
+        *input = {0, 1, 1}; // the second position
+        return true;
+    }
+    if (reg < 0 || reg >= static_cast<int>(sizeof DEFAULT_INPUTS / sizeof DEFAULT_INPUTS[0]))
+        return false;
+    *input = DEFAULT_INPUTS[reg];
+    return true;
+}
+
+bool vs11_translate(const AsmProgram& program, VertexShaderGlsl* out, std::string* error,
+                    const std::vector<GlslVertexInput>& stream_inputs)
 {
     const int first_line = program.instructions.empty() ? 0 : program.instructions[0].line;
     if (program.version != "vs.1.1" && program.version != "vs_1_1") {
@@ -330,11 +343,19 @@ bool vs11_translate(const AsmProgram& program, VertexShaderGlsl* out, std::strin
     out->inputs = st.inputs;
     for (int r = 0; r < VS11_INPUT_COUNT; ++r) {
         if (st.input_used[r] && !st.input_declared[r]) {
-            if (r >= static_cast<int>(sizeof DEFAULT_INPUTS / sizeof DEFAULT_INPUTS[0])) {
+            GlslVertexInput input;
+            bool known = vs11_stream_input(r, 0, &input);
+            for (const GlslVertexInput& listed : stream_inputs) {
+                if (listed.reg == r) {
+                    input = listed;
+                    known = true;
+                }
+            }
+            if (!known) {
                 *error = asm_error_at(first_line, "input register v" + std::to_string(r) + " is never declared");
                 return false;
             }
-            out->inputs.push_back(DEFAULT_INPUTS[r]);
+            out->inputs.push_back(input);
         }
     }
     std::string body;

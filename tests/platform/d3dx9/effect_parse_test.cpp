@@ -189,6 +189,10 @@ TEST(EffectParse, RefusalsNameTheLineAndTheFault)
         {"TECHNIQUE T0 { PASS P0 {\n  ZEnable = True } }", "effect(2): expected ';', found '}'"},
         {"TECHNIQUE T0 { PASS P0 {\n  VertexShader = decl {} asm {\n    vs.1.1\n    mov r0, null\n  }; } }",
          "effect(4): empty operand 'null'"},
+        {"TECHNIQUE T0 { PASS P0 {\n  VertexShader = decl {\n stream 0; float v12[3]; } asm {\n  }; } }",
+         "effect(2): unreadable decl entry 'float v12[3]'"},
+        {"TECHNIQUE T0 { PASS P0 {\n  VertexShader = decl { float ; } asm {\n  }; } }",
+         "effect(2): unreadable decl entry 'float '"},
         {"TECHNIQUE T0 { PASS P0 {\n  VertexShader = asm {\n    vs.1.1\n    m4x4 oPos, v0, c0\n    mov r12, v0\n  }; } }",
          "effect(5): temporary register r12 out of range (vs.1.1 has r0..r11)"},
         {"TECHNIQUE T0 { PASS P0 {\n  PixelShader = asm {\n    ps.1.4\n\n    add r6, r0, r1\n  }; } }",
@@ -267,3 +271,36 @@ TEST(EffectParse, DamagedCharactersNeverCrash)
 }
 
 } // namespace
+
+TEST(EffectParse, DeclarationEntriesGiveEachRegisterTheMeaningOfItsStream)
+{
+    struct Case {
+        const char* decl;
+        unsigned char v1_usage, v1_usage_index;
+    } cases[] = {
+        {"stream 0; float v0[3]; stream 1; float v1[3]; float v4[3];", 0, 1}, // second position
+        {"float v0[3]; float v1[4]; ubyte v2[4];", 1, 0},                     // blend weight
+        {"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string("TECHNIQUE T0 { PASS P0 {\n  VertexShader = decl { ") + c.decl +
+                                 " } asm {\n    vs.1.1\n    add r0, v0, v1\n    add oPos, r0, v4\n  }; } }";
+        EffectDesc d;
+        std::string error;
+        ASSERT_TRUE(effect_parse(text.data(), text.size(), &d, &error)) << error;
+        ASSERT_EQ(d.shaders.size(), 1u);
+        bool found = false;
+        for (const GlslVertexInput& in : d.shaders[0].inputs) {
+            if (in.reg == 1) {
+                found = true;
+                EXPECT_EQ(in.usage, c.v1_usage) << c.decl;
+                EXPECT_EQ(in.usage_index, c.v1_usage_index) << c.decl;
+            }
+            if (in.reg == 4) {
+                EXPECT_EQ(in.usage, 3) << "v4 is the second normal";
+                EXPECT_EQ(in.usage_index, 1);
+            }
+        }
+        EXPECT_TRUE(found) << c.decl;
+    }
+}
