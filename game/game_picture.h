@@ -3,7 +3,7 @@
 
 #include "media/image.h"
 
-class Renderer;
+struct Renderer;
 
 // Frees what `out` holds, then loads the picture (the first of .png, .jp2 and
 // .j2k of the path's base name) with the AlphaMode, expanding grey pictures to

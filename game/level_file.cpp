@@ -145,9 +145,10 @@ void widget_file_list(const char* pattern)
 void level_list_folder(int n)
 {
     g_file_count = 0;
+    const std::string before = win_getcwd();
     if (n >= 0 && n < PERSONAL_DIR_COUNT && !g_personal_dirs[n].empty() &&
         win_chdir(g_personal_dirs[n].c_str()) == 0) {
         widget_file_list("*.niv");
     }
-    win_chdir(g_start_dir.c_str());
+    if (win_chdir(g_start_dir.c_str()) != 0) win_chdir(before.c_str());
 }

@@ -1,0 +1,334 @@
+// Loading a level for play, freeing it, the loading bar and the editor's
+// background preview.
+#include "game/level_loader.h"
+
+#include "engine/core/helpers.h"
+#include "engine/renderer.h"
+#include "engine/texture_pixels.h"
+#include "engine/view_2d.h"
+#include "game/background_set.h"
+#include "game/boss.h"
+#include "game/brick_grid.h"
+#include "game/brick_instances.h"
+#include "game/bricks.h"
+#include "game/enemies.h"
+#include "game/front_end_values.h"
+#include "game/game_picture.h"
+#include "game/game_state.h"
+#include "game/grid_overlay.h"
+#include "game/level_texture_plan.h"
+#include "game/level_validation.h"
+#include "game/main_description.h"
+#include "game/render_state_names.h"
+#include "game/shadow_map.h"
+#include "game/sparkles.h"
+#include "game/sprite_sheets.h"
+#include "media/mesh3d_read.h"
+#include "media/text/bitmap_font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+VertexBufferContainer g_gem_mesh;
+VertexBufferContainer g_bonus_mesh;
+VertexBufferContainer g_malus_mesh;
+Object3D* g_gem_object = nullptr;
+Object3D* g_bonus_object = nullptr;
+Object3D* g_malus_object = nullptr;
+
+namespace {
+
+constexpr int TILE_SIZE = 64;
+constexpr int REFLECTION_TEXTURE = 8;
+constexpr int PADDLE_SHEET_TEXTURE = 6;
+constexpr int PADDLE_SHADOW_TEXTURE = 250;
+constexpr int BALL_SHEET_TEXTURE = 9;
+constexpr int BALL_SHADOW_TEXTURE = 251;
+constexpr int BORDER_TEXTURE = 104;
+constexpr int LOADING_BAR_TEXTURE = 1010;
+constexpr int LOADING_TEXT = 62;
+constexpr float START_PADDLE_Y = 3.9666667f;
+
+bool s_boss_loaded = false;
+
+int positive_mod(int a, int m)
+{
+    const int r = a % m;
+    return r < 0 ? r + m : r;
+}
+
+// Tint off, alpha 255: the picture settings most loads expect.
+void plain_picture_settings()
+{
+    g_image_tint_enabled = 0;
+    g_image_alpha = 255;
+}
+
+// Deletes the id, then loads the picture into it when it exists.
+void load_texture(int id, const char* path, int size, int mode, int flags)
+{
+    Renderer& r = g_renderer;
+    r.delete_texture(id);
+    Image picture;
+    if (!path || !game_picture_load(path, mode, picture))
+        return;
+    game_texture_upload(r, id, size > 0 ? size : picture.width, picture, flags);
+    image_free(picture);
+}
+
+void load_plan_group(const std::vector<PlannedPicture>& plan, PlanGroup group)
+{
+    for (const PlannedPicture& p : plan) {
+        if (p.group != group)
+            continue;
+        plain_picture_settings();
+        load_texture(p.id, p.path.c_str(), p.size, p.mode, p.flags);
+    }
+}
+
+// Loads the current background set's tiles into 10 + n, freeing each name.
+void load_tiles()
+{
+    for (int n = 0; n < TILE_NAME_LIMIT; ++n)
+        g_renderer.delete_texture(TILE_TEXTURE_BASE + n);
+    for (int n = 0; n < g_tile_count; ++n) {
+        load_texture(TILE_TEXTURE_BASE + n, g_tile_names[n], TILE_SIZE, AlphaMode::Opaque, 0);
+        std::free(g_tile_names[n]);
+        g_tile_names[n] = nullptr;
+    }
+}
+
+// A sheet and its drop shadow, both 256 x 256 (a sheet of another size is
+// resampled first).
+void load_sheet(const char* name, int mode, int id, int shadow_id)
+{
+    Renderer& r = g_renderer;
+    r.delete_texture(id);
+    r.delete_texture(shadow_id);
+    Image sheet;
+    if (!name || !game_picture_load(name, mode, sheet))
+        return;
+    if (sheet.width != SHADOW_MAP_SIZE || sheet.height != SHADOW_MAP_SIZE) {
+        uint8_t* square = texture_resample(sheet.pixels, sheet.width, sheet.height, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE,
+                                           false);
+        image_free(sheet);
+        if (!square)
+            return;
+        sheet.pixels = square;
+        sheet.width = sheet.height = SHADOW_MAP_SIZE;
+    }
+    game_texture_upload(r, id, SHADOW_MAP_SIZE, sheet, 1);
+    const std::vector<uint8_t> shadow = shadow_map_make(sheet.pixels);
+    r.create_texture(shadow_id, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, shadow.data(), SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1);
+    image_free(sheet);
+}
+
+void free_mesh(VertexBufferContainer& container, Object3D*& object)
+{
+    container.release();
+    delete object;
+    object = nullptr;
+}
+
+void load_mesh(const char* path, VertexBufferContainer& container, Object3D*& object)
+{
+    free_mesh(container, object);
+    object = mesh3d_read(path);
+    if (!object)
+        return;
+    container.set_renderer(&g_renderer);
+    container.fill_sphere_mapped(*object);
+}
+
+// A level that could not be read: no bricks, no enemies, no boss.
+void empty_level()
+{
+    g_level = LevelBlock{};
+    g_level_original = LevelBlock{};
+}
+
+// Marks every brick cell of g_level in the overlay and uploads it whole.
+void overlay_from_level()
+{
+    grid_overlay_clear();
+    for (int c = 0; c < GRID_COLUMNS; ++c)
+        for (int row = 0; row < GRID_ROWS; ++row)
+            if (g_level.cells[grid_index(c, row)].id != BRICK_CELL_EMPTY)
+                grid_overlay_mark(3 * c, 2 * row, 1, 1);
+    g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, 0, 0, GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, g_grid_overlay);
+}
+
+void load_boss()
+{
+    s_boss_loaded = false;
+    if (g_level.boss == 0)
+        return;
+    if (g_boss_file_prefix) {
+        const std::string path = std::string(g_boss_file_prefix) + std::to_string(g_level.boss) + ".txt";
+        if (file_exists(path.c_str()))
+            s_boss_loaded = boss_load(path.c_str());
+    }
+    if (!s_boss_loaded) {
+        g_level.boss = 0;
+        g_level_original.boss = 0;
+    }
+}
+
+} // namespace
+
+LevelConstants level_constants(int level)
+{
+    const int sets = std::max(g_background_set_count, 2);
+    const int borders = std::max(g_border_count, 1);
+    LevelConstants c;
+    c.ball_speed = level * 0.000035f + 0.01f;
+    c.ball_speed_max = level * 0.000025f + c.ball_speed + 0.005f;
+    c.border = positive_mod(level - 1, borders);
+    c.background_set = positive_mod(level - 1, sets - 1) + 1;
+    c.theme = c.background_set % 4;
+    return c;
+}
+
+bool level_assets_load(const char* name, const char* folder)
+{
+    Renderer& r = g_renderer;
+    sparkles_init();
+    enemy_queue_clear();
+
+    g_pending_points = 0;
+    g_break_damage = 1;
+    g_level_first_frame = 1;
+    g_ball_count = 0;
+    g_hit_sound_counter = 0;
+    g_paddle.x = 0.5f;
+    g_paddle.y = START_PADDLE_Y;
+    g_paddle.vx = 0.0f;
+
+    brick_types_load_default();
+
+    g_view2d.renderer = &r;
+    g_view2d.set_virtual_size(1.0f, 1.0f);
+
+    const int level = g_level_number;
+    const LevelConstants constants = level_constants(level);
+    g_drop_level = level;
+    g_ball_speed = constants.ball_speed;
+    g_ball_speed_max = constants.ball_speed_max;
+    g_brick_theme = constants.theme;
+
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::MipmapsOn);
+    background_set_read(constants.background_set);
+    load_tiles();
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::MipmapsOff);
+
+    tile_map_fill(g_tile_count);
+
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOn);
+    g_image_tint_enabled = 1;
+    g_image_tint_r = g_image_tint_g = g_image_tint_b = 255;
+    g_image_alpha = 128;
+    load_texture(REFLECTION_TEXTURE, "data/gfx/divers/reflet.png", TILE_SIZE, AlphaMode::LuminanceRamp, 1);
+    plain_picture_settings();
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
+
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOn);
+    grid_overlay_allocate();
+    std::memset(g_grid_overlay, 0, GRID_OVERLAY_SIZE * GRID_OVERLAY_SIZE * 4);
+    r.delete_texture(GRID_OVERLAY_TEXTURE);
+    r.create_texture(GRID_OVERLAY_TEXTURE, GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, g_grid_overlay, GRID_OVERLAY_SIZE,
+                     GRID_OVERLAY_SIZE, 1);
+    r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
+
+    const std::string path = std::string(folder ? folder : "") + (name ? name : "");
+    const bool whole = level_file_read(path.c_str(), g_level) && level_file_read(path.c_str(), g_level_original);
+    if (!whole) {
+        empty_level();
+        std::fprintf(stderr, "level file %s could not be read whole: the level is empty\n", path.c_str());
+    }
+    level_drop_unused_bricks(g_level);
+    level_drop_unused_bricks(g_level_original);
+    grid_next_serial(g_level.cells);
+
+    overlay_from_level();
+
+    paddle_sheet_prepare();
+    script_file_read(paddle_sheet_schema(), PADDLE_SHEET_PATH);
+    plain_picture_settings();
+    load_sheet(g_paddle_sheet_picture, AlphaMode::MagentaKey, PADDLE_SHEET_TEXTURE, PADDLE_SHADOW_TEXTURE);
+    sprite_sheet_assign_texture(g_paddle_sprites, PADDLE_SPRITE_COUNT, PADDLE_SHEET_TEXTURE);
+
+    ball_sheet_prepare();
+    script_file_read(ball_sheet_schema(), BALL_SHEET_PATH);
+    load_sheet(g_ball_sheet_picture, AlphaMode::Opaque, BALL_SHEET_TEXTURE, BALL_SHADOW_TEXTURE);
+    sprite_sheet_assign_texture(g_ball_sprites, BALL_SPRITE_COUNT, BALL_SHEET_TEXTURE);
+    sprite_sheet_names_free();
+
+    const std::vector<PlannedPicture> plan = level_picture_plan(constants.border);
+    load_plan_group(plan, PlanGroup::Effects);
+
+    load_mesh("data/3d/gems.3d", g_gem_mesh, g_gem_object);
+    load_mesh("data/3d/bonus.3d", g_bonus_mesh, g_bonus_object);
+    load_mesh("data/3d/malus.3d", g_malus_mesh, g_malus_object);
+
+    load_plan_group(plan, PlanGroup::Capsules);
+
+    // The live enemy list is emptied here (g_enemy_count := 0) once it lands.
+    level_spawns_place(g_level);
+
+    load_plan_group(plan, PlanGroup::Extras);
+
+    load_boss();
+
+    brick_instances_free();
+    brick_instances_build();
+    return whole;
+}
+
+void level_assets_free()
+{
+    brick_instances_free();
+    grid_overlay_free();
+    for (int id : level_texture_ids())
+        g_renderer.delete_texture(id);
+    free_mesh(g_bonus_mesh, g_bonus_object);
+    free_mesh(g_gem_mesh, g_gem_object);
+    free_mesh(g_malus_mesh, g_malus_object);
+    if (s_boss_loaded)
+        boss_free();
+    s_boss_loaded = false;
+    g_sparkle_mesh.release();
+}
+
+void loading_bar_draw(float fraction)
+{
+    Renderer& r = g_renderer;
+    const int w = r.width;
+    const int h = r.height;
+    const int b = w * 20 / 1024;
+    const int c = w / 3;
+    const int d = h / 2 + 2 * b;
+    r.clear();
+    if (!r.begin_frame())
+        return;
+    g_font_main.draw_text_centred(w / 2, h / 2, ui_text(LOADING_TEXT), w / 1024.0f, 1.0f, 1.0f, 1.0f);
+    r.set_state(StateCategory::Blend, BlendCode::Off);
+    r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
+    r.bind_texture(LOADING_BAR_TEXTURE);
+    r.draw_quad_2d(c, d, c, b, 0, 0, 1, 1, 0.9f, 0.9f, 0.9f);
+    r.draw_quad_2d(c + 2, d + 2, c * fraction - 4, b - 4, 0, 0, 1, 1, 0.1f, 0.1f, 0.1f);
+    r.end_frame();
+    r.present();
+}
+
+void editor_background_load(int level)
+{
+    background_set_read(positive_mod(level, std::max(g_background_set_count, 2)));
+    load_tiles();
+    plain_picture_settings();
+    const int border = positive_mod(level - 1, std::max(g_border_count, 1));
+    const std::string path = "data/gfx/divers/bords_niveau" + std::to_string(border) + ".png";
+    load_texture(BORDER_TEXTURE, path.c_str(), 256, AlphaMode::BlackKey, 1);
+    tile_map_fill_plain(g_tile_count);
+}

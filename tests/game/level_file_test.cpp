@@ -1,0 +1,248 @@
+#include "game/level_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "game/brick_grid.h"
+#include "game/front_end_values.h"
+#include "platform/win32/win_files.h"
+#include "tests/game/game_test_support.h"
+#include "tools/writers/level_writer.h"
+
+namespace {
+
+class LevelFileTest : public GameTest {
+protected:
+    ScratchFolder folder;
+    std::unique_ptr<LevelBlock> block = std::make_unique<LevelBlock>();
+
+    std::string path(const char* name) const { return folder.path() + "/" + name; }
+
+    bool read(const LevelWriter& writer)
+    {
+        const std::vector<uint8_t> bytes = writer.bytes();
+        return level_block_read_memory(bytes.data(), bytes.size(), *block);
+    }
+};
+
+TEST(BrickFootprintTest, AtlasRectanglesGiveTheirCells)
+{
+    struct Case {
+        float dx, dy;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {0.25f, 0.0627f, 3, 1},   // 3.99 truncated
+        {0.25f, 0.125f, 4, 2},    //
+        {0.0627f, 0.0627f, 1, 1}, //
+        {0.0627f, 0.25f, 1, 3},   //
+        {0.03f, 0.25f, 1, 8},     // short side under 1/32: one column, then 0.25 / 0.03
+        {0.0f, 0.0f, 1, 1},       // no division by zero
+        {0.25f, 0.0f, 1, 1},      //
+        {NAN, 0.1f, 1, 1},        //
+    };
+    for (const Case& c : cases) {
+        const BrickFootprint f = brick_footprint_of_rect(c.dx, c.dy);
+        EXPECT_EQ(f.columns, c.columns) << c.dx << " x " << c.dy;
+        EXPECT_EQ(f.rows, c.rows) << c.dx << " x " << c.dy;
+    }
+    EXPECT_EQ(brick_footprint(200).columns, 1);
+    EXPECT_EQ(brick_footprint(-1).rows, 1);
+}
+
+TEST_F(LevelFileTest, WriterPutsCellsSpawnsAndBossAtTheirOffsets)
+{
+    LevelWriter writer;
+    writer.brick(5, 100, 0, 1);
+    writer.spawn(0.5f, 0.25f, -1.0f, 2.0f, 7);
+    writer.spawn(0.75f, 1.5f, 0.0f, -3.0f, 31);
+    writer.boss(3);
+    const std::vector<uint8_t> bytes = writer.bytes();
+    ASSERT_EQ(bytes.size(), 39048u);
+    const uint8_t brick[8] = {0x01, 0, 0, 0, 0x01, 0, 0, 0};
+    const uint8_t empty[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    for (size_t offset = 0; offset < 38400; offset += 8) {
+        const uint8_t* expected = offset == 5600 ? brick : empty;
+        ASSERT_EQ(std::memcmp(bytes.data() + offset, expected, 8), 0) << "offset " << offset;
+    }
+    float second_x;
+    std::memcpy(&second_x, bytes.data() + 38400 + 20, 4);
+    EXPECT_FLOAT_EQ(second_x, 0.75f);
+    EXPECT_EQ(bytes[38400 + 20 + 16], 31);
+    EXPECT_EQ(bytes[39040], 2);
+    EXPECT_EQ(bytes[39044], 3);
+
+    // The game's records meet the same bytes.
+    ASSERT_TRUE(read(writer));
+    EXPECT_EQ(cell_at(*block, 5, 100).id, 0x00000001u);
+    const EnemySpawn& spawn = block->spawns[0];
+    EXPECT_FLOAT_EQ(spawn.x, 0.5f);
+    EXPECT_FLOAT_EQ(spawn.y, 0.25f);
+    EXPECT_FLOAT_EQ(spawn.dx, -1.0f);
+    EXPECT_FLOAT_EQ(spawn.dy, 2.0f);
+    EXPECT_EQ(spawn.type, 7);
+    EXPECT_FLOAT_EQ(block->spawns[1].y, 1.5f);
+    EXPECT_FLOAT_EQ(block->spawns[1].dy, -3.0f);
+    EXPECT_EQ(block->spawns[1].type, 31);
+    EXPECT_EQ(block->spawn_count, 2u);
+    EXPECT_EQ(block->boss, 3u);
+}
+
+TEST_F(LevelFileTest, SerialsFollowTopLeftCellsRowByRow)
+{
+    set_type_footprint(2, 2, 2);
+    LevelWriter writer;
+    writer.cell(10, 3, (1u << 24) | 77, 2, 0);
+    writer.cell(0, 3, (1u << 24) | 3, 1, 0);
+    writer.cell(4, 0, (1u << 24) | 900, 4, 0);
+    writer.brick(20, 50, 2, 6);  // only the top-left cell of a 2 x 2 brick
+    ASSERT_TRUE(read(writer));
+
+    EXPECT_EQ(cell_at(*block, 4, 0).id, (1u << 24) | 1);
+    EXPECT_EQ(cell_at(*block, 0, 3).id, (1u << 24) | 2);
+    EXPECT_EQ(cell_at(*block, 10, 3).id, (1u << 24) | 3);
+    EXPECT_EQ(cell_at(*block, 10, 3).hits, 2);
+    for (int c = 20; c < 22; c++) {
+        for (int r = 50; r < 52; r++) {
+            EXPECT_EQ(cell_at(*block, c, r).id, (2u << 24) | 4);
+            EXPECT_EQ(cell_at(*block, c, r).hits, 6);
+        }
+    }
+    EXPECT_EQ(cell_at(*block, 22, 50).id, BRICK_CELL_EMPTY);
+}
+
+TEST_F(LevelFileTest, ReadWriteReadWriteGivesIdenticalFilesReservedWordsIncluded)
+{
+    set_type_footprint(1, 3, 1);
+    LevelWriter writer;
+    writer.brick(0, 0, 1, 2);
+    writer.brick(7, 9, 0, 5001);
+    writer.cell(30, 30, BRICK_CELL_EMPTY, 0, 0xBEEF);
+    writer.cell(7, 9, 0x00000042, 5001, 0xBEEF);
+    writer.spawn(0.1f, 0.2f, 0.3f, 0.4f, 2);
+    writer.boss(2);
+    ASSERT_TRUE(writer.write(path("start.niv")));
+
+    ASSERT_TRUE(level_file_read(path("start.niv").c_str(), *block));
+    EXPECT_EQ(cell_at(*block, 30, 30).reserved, 0xBEEF);
+    EXPECT_EQ(cell_at(*block, 7, 9).reserved, 0xBEEF);
+    EXPECT_EQ(cell_at(*block, 2, 0).id, (1u << 24) | 1);
+    ASSERT_TRUE(level_file_write(path("first.niv").c_str(), *block));
+    auto again = std::make_unique<LevelBlock>();
+    ASSERT_TRUE(level_file_read(path("first.niv").c_str(), *again));
+    ASSERT_TRUE(level_file_write(path("second.niv").c_str(), *again));
+    EXPECT_EQ(file_bytes(path("first.niv")), file_bytes(path("second.niv")));
+    EXPECT_EQ(file_bytes(path("first.niv")).size(), 39048u);
+}
+
+TEST_F(LevelFileTest, ShortOrMissingFileLeavesTheBlockUntouched)
+{
+    LevelWriter good;
+    good.brick(3, 3, 0, 1);
+    ASSERT_TRUE(read(good));
+    std::vector<uint8_t> bytes = LevelWriter().bytes();
+    bytes.resize(20000);
+    EXPECT_FALSE(level_block_read_memory(bytes.data(), bytes.size(), *block));
+    EXPECT_FALSE(level_file_read(path("missing.niv").c_str(), *block));
+    std::ofstream(path("short.niv"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 20000);
+    EXPECT_FALSE(level_file_read(path("short.niv").c_str(), *block));
+    EXPECT_EQ(cell_at(*block, 3, 3).id, 0x00000001u);
+
+    // A longer file is read for its first 39,048 bytes.
+    std::vector<uint8_t> longer = good.bytes();
+    longer.resize(50000, 0x11);
+    EXPECT_TRUE(level_block_read_memory(longer.data(), longer.size(), *block));
+}
+
+TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)
+{
+    set_type_footprint(3, 2, 2);
+    set_type_footprint(4, 30, 1);
+    g_brick_types[5].u_right = 0.01f;  // both sides under 1/32
+    g_brick_types[5].v_bottom = 0.02f;
+    LevelWriter writer;
+    writer.cell(0, 0, 0xFF000005u, 3, 0);  // type 255
+    writer.cell(1, 0, 0x40000001u, 3, 0);  // type 64
+    writer.cell(2, 0, 0x00000001u, -100, 0);
+    writer.brick(39, 10, 3, 1);   // 2 x 2 past column 39
+    writer.brick(5, 119, 3, 1);   // 2 x 2 past row 119
+    writer.brick(20, 20, 4, 1);   // 30 wide from column 20
+    writer.brick(0, 60, 4, 1);    // 30 wide that fits
+    writer.brick(8, 8, 5, 1);     // a short side under 1/32 still gives cells
+    writer.brick(9, 8, 17, 1);    // a type without a rectangle
+    for (int i = 0; i < 32; i++) writer.spawn(0.5f, 0.5f, 0.0f, 1.0f, i);
+    writer.spawn_count(40);
+    ASSERT_TRUE(read(writer));
+
+    EXPECT_EQ(cell_at(*block, 0, 0).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(*block, 1, 0).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(*block, 2, 0).hits, -32);
+    EXPECT_EQ(cell_at(*block, 39, 10).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(*block, 5, 119).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(*block, 20, 20).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(brick_id_type(cell_at(*block, 29, 60).id), 4u);
+    EXPECT_EQ(cell_at(*block, 30, 60).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(brick_id_type(cell_at(*block, 8, 8).id), 5u);
+    EXPECT_EQ(brick_id_type(cell_at(*block, 9, 8).id), 17u);
+    EXPECT_EQ(block->spawn_count, 32u);
+    // Row 0 of column 1 is not column 0's row 120: nothing leaked across.
+    for (int i = 0; i < GRID_CELLS; i++) {
+        ASSERT_GE(block->cells[i].hits, -32);
+        if (block->cells[i].id != BRICK_CELL_EMPTY) {
+            ASSERT_LT(brick_id_type(block->cells[i].id), 64u);
+        }
+    }
+}
+
+TEST_F(LevelFileTest, FailedSaveKeepsTheOldFile)
+{
+    LevelWriter writer;
+    writer.brick(1, 1, 0, 1);
+    ASSERT_TRUE(writer.write(path("keep.niv")));
+    const std::vector<uint8_t> before = file_bytes(path("keep.niv"));
+    EXPECT_FALSE(level_file_write(path("no such folder/level.niv").c_str(), *block));
+    // A folder in the way of the temporary file makes the save fail whole.
+    std::filesystem::create_directory(path("keep.niv.saving"));
+    EXPECT_FALSE(level_file_write(path("keep.niv").c_str(), *block));
+    EXPECT_EQ(file_bytes(path("keep.niv")), before);
+    std::filesystem::remove(path("keep.niv.saving"));
+    EXPECT_TRUE(level_file_write(path("keep.niv").c_str(), *block));
+    EXPECT_NE(file_bytes(path("keep.niv")), before);
+    EXPECT_FALSE(std::filesystem::exists(path("keep.niv.saving")));
+}
+
+TEST_F(LevelFileTest, FolderListingSkipsFoldersLongNamesAndTheOverflow)
+{
+    folder.write("list/sub.niv/inner", "x");
+    for (int i = 0; i < 513; i++) folder.write("list/level" + std::to_string(1000 + i) + ".niv", "x");
+    folder.write("list/" + std::string(126, 'n') + ".niv", "x");  // 130 bytes
+    folder.write("other/a.niv", "x");
+    folder.write("other/b.txt", "x");
+    g_start_dir = folder.path();
+    g_personal_dirs[0] = folder.path() + "/list";
+    g_personal_dirs[1] = folder.path() + "/other";
+    g_personal_dirs[2] = folder.path() + "/not there";
+    folder.enter();
+
+    level_list_folder(0);
+    EXPECT_EQ(g_file_count, 512);
+    for (int i = 0; i < g_file_count; i++) ASSERT_LT(std::strlen(g_file_names[i]), 128u);
+    EXPECT_STREQ(g_file_names[0], "level1000.niv");
+    EXPECT_EQ(win_getcwd(), folder.path());
+
+    level_list_folder(1);
+    ASSERT_EQ(g_file_count, 1);
+    EXPECT_STREQ(g_file_names[0], "a.niv");
+
+    for (int n : {2, 3, -1}) {
+        level_list_folder(n);
+        EXPECT_EQ(g_file_count, 0) << n;
+        EXPECT_EQ(win_getcwd(), folder.path()) << n;
+    }
+}
+
+}  // namespace
