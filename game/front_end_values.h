@@ -11,6 +11,14 @@ extern int g_level_number;
 // The 3D display setting, stored inverted: 1 draws the field flat.
 extern uint8_t g_setting_3d_off;
 
+// The menu glow setting: 1 runs the music-driven light show behind the menus,
+// 0 draws the fixed radial glow.
+extern uint8_t g_setting_glow;
+
+// The game's name and subtitle, drawn as the main menu's 3D title.
+extern std::string g_game_name;
+extern std::string g_sub_title;
+
 // The working directory at start-up ('/' separators), and the editor's three
 // personal level folders.
 constexpr int PERSONAL_DIR_COUNT = 3;
