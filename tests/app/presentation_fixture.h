@@ -92,6 +92,18 @@ protected:
         return path.string();
     }
 
+    // The installed DejaVu Sans Bold as the game's 3D text font; false when
+    // it is not installed.
+    bool install_text_font() const
+    {
+        const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        if (!std::filesystem::exists(font))
+            return false;
+        std::filesystem::copy_file(font, fixture_path("data/gfx/fontes/qev.fnt"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        return true;
+    }
+
     // The device as the game makes it, with five secondary targets when asked.
     void make_device(bool with_targets = true)
     {
