@@ -23,16 +23,9 @@
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/app/presentation_renderer_setup.h"
 #include "tools/writers/png_writer.h"
 
-constexpr int PRESENTATION_FRAME_NS = 17000000;
-constexpr int PRESENTATION_WIDTH = 800;
-constexpr int PRESENTATION_HEIGHT = 600;
-
-inline LRESULT CALLBACK presentation_test_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 // A picture of one colour, or with `lower` in its bottom half.
 inline void write_colour_picture(const std::string& path, uint8_t r, uint8_t g, uint8_t b, int size = 64,
@@ -107,23 +100,8 @@ protected:
     // The device as the game makes it, with five secondary targets when asked.
     void make_device(bool with_targets = true)
     {
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = presentation_test_proc;
-        window_class.lpszClassName = "PRESENTATIONTEST";
-        RegisterClassA(&window_class);
-        window_test_set_desktop_size(PRESENTATION_WIDTH, PRESENTATION_HEIGHT);
-        hwnd = CreateWindowExA(0, "PRESENTATIONTEST", "presentation", WS_POPUP, 0, 0, PRESENTATION_WIDTH,
-                               PRESENTATION_HEIGHT, nullptr, nullptr, nullptr, nullptr);
+        hwnd = presentation_renderer_open(with_targets);
         ASSERT_NE(hwnd, nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        g_renderer.set_window(hwnd);
-        g_renderer.target_size_base = 256;
-        g_renderer.set_state(StateCategory::SecondaryTargets,
-                             with_targets ? SecondaryTargetCode::CountBase + 5 : 0);
-        ASSERT_EQ(g_renderer.create_device(PRESENTATION_WIDTH, PRESENTATION_HEIGHT, 0), 1);
     }
 
     // The back buffer as 0xRRGGBB values, rows from the top.
