@@ -21,3 +21,13 @@ int presentation_add_texture(Renderer& renderer, const char* path)
     std::free(square);
     return id < 0 ? TEXTURE_NONE : id;
 }
+
+bool presentation_create_texture(Renderer& renderer, int id, const char* path, int size, int flags)
+{
+    Image picture;
+    if (!game_picture_load(path, AlphaMode::Opaque, picture))
+        return false;
+    const int made = game_texture_upload(renderer, id, size > 0 ? size : picture.width, picture, flags);
+    image_free(picture);
+    return made >= 0;
+}

@@ -7,3 +7,8 @@ struct Renderer;
 // free id (grey pictures expanded, other shapes resampled to the square).
 // TEXTURE_NONE when there is no picture: nothing is made.
 int presentation_add_texture(Renderer& renderer, const char* path);
+
+// Loads a picture and creates texture `id` as a square of `size` (0: the
+// picture's width) from the picture's own width and height. False, with no
+// texture made, when there is no picture.
+bool presentation_create_texture(Renderer& renderer, int id, const char* path, int size, int flags);

@@ -74,6 +74,11 @@ struct TextGenerator {
     void build_glyph(int ch, float steps, int flags);
     void build_string(const char* text);
     void clear();
+    // Draws the built string: the plain container, then the environment one.
+    void draw_string();
+    // The crease-quad container with WORLD, VIEWPROJ and decal 0 set; null
+    // when no string is built.
+    VertexBufferContainer* prepare_shadow_container();
 
 private:
     void reset_layers();
@@ -86,5 +91,9 @@ struct GlyphBox {
 };
 bool glyph_box_corner_within(const GlyphBox& a, const GlyphBox& b);
 bool glyph_boxes_touch(const GlyphBox& a, const GlyphBox& b);
+
+// Draws an environment-mapped text container at full alpha and colour, its
+// texture slot 1 named "tex", with WORLD and VIEWPROJ set.
+void text_env_container_draw(Renderer& renderer, VertexBufferContainer& container);
 
 extern TextGenerator g_message_generators[2];

@@ -1,132 +1,31 @@
 // The logo intro on a real device, driven by the manual clock: its timeline,
 // its glow disc and stars, what it draws, and what it leaves after it is freed.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "tests/app/presentation_fixture.h"
 
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 #include "app/logo_intro.h"
 #include "engine/core/frame_timer.h"
-#include "engine/renderer.h"
-#include "game/game_rand.h"
-#include "platform/win32/win_files.h"
-#include "platform/win32/win_timer.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
-#include "platform/window/window_test_hooks.h"
-#include "tools/writers/png_writer.h"
 
 namespace {
 
-constexpr int FRAME_NS = 17000000;
-
-LRESULT CALLBACK intro_test_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
-
-void write_colour_picture(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
-{
-    std::vector<uint8_t> pixels(64 * 64 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = r;
-        pixels[i + 1] = g;
-        pixels[i + 2] = b;
-        pixels[i + 3] = 255;
-    }
-    ASSERT_EQ(png_write_file(path.c_str(), 64, 64, pixels.data(), PngWriteOptions()), 0);
-}
-
-class LogoIntro : public ::testing::Test {
+class LogoIntro : public PresentationFixture {
 protected:
-    std::string start_folder;
-    std::string folder;
-    HWND hwnd = nullptr;
-
     void SetUp() override
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        start_folder = win_getcwd();
-        folder = std::filesystem::temp_directory_path() / ("logo-intro-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder + "/data/gfx/logo");
-        write_colour_picture(folder + "/data/gfx/logo/env.png", 255, 0, 0);
-        write_colour_picture(folder + "/data/gfx/logo/env1.png", 0, 255, 0);
-        write_colour_picture(folder + "/data/gfx/logo/env2.png", 0, 0, 255);
-        write_colour_picture(folder + "/data/gfx/logo/light.png", 255, 255, 255);
-        ASSERT_EQ(win_chdir(folder.c_str()), 0);
-        win_timer_set_manual(true);
-        game_rand_seed(7);
-    }
-
-    void TearDown() override
-    {
-        if (hwnd) {
-            g_renderer.free_video();
-            g_first_renderer = nullptr;
-            g_first_device = nullptr;
-            window_close_all();
-        }
-        win_timer_set_manual(false);
-        win_chdir(start_folder.c_str());
-        std::filesystem::remove_all(folder);
-    }
-
-    void make_device()
-    {
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = intro_test_proc;
-        window_class.lpszClassName = "LOGOINTROTEST";
-        RegisterClassA(&window_class);
-        window_test_set_desktop_size(800, 600);
-        hwnd = CreateWindowExA(0, "LOGOINTROTEST", "intro", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(hwnd, nullptr);
-        ShowWindow(hwnd, SW_SHOW);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-        g_renderer.set_window(hwnd);
-        ASSERT_EQ(g_renderer.create_device(800, 600, 0), 1);
+        PresentationFixture::SetUp();
+        write_colour_picture(fixture_path("data/gfx/logo/env.png"), 255, 0, 0);
+        write_colour_picture(fixture_path("data/gfx/logo/env1.png"), 0, 255, 0);
+        write_colour_picture(fixture_path("data/gfx/logo/env2.png"), 0, 0, 255);
+        write_colour_picture(fixture_path("data/gfx/logo/light.png"), 255, 255, 255);
     }
 
     // One intro call after `frames` frames of 17 ms.
     static bool frame_after(int frames)
     {
-        win_timer_advance(static_cast<int64_t>(frames) * FRAME_NS);
+        win_timer_advance(static_cast<int64_t>(frames) * PRESENTATION_FRAME_NS);
         return logo_intro_frame();
     }
-
-    // The back buffer as 0xRRGGBB values, rows from the top.
-    static std::vector<uint32_t> screen()
-    {
-        std::vector<uint32_t> out(800 * 600, 0xDEADBEEF);
-        D3DLOCKED_RECT locked = {};
-        if (FAILED(g_renderer.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return out;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                uint32_t value;
-                std::memcpy(&value, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-                out[y * 800 + x] = value & 0xFFFFFF;
-            }
-        g_renderer.back_surface->UnlockRect();
-        return out;
-    }
-
-    static double mean_brightness()
-    {
-        double sum = 0.0;
-        for (uint32_t p : screen())
-            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
-        return sum / (800.0 * 600.0 * 3.0);
-    }
-
-    static int container_count() { return g_container_list.count; }
 };
 
 TEST_F(LogoIntro, TimelineAtSteadyFrames)
