@@ -8,6 +8,7 @@
 #include "engine/view_2d.h"
 #include "game/background_set.h"
 #include "game/front_end_values.h"
+#include "game/settings.h"
 #include "game/game_picture.h"
 #include "game/game_rand.h"
 #include "game/render_state_names.h"

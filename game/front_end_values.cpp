@@ -4,7 +4,6 @@ int g_level_number = 1;
 uint8_t g_setting_3d_off = 0;
 uint8_t g_setting_collision = 0;
 int g_paddle_sprite_mode = 0;
-uint8_t g_setting_glow = 1;
 std::string g_game_name = "3D Orvinax";
 std::string g_sub_title = "Tessaline";
 std::string g_start_dir;

@@ -9,6 +9,7 @@
 #include "app/menu_backdrop.h"
 #include "engine/texture_manager.h"
 #include "game/front_end_values.h"
+#include "game/settings.h"
 #include "game/main_description.h"
 #include "sound/music_player.h"
 
