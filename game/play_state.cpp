@@ -1,6 +1,7 @@
 // Reset of the play state.
 #include "game/play_state.h"
 
+#include "engine/core/frame_timer.h"
 #include "game/front_end_values.h"
 #include "game/particles.h"
 #include "game/thunder.h"
@@ -18,4 +19,6 @@ void play_state_reset()
     g_wave_radius_prev = WAVE_START_RADIUS;
     g_setting_collision = 0;
     g_paddle_sprite_mode = 0;
+    g_timer_elapsed_ms = 0;
+    g_second_tick = 0;
 }
