@@ -6,7 +6,7 @@
 #include "game/game_rand.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
-#include "script/description_file.h"
+#include "tests/game/creature_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -181,26 +181,18 @@ TEST_F(EnemyHost, DeadSlotIsLeftAlone)
 // each THIS field: word k of the record holds row k's value.
 TEST_F(EnemyHost, EveryHostFunctionAndThisFieldThroughTheBinder)
 {
-    std::string code = "int calls;\r\nvoid LOOP()\r\n{\r\n"
+    std::string code = "int calls;\nvoid LOOP()\n{\n"
                        "calls = COLLISION() + DESTINATION() + SUIVANTE() + NEWTARGET() + ORIENTATIONDESTINATION() + "
-                       "ORIENTATIONRAQUETTE() + DESTINATIONRAQUETTE() + DESTINATIONBALLE() + COLLISION_HAUT_ECRAN;\r\n"
-                       "calls = calls + DELTA_T + RAQUETTE.x + RAQUETTE.y;\r\n";
+                       "ORIENTATIONRAQUETTE() + DESTINATIONRAQUETTE() + DESTINATIONBALLE() + COLLISION_HAUT_ECRAN;\n"
+                       "calls = calls + DELTA_T + RAQUETTE.x + RAQUETTE.y;\n";
     for (int k = 0; k < ENEMY_THIS_ROWS; ++k) {
         if (std::strcmp(ENEMY_THIS_TABLE[k].name, "THIS.pointsdevie") == 0)
             continue;  // an assignment to a name holding "int" compiles to nothing
-        code += std::string(ENEMY_THIS_TABLE[k].name) + " = " + std::to_string(k + 1000) + ";\r\n";
+        code += std::string(ENEMY_THIS_TABLE[k].name) + " = " + std::to_string(k + 1000) + ";\n";
     }
-    code += "}\r\n";
+    code += "}\n";
     ScriptProgram program;
-    const SchemaEntry schema[] = {
-        {SchemaKind::Code, "PROG", nullptr, nullptr, nullptr, nullptr, 0},
-        {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    };
-    g_script_program = &program;
-    const std::string text = "PROG\r\n{\r\n" + code + "}\r\n";
-    script_text_read(schema, text.c_str(), static_cast<uint32_t>(text.size()));
-    g_script_program = nullptr;
-    ASSERT_TRUE(program.bind_host(ENEMY_HOST_TABLE, ENEMY_THIS_TABLE));
+    ASSERT_TRUE(creature_program_compile(program, code, ENEMY_HOST_TABLE, ENEMY_THIS_TABLE));
     g_ball_count = 0;
     program.loop->run(&g_enemies[0]);
     const uint32_t* words = reinterpret_cast<const uint32_t*>(&g_enemies[0]);
