@@ -117,12 +117,18 @@ int enemy_remove(int slot)
         g_balls[released].bomb_timer = 0;
         g_balls[released].holder = -1;
     }
-    if (slot != last) {
+    if (slot != last)
         g_enemies[slot] = g_enemies[last];
-        for (int b = 0; b < g_ball_count && b < BALL_CAPACITY; ++b)
-            if (g_balls[b].holder == last)
-                g_balls[b].holder = slot;
-    }
     --g_enemy_count;
+    // A ball held by the moved enemy follows it; one naming no live enemy is let go.
+    for (int b = 0; b < g_ball_count && b < BALL_CAPACITY; ++b) {
+        Ball& ball = g_balls[b];
+        if (ball.holder == last && slot != last)
+            ball.holder = slot;
+        else if (ball.holder >= g_enemy_count) {
+            ball.holder = -1;
+            ball.bomb_timer = 0;
+        }
+    }
     return released;
 }

@@ -34,17 +34,26 @@ bool cell_empty(int column, int row)
     return g_level.cells[grid_index(column, row)].id == BRICK_CELL_EMPTY;
 }
 
-// Column and row of a field position; outside the grid when not finite.
+// Column or row of a field coordinate, held within one cell around the grid;
+// a non-finite coordinate lies just outside it.
+int field_cell(float v, float cells_per_unit, int count)
+{
+    const float cell = v * cells_per_unit;
+    if (!std::isfinite(cell) || cell < -1.0f)
+        return -1;
+    if (cell > static_cast<float>(count))
+        return count;
+    return script_float_to_int(cell);
+}
+
 int field_column(float x)
 {
-    const float c = x * 40.0f;
-    return std::isfinite(c) && c > -2.0f && c < 1000.0f ? script_float_to_int(c) : -1;
+    return field_cell(x, 40.0f, GRID_COLUMNS);
 }
 
 int field_row(float y)
 {
-    const float r = y * 30.0f;
-    return std::isfinite(r) && r > -2.0f && r < 1000.0f ? script_float_to_int(r) : -1;
+    return field_cell(y, 30.0f, GRID_ROWS);
 }
 
 }  // namespace

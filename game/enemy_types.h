@@ -10,7 +10,7 @@ class VertexBufferContainer;
 constexpr int ENEMY_TYPE_CAPACITY = 32;
 constexpr int ENEMY_MODEL_FRAMES = 16;
 constexpr int ENEMY_TEXTURE_BASE = 110;         // texture 110 + t: the type's picture
-constexpr int ENEMY_SECOND_TEXTURE_BASE = 256;  // 256 + t: a sprite type's second picture
+constexpr int ENEMY_SECOND_TEXTURE_BASE = 1100;  // 1100 + t: a sprite type's second picture
 
 extern ScriptProgram g_enemy_programs[ENEMY_TYPE_CAPACITY];
 extern VertexBufferContainer g_enemy_containers[ENEMY_TYPE_CAPACITY];

@@ -47,7 +47,7 @@ TEST_F(CreatureRunner, EndlessScriptIsFaultedAfterOneRunAndTheSaneOneGoesOn)
     EXPECT_EQ(g_this_enemy, 1);
 }
 
-TEST_F(CreatureRunner, FrameBudgetIsSharedAndARunCutShortDoesNotFault)
+TEST_F(CreatureRunner, FrameBudgetIsSharedAndSkippedRunsSpendNothing)
 {
     // Ten endless programs spend the frame; the eleventh gets nothing.
     ScriptProgram programs[11];

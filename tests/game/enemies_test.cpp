@@ -169,7 +169,10 @@ TEST_F(LiveEnemies, RemovingMovesTheLastEnemyAndItsBallAndReleasesTheHeldBall)
     EXPECT_EQ(g_balls[1].holder, 3);
     EXPECT_EQ(g_balls[1].bomb_timer, 500);
 
+    g_balls[2].bomb_timer = 500, g_balls[2].holder = 9;  // names no live enemy
     EXPECT_EQ(enemy_remove(3), 1);  // the last slot: nothing moves
+    EXPECT_EQ(g_balls[2].holder, -1);
+    EXPECT_EQ(g_balls[2].bomb_timer, 0);
     EXPECT_EQ(g_enemy_count, 3);
     EXPECT_EQ(enemy_remove(7), -1);
     EXPECT_EQ(g_enemy_count, 3);
