@@ -362,6 +362,19 @@ bool lost(const Ball& b)
 
 } // namespace
 
+Ball ball_resting(float x, float y, int launch_timer)
+{
+    Ball b{};
+    b.x = x;
+    b.y = y;
+    b.kind = 1;
+    b.damage = 1;
+    b.size = 1;
+    b.holder = -1;
+    b.launch_timer = launch_timer;
+    return b;
+}
+
 Vec2 enemy_normal(float ex, float ey, float bx, float by, Vec2 v)
 {
     Vec3 n;

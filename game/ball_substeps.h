@@ -4,6 +4,12 @@
 
 #include "engine/core/math3d.h"
 
+#include "game/game_state.h"
+
+// A new normal ball at rest at (x, y), launching by itself after
+// launch_timer substeps.
+Ball ball_resting(float x, float y, int launch_timer);
+
 // Step 24 of the play frame: every substep moves the beam, then every ball,
 // then the paddle and the helper paddle.
 void ball_substeps_run();

@@ -1,6 +1,7 @@
 // What each bonus and malus does.
 #include <algorithm>
 
+#include "game/ball_substeps.h"
 #include "game/brick_grid.h"
 #include "game/brick_instances.h"
 #include "game/capsules.h"
@@ -27,17 +28,9 @@ void give_paddle_glow()
 
 void extra_ball()
 {
-    if (g_ball_count >= BALL_CAPACITY)
-        return;
-    Ball& b = g_balls[g_ball_count++];
-    b = Ball{};
-    b.x = g_paddle.x;
-    b.y = g_paddle.y + g_paddle.y_offset - 0.025f;
-    b.kind = 1;
-    b.damage = 1;
-    b.size = 1;
-    b.holder = -1;
-    b.launch_timer = 20 * g_frame_rate;
+    if (g_ball_count < BALL_CAPACITY)
+        g_balls[g_ball_count++] =
+            ball_resting(g_paddle.x, g_paddle.y + g_paddle.y_offset - 0.025f, 20 * g_frame_rate);
 }
 
 // Empties columns 0..19 from the paddle's row down, keeping every serial.

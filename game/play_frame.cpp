@@ -176,15 +176,7 @@ void new_ball()
     g_freeze_timer = 0;
     g_invert_timer = 0;
     g_hold = g_paddle_vertical = g_helper_active = g_wall_timer = g_ice = 0;
-    Ball& b = g_balls[0];
-    b = Ball{};
-    b.x = g_paddle.x + 0.05f;
-    b.y = g_paddle.y - 0.025f;
-    b.kind = 1;
-    b.damage = 1;
-    b.size = 1;
-    b.holder = -1;
-    b.launch_timer = std::min(20 * g_frame_rate, 2000);
+    g_balls[0] = ball_resting(g_paddle.x + 0.05f, g_paddle.y - 0.025f, std::min(20 * g_frame_rate, 2000));
     g_ball_count = 1;
     g_missile_count = g_brick_break_count = g_capsule_count = 0;
     particles_clear();

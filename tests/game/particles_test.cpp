@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/game_state.h"
-#include "tests/game/game_device_fixture.h"
+#include "tests/game/play_device_fixture.h"
 #include "tests/game/game_test_support.h"
 
 namespace {
@@ -72,21 +72,12 @@ TEST_F(ParticlePool, LookByKind)
     }
 }
 
-class ParticleDrawing : public GameDeviceFixture {
+class ParticleDrawing : public PlayDeviceFixture {
 protected:
     void SetUp() override
     {
-        game_state_reset_all();
-        GameDeviceFixture::SetUp();
-        g_view2d.renderer = &g_renderer;
-        g_view2d.set_virtual_size(1.0f, 1.0f);
-        g_view2d.set_origin(0.0f, 0.0f);
+        PlayDeviceFixture::SetUp();
         g_camera_y = 1.0f;
-    }
-    void TearDown() override
-    {
-        GameDeviceFixture::TearDown();
-        game_state_reset_all();
     }
 
     static int draws()

@@ -17,7 +17,7 @@
 #include "game/play_state.h"
 #include "platform/win32/win_timer.h"
 #include "tests/game/brick_fixture.h"
-#include "tests/game/game_device_fixture.h"
+#include "tests/game/play_device_fixture.h"
 #include "tests/game/game_test_support.h"
 
 namespace {
@@ -289,21 +289,18 @@ TEST_F(PlayFrame, WarpReturnsAtOnceAndKeysWaitForABall)
     EXPECT_EQ(g_pending_points, 100);
 }
 
-class FrozenFrame : public GameDeviceFixture {
+class FrozenFrame : public PlayDeviceFixture {
 protected:
     void SetUp() override
     {
-        game_state_reset_all();
-        GameDeviceFixture::SetUp();
-        g_view2d.renderer = &g_renderer;
+        PlayDeviceFixture::SetUp();
         win_timer_set_manual(true);
         timer_reset();
     }
     void TearDown() override
     {
         win_timer_set_manual(false);
-        GameDeviceFixture::TearDown();
-        game_state_reset_all();
+        PlayDeviceFixture::TearDown();
     }
 };
 

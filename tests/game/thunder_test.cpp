@@ -8,7 +8,7 @@
 
 #include "engine/view_2d.h"
 #include "game/game_state.h"
-#include "tests/game/game_device_fixture.h"
+#include "tests/game/play_device_fixture.h"
 #include "tests/game/game_test_support.h"
 
 namespace {
@@ -136,20 +136,12 @@ TEST_F(Thunder, ListAddRemoveAndAgeing)
     EXPECT_EQ(g_thunderbolt_count, THUNDERBOLT_CAPACITY);
 }
 
-class ThunderDrawing : public GameDeviceFixture {
+class ThunderDrawing : public PlayDeviceFixture {
 protected:
     void SetUp() override
     {
-        game_state_reset_all();
-        GameDeviceFixture::SetUp();
-        g_view2d.renderer = &g_renderer;
-        g_view2d.set_virtual_size(1.0f, 1.0f);
+        PlayDeviceFixture::SetUp();
         thunder_init();
-    }
-    void TearDown() override
-    {
-        GameDeviceFixture::TearDown();
-        game_state_reset_all();
     }
 };
 

@@ -1,0 +1,116 @@
+// The replay loop.
+#include "tools/game_sim/replay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/frame_timer.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "engine/view_2d.h"
+#include "game/brick_instances.h"
+#include "game/effect_meshes.h"
+#include "game/front_end_values.h"
+#include "game/game_rand.h"
+#include "game/game_state.h"
+#include "game/level_loader.h"
+#include "game/play_frame.h"
+#include "game/thunder.h"
+#include "platform/win32/win_timer.h"
+#include "sound/game_sounds.h"
+#include "tools/game_sim/replay_trace.h"
+
+namespace {
+
+constexpr float MOUSE_SCALE = 0.00066666666f;
+constexpr double FRAME_NS = 17.0e6;
+
+// The game-side start-up and the level start of the play control.
+bool level_start(const ReplayConfig& config)
+{
+    game_state_reset_all();
+    game_rand_seed(config.seed);
+    effect_meshes_build();
+    thunder_init();
+    brick_instances_clear();
+    g_view2d.tilt = 30.0f;
+    g_setting_collision = config.collision ? 1 : 0;
+    g_setting_3d_off = config.flat ? 1 : 0;
+    g_lives = 3;
+    g_score = 0;
+    g_extra_life_score = 100000;
+    std::fill(std::begin(g_gems), std::end(g_gems), 0);
+    g_level_jump = 0;
+    g_run_out = 0;
+    g_level_number = config.level_number;
+    g_level_counter = config.level_number;
+    g_bonus_level = config.bonus ? 1 : 0;
+    if (!level_assets_load(config.level_file.c_str(), config.level_folder.c_str()))
+        return false;
+    ++g_level_counter;
+    timer_reset();
+    g_cursor_captured = 1;
+    g_mouse_x = 320;
+    g_mouse_y = 240;
+    g_level_banner_timers[0] = 6 * g_frame_rate;
+    g_level_banner_timers[1] = 25 * g_frame_rate;
+    return true;
+}
+
+} // namespace
+
+void replay_autopilot()
+{
+    const Ball* target = nullptr;
+    for (int i = 0; i < g_ball_count; ++i) {
+        const Ball& b = g_balls[i];
+        const bool falling = b.vy > 0.0f;
+        const bool target_falling = target != nullptr && target->vy > 0.0f;
+        if (target == nullptr || (falling && !target_falling) || (falling == target_falling && b.y > target->y))
+            target = &b;
+    }
+    g_mouse_y = 240;
+    if (target == nullptr) {
+        g_mouse_x = 320;
+        return;
+    }
+    const float dx = std::clamp(0.5f * (target->x - g_paddle.x) / MOUSE_SCALE, -200.0f, 200.0f);
+    g_mouse_x = 320 + static_cast<int>(dx);
+    for (int i = 0; i < g_ball_count; ++i)
+        if (std::fabs(g_balls[i].vx) < 0.00001f && std::fabs(g_balls[i].vy) < 0.00001f)
+            g_left_click = 1;
+}
+
+ReplayOutcome replay_level(const ReplayConfig& config)
+{
+    ReplayOutcome outcome;
+    win_timer_set_manual(true);
+    g_setting_sound_system = 0;
+    g_view2d.renderer = &g_renderer;
+    outcome.loaded = level_start(config);
+    outcome.hash = TRACE_HASH_START;
+    for (int frame = 0; outcome.loaded && frame < config.frames; ++frame) {
+        const float factor = config.factors.empty() ? 1.0f : config.factors[frame % config.factors.size()];
+        if (config.autopilot)
+            replay_autopilot();
+        win_timer_advance(static_cast<int64_t>(std::llround(factor * FRAME_NS)));
+        g_renderer.begin_frame();
+        g_renderer.clear();
+        g_view2d.perspective = g_setting_3d_off ? 0 : 1;
+        g_paddle_sprite_mode = g_setting_3d_off ? 1 : 0;
+        const int result = play_frame();
+        g_renderer.end_frame();
+        g_renderer.present();
+        const std::string line = replay_trace_line(frame, factor, result);
+        outcome.hash = replay_trace_hash(outcome.hash, line);
+        if (config.every > 0 && frame % config.every == 0)
+            outcome.lines.push_back(line);
+        outcome.frame = frame + 1;
+        outcome.result = result;
+        if (result != PLAY_CONTINUE)
+            break;
+    }
+    level_assets_free();
+    win_timer_set_manual(false);
+    return outcome;
+}

@@ -1,0 +1,37 @@
+// Plays one level from a seed and a frame-factor schedule through the real
+// renderer (already opened by the caller on g_renderer), on the manual clock,
+// recording a trace line per frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReplayConfig {
+    std::string level_file;    // name in level_folder
+    std::string level_folder;  // relative to the data folder, the working directory
+    uint32_t seed = 1;
+    int frames = 3000;
+    int level_number = 1;
+    bool bonus = false;
+    std::vector<float> factors = {1.0f};  // cycled frame by frame
+    bool autopilot = false;
+    bool collision = false;
+    bool flat = false;
+    int every = 0;  // keep every K-th line (0: none)
+};
+
+struct ReplayOutcome {
+    bool loaded = false;
+    int result = 0;
+    int frame = 0;  // frames played
+    uint64_t hash = 0;
+    std::vector<std::string> lines;
+};
+
+ReplayOutcome replay_level(const ReplayConfig& config);
+
+// The autopilot's mouse offset: half the way to the lowest falling ball
+// (else the lowest ball), in pixels, held within +-200; it clicks when a ball
+// rests.
+void replay_autopilot();

@@ -1,0 +1,15 @@
+// One text line of the game state per replayed frame, and the hash over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr uint64_t TRACE_HASH_START = 1469598103934665603ull;  // FNV-1a 64 offset basis
+
+// Frame, factor, result, score and play counters, the paddle, every ball and
+// capsule, the breakable cells left with a hash of the grid, and the counts
+// of particles, missiles, brick flashes and bolts. Floats as "%.9g".
+std::string replay_trace_line(int frame, float factor, int result);
+
+// FNV-1a 64 of the line's bytes and a line end, continuing from hash.
+uint64_t replay_trace_hash(uint64_t hash, const std::string& line);
