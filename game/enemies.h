@@ -128,3 +128,8 @@ int ball_find_held(int slot);
 // Removes a live enemy: the last one moves into its slot. Releases the ball it
 // held (returned, else -1); a ball held by the moved enemy follows it.
 int enemy_remove(int slot);
+
+// Draws every live enemy (counting its hit flash down), then, separately,
+// their shadows; called by the field drawing.
+void enemy_draw_all();
+void enemy_draw_shadows();

@@ -1,6 +1,8 @@
 // Enemy type files written by the test: sprite and 3D types, a model with
 // more frames than the table holds, and files that leave a type unusable.
 #include "engine/mesh/object3d.h"
+#include "game/effect_meshes.h"
+#include "game/enemies.h"
 #include "game/enemy_types.h"
 #include "game/enemy_types_load.h"
 #include "game/main_description.h"
@@ -111,6 +113,34 @@ TEST_F(EnemyTypes, MissingFileOrLoopMakesTheTypeUnusable)
     enemy_type_load(1, "missing.txt");
     EXPECT_FALSE(enemy_type_usable(1));
     EXPECT_EQ(g_enemy_life[1], 0);
+}
+
+TEST_F(EnemyTypes, DrawingCountsTheHitFlashDownAndDrawsEachEnemyAndShadowOnce)
+{
+    folder.write("three.bin", model_of(3));
+    folder.write("t0.txt", type_file("OBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\n"));
+    folder.write("t1.txt", type_file("MECHA=\"three.bin\"\r\n"));
+    enemy_type_load(0, "t0.txt");
+    enemy_type_load(1, "t1.txt");
+    effect_meshes_build();
+    g_enemy_count = 0;
+    enemy_spawn_at(0.3f, 0.5f, 0);
+    enemy_spawn_at(0.6f, 0.5f, 1);
+    g_enemies[0].hit_timer = 5;
+    g_enemies[1].frame = 2, g_enemies[1].next_frame = 9;  // a frame past the count is never read
+    g_renderer.begin_frame();
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    enemy_draw_shadows();
+    const int shadow_draws = trace_count("DrawIndexedPrimitive");
+    enemy_draw_all();
+    const int draws = trace_count("DrawIndexedPrimitive") - shadow_draws;
+    d3d9_trace_enable(false);
+    g_renderer.end_frame();
+    EXPECT_EQ(shadow_draws, 2);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(g_enemies[0].hit_timer, 4);
+    g_enemy_count = 0;
 }
 
 TEST_F(EnemyTypes, StartUpReadsTheMainDescriptionAndEveryType)
