@@ -1,6 +1,7 @@
 // The guarded runner of creature scripts.
 #include "game/creature_scripts.h"
 
+#include "game/boss_host.h"
 #include "game/enemies.h"
 #include "game/enemy_host.h"
 
@@ -31,6 +32,7 @@ bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void
     if (!bound || faulted || !program.loop || !program.this_table || !record || s_frame_budget <= 0)
         return false;
     creature_host_copies_refresh();
+    boss_host_copies_refresh();
     g_this_enemy = this_enemy;
 
     // The words the script sees, kept to put back what it leaves non-finite.
