@@ -10,28 +10,11 @@
 #include "game/particles.h"
 #include "game/play_state.h"
 #include "tests/game/brick_fixture.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/play_logic_fixture.h"
 
 namespace {
 
-class AreaEffects : public GameTest {
-protected:
-    void SetUp() override
-    {
-        GameTest::SetUp();
-        set_type_footprint(6, 1, 1);
-        g_frame_rate = 70;
-        g_break_damage = 16;
-        g_paddle.x = 0.5f;
-        g_paddle.y = 3.9f;
-        g_left_click = 0;
-    }
-    void TearDown() override
-    {
-        g_left_click = 0;
-        GameTest::TearDown();
-    }
-};
+using AreaEffects = PlayLogicTest;
 
 TEST_F(AreaEffects, MissileDamagesItsCellEveryFrameAndBreaksItOnTheThird)
 {

@@ -12,32 +12,19 @@
 #include "game/game_state.h"
 #include "game/play_state.h"
 #include "tests/game/brick_fixture.h"
-#include "tests/game/game_test_support.h"
+#include "tests/game/play_logic_fixture.h"
 
 namespace {
 
 int zero_source() { return 0; }
 
-class BallSubsteps : public GameTest {
+class BallSubsteps : public PlayLogicTest {
 protected:
     void SetUp() override
     {
-        GameTest::SetUp();
-        set_type_footprint(6, 1, 1);
-        g_frame_rate = 70;
-        g_break_damage = 16;
+        PlayLogicTest::SetUp();
         g_ball_speed = 0.01f;
         g_ball_speed_max = 0.02f;
-        g_paddle.x = 0.5f;
-        g_paddle.y = 3.9f;
-        g_left_click = 0;
-        g_right_click = 0;
-    }
-    void TearDown() override
-    {
-        g_left_click = 0;
-        g_right_click = 0;
-        GameTest::TearDown();
     }
 
     static Ball& ball(float x, float y, float vx, float vy, int kind = 1, int damage = 1)

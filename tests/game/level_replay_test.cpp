@@ -60,6 +60,11 @@ TEST_F(LevelReplay, SameSeedAndScheduleReplayTheSameTrace)
     EXPECT_EQ(first.lines, second.lines);
     EXPECT_GT(first.frame, 100);
 
+    ReplayConfig with_sound = config();
+    with_sound.sound = true;
+    main_description_reset();
+    EXPECT_EQ(replay_level(with_sound).hash, first.hash);  // sounds change nothing of play
+
     ReplayConfig other = config();
     other.factors = {1.0f};
     main_description_reset();

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -18,8 +20,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: game_replay DATA_DIR LEVEL_FILE [--seed N] [--frames N] [--level-number N] [--bonus]\n"
-                 "                   [--factor F | --factors a,b,...] [--autopilot] [--collision] [--flat]\n"
-                 "                   [--every K]\n");
+                 "                   [--factor F | --factors a,b,...] [--autopilot] [--collision] [--flat] [--sound]\n"
+                 "                   [--every K] [--input FILE]\n");
     return 2;
 }
 
@@ -39,6 +41,25 @@ std::vector<float> factor_list(const char* text)
         }
     }
     return factors;
+}
+
+// Reads the input script at `path` into `config`; false with a message on
+// a missing file or a damaged line.
+bool read_script(const char* path, ReplayConfig& config)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "game_replay: cannot read %s\n", path);
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!replay_script_parse(text.str(), config.script, error)) {
+        std::fprintf(stderr, "game_replay: %s: %s\n", path, error.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -64,7 +85,12 @@ int main(int argc, char** argv)
         else if (a == "--autopilot") config.autopilot = true;
         else if (a == "--collision") config.collision = true;
         else if (a == "--flat") config.flat = true;
+        else if (a == "--sound") config.sound = true;
         else if (a == "--every" && has_value) config.every = std::atoi(argv[++i]);
+        else if (a == "--input" && has_value) {
+            if (!read_script(argv[++i], config))
+                return 2;
+        }
         else return usage();
     }
     if (chdir(argv[1]) != 0) {

@@ -15,6 +15,7 @@
 #include "game/game_state.h"
 #include "game/level_loader.h"
 #include "game/play_frame.h"
+#include "game/play_frozen.h"
 #include "game/thunder.h"
 #include "platform/win32/win_timer.h"
 #include "sound/game_sounds.h"
@@ -85,22 +86,32 @@ ReplayOutcome replay_level(const ReplayConfig& config)
 {
     ReplayOutcome outcome;
     win_timer_set_manual(true);
-    g_setting_sound_system = 0;
+    g_setting_sound_system = config.sound ? 1 : 0;
     g_view2d.renderer = &g_renderer;
     outcome.loaded = level_start(config);
     outcome.hash = TRACE_HASH_START;
+    ScriptPlayer script(config.script);
+    const bool autopilot = config.script.autopilot < 0 ? config.autopilot : config.script.autopilot == 1;
     for (int frame = 0; outcome.loaded && frame < config.frames; ++frame) {
-        const float factor = config.factors.empty() ? 1.0f : config.factors[frame % config.factors.size()];
-        if (config.autopilot)
+        if (autopilot)
             replay_autopilot();
+        const ScriptFrame input = script.apply(frame);
+        const float factor = input.has_factor       ? input.factor
+                             : config.factors.empty() ? 1.0f
+                                                      : config.factors[frame % config.factors.size()];
         win_timer_advance(static_cast<int64_t>(std::llround(factor * FRAME_NS)));
         g_renderer.begin_frame();
         g_renderer.clear();
         g_view2d.perspective = g_setting_3d_off ? 0 : 1;
         g_paddle_sprite_mode = g_setting_3d_off ? 1 : 0;
-        const int result = play_frame();
+        int result = PLAY_CONTINUE;
+        if (input.paused)
+            play_frozen_frame();
+        else
+            result = play_frame();
         g_renderer.end_frame();
         g_renderer.present();
+        script.release(frame);
         const std::string line = replay_trace_line(frame, factor, result);
         outcome.hash = replay_trace_hash(outcome.hash, line);
         if (config.every > 0 && frame % config.every == 0)
@@ -111,6 +122,7 @@ ReplayOutcome replay_level(const ReplayConfig& config)
             break;
     }
     level_assets_free();
+    g_setting_sound_system = 0;
     win_timer_set_manual(false);
     return outcome;
 }

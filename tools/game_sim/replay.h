@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/game_sim/replay_script.h"
+
 struct ReplayConfig {
     std::string level_file;    // name in level_folder
     std::string level_folder;  // relative to the data folder, the working directory
@@ -18,7 +20,9 @@ struct ReplayConfig {
     bool autopilot = false;
     bool collision = false;
     bool flat = false;
+    bool sound = false;  // play's sounds on (through whatever output is open)
     int every = 0;  // keep every K-th line (0: none)
+    ReplayScript script;  // input per frame; its autopilot line overrides `autopilot`
 };
 
 struct ReplayOutcome {
