@@ -274,7 +274,7 @@ bool level_assets_load(const char* name, const char* folder)
 
     load_plan_group(plan, PlanGroup::Capsules);
 
-    // The live enemy list is emptied here (g_enemy_count := 0) once it lands.
+    g_enemy_count = 0;
     level_spawns_place(g_level);
 
     load_plan_group(plan, PlanGroup::Extras);

@@ -2,6 +2,7 @@
 #include "game/play_draw.h"
 
 #include "engine/renderer.h"
+#include "game/enemies.h"
 #include "game/particles.h"
 #include "game/render_state_names.h"
 #include "game/thunder.h"
@@ -9,10 +10,12 @@
 // TEMPORARY: the background tiles are not drawn yet; nothing to draw.
 void play_draw_background() {}
 
-// TEMPORARY: only the particle, halo and thunderbolt layers are drawn yet.
+// TEMPORARY: only the enemy, particle, halo and thunderbolt layers are drawn yet.
 void play_draw_field()
 {
     Renderer& r = g_renderer;
+    enemy_draw_shadows();
+    enemy_draw_all();
     r.set_state(StateCategory::Blend, BlendCode::Alpha);
     particles_draw();
     r.set_state(StateCategory::Blend, BlendCode::Off);

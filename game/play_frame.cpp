@@ -14,7 +14,9 @@
 #include "game/brick_instances.h"
 #include "game/capsules.h"
 #include "game/debris.h"
+#include "game/creature_scripts.h"
 #include "game/enemies.h"
+#include "game/enemy_play.h"
 #include "game/front_end_values.h"
 #include "game/game_rand.h"
 #include "game/game_state.h"
@@ -398,7 +400,7 @@ int play_frame_logic_first()
     const float f = g_frame_factor;
     thunderbolts_update(f);
     g_break_damage = std::clamp(std::max(g_break_damage, static_cast<int>(32.0f / f)), 5, 32);
-    // The enemy spawn check runs here.
+    enemy_spawn_check();
     g_delta_t = f;
     game_sounds_tick();
     bricks_update(f);
@@ -440,9 +442,10 @@ int play_frame_logic_second()
     particles_update(f);
     g_aim_shown = 0;
     fire_wall_update();
+    creature_frame_budget_reset();
     // The boss phase runs here.
     g_enemy_collision_line = g_paddle.y + 0.05f;
-    // The enemy phase runs here.
+    enemy_phase();
     if (g_invert_timer > 0) --g_invert_timer;
     if (g_freeze_timer > 0) --g_freeze_timer;
     capsules_update(f);

@@ -13,6 +13,9 @@ char g_empty_text[1] = "";
 int g_call_depth = 0;
 int g_steps = 0;
 bool g_aborted = false;
+int g_run_budget = SCRIPT_RUN_BUDGET;
+int g_last_run_steps = 0;
+bool g_last_run_cut = false;
 
 void abort_run(const char* message)
 {
@@ -144,7 +147,7 @@ int32_t ScriptFunction::run_statements(void* object)
     while (index < count) {
         if (g_aborted)
             break;
-        if (++g_steps > SCRIPT_RUN_BUDGET) {
+        if (++g_steps > g_run_budget) {
             abort_run("statement budget exhausted...");
             break;
         }
@@ -294,8 +297,27 @@ int32_t ScriptFunction::run_statements(void* object)
     if (g_aborted)
         result = 0;
     g_call_depth--;
+    if (g_call_depth == 0) {
+        g_last_run_steps = g_steps < g_run_budget ? g_steps : g_run_budget;
+        g_last_run_cut = g_aborted;
+    }
     release_parameters();
     return result;
+}
+
+void script_set_run_budget(int statements)
+{
+    g_run_budget = statements < 1 ? 1 : (statements > SCRIPT_RUN_BUDGET ? SCRIPT_RUN_BUDGET : statements);
+}
+
+int script_last_run_steps()
+{
+    return g_last_run_steps;
+}
+
+bool script_last_run_cut()
+{
+    return g_last_run_cut;
 }
 
 void ScriptFunction::run_method(const ScriptStatement& statement)

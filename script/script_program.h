@@ -310,3 +310,11 @@ void script_variable_free(ScriptVariable* variable);
 // Truncation toward zero; NaN and values outside the int range give the most
 // negative int, as the x86 conversion does.
 int32_t script_float_to_int(float value);
+
+// Statements allowed per top-level run, clamped to 1 .. SCRIPT_RUN_BUDGET.
+void script_set_run_budget(int statements);
+// Statements used by the last top-level run.
+int script_last_run_steps();
+// True when the last top-level run ended at the budget, the call depth limit
+// or a loop-stack fault.
+bool script_last_run_cut();

@@ -8,7 +8,10 @@
 #include "app/end_message.h"
 #include "engine/core/frame_timer.h"
 #include "game/effect_meshes.h"
-#include "game/enemies.h"
+#include "engine/container.h"
+#include "engine/mesh/object3d.h"
+#include "game/enemy_types.h"
+#include "game/main_description.h"
 #include "game/front_end_values.h"
 #include "media/text/text_generator.h"
 

@@ -4,6 +4,8 @@
 #include "game/bricks.h"
 #include "game/game_rand.h"
 #include "game/grid_overlay.h"
+#include "game/enemies.h"
+#include "game/enemy_types.h"
 #include "game/level_loader.h"
 #include "game/level_validation.h"
 #include "game/sparkles.h"
@@ -155,6 +157,24 @@ TEST_F(LevelLoader, CellsOfTypesNotInUseAreDropped)
     EXPECT_EQ(cell_at(g_level_original, 35, 10).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(g_level, 36, 10).id, BRICK_CELL_EMPTY);
     EXPECT_NE(cell_at(g_level, 0, 100).id, BRICK_CELL_EMPTY);
+}
+
+TEST_F(LevelLoader, UsableTypesMakeLiveEnemiesInSpawnOrderAndEmptyTheQueue)
+{
+    LevelFixtureFolder folder;
+    write_level_assets(folder);
+    g_enemy_bound[0] = true;  // type 1 stays unusable
+    g_enemy_count = 5;
+    enemy_queue_push(2);
+    ASSERT_TRUE(level_assets_load(LEVEL_FILE_NAME, LEVEL_FOLDER));
+    g_enemy_bound[0] = false;
+    ASSERT_EQ(g_enemy_count, 2);
+    EXPECT_EQ(g_enemies[0].spawn_index, 0);
+    EXPECT_EQ(g_enemies[1].spawn_index, 2);
+    EXPECT_FLOAT_EQ(g_enemies[1].y, 3.2f);
+    EXPECT_FLOAT_EQ(g_enemies[1].vy, -0.001f);
+    EXPECT_EQ(g_enemy_queue_count, 0);
+    g_enemy_count = 0;
 }
 
 TEST(LevelSpawns, OnlyLoadedTypesAndFiniteNumbersPlaceAnEnemy)

@@ -6,6 +6,7 @@
 // error as: FILE: In line N, "statement" -> message
 // Exit status: 0 clean, 1 errors found, 2 a file could not be read or the
 // command line is wrong.
+#include "game/creature_script_names.h"
 #include "script/description_file.h"
 #include "script/script_errors.h"
 #include "script/script_program.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,92 +31,22 @@ int32_t host_nothing(ScriptVariable*)
     return 0;
 }
 
-#define FLOAT_VARIABLE(name) {HOST_FLOAT_VARIABLE, name, nullptr, &g_dummy_float, nullptr, nullptr}
-#define INT_VARIABLE(name) {HOST_INT_VARIABLE, name, &g_dummy_int, nullptr, nullptr, nullptr}
-#define FUNCTION(prototype) {HOST_FUNCTION, prototype, nullptr, nullptr, host_nothing, nullptr}
-#define END_ROW {HOST_END, nullptr, nullptr, nullptr, nullptr, nullptr}
-
-const HostBinding ENEMY_HOST[] = {
-    FLOAT_VARIABLE("DELTA_T"), FLOAT_VARIABLE("RAQUETTE.x"), FLOAT_VARIABLE("RAQUETTE.y"),
-    INT_VARIABLE("COLLISION_HAUT_ECRAN"), END_ROW,
-    FUNCTION("int COLLISION()"), FUNCTION("int DESTINATION()"), FUNCTION("int SUIVANTE()"),
-    FUNCTION("int NEWTARGET()"), FUNCTION("int ORIENTATIONDESTINATION()"), FUNCTION("int ORIENTATIONRAQUETTE()"),
-    FUNCTION("int DESTINATIONRAQUETTE()"), FUNCTION("int DESTINATIONBALLE()"), END_ROW,
-};
-
-const HostBinding BOSS_HOST[] = {
-    FLOAT_VARIABLE("DELTA_T"), FLOAT_VARIABLE("RAQUETTE.x"), FLOAT_VARIABLE("RAQUETTE.y"), INT_VARIABLE("WALK"),
-    INT_VARIABLE("FIRE"), INT_VARIABLE("LEFT"), INT_VARIABLE("RIGHT"), END_ROW,
-    FUNCTION("int DOANIM(int n)"), FUNCTION("int ENDANIM()"), FUNCTION("int ANIM()"),
-    FUNCTION("int GOTORANDOM(float x,float y)"), FUNCTION("int ORIENTATIONDEST()"), FUNCTION("int ORIENTATION()"),
-    FUNCTION("int LOOKAT(float x,float y)"), FUNCTION("int LOOKATRANDOM()"), FUNCTION("int LOOKAT90(float x,float y)"),
-    END_ROW,
-};
-
-// THIS tables built from their field lists: names in record order.
-struct FieldList {
-    std::vector<std::string> names;
-    std::vector<ThisField> rows;
-
-    void add(const std::string& name, int kind)
-    {
-        names.push_back("THIS." + name);
-        rows.push_back(ThisField{kind, nullptr});
-    }
-    void add_shots()
-    {
-        for (int i = 1; i <= 8; i++)
-            for (const char* part : {"x", "y", "size", "decal"})
-                add("tir" + std::to_string(i) + "." + part, THIS_FLOAT);
-    }
-    void add_numbered(const char* prefix, int kind)
-    {
-        for (int i = 1; i <= 5; i++)
-            add(prefix + std::to_string(i), kind);
-    }
-    const ThisField* finish()
-    {
-        for (size_t i = 0; i < rows.size(); i++)
-            rows[i].name = names[i].c_str();
-        rows.push_back(ThisField{THIS_END, nullptr});
-        return rows.data();
-    }
-};
-
-void enemy_fields(FieldList* f)
+// Host rows of a name list, every variable and function bound to a dummy.
+std::vector<HostBinding> dummy_host_table(const CreatureHostName* names, size_t count)
 {
-    for (const char* name : {"x", "y", "vx", "vy", "rx", "ry", "rz"})
-        f->add(name, THIS_FLOAT);
-    f->add("status", THIS_INT);
-    for (const char* name : {"xdest", "ydest", "xsrc", "ysrc", "t"})
-        f->add(name, THIS_FLOAT);
-    f->add("indexliste", THIS_INT);
-    f->add("Tir", THIS_INT);
-    f->add("zoom", THIS_FLOAT);
-    f->add_shots();
-    f->add("tir_active", THIS_INT);
-    f->add_numbered("entier", THIS_INT);
-    f->add_numbered("flottant", THIS_FLOAT);
-    f->add("pointsdevie", THIS_INT);
-}
-
-void boss_fields(FieldList* f)
-{
-    for (const char* name : {"x", "y", "rx", "ry", "rz", "irx", "iry", "irz"})
-        f->add(name, THIS_FLOAT);
-    f->add("status", THIS_INT);
-    for (const char* name : {"xdest", "ydest", "xsrc", "ysrc", "t"})
-        f->add(name, THIS_FLOAT);
-    f->add("indexliste", THIS_INT);
-    for (const char* name : {"SAT1.x", "SAT1.y", "SAT2.x", "SAT2.y", "SAT1.w", "SAT2.w", "zoom"})
-        f->add(name, THIS_FLOAT);
-    f->add("Tir", THIS_INT);
-    f->add_shots();
-    f->add("tir_active", THIS_INT);
-    f->add_numbered("entier", THIS_INT);
-    f->add_numbered("flottant", THIS_FLOAT);
-    for (const char* name : {"NBSATS", "NRJ", "NRJSAT1", "NRJSAT2"})
-        f->add(name, THIS_INT);
+    std::vector<HostBinding> rows;
+    for (size_t i = 0; i < count; i++) {
+        const CreatureHostName& n = names[i];
+        HostBinding row{n.kind, n.name, nullptr, nullptr, nullptr, nullptr};
+        if (n.kind == HOST_INT_VARIABLE)
+            row.int_variable = &g_dummy_int;
+        else if (n.kind == HOST_FLOAT_VARIABLE)
+            row.float_variable = &g_dummy_float;
+        else if (n.kind == HOST_FUNCTION)
+            row.int_function = host_nothing;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 int usage()
@@ -143,12 +75,10 @@ int main(int argc, char** argv)
     if (files.empty())
         return usage();
 
-    FieldList fields;
-    if (boss)
-        boss_fields(&fields);
-    else
-        enemy_fields(&fields);
-    const ThisField* this_table = fields.finish();
+    const ThisField* this_table = boss ? BOSS_THIS_TABLE : ENEMY_THIS_TABLE;
+    const std::vector<HostBinding> host_table =
+        boss ? dummy_host_table(BOSS_HOST_NAMES, std::size(BOSS_HOST_NAMES))
+             : dummy_host_table(ENEMY_HOST_NAMES, std::size(ENEMY_HOST_NAMES));
     const SchemaEntry schema[] = {
         {SchemaKind::Code, keyword.c_str(), nullptr, nullptr, nullptr, nullptr, 0},
         {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
@@ -167,7 +97,7 @@ int main(int argc, char** argv)
         g_script_program = &program;
         script_file_read(schema, file);
         g_script_program = nullptr;
-        bool bound = program.bind_host(boss ? BOSS_HOST : ENEMY_HOST, this_table);
+        bool bound = program.bind_host(host_table.data(), this_table);
         for (const std::string& message : script_messages())
             std::printf("%s: %s\n", file, message.c_str());
         if (!bound)

@@ -1,0 +1,160 @@
+// Enemy type files written by the test: sprite and 3D types, a model with
+// more frames than the table holds, and files that leave a type unusable.
+#include "engine/mesh/object3d.h"
+#include "game/effect_meshes.h"
+#include "game/enemies.h"
+#include "game/enemy_types.h"
+#include "game/enemy_types_load.h"
+#include "game/main_description.h"
+#include "tests/game/game_device_fixture.h"
+#include "tests/platform/win32/scratch_folder.h"
+#include "tools/writers/model_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<ModelVertex> TRIANGLE = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+const std::vector<ModelFace> ONE_FACE = {{{0, 1, 2}, 0, 0}};
+
+std::string bytes_text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A chunked model of n mesh nodes with ids 0 .. n - 1.
+std::string model_of(int nodes)
+{
+    ModelChunkWriter w;
+    w.header();
+    for (int i = 0; i < nodes; ++i) {
+        ModelNodeHeader h;
+        h.name = "frame" + std::to_string(i);
+        w.mesh(0, i, h, TRIANGLE, ONE_FACE);
+    }
+    w.end();
+    return bytes_text(model_file(w.bytes, w.bytes.size()));
+}
+
+std::string type_file(const std::string& keys, const std::string& prog = "void LOOP()\r\n{\r\n}\r\n")
+{
+    return "BUIBUIDEF\r\n{\r\n" + keys + "}\r\nPROG\r\n{\r\n" + prog + "}\r\n";
+}
+
+class EnemyTypes : public GameDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        GameDeviceFixture::SetUp();
+        folder.enter();
+        folder.write("plane0.3d", bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        folder.write("plane1.3d", bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        g_enemy_type_count = 4;
+    }
+    void TearDown() override
+    {
+        enemy_types_free();
+        g_enemy_type_count = 0;
+        GameDeviceFixture::TearDown();
+    }
+    ScratchFolder folder;
+};
+
+TEST_F(EnemyTypes, SpriteTypeLoadsItsPlanesAndValues)
+{
+    folder.write("t0.txt", type_file("VIE=3\r\nTIR=40\r\nOBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\nFLIP=1\r\n"
+                                     "TEXTURE2=\"none.png\"\r\n"));
+    enemy_type_load(0, "t0.txt");
+    EXPECT_TRUE(enemy_type_usable(0));
+    EXPECT_EQ(g_enemy_life[0], 3);
+    EXPECT_EQ(g_enemy_fire_chance[0], 40);
+    EXPECT_EQ(g_enemy_model_frames[0], -1);
+    ASSERT_NE(g_enemy_models[0][0], nullptr);
+    ASSERT_NE(g_enemy_models[0][1], nullptr);
+    EXPECT_EQ(g_enemy_models[0][0]->stage1_texture, ENEMY_TEXTURE_BASE);
+    EXPECT_EQ(g_enemy_models[0][0]->texture_switch, 1);
+    EXPECT_EQ(g_enemy_models[0][1]->stage1_texture, ENEMY_SECOND_TEXTURE_BASE);
+
+    // A second file without VIE gets 0, not the last file's value.
+    folder.write("t1.txt", type_file("OBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\n"));
+    enemy_type_load(1, "t1.txt");
+    EXPECT_EQ(g_enemy_life[1], 0);
+    EXPECT_EQ(g_enemy_models[1][1]->stage1_texture, ENEMY_TEXTURE_BASE + 1);
+    EXPECT_EQ(g_enemy_models[1][0]->texture_switch, 0);
+}
+
+TEST_F(EnemyTypes, ModelTypeClonesEveryNodeUpToSixteenFrames)
+{
+    folder.write("three.bin", model_of(3));
+    folder.write("twenty.bin", model_of(20));
+    folder.write("t2.txt", type_file("VIE=1\r\nMECHA=\"three.bin\"\r\n"));
+    folder.write("t3.txt", type_file("VIE=1\r\nMECHA=\"twenty.bin\"\r\n"));
+    enemy_type_load(2, "t2.txt");
+    enemy_type_load(3, "t3.txt");
+    EXPECT_TRUE(enemy_type_usable(2));
+    EXPECT_EQ(g_enemy_model_frames[2], 3);
+    EXPECT_EQ(g_enemy_anim_frames[2], 3);
+    ASSERT_NE(g_enemy_models[2][2], nullptr);
+    EXPECT_EQ(g_enemy_models[2][3], nullptr);
+    EXPECT_EQ(g_enemy_models[2][0]->stage1_texture, ENEMY_TEXTURE_BASE + 2);
+    EXPECT_EQ(g_enemy_models[2][1]->faces[0].texture, ENEMY_TEXTURE_BASE + 2);
+    EXPECT_EQ(g_enemy_model_frames[3], ENEMY_MODEL_FRAMES);
+    EXPECT_NE(g_enemy_models[3][ENEMY_MODEL_FRAMES - 1], nullptr);
+}
+
+TEST_F(EnemyTypes, MissingFileOrLoopMakesTheTypeUnusable)
+{
+    folder.write("noloop.txt", type_file("VIE=5\r\nOBJET3D_0=\"plane0.3d\"\r\n", "void OTHER()\r\n{\r\n}\r\n"));
+    enemy_type_load(0, "noloop.txt");
+    EXPECT_FALSE(enemy_type_usable(0));
+    enemy_type_load(1, "missing.txt");
+    EXPECT_FALSE(enemy_type_usable(1));
+    EXPECT_EQ(g_enemy_life[1], 0);
+}
+
+TEST_F(EnemyTypes, DrawingCountsTheHitFlashDownAndDrawsEachEnemyAndShadowOnce)
+{
+    folder.write("three.bin", model_of(3));
+    folder.write("t0.txt", type_file("OBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\n"));
+    folder.write("t1.txt", type_file("MECHA=\"three.bin\"\r\n"));
+    enemy_type_load(0, "t0.txt");
+    enemy_type_load(1, "t1.txt");
+    effect_meshes_build();
+    g_enemy_count = 0;
+    enemy_spawn_at(0.3f, 0.5f, 0);
+    enemy_spawn_at(0.6f, 0.5f, 1);
+    g_enemies[0].hit_timer = 5;
+    g_enemies[1].frame = 2, g_enemies[1].next_frame = 9;  // a frame past the count is never read
+    g_renderer.begin_frame();
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    enemy_draw_shadows();
+    const int shadow_draws = trace_count("DrawIndexedPrimitive");
+    enemy_draw_all();
+    const int draws = trace_count("DrawIndexedPrimitive") - shadow_draws;
+    d3d9_trace_enable(false);
+    g_renderer.end_frame();
+    EXPECT_EQ(shadow_draws, 2);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(g_enemies[0].hit_timer, 4);
+    g_enemy_count = 0;
+}
+
+TEST_F(EnemyTypes, StartUpReadsTheMainDescriptionAndEveryType)
+{
+    folder.write("data/scripts/SCRIPTPRINCIPAL.TXT",
+                 "BUIBUI\r\n{\r\nNBRE=2\r\nFICHIER=\"data/buibui/b\"\r\n}\r\n");
+    folder.write("data/buibui/b0.txt", type_file("VIE=2\r\nOBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\n"));
+    folder.write("data/buibui/b1.txt", type_file("VIE=4\r\nOBJET3D_0=\"plane0.3d\"\r\nOBJET3D_1=\"plane1.3d\"\r\n"));
+    enemy_types_load();
+    EXPECT_EQ(g_enemy_type_count, 2);
+    EXPECT_TRUE(enemy_type_usable(0));
+    EXPECT_TRUE(enemy_type_usable(1));
+    EXPECT_EQ(g_enemy_life[1], 4);
+    main_description_reset();
+}
+
+}  // namespace
