@@ -10,6 +10,7 @@
 #include "app/menu_items.h"
 #include "app/page_opener.h"
 #include "app/score_record.h"
+#include "app/screen_new_game.h"
 #include "app/screen_options.h"
 #include "app/troubleshooting_page.h"
 #include "engine/core/frame_timer.h"
@@ -238,6 +239,9 @@ void run_screen(int* leave_code)
     case SCREEN_CREDITS:
         screen_credits();
         break;
+    case SCREEN_NEW_GAME:
+        screen_new_game();
+        break;
     case SCREEN_QUIT_CONFIRM:
         screen_quit_confirm();
         break;
@@ -248,7 +252,7 @@ void run_screen(int* leave_code)
         *leave_code = g_exit_code;
         break;
     default:
-        // Play, new game, help, the editor and the script screens run here.
+        // Play, help, the editor and the script screens run here.
         break;
     }
 }
