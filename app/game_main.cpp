@@ -41,6 +41,8 @@
 int g_game_screen = SCREEN_MAIN_MENU;
 int g_exit_code = 1;
 int g_video_failed = 0;
+int g_all_done_countdown = 0;
+int g_game_over_countdown = 0;
 const char* g_mode_names[6] = {};
 char g_player_name[9] = {};
 char g_game_name[512] = {};
@@ -71,7 +73,6 @@ void picture_texture(const char* path, int mode, int id, int size, int flags)
     image_free(picture);
 }
 
-void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
 
 void render_states_default()
 {
@@ -277,6 +278,10 @@ void escape_handle()
         g_game_screen = SCREEN_QUIT_CONFIRM;
         g_exit_code = 2;
         break;
+    case SCREEN_PLAY:
+        // During an end-of-game screen Escape returns to the menu there.
+        if (g_all_done_countdown == 0 && g_game_over_countdown == 0) g_quit_dialog = 1;
+        break;
     case SCREEN_HIGH_SCORES:
     case SCREEN_CREDITS:
     case SCREEN_NEW_GAME:
@@ -353,6 +358,8 @@ void shut_down(int leave_code)
 }
 
 }  // namespace
+
+void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
 
 void language_load(int language)
 {

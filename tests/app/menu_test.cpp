@@ -151,6 +151,36 @@ TEST_F(FrontEndScreens, QuitConfirmationAnswers)
     EXPECT_EQ(g_keys[VK_ESCAPE], 0);
 }
 
+TEST_F(FrontEndScreens, QuitGameDialogResumesOrLeavesTheGame)
+{
+    const float line = float(g_font_menu0.glyph_height);
+    const int answer_y = int(384 + line + line / 2);
+    g_setting_sound_system = 0;
+    g_game_screen = SCREEN_PLAY;
+    g_quit_dialog = 1;
+    g_cursor_captured = 0;
+    g_paddle.vx = 0.3f;
+    frame(quit_game_dialog, 300, 100, 1);  // beside both answers: consumed, still open
+    EXPECT_EQ(g_quit_dialog, 1);
+    EXPECT_EQ(g_left_click, 0);
+    frame(quit_game_dialog, 512 + 60 + 3, answer_y, 1);  // no
+    EXPECT_EQ(g_quit_dialog, 0);
+    EXPECT_EQ(g_cursor_captured, 1);
+    EXPECT_EQ(g_paddle.vx, 0.0f);
+    EXPECT_EQ(g_game_screen, SCREEN_PLAY);
+
+    g_quit_dialog = 1;
+    g_new_game = 1;
+    g_game_over_countdown = 300;
+    frame(quit_game_dialog, 512 - 60 - 3, answer_y, 1);  // yes
+    EXPECT_EQ(g_quit_dialog, 0);
+    EXPECT_EQ(g_cursor_captured, 0);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(g_game_over_countdown, 0);
+    EXPECT_EQ(g_all_done_countdown, 0);
+    EXPECT_EQ(g_new_game, 0);
+}
+
 class NewGameScreen : public FrontEndScreens {
 protected:
     void SetUp() override
