@@ -5,39 +5,76 @@
 
 #include "app/game_main.h"
 #include "app/menu_items.h"
+#include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
+#include "game/bricks.h"
+#include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/level_loader.h"
+#include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
+#include "sound/game_sounds.h"
+#include "sound/music_player.h"
 
 namespace {
 
 constexpr int FIRST_CREDITS_TEXT = 97;
 
+enum class Answer { None, Yes, No };
+
+// The question at mid-height with yes and no below it, 60 s either side of the
+// centre; a click is consumed, and one on an answer plays the click sound.
+Answer yes_no_dialog(int question)
+{
+    const float s = menu_scale();
+    const float w = float(g_renderer.width), h = float(g_renderer.height);
+    menu_title_centred(ui_text(question), h / 2);
+    const float yes_width = float(g_font_menu0.text_width(ui_text(22))) * s;
+    const int yes = menu_item_at(ui_text(22), w / 2 - 60 * s - yes_width, h / 2 + menu_line_height());
+    const int no = menu_item_at(ui_text(23), w / 2 + 60 * s, h / 2 + menu_line_height());
+    if (g_left_click != 1) return Answer::None;
+    g_left_click = 0;
+    if (!yes && !no) return Answer::None;
+    menu_click_sound();
+    return yes ? Answer::Yes : Answer::No;
+}
+
 }  // namespace
 
 void screen_quit_confirm()
 {
-    const float s = menu_scale();
-    const float w = float(g_renderer.width), h = float(g_renderer.height);
     if (g_keys[VK_ESCAPE] == 1) {
         g_keys[VK_ESCAPE] = 0;
         g_game_screen = SCREEN_LEAVE;
     }
-    menu_title_centred(ui_text(21), h / 2);
-    const float yes_width = float(g_font_menu0.text_width(ui_text(22))) * s;
-    const int yes = menu_item_at(ui_text(22), w / 2 - 60 * s - yes_width, h / 2 + menu_line_height());
-    const int no = menu_item_at(ui_text(23), w / 2 + 60 * s, h / 2 + menu_line_height());
-    if (g_left_click != 1) return;
-    g_left_click = 0;
-    if (yes) {
-        g_game_screen = SCREEN_LEAVE;
-        menu_click_sound();
-    } else if (no) {
+    const Answer answer = yes_no_dialog(21);
+    if (answer == Answer::Yes) g_game_screen = SCREEN_LEAVE;
+    if (answer == Answer::No) g_game_screen = SCREEN_MAIN_MENU;
+}
+
+void quit_game_dialog()
+{
+    const Answer answer = yes_no_dialog(54);
+    if (answer == Answer::Yes) {
+        g_quit_dialog = 0;
+        if (g_all_done_countdown == 0 && g_game_over_countdown == 0) level_assets_free();
         g_game_screen = SCREEN_MAIN_MENU;
-        menu_click_sound();
+        g_cursor_captured = 0;
+        if (g_setting_sound_system == 1) music_request_song(SONG_MENU);
+        // The menu backdrop's tiles are built here.
+        brick_meshes_free();
+        phong_reload("data/gfx/divers/PHONG.PNG");
+        g_all_done_countdown = 0;
+        g_game_over_countdown = 0;
+        g_new_game = 0;
+    } else if (answer == Answer::No) {
+        g_quit_dialog = 0;
+        g_cursor_captured = 1;
+        g_paddle.vx = 0.0f;
+        input_recentre_cursor();
     }
 }
 

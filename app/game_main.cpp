@@ -6,8 +6,11 @@
 
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
+#include "app/logo_intro.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
+#include "app/score_record.h"
+#include "app/screen_new_game.h"
 #include "app/screen_options.h"
 #include "app/troubleshooting_page.h"
 #include "engine/core/frame_timer.h"
@@ -18,14 +21,18 @@
 #include "game/front_end_values.h"
 #include "game/game_paths.h"
 #include "game/game_picture.h"
+#include "game/brick_instances.h"
+#include "game/effect_meshes.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/level_loader.h"
 #include "game/render_state_names.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_ini.h"
 #include "platform/win32/win_timer.h"
+#include "platform/window/win_messages.h"
 #include "platform/window/win_keys.h"
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
@@ -34,6 +41,8 @@
 int g_game_screen = SCREEN_MAIN_MENU;
 int g_exit_code = 1;
 int g_video_failed = 0;
+int g_all_done_countdown = 0;
+int g_game_over_countdown = 0;
 const char* g_mode_names[6] = {};
 char g_player_name[9] = {};
 char g_game_name[512] = {};
@@ -64,7 +73,6 @@ void picture_texture(const char* path, int mode, int id, int size, int flags)
     image_free(picture);
 }
 
-void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
 
 void render_states_default()
 {
@@ -110,6 +118,26 @@ void video_failure()
     page_open_file(page.c_str());
 }
 
+// Between two frames one window message is taken; a quit ends the intro and
+// is posted again for the screen loop. Escape ends it after one more frame.
+void logo_intro_play()
+{
+    logo_intro_build();
+    while (!logo_intro_frame()) {
+        if (app_pump_message() == 0) {
+            PostQuitMessage(0);
+            break;
+        }
+        if (g_screen_loop_frame_hook) g_screen_loop_frame_hook();
+        if (g_keys[VK_ESCAPE] == 1) {
+            g_keys[VK_ESCAPE] = 0;
+            logo_intro_frame();
+            break;
+        }
+    }
+    logo_intro_free();
+}
+
 bool start_up()
 {
     GetPrivateProfileStringA("Name", "GameName", "3D Orvinax", g_game_name, sizeof g_game_name, "data/gamename.ini");
@@ -139,8 +167,10 @@ bool start_up()
 
     g_font_main.set_renderer(&g_renderer);
     g_font_main.build("data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500);
-    // The loading bar, the end-of-game messages, the 3D title, the enemy
-    // types and the paddle model are built here.
+    loading_bar_draw(0.05f);
+    // The end-of-game messages are built here.
+    score_settings_load(g_saves_dir.c_str());
+    // The 3D title, the enemy types and the paddle model are built here.
     render_states_default();
     // The presentation list data/scripts/presentation.txt is read here.
 
@@ -150,7 +180,9 @@ bool start_up()
         music_set_max_volume(float(g_setting_volume) * 0.1f);
         if (g_setting_music == 1) music_set_fade(2);
     }
-    // The logo intro and the intro pictures play here.
+    logo_intro_play();
+    g_renderer.projection_distance = 768.0f;
+    // The intro pictures play here.
 
     g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     g_renderer.projection_distance = float(int(g_renderer.width) * 768 / 1024);
@@ -180,13 +212,15 @@ bool start_up()
             image_free(up);
         }
     }
-    // The effect meshes, the thunderbolts and the title map are made here.
+    effect_meshes_build();
+    // The thunderbolts and the title map are made here.
     phong_reload("data/gfx/divers/phong.png");
 
     g_level_counter = 1;
     g_renderer.clear();
     g_renderer.present();
-    // The brick instances are cleared, and the menu backdrop's tiles and glow made, here.
+    brick_instances_clear();
+    // The menu backdrop's tiles and glow are made here.
     g_game_screen = SCREEN_MAIN_MENU;
     g_exit_code = 1;
     g_view2d.tilt = 30.0f;
@@ -206,6 +240,9 @@ void run_screen(int* leave_code)
     case SCREEN_CREDITS:
         screen_credits();
         break;
+    case SCREEN_NEW_GAME:
+        screen_new_game();
+        break;
     case SCREEN_QUIT_CONFIRM:
         screen_quit_confirm();
         break;
@@ -216,7 +253,7 @@ void run_screen(int* leave_code)
         *leave_code = g_exit_code;
         break;
     default:
-        // Play, new game, help, the editor and the script screens run here.
+        // Play, help, the editor and the script screens run here.
         break;
     }
 }
@@ -240,6 +277,10 @@ void escape_handle()
     case SCREEN_MAIN_MENU:
         g_game_screen = SCREEN_QUIT_CONFIRM;
         g_exit_code = 2;
+        break;
+    case SCREEN_PLAY:
+        // During an end-of-game screen Escape returns to the menu there.
+        if (g_all_done_countdown == 0 && g_game_over_countdown == 0) g_quit_dialog = 1;
         break;
     case SCREEN_HIGH_SCORES:
     case SCREEN_CREDITS:
@@ -306,8 +347,10 @@ void shut_down(int leave_code)
     if (g_setting_sound_system == 1) game_sounds_free();
     for (BitmapFont* font : {&g_font_game, &g_font_big, &g_font_menu0, &g_font_menu1, &g_font_file, &g_font_main})
         font->release_textures();
+    brick_instances_free();
     g_renderer.delete_all_textures();
     g_renderer.free_video();
+    score_sender_stop(2000);
 
     char page[1024];
     GetPrivateProfileStringA("Html", "FileName", "index.html", page, sizeof page, "data/html.ini");
@@ -315,6 +358,8 @@ void shut_down(int leave_code)
 }
 
 }  // namespace
+
+void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
 
 void language_load(int language)
 {

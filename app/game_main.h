@@ -19,18 +19,24 @@ enum GameScreen {
 extern int g_game_screen;
 extern int g_exit_code;    // the leave code of screen -1: 1, or 2 after Escape on the main menu
 extern int g_video_failed; // no video device could be made: the program exits with 1
+extern int g_all_done_countdown;   // frames left of the all-levels-done screen
+extern int g_game_over_countdown;  // frames left of the game-over screen
 extern const char* g_mode_names[6];
 extern char g_player_name[9];
 extern char g_game_name[512];
 extern char g_sub_title[512];
 
 // Test-only: called once per iteration of the screen loop, after the
-// message and before the frame; null in the program.
+// message and before the frame, and between two frames of the logo intro;
+// null in the program.
 extern void (*g_screen_loop_frame_hook)();
 
 // Runs the game from start-up to shutdown; the working directory is the
 // game folder.
 void game_main();
+
+// Reloads the phong texture (103) from the picture at `path`.
+void phong_reload(const char* path);
 
 // Loads data/Textes<N>.txt and data/Aide<N>.txt and refreshes g_mode_names.
 void language_load(int language);

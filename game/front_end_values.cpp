@@ -1,6 +1,8 @@
 #include "game/front_end_values.h"
 
 int g_level_number = 1;
+int g_game_mode = 0;
+int g_code_mode = 0;
 uint8_t g_setting_3d_off = 0;
 uint8_t g_setting_collision = 0;
 int g_paddle_sprite_mode = 0;

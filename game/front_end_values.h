@@ -8,6 +8,12 @@
 // Number of the level being played.
 extern int g_level_number;
 
+// The game mode being played (0 or 1 from the new-game screen, other values
+// from a level code), and the mode chosen on the new-game screen, which the
+// level codes shown in play and the capsules' spin follow.
+extern int g_game_mode;
+extern int g_code_mode;
+
 // The 3D display setting, stored inverted: 1 draws the field flat.
 extern uint8_t g_setting_3d_off;
 

@@ -87,10 +87,11 @@ Rgb tga_pixel(const std::string& tga, int width, int height, int x, int y)
 TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
 {
     static const ScriptStep script[] = {
-        {1, [] { g_mouse_x = 100, g_mouse_y = 100; }},
-        {3, [] { g_keys[VK_F9] = 1; }},
-        {5, [] { g_keys[VK_ESCAPE] = 1; }},
-        {7, [] {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {2, [] { g_mouse_x = 100, g_mouse_y = 100; }},
+        {4, [] { g_keys[VK_F9] = 1; }},
+        {6, [] { g_keys[VK_ESCAPE] = 1; }},
+        {8, [] {
              if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
          }},
         {0, nullptr},
@@ -126,7 +127,7 @@ TEST_F(GameProgram, QuitMessageEndsWithSettingsWritten)
 {
     static const ScriptStep script[] = {
         {2, [] { g_setting_volume = 4; }},
-        {3, [] { PostQuitMessage(0); }},
+        {3, [] { PostQuitMessage(0); }},  // while the logo intro runs
         {0, nullptr},
     };
     EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");

@@ -2,14 +2,21 @@
 // the fixture fonts (menu0 red, menu1 green, 20 pixels high).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/front_end_screens.h"
 #include "app/game_main.h"
 #include "app/menu_items.h"
+#include "app/screen_new_game.h"
 #include "app/screen_options.h"
 #include "engine/renderer.h"
+#include "game/front_end_values.h"
+#include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/level_progression.h"
+#include "game/main_description.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
@@ -142,6 +149,131 @@ TEST_F(FrontEndScreens, QuitConfirmationAnswers)
     frame(screen_quit_confirm, 0, 0);
     EXPECT_EQ(g_game_screen, SCREEN_LEAVE);
     EXPECT_EQ(g_keys[VK_ESCAPE], 0);
+}
+
+TEST_F(FrontEndScreens, QuitGameDialogResumesOrLeavesTheGame)
+{
+    const float line = float(g_font_menu0.glyph_height);
+    const int answer_y = int(384 + line + line / 2);
+    g_setting_sound_system = 0;
+    g_game_screen = SCREEN_PLAY;
+    g_quit_dialog = 1;
+    g_cursor_captured = 0;
+    g_paddle.vx = 0.3f;
+    frame(quit_game_dialog, 300, 100, 1);  // beside both answers: consumed, still open
+    EXPECT_EQ(g_quit_dialog, 1);
+    EXPECT_EQ(g_left_click, 0);
+    frame(quit_game_dialog, 512 + 60 + 3, answer_y, 1);  // no
+    EXPECT_EQ(g_quit_dialog, 0);
+    EXPECT_EQ(g_cursor_captured, 1);
+    EXPECT_EQ(g_paddle.vx, 0.0f);
+    EXPECT_EQ(g_game_screen, SCREEN_PLAY);
+
+    g_quit_dialog = 1;
+    g_new_game = 1;
+    g_game_over_countdown = 300;
+    frame(quit_game_dialog, 512 - 60 - 3, answer_y, 1);  // yes
+    EXPECT_EQ(g_quit_dialog, 0);
+    EXPECT_EQ(g_cursor_captured, 0);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(g_game_over_countdown, 0);
+    EXPECT_EQ(g_all_done_countdown, 0);
+    EXPECT_EQ(g_new_game, 0);
+}
+
+class NewGameScreen : public FrontEndScreens {
+protected:
+    void SetUp() override
+    {
+        FrontEndScreens::SetUp();
+        g_game_screen = SCREEN_NEW_GAME;
+        g_game_mode = 0;
+        g_code_error = 0;
+        g_new_game = 0;
+        std::strcpy(g_player_name, "OLD");
+        g_level_code_text[0] = 0;
+    }
+    // A click on item k (start, mode, name, code, back), laid out at 1024 x 768.
+    void click(int k)
+    {
+        const int line = g_font_menu0.glyph_height;
+        frame(screen_new_game, 512, 384 + k * line + line / 2, 1);
+    }
+    void type(int key)
+    {
+        g_key_typed = 1;
+        g_last_key = key;
+        frame(screen_new_game, 0, 0);
+        EXPECT_EQ(g_key_typed, 0);
+    }
+};
+
+TEST_F(NewGameScreen, FieldsTakeLettersAndDigitsUpToEight)
+{
+    struct Case {
+        int item;
+        const char* keys;
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {2, "abC9\r", "ABC9", ""},
+        {2, "ABCDEFGHI\r", "ABCDEFGH", ""},    // the ninth is ignored
+        {2, "AB-?C\b\r", "AB", ""},           // other keys are ignored, Backspace removes
+        {2, "\b\bA\r", "A", ""},             // Backspace on an empty field does nothing
+        {3, "x7\r", "OLD", "X7"},              // the code field leaves the name alone
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_player_name, "OLD");
+        click(c.item);
+        EXPECT_EQ(std::string(c.item == 2 ? g_player_name : g_level_code_text), "") << c.keys;
+        for (const char* k = c.keys; *k; k++) type(*k);
+        g_key_typed = 1;  // after Enter nothing is edited and no key is taken
+        g_last_key = 'Z';
+        frame(screen_new_game, 0, 0);
+        EXPECT_EQ(g_key_typed, 1);
+        g_key_typed = 0;
+        EXPECT_STREQ(g_player_name, c.name) << c.keys;
+        EXPECT_STREQ(g_level_code_text, c.code) << c.keys;
+        g_level_code_text[0] = 0;
+    }
+}
+
+TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)
+{
+    char* folder = strdup("levels");
+    g_level_folders[0] = folder;
+    click(1);  // mode
+    EXPECT_EQ(g_game_mode, 1);
+    g_level_counter = 7;
+    click(0);  // start
+    EXPECT_EQ(g_game_screen, SCREEN_PLAY);
+    EXPECT_EQ(g_new_game, 1);
+    EXPECT_EQ(g_level_counter, 1);
+    EXPECT_EQ(g_code_mode, 1);
+    EXPECT_EQ(g_level_dir, "data/levels/");
+    EXPECT_EQ(g_left_click, 0);
+    g_level_folders[0] = nullptr;
+    std::free(folder);
+
+    g_game_screen = SCREEN_NEW_GAME;
+    click(1);
+    EXPECT_EQ(g_game_mode, 0);  // two modes only
+    click(4);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+}
+
+TEST_F(NewGameScreen, CodeErrorMessageWaitsForAClick)
+{
+    g_code_error = 1;
+    g_blink_cycle = 0;
+    frame(screen_new_game, 512, 384 + g_font_menu0.glyph_height / 2);
+    EXPECT_EQ(g_code_error, 1);
+    click(0);  // over the start item: only the message takes the click
+    EXPECT_EQ(g_code_error, 0);
+    EXPECT_EQ(g_left_click, 0);
+    EXPECT_EQ(g_game_screen, SCREEN_NEW_GAME);
+    EXPECT_EQ(g_blink_cycle, 0);
 }
 
 class OptionsScreen : public FrontEndScreens {
