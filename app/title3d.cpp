@@ -1,4 +1,5 @@
 #include "app/title3d.h"
+#include "app/game_main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,7 @@ Object3D* title3d_mesh_build()
     generator.set_param(10, 800);
     generator.load_font(TITLE_FONT);
 
-    Object3D* name = take_string_mesh(generator, g_game_name.c_str());
+    Object3D* name = take_string_mesh(generator, g_game_name);
     if (name) {
         name->link_faces();
         halve_letter_face_v(*name);
@@ -104,7 +105,7 @@ Object3D* title3d_mesh_build()
     }
     generator.clear();
     configure_layers(generator, TITLE_SUBTITLE_TEXTURE);
-    Object3D* subtitle = take_string_mesh(generator, g_sub_title.c_str());
+    Object3D* subtitle = take_string_mesh(generator, g_sub_title);
     if (subtitle) {
         Mat4 place;
         place.scale(0.5f, 0.5f, 0.5f);

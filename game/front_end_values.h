@@ -23,9 +23,6 @@ extern uint8_t g_setting_collision;
 // 1 draws the paddle from its sprites instead of its 3D model.
 extern int g_paddle_sprite_mode;
 
-// The game's name and subtitle, drawn as the main menu's 3D title.
-extern std::string g_game_name;
-extern std::string g_sub_title;
 
 // The working directory at start-up ('/' separators), and the editor's three
 // personal level folders.

@@ -7,12 +7,14 @@
 #include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/logo_intro.h"
 #include "app/title3d.h"
+#include "app/game_main.h"
 #include "engine/core/frame_timer.h"
 #include "engine/mesh/object3d.h"
 #include "game/front_end_values.h"
@@ -55,6 +57,8 @@ bool stage_ready()
         if (win_chdir(folder.c_str()) != 0)
             return false;
         win_timer_set_manual(true);
+        std::snprintf(g_game_name, sizeof g_game_name, "%s", "3D Orvinax");
+        std::snprintf(g_sub_title, sizeof g_sub_title, "%s", "Tessaline");
         return presentation_renderer_open(true) != nullptr;
     }();
     return ready;
@@ -143,12 +147,12 @@ int string_builds(bool keep_counts)
     generator.set_param(10, 800);
     generator.load_font("data/gfx/fontes/qev.fnt");
     int vertices = 0;
-    generator.build_string(g_game_name.c_str());
+    generator.build_string(g_game_name);
     if (keep_counts && generator.string_mesh)
         vertices += generator.string_mesh->vertex_count;
     generator.clear();
     generator.configure(0, 0, TITLE_SUBTITLE_TEXTURE);
-    generator.build_string(g_sub_title.c_str());
+    generator.build_string(g_sub_title);
     if (keep_counts && generator.string_mesh)
         vertices += generator.string_mesh->vertex_count;
     return vertices;

@@ -3,8 +3,10 @@
 #include "tests/app/presentation_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/title3d.h"
+#include "app/game_main.h"
 #include "engine/core/frame_timer.h"
 #include "game/front_end_values.h"
 #include "media/text/text_generator.h"
@@ -58,8 +60,8 @@ protected:
         write_colour_picture(fixture_path("data/gfx/logo/titlemap.png"), 255, 0, 0, 64, green);
         write_colour_picture(fixture_path("data/gfx/fontes/chrome.png"), 0, 0, 255);
         write_colour_picture(fixture_path("data/gfx/fontes/logo.png"), 128, 128, 128);
-        g_game_name = "3D Orvinax";
-        g_sub_title = "Tessaline";
+        std::snprintf(g_game_name, sizeof g_game_name, "%s", "3D Orvinax");
+        std::snprintf(g_sub_title, sizeof g_sub_title, "%s", "Tessaline");
         g_title_phase = 0.0f;
         make_device();
     }
@@ -93,8 +95,8 @@ protected:
 
 TEST_F(Title3dDevice, MergedMeshHalvesOnlyTheNamesLetterFaces)
 {
-    Object3D* name = reference_mesh(g_game_name.c_str());
-    Object3D* subtitle = reference_mesh(g_sub_title.c_str());
+    Object3D* name = reference_mesh(g_game_name);
+    Object3D* subtitle = reference_mesh(g_sub_title);
     Object3D* merged = title3d_mesh_build();
     ASSERT_NE(name, nullptr);
     ASSERT_NE(subtitle, nullptr);
@@ -174,8 +176,8 @@ TEST_F(Title3dDevice, DrawsRedLetterFacesAndFreesItsContainers)
 TEST_F(Title3dDevice, MissingPicturesAndEmptyStrings)
 {
     std::filesystem::remove_all(fixture_path("data/gfx/logo"));
-    g_game_name = "";
-    g_sub_title = "";
+    g_game_name[0] = 0;
+    g_sub_title[0] = 0;
     const int before = container_count();
     title3d_build();
     EXPECT_FALSE(g_renderer.texture_exists(TITLE_NAME_TEXTURE));
