@@ -9,6 +9,7 @@
 #include "engine/renderer.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
+#include "game/level_code.h"
 #include "game/level_progression.h"
 #include "game/main_description.h"
 #include "media/text/bitmap_font.h"
@@ -41,9 +42,20 @@ int field_item(const char* label, const char* value, bool edited, float y)
 
 void start_game()
 {
-    // A non-empty level code is checked here: a valid one sets
-    // g_level_code_used, the level, the lives and g_game_mode; an invalid one
-    // sets g_code_error, empties the code and ends the action.
+    if (g_level_code_text[0] != 0) {
+        int level = 0;
+        int lives = 0;
+        int mode = 0;
+        if (!level_code_check(g_level_code_text, &level, &lives, &mode)) {
+            g_code_error = 1;
+            g_level_code_text[0] = 0;
+            return;
+        }
+        g_level_code_used = 1;
+        g_level_code_level = level;
+        g_level_code_lives = lives;
+        g_game_mode = mode;
+    }
     g_quit_dialog = 0;
     g_level_counter = 1;
     g_game_screen = SCREEN_PLAY;

@@ -2,6 +2,7 @@
 // the fixture fonts (menu0 red, menu1 green, 20 pixels high).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/screen_options.h"
 #include "engine/renderer.h"
 #include "game/front_end_values.h"
+#include "game/level_code.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/level_progression.h"
@@ -261,6 +263,30 @@ TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)
     EXPECT_EQ(g_game_mode, 0);  // two modes only
     click(4);
     EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+}
+
+TEST_F(NewGameScreen, LevelCodesStartFromTheirLevelOrShowTheError)
+{
+    std::snprintf(g_level_code_text, sizeof g_level_code_text, "%s", level_code_make(12, 4, 1));
+    click(0);  // start with a valid code
+    EXPECT_EQ(g_game_screen, SCREEN_PLAY);
+    EXPECT_EQ(g_level_code_used, 1);
+    EXPECT_EQ(g_level_code_level, 12);
+    EXPECT_EQ(g_level_code_lives, 4);
+    EXPECT_EQ(g_game_mode, 1);
+    EXPECT_EQ(g_code_mode, 0);  // the mode shown before the click
+
+    g_game_screen = SCREEN_NEW_GAME;
+    g_level_code_used = 0;
+    g_game_mode = 0;
+    std::snprintf(g_level_code_text, sizeof g_level_code_text, "%s", "ZZZZZZ");
+    int level = 0, lives = 0, mode = 0;
+    ASSERT_FALSE(level_code_check("ZZZZZZ", &level, &lives, &mode));
+    click(0);
+    EXPECT_EQ(g_game_screen, SCREEN_NEW_GAME);
+    EXPECT_EQ(g_code_error, 1);
+    EXPECT_EQ(g_level_code_text[0], 0);
+    EXPECT_EQ(g_level_code_used, 0);
 }
 
 TEST_F(NewGameScreen, CodeErrorMessageWaitsForAClick)
