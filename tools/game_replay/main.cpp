@@ -13,6 +13,7 @@
 
 #include "tests/game/game_renderer_setup.h"
 #include "tools/game_sim/replay.h"
+#include "tools/game_sim/stored_trace.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: game_replay DATA_DIR LEVEL_FILE [--seed N] [--frames N] [--level-number N] [--bonus]\n"
                  "                   [--factor F | --factors a,b,...] [--autopilot] [--collision] [--flat] [--sound]\n"
-                 "                   [--every K] [--input FILE]\n");
+                 "                   [--every K] [--input FILE] [--compare TRACE]\n");
     return 2;
 }
 
@@ -45,17 +46,26 @@ std::vector<float> factor_list(const char* text)
 
 // Reads the input script at `path` into `config`; false with a message on
 // a missing file or a damaged line.
-bool read_script(const char* path, ReplayConfig& config)
+bool read_text(const char* path, std::string& text)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "game_replay: cannot read %s\n", path);
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+bool read_script(const char* path, ReplayConfig& config)
+{
+    std::string text;
+    if (!read_text(path, text))
+        return false;
     std::string error;
-    if (!replay_script_parse(text.str(), config.script, error)) {
+    if (!replay_script_parse(text, config.script, error)) {
         std::fprintf(stderr, "game_replay: %s: %s\n", path, error.c_str());
         return false;
     }
@@ -69,6 +79,8 @@ int main(int argc, char** argv)
     if (argc < 3)
         return usage();
     ReplayConfig config;
+    std::string stored;
+    bool compare = false;
     const std::string level = argv[2];
     const size_t slash = level.find_last_of('/');
     config.level_folder = slash == std::string::npos ? "" : level.substr(0, slash + 1);
@@ -90,6 +102,10 @@ int main(int argc, char** argv)
         else if (a == "--input" && has_value) {
             if (!read_script(argv[++i], config))
                 return 2;
+        } else if (a == "--compare" && has_value) {
+            if (!read_text(argv[++i], stored))
+                return 2;
+            compare = true;
         }
         else return usage();
     }
@@ -101,14 +117,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "game_replay: no video device\n");
         return 1;
     }
+    const int every = config.every;
+    if (compare)
+        config.every = STORED_LINE_EVERY;
     const ReplayOutcome outcome = replay_level(config);
     if (!outcome.loaded) {
         std::fprintf(stderr, "game_replay: cannot load %s\n", argv[2]);
         return 2;
     }
-    for (const std::string& line : outcome.lines)
-        std::printf("%s\n", line.c_str());
+    if (every == config.every)
+        for (const std::string& line : outcome.lines)
+            std::printf("%s\n", line.c_str());
     std::printf("result %d frame %d\n", outcome.result, outcome.frame);
     std::printf("hash %016" PRIx64 "\n", outcome.hash);
-    return 0;
+    if (!compare)
+        return 0;
+    const TraceComparison c = stored_trace_compare(stored, outcome);
+    if (!c.readable) {
+        std::fprintf(stderr, "game_replay: unreadable trace: %s\n", c.detail.c_str());
+        return 2;
+    }
+    if (c.first_difference < 0) {
+        std::printf("same as the stored trace\n");
+        return 0;
+    }
+    std::printf("first difference at frame %d: %s\n", c.first_difference, c.detail.c_str());
+    return 1;
 }

@@ -26,8 +26,9 @@ namespace {
 constexpr float MOUSE_SCALE = 0.00066666666f;
 constexpr double FRAME_NS = 17.0e6;
 
-// The game-side start-up and the level start of the play control.
-bool level_start(const ReplayConfig& config)
+} // namespace
+
+bool replay_level_start(const ReplayConfig& config)
 {
     game_state_reset_all();
     game_rand_seed(config.seed);
@@ -58,8 +59,6 @@ bool level_start(const ReplayConfig& config)
     return true;
 }
 
-} // namespace
-
 void replay_autopilot()
 {
     const Ball* target = nullptr;
@@ -88,7 +87,7 @@ ReplayOutcome replay_level(const ReplayConfig& config)
     win_timer_set_manual(true);
     g_setting_sound_system = config.sound ? 1 : 0;
     g_view2d.renderer = &g_renderer;
-    outcome.loaded = level_start(config);
+    outcome.loaded = replay_level_start(config);
     outcome.hash = TRACE_HASH_START;
     ScriptPlayer script(config.script);
     const bool autopilot = config.script.autopilot < 0 ? config.autopilot : config.script.autopilot == 1;
@@ -114,6 +113,7 @@ ReplayOutcome replay_level(const ReplayConfig& config)
         script.release(frame);
         const std::string line = replay_trace_line(frame, factor, result);
         outcome.hash = replay_trace_hash(outcome.hash, line);
+        outcome.frame_hashes.push_back(replay_trace_hash(TRACE_HASH_START, line));
         if (config.every > 0 && frame % config.every == 0)
             outcome.lines.push_back(line);
         outcome.frame = frame + 1;

@@ -30,10 +30,16 @@ struct ReplayOutcome {
     int result = 0;
     int frame = 0;  // frames played
     uint64_t hash = 0;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines;  // every K-th line
+    std::vector<uint64_t> frame_hashes;  // hash of each frame's line alone
 };
 
 ReplayOutcome replay_level(const ReplayConfig& config);
+
+// The game-side start-up and the level start of the play control, after a
+// reset of the whole game state and seeding; false when the level fails to
+// load.
+bool replay_level_start(const ReplayConfig& config);
 
 // The autopilot's mouse offset: half the way to the lowest falling ball
 // (else the lowest ball), in pixels, held within +-200; it clicks when a ball
