@@ -117,7 +117,7 @@ TEST_P(ReplayFixtures, ReplaysTwiceAlikeAndMatchTheStoredTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ReplayFixtures, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReplayCase>& test) { return std::string(test.param.name); });
 
 TEST(StoredTrace, ComparisonNamesTheFirstDifferingFrameAndRefusesDamagedText)
 {
