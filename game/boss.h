@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class Object3D;
+struct Object3D;
 struct VertexBufferContainer;
 
 constexpr int BOSS_ANIMATIONS = 4;  // WALK, FIRE, LEFT, RIGHT

@@ -4,8 +4,8 @@
 
 #include "script/script_program.h"
 
-class Object3D;
-class VertexBufferContainer;
+struct Object3D;
+struct VertexBufferContainer;
 
 constexpr int ENEMY_TYPE_CAPACITY = 32;
 constexpr int ENEMY_MODEL_FRAMES = 16;
