@@ -86,8 +86,9 @@ TEST(EndMessage, OrbitsSortedFarToNear)
     int groups[3] = {};
     for (int i = 0; i < END_ORBIT_COUNT; ++i) {
         const OrbitPoint& p = g_end_orbits[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(p.view_position.z, g_end_orbits[i - 1].view_position.z) << i;
+        }
         ASSERT_GE(p.group, 0);
         ASSERT_LE(p.group, 2);
         ++groups[p.group];

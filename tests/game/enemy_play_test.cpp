@@ -77,8 +77,9 @@ TEST_F(EnemyPlay, ShotsAboveTheViewFollowTirAndSkipZeroDirections)
             shot = Tir{0.0f, 1.0f, 1.0f, 0.0f};
         enemy_phase();
         EXPECT_EQ(g_particle_count, row.shots) << row.tir;
-        if (row.tir != 0 && row.tir != 1)
+        if (row.tir != 0 && row.tir != 1) {
             EXPECT_EQ(g_enemies[0].tir_active, row.active) << row.tir;
+        }
     }
     // Zero and non-finite directions are skipped.
     g_enemy_fire_chance[0] = 1000;

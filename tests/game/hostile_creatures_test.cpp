@@ -59,8 +59,9 @@ TEST(HostileCreatures, FramesStayWithinBudgetAndStateStaysFinite)
         creature_frame_budget_reset();
         enemy_phase();
         EXPECT_GE(creature_frame_budget_left(), 0);
-        if (frame == 0)
+        if (frame == 0) {
             EXPECT_TRUE(g_enemy_faulted[0]);
+        }
     }
     EXPECT_TRUE(g_enemy_faulted[1]);
     EXPECT_FALSE(g_enemy_faulted[5]);
