@@ -93,12 +93,13 @@ TEST(EndMessage, OrbitsSortedFarToNear)
         ASSERT_LE(p.group, 2);
         ++groups[p.group];
         // Each group keeps its own ring.
-        if (p.group == 0)
+        if (p.group == 0) {
             EXPECT_EQ(p.position.x, 0.0f);
-        if (p.group == 1)
+        } else if (p.group == 1) {
             EXPECT_NEAR(p.position.x * p.position.x + p.position.z * p.position.z, 625.0f, 0.05f);
-        if (p.group == 2)
+        } else {
             EXPECT_NEAR(p.position.y * 16.0f, p.position.x * 10.0f, 1e-3f);
+        }
     }
     EXPECT_EQ(groups[0], 64);
     EXPECT_EQ(groups[1], 64);
