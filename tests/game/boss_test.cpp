@@ -5,6 +5,7 @@
 #include "game/enemy_host.h"
 #include "game/enemy_types.h"
 #include "game/main_description.h"
+#include "tests/game/creature_model_files.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
 #include "tools/writers/model_writer.h"
@@ -20,22 +21,9 @@ const std::vector<ModelVertex> TRIANGLE = {{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0,
 const std::vector<ModelFace> ONE_FACE = {{{0, 1, 2}, 0, 0}};
 const char* const LOOP = "void LOOP()\r\n{\r\n}\r\n";
 
-std::string bytes_text(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
 std::string model_of(int nodes)
 {
-    ModelChunkWriter w;
-    w.header();
-    for (int i = 0; i < nodes; ++i) {
-        ModelNodeHeader h;
-        h.name = "frame" + std::to_string(i);
-        w.mesh(0, i, h, TRIANGLE, ONE_FACE);
-    }
-    w.end();
-    return bytes_text(model_file(w.bytes, w.bytes.size()));
+    return creature_model_of(nodes, TRIANGLE);
 }
 
 std::string boss_file(const std::string& keys, const std::string& prog = LOOP)
@@ -50,7 +38,7 @@ protected:
         GameDeviceFixture::SetUp();
         folder.enter();
         folder.write("walk.bin", model_of(5));
-        folder.write("plane.3d", bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        folder.write("plane.3d", creature_bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
     }
     void TearDown() override
     {

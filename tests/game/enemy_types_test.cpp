@@ -6,6 +6,7 @@
 #include "game/enemy_types.h"
 #include "game/enemy_types_load.h"
 #include "game/main_description.h"
+#include "tests/game/creature_model_files.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
 #include "tools/writers/model_writer.h"
@@ -20,23 +21,9 @@ namespace {
 const std::vector<ModelVertex> TRIANGLE = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
 const std::vector<ModelFace> ONE_FACE = {{{0, 1, 2}, 0, 0}};
 
-std::string bytes_text(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// A chunked model of n mesh nodes with ids 0 .. n - 1.
 std::string model_of(int nodes)
 {
-    ModelChunkWriter w;
-    w.header();
-    for (int i = 0; i < nodes; ++i) {
-        ModelNodeHeader h;
-        h.name = "frame" + std::to_string(i);
-        w.mesh(0, i, h, TRIANGLE, ONE_FACE);
-    }
-    w.end();
-    return bytes_text(model_file(w.bytes, w.bytes.size()));
+    return creature_model_of(nodes, TRIANGLE);
 }
 
 std::string type_file(const std::string& keys, const std::string& prog = "void LOOP()\r\n{\r\n}\r\n")
@@ -50,8 +37,8 @@ protected:
     {
         GameDeviceFixture::SetUp();
         folder.enter();
-        folder.write("plane0.3d", bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
-        folder.write("plane1.3d", bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        folder.write("plane0.3d", creature_bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        folder.write("plane1.3d", creature_bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
         g_enemy_type_count = 4;
     }
     void TearDown() override
