@@ -83,7 +83,7 @@ public:
         brick_meshes_free();
         win_timer_set_manual(false);
     }
-    // The wall, fifteen extra balls launched one click a frame, fire balls.
+    // The wall, extra balls launched one click a frame up to sixteen, fire balls.
     void restore()
     {
         level_assets_free();
@@ -91,7 +91,7 @@ public:
         main_description_read();
         ok_ = replay_level_start(config_);
         bonus_apply(1, 13);
-        for (int i = 0; i < 15; ++i) {
+        for (int i = 0; i < 2 * BUSY_BALLS && g_ball_count < BUSY_BALLS; ++i) {
             bonus_apply(1, 4);
             g_left_click = 1;
             full_frame();
@@ -137,7 +137,7 @@ void play_frame_full_cycle(benchmark::State& state)
     }
     count(state, balls, particles);
 }
-BENCHMARK(play_frame_full_cycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(play_frame_full_cycle)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void play_frame_logic_halves(benchmark::State& state)
 {
@@ -165,7 +165,9 @@ void play_frame_logic_halves(benchmark::State& state)
     }
     count(state, balls, particles);
 }
-BENCHMARK(play_frame_logic_halves)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+// The timed halves are short beside the drawn frame around them, so the
+// iteration count is fixed rather than grown to a minimum timed total.
+BENCHMARK(play_frame_logic_halves)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // The anchor: the bare frame cycle on the same renderer.
 void bare_frame_cycle(benchmark::State& state)
@@ -180,6 +182,6 @@ void bare_frame_cycle(benchmark::State& state)
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(bare_frame_cycle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bare_frame_cycle)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
