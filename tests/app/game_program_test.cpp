@@ -27,6 +27,7 @@
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
+#include "tests/game/level_asset_fixture.h"
 
 namespace {
 
@@ -288,6 +289,29 @@ TEST_F(GameProgram, PlayControlsAndF12DuringPlay)
     EXPECT_EXIT(run(nullptr, play_controls_frame), ::testing::ExitedWithCode(0),
                 "right button kept play\nquit dialog open\ntilt 30\ntilt 27\ntilt 5\n");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+// With a level set: New game, Start, and play runs on the first level until
+// F12 ends the program in the middle of it.
+void level_play_frame()
+{
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 3 || g_frame == 5) click_at(400, menu_line_y(0));
+    if (g_frame == 40) {
+        std::fprintf(stderr, "playing %s as level %d, lives %d\n", g_level_name.c_str(), g_level_number, g_lives);
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+}
+
+TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
+{
+    LevelFixtureFolder levels;
+    write_level_assets(levels);
+    game_data::write(levels.path());
+    game_ = levels.path();
+    EXPECT_EXIT(run(nullptr, level_play_frame), ::testing::ExitedWithCode(0), "playing level1.niv as level 1, lives 3");
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
