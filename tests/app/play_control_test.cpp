@@ -109,18 +109,7 @@ protected:
     }
 
     // One frame of the play screen with the mouse at (x, y).
-    void frame(int x, int y, int click)
-    {
-        g_mouse_x = x;
-        g_mouse_y = y;
-        g_left_click = click;
-        bool begun = false;
-        for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
-        ASSERT_TRUE(begun);
-        g_renderer.clear();
-        play_control_frame();
-        g_renderer.end_frame();
-    }
+    void frame(int x, int y, int click) { screen_frame(play_control_frame, x, y, click); }
 
     LevelFixtureFolder folder_;
 };
