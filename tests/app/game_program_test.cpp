@@ -250,8 +250,8 @@ TEST_F(GameProgram, GameEndingInAHighScoreDeliversOneRecord)
 }
 
 // In play: the right button does nothing, Escape opens the quit dialog, Page
-// Up and Down hold the tilt within 5..30, and F12 leaves with the settings
-// written.
+// Up and Down hold the tilt within 5..30; on the end screen the right button
+// returns to the menu, and F12 there leaves with the settings written.
 void play_controls_frame()
 {
     g_frame++;
@@ -278,16 +278,24 @@ void play_controls_frame()
         g_keys[VK_NEXT] = 1;
     }
     if (g_frame == 17) std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
-    if (g_frame == 50) {
-        std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
+    if (g_frame == 50) std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
+    // The counters run out: the right button leaves the all-levels-done screen.
+    static int all_done_frame = 0;
+    if (all_done_frame == 0 && g_all_done_countdown > 0) all_done_frame = g_frame;
+    if (all_done_frame == 0) return;
+    if (g_frame == all_done_frame + 2) g_right_click = 1;
+    if (g_frame == all_done_frame + 3 && g_game_screen == SCREEN_MAIN_MENU && g_all_done_countdown == 0) {
+        std::fprintf(stderr, "right button left the end screen\n");
+        g_right_click = 0;
         PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
     }
 }
 
-TEST_F(GameProgram, PlayControlsAndF12DuringPlay)
+TEST_F(GameProgram, PlayControlsAndTheRightButtonOnTheEndScreen)
 {
     EXPECT_EXIT(run(nullptr, play_controls_frame), ::testing::ExitedWithCode(0),
-                "right button kept play\nquit dialog open\ntilt 30\ntilt 27\ntilt 5\n");
+                "right button kept play\nquit dialog open\ntilt 30\ntilt 27\ntilt 5\n(.|\n)*"
+                "right button left the end screen");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }

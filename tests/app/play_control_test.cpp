@@ -178,6 +178,31 @@ TEST_F(PlayControl, LevelCodeStartsAtItsLevelWithItsLives)
     EXPECT_EQ(g_new_game, 0);
 }
 
+TEST_F(PlayControl, PauseKeyFreezesPlayAndRecentresTheCursor)
+{
+    write_levels({"level1.niv"});
+    g_new_game = 1;
+    frame(0, 0, 0);
+    frame(0, 0, 0);
+    const int fade = g_level_fade;
+    ASSERT_GT(fade, 0);
+    g_key_typed = 1;
+    g_last_key = 'P';
+    frame(10, 10, 0);
+    EXPECT_EQ(g_pause, 1);
+    EXPECT_EQ(g_key_typed, 0);
+    EXPECT_EQ(g_mouse_x, 320);
+    EXPECT_EQ(g_mouse_y, 240);
+    frame(0, 0, 0);
+    EXPECT_EQ(g_level_fade, fade);  // frozen
+    g_key_typed = 1;
+    g_last_key = 'P';
+    frame(0, 0, 0);
+    EXPECT_EQ(g_pause, 0);
+    frame(0, 0, 0);
+    EXPECT_LT(g_level_fade, fade);
+}
+
 TEST_F(PlayControl, LevelResultsMoveTheCounterAndBankThePoints)
 {
     struct Case {
