@@ -71,13 +71,14 @@ constexpr int TEXTURE_WHITE = 1010;
 constexpr int TEXTURE_UP = 1011;
 constexpr int TEXTURE_TITLE_MAP = 511;
 
-// Loads a picture into texture `id`; nothing when the picture has no pixels.
+// Loads a picture into texture `id`, `size` square (0: the picture's width);
+// nothing when the picture has no pixels.
 void picture_texture(const char* path, int mode, int id, int size, int flags)
 {
     Image picture;
     if (!game_picture_load(path, mode, picture)) return;
     g_renderer.delete_texture(id);
-    game_texture_upload(g_renderer, id, size, picture, flags);
+    game_texture_upload(g_renderer, id, size > 0 ? size : picture.width, picture, flags);
     image_free(picture);
 }
 
@@ -86,13 +87,9 @@ void title_map_load()
 {
     g_image_alpha = 255;
     g_image_tint_enabled = 0;
-    Image picture;
-    if (!game_picture_load("data/gfx/logo/titlemap.png", AlphaMode::Opaque, picture)) return;
-    g_renderer.delete_texture(TEXTURE_TITLE_MAP);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOn);
-    game_texture_upload(g_renderer, TEXTURE_TITLE_MAP, picture.width, picture, TEXTURE_ALPHA);
+    picture_texture("data/gfx/logo/titlemap.png", AlphaMode::Opaque, TEXTURE_TITLE_MAP, 0, TEXTURE_ALPHA);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOff);
-    image_free(picture);
 }
 
 void render_states_default()
@@ -228,13 +225,7 @@ bool start_up()
     picture_texture("data/gfx/divers/dialog1.png", AlphaMode::BlackKey, TEXTURE_DIALOG1, 256, 0);
     picture_texture("data/gfx/divers/dialog2.png", AlphaMode::BlackKey, TEXTURE_DIALOG2, 256, 0);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
-    {
-        Image up;
-        if (game_picture_load("data/gfx/divers/up.png", AlphaMode::BlackKey, up)) {
-            game_texture_upload(g_renderer, TEXTURE_UP, up.width, up, TEXTURE_ALPHA);
-            image_free(up);
-        }
-    }
+    picture_texture("data/gfx/divers/up.png", AlphaMode::BlackKey, TEXTURE_UP, 0, TEXTURE_ALPHA);
     effect_meshes_build();
     thunder_init();
     title_map_load();
