@@ -13,6 +13,10 @@
 #include "app/screen_new_game.h"
 #include "app/screen_options.h"
 #include "app/troubleshooting_page.h"
+#include "app/end_message.h"
+#include "app/menu_backdrop.h"
+#include "app/play_control.h"
+#include "app/title3d.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
@@ -23,6 +27,8 @@
 #include "game/game_picture.h"
 #include "game/brick_instances.h"
 #include "game/effect_meshes.h"
+#include "game/enemy_types_load.h"
+#include "game/thunder.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/level_loader.h"
@@ -31,6 +37,7 @@
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_ini.h"
+#include "script/script_errors.h"
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/win_keys.h"
@@ -62,17 +69,28 @@ constexpr int TEXTURE_DIALOG2 = 3;
 constexpr int TEXTURE_PHONG = 103;
 constexpr int TEXTURE_WHITE = 1010;
 constexpr int TEXTURE_UP = 1011;
+constexpr int TEXTURE_TITLE_MAP = 511;
 
-// Loads a picture into texture `id`; nothing when the picture has no pixels.
+// Loads a picture into texture `id`, `size` square (0: the picture's width);
+// nothing when the picture has no pixels.
 void picture_texture(const char* path, int mode, int id, int size, int flags)
 {
     Image picture;
     if (!game_picture_load(path, mode, picture)) return;
     g_renderer.delete_texture(id);
-    game_texture_upload(g_renderer, id, size, picture, flags);
+    game_texture_upload(g_renderer, id, size > 0 ? size : picture.width, picture, flags);
     image_free(picture);
 }
 
+
+void title_map_load()
+{
+    g_image_alpha = 255;
+    g_image_tint_enabled = 0;
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOn);
+    picture_texture("data/gfx/logo/titlemap.png", AlphaMode::Opaque, TEXTURE_TITLE_MAP, 0, TEXTURE_ALPHA);
+    g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOff);
+}
 
 void render_states_default()
 {
@@ -168,15 +186,17 @@ bool start_up()
     g_font_main.set_renderer(&g_renderer);
     g_font_main.build("data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500);
     loading_bar_draw(0.05f);
-    // The end-of-game messages are built here.
+    end_message_build();
     score_settings_load(g_saves_dir.c_str());
-    // The 3D title, the enemy types and the paddle model are built here.
+    title3d_build();
+    enemy_types_load();
+    // paddle_model_load();
     render_states_default();
     // The presentation list data/scripts/presentation.txt is read here.
 
     if (g_setting_sound_system == 1) game_sounds_load();
     if (g_setting_sound_system == 1) {
-        music_request_song(SONG_MENU);
+        music_request_song(g_songs[SONG_MENU]);
         music_set_max_volume(float(g_setting_volume) * 0.1f);
         if (g_setting_music == 1) music_set_fade(2);
     }
@@ -205,23 +225,19 @@ bool start_up()
     picture_texture("data/gfx/divers/dialog1.png", AlphaMode::BlackKey, TEXTURE_DIALOG1, 256, 0);
     picture_texture("data/gfx/divers/dialog2.png", AlphaMode::BlackKey, TEXTURE_DIALOG2, 256, 0);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
-    {
-        Image up;
-        if (game_picture_load("data/gfx/divers/up.png", AlphaMode::BlackKey, up)) {
-            game_texture_upload(g_renderer, TEXTURE_UP, up.width, up, TEXTURE_ALPHA);
-            image_free(up);
-        }
-    }
+    picture_texture("data/gfx/divers/up.png", AlphaMode::BlackKey, TEXTURE_UP, 0, TEXTURE_ALPHA);
     effect_meshes_build();
-    // The thunderbolts and the title map are made here.
+    thunder_init();
+    title_map_load();
     phong_reload("data/gfx/divers/phong.png");
 
     g_level_counter = 1;
     g_renderer.clear();
     g_renderer.present();
     brick_instances_clear();
-    // The menu backdrop's tiles and glow are made here.
+    backdrop_tiles_build();
     g_game_screen = SCREEN_MAIN_MENU;
+    backdrop_glow_create();
     g_exit_code = 1;
     g_view2d.tilt = 30.0f;
     timer_reset();
@@ -249,18 +265,22 @@ void run_screen(int* leave_code)
     case SCREEN_OPTIONS:
         screen_options();
         break;
+    case SCREEN_PLAY:
+        play_control_frame();
+        break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
     default:
-        // Play, help, the editor and the script screens run here.
+        // Help, the editor (editor_frame) and the script screens run here.
         break;
     }
 }
 
 void cursor_draw()
 {
-    if (g_cursor_captured != 0 || g_game_screen == SCREEN_PLAY) return;
+    const bool playing = g_game_screen == SCREEN_PLAY && g_quit_dialog == 0 && !play_end_screen_running();
+    if (g_cursor_captured != 0 || playing) return;
     const float size = float(g_renderer.width) / 32;
     g_renderer.bind_texture(TEXTURE_CURSOR);
     g_renderer.set_state(StateCategory::Blend, BlendCode::Alpha);
@@ -279,8 +299,10 @@ void escape_handle()
         g_exit_code = 2;
         break;
     case SCREEN_PLAY:
-        // During an end-of-game screen Escape returns to the menu there.
-        if (g_all_done_countdown == 0 && g_game_over_countdown == 0) g_quit_dialog = 1;
+        if (play_end_screen_running())
+            play_return_to_menu("data/gfx/divers/PHONG.PNG");
+        else
+            g_quit_dialog = 1;
         break;
     case SCREEN_HIGH_SCORES:
     case SCREEN_CREDITS:
@@ -331,7 +353,11 @@ int main_loop()
             g_renderer.save_screenshot((g_captures_dir + "screenshot").c_str());
             timer_reset();
         }
-        if (g_right_click == 1) g_keys[VK_ESCAPE] = 0;
+        if (g_right_click == 1) {
+            g_keys[VK_ESCAPE] = 0;
+            if (g_game_screen == SCREEN_PLAY && play_end_screen_running())
+                play_return_to_menu("data/gfx/divers/PHONG.PNG");
+        }
         escape_handle();
         g_renderer.end_frame();
         g_renderer.present();
@@ -348,6 +374,11 @@ void shut_down(int leave_code)
     for (BitmapFont* font : {&g_font_game, &g_font_big, &g_font_menu0, &g_font_menu1, &g_font_file, &g_font_main})
         font->release_textures();
     brick_instances_free();
+    backdrop_glow_free();
+    script_scratch_free();
+    enemy_types_free();
+    // paddle_model_free();
+    title3d_free();
     g_renderer.delete_all_textures();
     g_renderer.free_video();
     score_sender_stop(2000);

@@ -1,6 +1,7 @@
 #include "game/front_end_values.h"
 
 int g_level_number = 1;
+char g_level_banner[LEVEL_BANNER_SIZE] = {};
 int g_game_mode = 0;
 int g_code_mode = 0;
 uint8_t g_setting_3d_off = 0;

@@ -8,6 +8,10 @@
 // Number of the level being played.
 extern int g_level_number;
 
+// The banner shown as a level starts: text 27 and the level number.
+constexpr int LEVEL_BANNER_SIZE = 540;
+extern char g_level_banner[LEVEL_BANNER_SIZE];
+
 // The game mode being played (0 or 1 from the new-game screen, other values
 // from a level code), and the mode chosen on the new-game screen, which the
 // level codes shown in play and the capsules' spin follow.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_window.h"
+#include "engine/renderer.h"
 #include "engine/core/input_state.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
@@ -28,6 +29,23 @@ inline void reset_input_state()
     g_mouse_wheel = 0;
     g_cursor_captured = 0;
     g_media_removed = 0;
+}
+
+// One frame of a screen function on g_renderer with the mouse at (x, y) and
+// the left button as given.
+template <typename Screen>
+void screen_frame(Screen screen, int x, int y, int click)
+{
+    g_mouse_x = x;
+    g_mouse_y = y;
+    g_left_click = click;
+    // A frame right after a device reset may be skipped.
+    bool begun = false;
+    for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
+    ASSERT_TRUE(begun);
+    g_renderer.clear();
+    screen();
+    g_renderer.end_frame();
 }
 
 class AppWindowFixture : public ::testing::Test {

@@ -6,19 +6,28 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_window.h"
 #include "app/game_main.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
+#include "app/play_control.h"
 #include "app/program_main.h"
+#include "app/score_record.h"
+#include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
+#include "engine/view_2d.h"
+#include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/settings.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/window_test_hooks.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/app/loopback_score_server.h"
+#include "tests/game/level_asset_fixture.h"
 
 namespace {
 
@@ -56,12 +65,12 @@ protected:
 
     // Runs the program's entry on the game folder with the script; exits
     // with its code (called in the child).
-    [[noreturn]] void run(const ScriptStep* script)
+    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame)
     {
         window_test_set_desktop_size(800, 600);
         g_script = script;
         g_frame = 0;
-        g_screen_loop_frame_hook = scripted_frame;
+        g_screen_loop_frame_hook = hook;
         g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
         std::string dir = game_;
         char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--data-dir"), dir.data(), nullptr};
@@ -171,6 +180,147 @@ TEST_F(GameProgram, TroubleshootingPageGoesToTheSavesFolderWhenTheWorkingFolderR
     EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
                 "page opened: file://.*/Games/Saves/troubleshooting.html");
     EXPECT_NE(file_bytes(saves() + "troubleshooting.html").find("TroubleShooting"), std::string::npos);
+}
+
+// A click at (x, y) in this frame.
+void click_at(int x, int y)
+{
+    g_mouse_x = x;
+    g_mouse_y = y;
+    g_left_click = 1;
+}
+
+// Menu line k at 800 x 600: s L = 20 x 800 / 1024 apart from h / 2.
+int menu_line_y(int k) { return 300 + int((k + 0.5f) * 20.0f * 800.0f / 1024.0f); }
+
+int g_score_server_port = 0;
+
+// A new user's game: Escape out of the intro, New game, Start. The fixture has
+// no level files, so the counters run out and the all-levels-done screen
+// comes, with a score worth a high-score entry. Escape there returns to the
+// menu, and Escape twice leaves.
+void high_score_game_frame()
+{
+    static int all_done_frame = 0;
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 3) {
+        g_setting_online_scores = 0;  // automatic
+        g_score_settings.port = g_score_server_port;
+        click_at(400, menu_line_y(0));  // New game
+    }
+    if (g_frame == 5 && g_game_screen == SCREEN_NEW_GAME) click_at(400, menu_line_y(0));  // Start
+    if (g_game_screen == SCREEN_PLAY && g_all_done_countdown == 0) g_score = 300000;
+    if (all_done_frame == 0 && g_all_done_countdown > 0) {
+        all_done_frame = g_frame;
+        std::fprintf(stderr, "all levels done, qualified %d\n", g_score_qualified);
+    }
+    if (all_done_frame == 0) return;
+    if (g_frame == all_done_frame + 2) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == all_done_frame + 3 && g_game_screen == SCREEN_MAIN_MENU && g_all_done_countdown == 0 &&
+        g_renderer.texture_exists(103))
+        std::fprintf(stderr, "back at the menu\n");
+    if (g_frame == all_done_frame + 5 || g_frame == all_done_frame + 7) g_keys[VK_ESCAPE] = 1;
+}
+
+TEST_F(GameProgram, GameEndingInAHighScoreDeliversOneRecord)
+{
+    LoopbackScoreServer server;
+    g_score_server_port = server.port();
+    setenv("GAME_SCORE_HOST", "127.0.0.1", 1);
+    setenv("GAME_SCORE_PASSWORD", "ab123456", 1);
+    setenv("GAME_SCORE_KEY", "k3Y!z9Q", 1);
+    EXPECT_EXIT(run(nullptr, high_score_game_frame), ::testing::ExitedWithCode(0),
+                "all levels done, qualified 1\n(.|\n)*back at the menu");
+    for (const char* name : {"GAME_SCORE_HOST", "GAME_SCORE_PASSWORD", "GAME_SCORE_KEY"}) unsetenv(name);
+
+    const std::vector<std::string> records = server.records(2, 500);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_GT(records[0].size(), 4u);
+    const std::string key = "k3Y!z9Q";
+    std::string text;
+    for (size_t i = 0; i + 4 < records[0].size(); i++) text += char(uint8_t(records[0][i]) - uint8_t(key[i % 7]));
+    EXPECT_NE(text.find("\tSQEV\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tPLAYERNA\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tEASY\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("300000"), std::string::npos) << text;
+    // Escape twice on the menu: the scores are saved, the settings are not.
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+    EXPECT_NE(file_bytes(saves() + "highscores.dat").find("PLAYERNA"), std::string::npos);
+}
+
+// In play: the right button does nothing, Escape opens the quit dialog, Page
+// Up and Down hold the tilt within 5..30; on the end screen the right button
+// returns to the menu, and F12 there leaves with the settings written.
+void play_controls_frame()
+{
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 3) {
+        g_setting_volume = 4;
+        click_at(400, menu_line_y(0));
+    }
+    if (g_frame == 5) click_at(400, menu_line_y(0));
+    if (g_frame == 8) g_right_click = 1;
+    if (g_frame == 10 && g_game_screen == SCREEN_PLAY && g_quit_dialog == 0) {
+        std::fprintf(stderr, "right button kept play\n");
+        g_right_click = 0;
+        g_keys[VK_ESCAPE] = 1;
+    }
+    if (g_frame == 11 && g_game_screen == SCREEN_PLAY && g_quit_dialog == 1) {
+        std::fprintf(stderr, "quit dialog open\n");
+        g_quit_dialog = 0;
+        g_keys[VK_PRIOR] = 1;
+    }
+    if (g_frame == 14) {
+        std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
+        g_keys[VK_PRIOR] = 0;
+        g_keys[VK_NEXT] = 1;
+    }
+    if (g_frame == 17) std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
+    if (g_frame == 50) std::fprintf(stderr, "tilt %.0f\n", double(g_view2d.tilt));
+    // The counters run out: the right button leaves the all-levels-done screen.
+    static int all_done_frame = 0;
+    if (all_done_frame == 0 && g_all_done_countdown > 0) all_done_frame = g_frame;
+    if (all_done_frame == 0) return;
+    if (g_frame == all_done_frame + 2) g_right_click = 1;
+    if (g_frame == all_done_frame + 3 && g_game_screen == SCREEN_MAIN_MENU && g_all_done_countdown == 0) {
+        std::fprintf(stderr, "right button left the end screen\n");
+        g_right_click = 0;
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+}
+
+TEST_F(GameProgram, PlayControlsAndTheRightButtonOnTheEndScreen)
+{
+    EXPECT_EXIT(run(nullptr, play_controls_frame), ::testing::ExitedWithCode(0),
+                "right button kept play\nquit dialog open\ntilt 30\ntilt 27\ntilt 5\n(.|\n)*"
+                "right button left the end screen");
+    EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+// With a level set: New game, Start, and play runs on the first level until
+// F12 ends the program in the middle of it.
+void level_play_frame()
+{
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 3 || g_frame == 5) click_at(400, menu_line_y(0));
+    if (g_frame == 40) {
+        std::fprintf(stderr, "playing %s as level %d, lives %d\n", g_level_name.c_str(), g_level_number, g_lives);
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+}
+
+TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
+{
+    LevelFixtureFolder levels;
+    write_level_assets(levels);
+    game_data::write(levels.path());
+    game_ = levels.path();
+    EXPECT_EXIT(run(nullptr, level_play_frame), ::testing::ExitedWithCode(0), "playing level1.niv as level 1, lives 3");
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
 }  // namespace

@@ -60,16 +60,7 @@ protected:
     template <typename Screen>
     void frame(Screen screen, int x, int y, int click = 0)
     {
-        g_mouse_x = x;
-        g_mouse_y = y;
-        g_left_click = click;
-        // A frame right after a device reset may be skipped.
-        bool begun = false;
-        for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
-        ASSERT_TRUE(begun);
-        g_renderer.clear();
-        screen();
-        g_renderer.end_frame();
+        screen_frame(screen, x, y, click);
     }
 
     ScratchFolder scratch_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
@@ -14,6 +13,7 @@
 #include "game/game_rand.h"
 #include "game/game_state.h"
 #include "game/level_loader.h"
+#include "game/level_start.h"
 #include "game/play_frame.h"
 #include "game/play_frozen.h"
 #include "game/thunder.h"
@@ -38,25 +38,9 @@ bool replay_level_start(const ReplayConfig& config)
     g_view2d.tilt = 30.0f;
     g_setting_collision = config.collision ? 1 : 0;
     g_setting_3d_off = config.flat ? 1 : 0;
-    g_lives = 3;
-    g_score = 0;
-    g_extra_life_score = 100000;
-    std::fill(std::begin(g_gems), std::end(g_gems), 0);
-    g_level_jump = 0;
-    g_run_out = 0;
-    g_level_number = config.level_number;
+    game_values_new();
     g_level_counter = config.level_number;
-    g_bonus_level = config.bonus ? 1 : 0;
-    if (!level_assets_load(config.level_file.c_str(), config.level_folder.c_str()))
-        return false;
-    ++g_level_counter;
-    timer_reset();
-    g_cursor_captured = 1;
-    g_mouse_x = 320;
-    g_mouse_y = 240;
-    g_level_banner_timers[0] = 6 * g_frame_rate;
-    g_level_banner_timers[1] = 25 * g_frame_rate;
-    return true;
+    return level_start(config.level_file.c_str(), config.level_folder.c_str(), config.bonus);
 }
 
 void replay_autopilot()
