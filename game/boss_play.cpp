@@ -117,20 +117,36 @@ int ball_damage(int kind, bool body)
     return 1;
 }
 
-void ball_hurts(ZoneId id, const Zone& z, int kind)
+// The zone when it lives and contains (x, y), with the hit's sound and a
+// 16-particle burst at the point; false otherwise.
+bool zone_struck(ZoneId id, float k_body, float x, float y, Zone& z)
 {
-    if (id == BODY) {
-        g_boss.NRJ = std::max(0, g_boss.NRJ - ball_damage(kind, true));
-        g_pending_points += 50 * g_score_multiplier;
-        g_boss.body_flash = flash_frames();
+    z = zone(id, k_body, 1.0f);
+    if (!zone_contains(z, x, y))
+        return false;
+    play_sound(g_snd_explosion2);
+    debris_burst(16, x, y);
+    return true;
+}
+
+// The body loses life (not below 0) and flashes; a ball's hit may drop a
+// capsule by the boss's own chances.
+void body_hurt(int loss, int points, bool drop)
+{
+    g_boss.NRJ = std::max(0, g_boss.NRJ - loss);
+    g_pending_points += points;
+    g_boss.body_flash = flash_frames();
+    if (drop)
         capsule_drop(g_boss.x, g_boss.y, g_boss.bonus_chance, g_boss.malus_chance, false);
-        if (g_boss.NRJ == 0)
-            boss_destroyed();
-        return;
-    }
+    if (g_boss.NRJ == 0)
+        boss_destroyed();
+}
+
+void satellite_hurt(ZoneId id, const Zone& z, int loss)
+{
     satellite_flash(id) = flash_frames();
     int32_t& life = satellite_life(id);
-    life = std::max(0, life - ball_damage(kind, false));
+    life = std::max(0, life - loss);
     if (life == 0)
         satellite_destroyed(z);
 }
@@ -293,23 +309,14 @@ int boss_hit_test(float x, float y, int damage)
         return 0;
     int hit = 0;
     for (ZoneId id : ZONES) {
-        const Zone z = zone(id, HIT_RADIUS_BODY, 1.0f);
-        if (!zone_contains(z, x, y))
+        Zone z;
+        if (!zone_struck(id, HIT_RADIUS_BODY, x, y, z))
             continue;
-        play_sound(g_snd_explosion2);
-        debris_burst(16, x, y);
         hit = 1;
-        if (id == BODY) {
-            const int was = g_boss.NRJ--;
-            g_pending_points += damage * 50 * g_score_multiplier;
-            g_boss.body_flash = flash_frames();
-            if (was == 1)
-                boss_destroyed();
-        } else {
-            satellite_flash(id) = flash_frames();
-            if (satellite_life(id)-- == 1)
-                satellite_destroyed(z);
-        }
+        if (id == BODY)
+            body_hurt(1, damage * 50 * g_score_multiplier, false);
+        else
+            satellite_hurt(id, z, 1);
     }
     return hit;
 }
@@ -319,11 +326,9 @@ void boss_ball_contact(Ball& ball, float ox, float oy, float& x, float& y, float
     if (!boss_present())
         return;
     for (ZoneId id : ZONES) {
-        const Zone z = zone(id, HIT_RADIUS_BODY, 1.0f);
-        if (!zone_contains(z, x, y))
+        Zone z;
+        if (!zone_struck(id, HIT_RADIUS_BODY, x, y, z))
             continue;
-        play_sound(g_snd_explosion2);
-        debris_burst(16, x, y);
         Vec2 v;
         v.set(ball.vx, ball.vy);
         const Vec2 n = enemy_normal(z.x, z.y, x, y, v);
@@ -334,7 +339,10 @@ void boss_ball_contact(Ball& ball, float ox, float oy, float& x, float& y, float
         ball.vy -= 2.0f * d * n.v;
         x = ox + ball.vx * s;
         y = oy + ball.vy * s;
-        ball_hurts(id, z, ball.kind);
+        if (id == BODY)
+            body_hurt(ball_damage(ball.kind, true), 50 * g_score_multiplier, true);
+        else
+            satellite_hurt(id, z, ball_damage(ball.kind, false));
     }
 }
 
@@ -342,13 +350,10 @@ void boss_beam_contact()
 {
     if (!boss_present())
         return;
-    const float x = g_beam_x, y = g_beam_y;
     for (ZoneId id : ZONES) {
-        const Zone z = zone(id, REACH_RADIUS_BODY, 1.0f);
-        if (!zone_contains(z, x, y))
+        Zone z;
+        if (!zone_struck(id, REACH_RADIUS_BODY, g_beam_x, g_beam_y, z))
             continue;
-        play_sound(g_snd_explosion2);
-        debris_burst(16, x, y);
         const int p = g_beam_power;
         if (id == BODY) {
             g_boss.NRJ -= p;

@@ -17,6 +17,7 @@
 #include "game/enemy_types_load.h"
 #include "game/level_loader.h"
 #include "game/main_description.h"
+#include "tests/game/creature_fixture.h"
 #include "tests/game/level_asset_fixture.h"
 #include "tests/game/play_device_fixture.h"
 
@@ -81,14 +82,7 @@ std::string creature_file(const char* block, const std::vector<std::string>& key
     std::string text = std::string(block) + "\n{\n";
     for (const std::string& key : keys)
         text += key + "\n";
-    text += "}\nPROG\n{\n" + code + "}\n";
-    std::string crlf;
-    for (char c : text) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    return crlf;
+    return creature_crlf(text + "}\nPROG\n{\n" + code + "}\n");
 }
 
 class CreatureReplay : public PlayDeviceFixture {
@@ -173,8 +167,9 @@ TEST_F(CreatureReplay, EnemyChasesShootsDiesToTwoBallHitsAndComesBack)
         const float tx = before.paddle_x, ty = before.paddle_y - 0.3f;
         const float d0 = std::hypot(before.enemies[0].x - tx, before.enemies[0].y - ty);
         const float d1 = std::hypot(now.enemies[0].x - tx, now.enemies[0].y - ty);
-        if (d0 > 0.008f)
+        if (d0 > 0.008f) {
             EXPECT_LT(d1, d0) << "frame " << t;
+        }
     }
 
     int first_shot_loss = -1, wounded = -1, killed = -1, back = -1;
