@@ -1,11 +1,12 @@
 // Fast motion at every frame factor from 1,000 frames a second to below 10
 // (held at 7): balls under brick rows, split copies, balls dropped onto a
-// still, sliding or rising paddle, capsules and missiles. The phases run
+// still, sliding, rising or climbing paddle, capsules and missiles. The phases run
 // directly, without drawing.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/core/input_state.h"
 #include "game/area_effects.h"
 #include "game/ball_substeps.h"
 #include "game/capsules.h"
@@ -155,6 +156,32 @@ TEST_F(FastBalls, BallDroppedOntoThePaddleBouncesStillSlidingOrRising)
                     bounced = g_ball_count > 0 && g_balls[0].vy < 0.0f;
                 }
                 EXPECT_TRUE(bounced) << m.name << ", factor " << factor << " level " << level;
+            }
+}
+
+TEST_F(FastBalls, ClimbingPaddleCatchesAFallingBall)
+{
+    g_mouse_x = 320;
+    g_mouse_y = 240;
+    for (float factor : FACTORS)
+        for (int level : {1, 299})
+            for (int gap = 0; gap <= 12; ++gap) {  // the ball 0 .. 0.06 above the paddle
+                level_speeds(level);
+                const float f = frame_timing(factor);
+                g_level = LevelBlock{};
+                g_energy = 100.0f;
+                g_view_height = 1.2f;
+                g_paddle.x = 0.5f, g_paddle.y = 3.0f, g_paddle.y_offset = 0.0f, g_paddle.vx = 0.0f;
+                g_paddle.rising = 1;
+                ball(0.5f, g_paddle.y - 0.005f * static_cast<float>(gap), 0.0f, g_ball_speed_max);
+                bool bounced = false;
+                for (int frame = 0; frame < 400 && g_ball_count > 0 && !bounced; ++frame) {
+                    g_paddle.prev_x = g_paddle.x;
+                    play_frame_logic_second();
+                    bounced = g_ball_count > 0 && g_balls[0].vy < 0.0f;
+                }
+                EXPECT_LT(g_paddle.y, 3.0f) << "climbed, factor " << factor << " level " << level;
+                EXPECT_TRUE(bounced) << "factor " << factor << " level " << level << " gap " << gap;
             }
 }
 
