@@ -1,5 +1,6 @@
 // The boss in play: its hit zones as missiles, balls, the Gigablitz beam and
 // the paddle meet them, its fire, its beam, and its destruction.
+#include "engine/core/input_state.h"
 #include "game/area_effects.h"
 #include "game/ball_substeps.h"
 #include "game/boss.h"
@@ -10,6 +11,7 @@
 #include "game/game_rand.h"
 #include "game/object_lists.h"
 #include "game/particles.h"
+#include "game/play_frame.h"
 #include "tests/game/creature_fixture.h"
 #include "tests/game/play_logic_fixture.h"
 
@@ -332,6 +334,20 @@ TEST_F(BossPlay, MissileOnBodyAndSatelliteHurtsBothAndIsRemovedOnce)
     EXPECT_EQ(g_boss.NRJSAT1, 19);
     EXPECT_EQ(g_missile_count, 1);
     EXPECT_EQ(g_missiles[0].x, 0.1f);
+}
+
+TEST_F(BossPlay, LevelEndsOnlyOnceTheBossIsDestroyed)
+{
+    g_mouse_x = 320, g_mouse_y = 240;
+    g_paddle.x = 0.5f, g_paddle.y = 0.95f;
+    for (int nrj : {5, 0}) {
+        g_boss.NRJ = nrj;
+        g_run_out = 0;
+        g_ball_count = 0;
+        g_balls[g_ball_count++] = ball_resting(0.5f, 0.9f, 1000);
+        play_frame_logic_second();
+        EXPECT_EQ(g_run_out, nrj > 0 ? 0 : 99) << nrj;
+    }
 }
 
 }  // namespace
