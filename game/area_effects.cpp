@@ -2,8 +2,11 @@
 #include "game/area_effects.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/debris.h"
+#include "game/enemies.h"
+#include "game/enemy_play.h"
 #include "game/game_rand.h"
 #include "game/game_state.h"
 #include "game/paddle_outline.h"
@@ -16,6 +19,7 @@ constexpr float AIM_PULSE_MAX = 64.0f;
 constexpr float FLAME_DRIFT = 0.0025f;
 constexpr float FIREWALL_FLAME_OFFSET = 0.10000001f;
 constexpr float FIREWALL_SHOT_LINE = 0.13333334f;
+constexpr float FIREWALL_ENEMY_LINE = 0.116666675f;
 
 float flame_size()
 {
@@ -77,7 +81,14 @@ void wave_update(float factor)
         return;
     g_wave_timer -= factor;
     const float radius = 1.01f - g_wave_timer / static_cast<float>(g_frame_rate);
-    // Enemies whose distance from the centre passes wave_band_hit are destroyed here (enemy list).
+    for (int j = 0; j < g_enemy_count;) {
+        const Enemy& e = g_enemies[j];
+        const float dx = e.x - g_wave_x, dy = e.y - g_wave_y;
+        if (wave_band_hit(std::sqrt(dx * dx + dy * dy), g_wave_radius_prev, radius))
+            enemy_destroy(j, e.x, e.y, false);
+        else
+            ++j;
+    }
     g_wave_radius_prev = radius;
 }
 
@@ -122,5 +133,12 @@ void fire_wall_update()
         } while (x < 0.0f || x > 1.0f);
         particle_add_kind1(size, x, y);
     }
-    // Enemies below the paddle's flame line are destroyed here (enemy list).
+    const float line = g_paddle.y + g_paddle.y_offset - FIREWALL_ENEMY_LINE;
+    for (int j = 0; j < g_enemy_count;) {
+        const Enemy& e = g_enemies[j];
+        if (e.y > line)
+            enemy_destroy(j, e.x, e.y, true);
+        else
+            ++j;
+    }
 }

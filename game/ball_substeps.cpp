@@ -7,9 +7,12 @@
 
 #include "engine/core/input_state.h"
 #include "game/area_effects.h"
+#include "game/boss_play.h"
 #include "game/brick_grid.h"
 #include "game/capsules.h"
 #include "game/debris.h"
+#include "game/enemies.h"
+#include "game/enemy_play.h"
 #include "game/front_end_values.h"
 #include "game/game_rand.h"
 #include "game/game_state.h"
@@ -89,11 +92,24 @@ bool bomb_countdown(Ball& b)
 {
     if (b.bomb_timer <= 1)
         return false;
-    const int was = b.bomb_timer--;
-    if (b.holder >= 0) {
-        // A holder is an enemy of the enemy list; with none listed the ball is released.
+    if (b.holder >= g_enemy_count) {
+        // The holder is gone (a second bomb on an enemy already removed).
         b.bomb_timer = 0;
         b.holder = -1;
+        return false;
+    }
+    const int was = b.bomb_timer--;
+    if (b.holder >= 0) {
+        const int holder = b.holder;
+        b.x = g_enemies[holder].x + 0.01f;
+        b.y = g_enemies[holder].y + 0.01f;
+        if (was == 2) {
+            b.holder = -1;
+            b.bomb_timer = 0;
+            enemy_remove(holder);
+            play_sound(g_snd_explosion2);
+            debris_burst(32, b.x, b.y);
+        }
         return true;
     }
     if (was == 2)
@@ -274,6 +290,47 @@ CellHit brick_cell(Move& m)
     return {c, r, c0, r0, found};
 }
 
+// Step 11: the live enemies within reach of new take the ball's hit, or hold
+// an armed bomb.
+void enemy_hits(Ball& b, Move& m, float s)
+{
+    constexpr float REACH = 0.024f;
+    for (int j = 0; j < g_enemy_count;) {
+        Enemy& e = g_enemies[j];
+        const float dx = m.x - e.x, dy = m.y - e.y;
+        if (!(std::sqrt(dx * dx + dy * dy) < REACH)) {
+            ++j;
+            continue;
+        }
+        if (b.bomb_timer >= 1) {
+            if (b.bomb_timer == 1)
+                b.bomb_timer = BOMB_STUCK;
+            b.holder = j;
+            ++j;
+            continue;
+        }
+        play_sound(g_snd_enemy);
+        e.pointsdevie = enemy_life_after_hit(e.pointsdevie, b.kind == 2 ? 6 : b.kind == 3 ? 3 : 1);
+        const bool killed = e.pointsdevie <= 0;
+        Vec2 v;
+        v.set(b.vx, b.vy);
+        v = enemy_bounce(v, enemy_normal(e.x, e.y, m.x, m.y, v), killed);
+        b.vx = v.u;
+        b.vy = v.v;
+        if (killed) {
+            e.pointsdevie = 0;
+            g_pending_points += 500 * g_score_multiplier;
+            enemy_destroy(j, m.x, m.y, true);
+        } else {
+            debris_burst(8, m.x, m.y);
+            e.hit_timer = g_frame_rate / 2;
+            ++j;
+        }
+        m.x = m.ox + b.vx * s;
+        m.y = m.oy + b.vy * s;
+    }
+}
+
 void split(const Ball& b, const CellHit& hit)
 {
     if (g_ball_count >= BALL_CAPACITY)
@@ -442,15 +499,16 @@ bool ball_substep(int index, int n, float s, bool& helper_hit)
         particle_add_kind0(static_cast<float>(r + 50) * 0.0125f * (static_cast<float>(b.size - 1) / 6.0f + 1.0f), b.x,
                            b.y);
     }
+    const bool stuck = bomb_countdown(b);
     Move m{b.x, b.y, b.x, b.y};
-    if (!bomb_countdown(b)) {
+    if (!stuck) {
         m.x = b.x + b.vx * s;
         m.y = b.y + b.vy * s;
         if (!paddle_bounce(b, m, s)) {
             helper_bounce(b, m, s, helper_hit);
             wall_bounce(b, m);
-            // With a boss, the ball's contact with the boss zones is tested here.
-            // Live enemies within 0.024 of the ball take its hit here (enemy_normal, enemy_bounce).
+            boss_ball_contact(b, m.ox, m.oy, m.x, m.y, s);
+            enemy_hits(b, m, s);
         }
         edge_bounce(b, m);
         top_speed(b);

@@ -66,7 +66,12 @@ int capsule_drop_chance()
 
 void capsule_roll(float x, float y)
 {
-    if (game_rand() % 100 < capsule_drop_chance()) {
+    capsule_drop(x, y, capsule_drop_chance(), g_malus_chance, true);
+}
+
+void capsule_drop(float x, float y, int bonus_percent, int malus_percent, bool gems)
+{
+    if (game_rand() % 100 < bonus_percent) {
         int code = (game_rand() % 40 + 1) / 2;
         if (code > 3) --code;
         if (code > 4) --code;
@@ -74,12 +79,12 @@ void capsule_roll(float x, float y)
         capsule_add(code, x, y, CAPSULE_FALL_SPEED);
         return;
     }
-    if (game_rand() % 100 < g_malus_chance) {
+    if (game_rand() % 100 < malus_percent) {
         const int malus = game_rand() % 13;
         capsule_add(-malus - 2, x, y, CAPSULE_FALL_SPEED);
         return;
     }
-    if (game_rand() % 1000 < 5 * g_malus_chance) {
+    if (gems && game_rand() % 1000 < 5 * g_malus_chance) {
         const int gem = game_rand() % 5;
         capsule_add(CAPSULE_GEM_FIRST + gem, x, y, CAPSULE_FALL_SPEED);
     }

@@ -11,6 +11,9 @@ int capsule_drop_chance();
 // The drop rule of a broken brick or a bomb blast at (x, y): perhaps a bonus,
 // else perhaps a malus, else perhaps a gem.
 void capsule_roll(float x, float y);
+// The same rule with the given bonus and malus percentages, with or without
+// the gem roll (a boss hit drops no gem).
+void capsule_drop(float x, float y, int bonus_percent, int malus_percent, bool gems);
 // False when 512 capsules exist, x lies outside 0.1..0.9, or another capsule
 // lies within 0.15 across and 0.1 up or down.
 bool capsule_add(int code, float x, float y, float fall_speed);

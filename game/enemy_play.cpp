@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -40,9 +41,7 @@ void enemy_shots(Enemy& e, bool visible)
     const int chance = g_enemy_fire_chance[e.type];
     if (e.Tir == 1 && visible) {
         if (game_rand_mod(1000) < chance) {
-            float vx, vy;
-            if (shot_velocity(g_paddle.x - e.x, g_paddle.y + g_paddle.y_offset - e.y, vx, vy))
-                particle_add_kind4(1.0f, e.x, e.y, vx, vy);
+            aimed_shot(e.x, e.y, g_paddle.x, g_paddle.y + g_paddle.y_offset);
             e.tir_active = 1;
             play_sound_shot(game_sounds_play_enemy_shot);
         } else {
@@ -50,14 +49,9 @@ void enemy_shots(Enemy& e, bool visible)
         }
     } else if (e.Tir < 0) {
         if (game_rand_mod(1000) < chance) {
-            const int count = e.Tir < -ENEMY_TIR_RECORDS ? ENEMY_TIR_RECORDS : -e.Tir;
-            for (int j = 0; j < count; ++j) {
-                const Tir& shot = e.tir[j];
-                float vx, vy;
-                if (!std::isfinite(shot.size) || !shot_velocity(shot.x, shot.y, vx, vy))
-                    continue;
-                particle_add_kind4(std::clamp(shot.size, 0.0f, 100.0f), e.x, e.y, vx, vy);
-            }
+            const int count = volley_count(e.Tir);
+            for (int j = 0; j < count; ++j)
+                volley_shot(e.tir[j], e.x, e.y);
             play_sound_shot(game_sounds_play_enemy_shot);
             e.tir_active = 1;
         } else {
@@ -70,14 +64,7 @@ void enemy_animate(Enemy& e, float f)
 {
     const int frames = g_enemy_model_frames[e.type];
     if (frames < 0) {
-        e.phase += e.anim_speed * f;
-        if (e.phase >= 1.0f) {
-            e.phase = 1.0f;
-            e.anim_speed = -std::fabs(e.anim_speed);
-        } else if (e.phase <= 0.0f) {
-            e.phase = 0.0f;
-            e.anim_speed = std::fabs(e.anim_speed);
-        }
+        ping_pong(e.phase, e.anim_speed, f);
         return;
     }
     if (e.Tir != 0) {
@@ -95,6 +82,54 @@ void enemy_animate(Enemy& e, float f)
 }
 
 }  // namespace
+
+void enemy_destroy(int slot, float x, float y, bool sound)
+{
+    if (slot < 0 || slot >= g_enemy_count)
+        return;
+    if (sound)
+        play_sound(g_snd_explosion);
+    debris_burst(32, x, y);
+    enemy_queue_push(g_enemies[slot].spawn_index);
+    enemy_remove(slot);
+}
+
+int32_t enemy_life_after_hit(int32_t life, int damage)
+{
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, static_cast<int64_t>(life) - damage));
+}
+
+int volley_count(int32_t tir_mode)
+{
+    return tir_mode < -ENEMY_TIR_RECORDS ? ENEMY_TIR_RECORDS : tir_mode < 0 ? -tir_mode : 0;
+}
+
+void volley_shot(const Tir& shot, float x, float y)
+{
+    float vx, vy;
+    if (!std::isfinite(shot.size) || !std::isfinite(x) || !std::isfinite(y) || !shot_velocity(shot.x, shot.y, vx, vy))
+        return;
+    particle_add_kind4(std::clamp(shot.size, 0.0f, 100.0f), x, y, vx, vy);
+}
+
+void aimed_shot(float x, float y, float tx, float ty)
+{
+    float vx, vy;
+    if (shot_velocity(tx - x, ty - y, vx, vy))
+        particle_add_kind4(1.0f, x, y, vx, vy);
+}
+
+void ping_pong(float& phase, float& speed, float f)
+{
+    phase += speed * f;
+    if (phase >= 1.0f) {
+        phase = 1.0f;
+        speed = -std::fabs(speed);
+    } else if (phase <= 0.0f) {
+        phase = 0.0f;
+        speed = std::fabs(speed);
+    }
+}
 
 void enemy_spawn_check()
 {
@@ -137,10 +172,7 @@ void enemy_phase()
         enemy_animate(e, f);
         const float grow = e.zoom * 0.025f;
         if (std::isfinite(grow) && paddle_contains_moving(grow, g_paddle, e.x, e.y)) {
-            play_sound(g_snd_explosion);
-            debris_burst(32, e.x, e.y);
-            enemy_queue_push(e.spawn_index);
-            enemy_remove(i);
+            enemy_destroy(i, e.x, e.y, true);
             g_energy = std::max(0.0f, g_energy - 45.0f);
             continue;
         }

@@ -1,9 +1,13 @@
 // The Gigablitz: the charge of the right button and the beam it releases.
 #include <algorithm>
+#include <cmath>
 
 #include "game/area_effects.h"
+#include "game/boss_play.h"
 #include "game/brick_grid.h"
 #include "game/debris.h"
+#include "game/enemies.h"
+#include "game/enemy_play.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
@@ -37,6 +41,24 @@ void beam_break_cells()
     }
 }
 
+// Every enemy within the half width of the point half a width below the
+// beam's head is destroyed.
+void beam_enemy_hits()
+{
+    const float w = beam_half_width();
+    const float x = g_beam_x, y = g_beam_y + w / 2.0f;
+    for (int j = 0; j < g_enemy_count;) {
+        const Enemy& e = g_enemies[j];
+        const float dx = e.x - x, dy = e.y - y;
+        if (!(std::sqrt(dx * dx + dy * dy) < w)) {
+            ++j;
+            continue;
+        }
+        enemy_destroy(j, e.x, e.y, true);
+        g_pending_points += 500 * g_score_multiplier;
+    }
+}
+
 } // namespace
 
 void beam_flight(float s)
@@ -49,10 +71,10 @@ void beam_flight(float s)
         return;
     }
     beam_break_cells();
-    // With a boss, the beam's contact with the boss zones is tested here.
+    boss_beam_contact();
     if (g_beam_power < 1)
         g_beam_on = 0;
-    // Enemies within the beam's half width of its head are destroyed here (enemy list).
+    beam_enemy_hits();
 }
 
 void gigablitz_update(float factor)

@@ -1,9 +1,14 @@
 // The paddle's missiles and guns.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/input_state.h"
 #include "game/area_effects.h"
+#include "game/boss_play.h"
 #include "game/brick_grid.h"
+#include "game/debris.h"
+#include "game/enemies.h"
+#include "game/enemy_play.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
@@ -67,6 +72,29 @@ void missile_move(Missile& m, float factor)
     }
 }
 
+// The first enemy within reach takes the missile's hit; true when one did.
+bool missile_enemy_hit(const Missile& m)
+{
+    constexpr float REACH = 0.0144f;
+    for (int j = 0; j < g_enemy_count; ++j) {
+        Enemy& e = g_enemies[j];
+        const float dx = e.x - m.x, dy = e.y - m.y;
+        if (!(std::fabs(dx) < REACH && std::sqrt(dx * dx + dy * dy) < REACH))
+            continue;
+        const int32_t life = e.pointsdevie;
+        e.pointsdevie = enemy_life_after_hit(life, 1);
+        if (life >= 2) {
+            debris_burst(8, e.x, e.y);
+            e.hit_timer = g_frame_rate / 2;
+        } else {
+            enemy_destroy(j, e.x, e.y, true);
+            g_pending_points += 500 * g_score_multiplier;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void missiles_update(float factor)
@@ -74,8 +102,10 @@ void missiles_update(float factor)
     for (int i = 0; i < g_missile_count;) {
         Missile& m = g_missiles[i];
         missile_move(m, factor);
-        // With a boss, a missile that boss_hit_test finds in a zone is removed here.
-        // The first enemy within 0.0144 takes the missile's hit here (enemy list).
+        if (boss_hit_test(m.x, m.y, 1) == 1 || missile_enemy_hit(m)) {
+            missile_remove(i);
+            continue;
+        }
         if (m.hits_left == 0 || m.y < 0.0f || (g_setting_collision && m.y < g_camera_y - 0.2f))
             missile_remove(i);
         else

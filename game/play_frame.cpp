@@ -10,6 +10,7 @@
 #include "engine/view_2d.h"
 #include "game/area_effects.h"
 #include "game/ball_substeps.h"
+#include "game/boss_play.h"
 #include "game/brick_grid.h"
 #include "game/brick_instances.h"
 #include "game/capsules.h"
@@ -232,8 +233,7 @@ void brick_breaks_and_width(float f)
 
 void clearing_line()
 {
-    // With a boss the line lies at paddle y - 0.08.
-    const float line = g_paddle.y - 0.37f;
+    const float line = g_paddle.y - (boss_present() ? 0.08f : 0.37f);
     const int first = std::max(0, static_cast<int>((line - 1.0f / 60.0f) * 30.0f));
     for (int row = first; row < GRID_ROWS; ++row)
         for (int column = 0; column < GRID_COLUMNS; ++column) {
@@ -288,8 +288,7 @@ int level_end()
     }
     if (g_paddle.y < 1.0f && g_run_out == 0) {
         g_run_out_jump = 0;
-        // A living boss keeps the level going.
-        if (brick_band_count(g_level.cells, 0.0f, 1.0f, 1.0f) == 0 || g_bonus_level)
+        if ((brick_band_count(g_level.cells, 0.0f, 1.0f, 1.0f) == 0 && !boss_alive()) || g_bonus_level)
             g_run_out = 100;
     }
     if (g_level_fade > 0)
@@ -443,7 +442,7 @@ int play_frame_logic_second()
     g_aim_shown = 0;
     fire_wall_update();
     creature_frame_budget_reset();
-    // The boss phase runs here.
+    boss_phase();
     g_enemy_collision_line = g_paddle.y + 0.05f;
     enemy_phase();
     if (g_invert_timer > 0) --g_invert_timer;

@@ -1,4 +1,5 @@
-// The boss: its file, angles, animation functions, and freeing.
+// The boss: its file, angles, animation functions, and freeing and loading
+// again (the leak checker watches the test binary).
 #include "engine/mesh/object3d.h"
 #include "game/boss.h"
 #include "game/boss_host.h"
@@ -9,6 +10,7 @@
 #include "tests/game/game_device_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
 #include "tools/writers/model_writer.h"
+#include "tools/writers/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,30 @@ TEST_F(BossLoad, AnimationFunctionsIgnoreMissingAnimations)
         EXPECT_EQ(g_boss.anim, 0) << n;
         EXPECT_EQ(g_boss.anim_frame, 4) << n;
     }
+}
+
+TEST_F(BossLoad, FreeAndReloadDeleteOnlyTheNamedPictures)
+{
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 200);
+    const std::vector<uint8_t> png = png_write_memory(4, 4, pixels.data(), PngWriteOptions{});
+    folder.write("body.png", std::string(png.begin(), png.end()));
+    folder.write("b.txt", boss_file("NRJBOSS=3\r\nTEXTUREBOSS=\"body.png\"\r\nBOSS_CORPS_0=\"plane.3d\"\r\n"
+                                    "BOSS_SAT1_0=\"plane.3d\"\r\n"));
+    const std::vector<uint8_t> grey(16 * 4, 9);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(boss_load("b.txt")) << round;
+        EXPECT_TRUE(g_renderer.texture_exists(BOSS_BODY_TEXTURE));
+        EXPECT_NE(g_boss_corps[0], nullptr);
+        EXPECT_NE(g_boss_sat_planes[0][0], nullptr);
+        g_renderer.create_texture(BOSS_SAT1_TEXTURE, 4, 4, grey.data(), 4, 4, 0);  // another owner's
+        boss_free();
+        EXPECT_FALSE(g_renderer.texture_exists(BOSS_BODY_TEXTURE));
+        EXPECT_TRUE(g_renderer.texture_exists(BOSS_SAT1_TEXTURE));
+        EXPECT_EQ(g_boss_corps[0], nullptr);
+        EXPECT_EQ(g_boss_program.loop, nullptr);
+        EXPECT_EQ(g_boss.NRJ, 0);
+    }
+    g_renderer.delete_texture(BOSS_SAT1_TEXTURE);
 }
 
 TEST(BossAngles, LookAtRulesAndOrientations)

@@ -7,17 +7,23 @@
 
 #include <string>
 
-// Code lines end with LF; they are read with CR LF, as data files are.
-inline bool creature_program_compile(ScriptProgram& program, const std::string& code, const HostBinding* host,
-                                     const ThisField* fields)
+// The text with CR LF line ends, as data files have them.
+inline std::string creature_crlf(const std::string& text)
 {
-    std::string text = "PROG\n{\n" + code + "}\n";
     std::string crlf;
     for (char c : text) {
         if (c == '\n')
             crlf += '\r';
         crlf += c;
     }
+    return crlf;
+}
+
+// Code lines end with LF; they are read with CR LF, as data files are.
+inline bool creature_program_compile(ScriptProgram& program, const std::string& code, const HostBinding* host,
+                                     const ThisField* fields)
+{
+    const std::string crlf = creature_crlf("PROG\n{\n" + code + "}\n");
     const SchemaEntry schema[] = {
         {SchemaKind::Code, "PROG", nullptr, nullptr, nullptr, nullptr, 0},
         {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},

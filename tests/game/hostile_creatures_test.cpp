@@ -1,6 +1,10 @@
-// Hostile enemy scripts in play: endless loops, unbounded recursion, volleys
-// with no directions, NaN positions and writes to the host values. Every
-// frame ends within the creature budget and game state stays finite.
+// Hostile creature scripts in play: endless loops, unbounded recursion,
+// volleys with no directions, NaN positions, writes to the host values, and a
+// boss asking for animations it has not got. Every frame ends within the
+// creature budget and game state stays finite.
+#include "game/boss.h"
+#include "game/boss_host.h"
+#include "game/boss_play.h"
 #include "game/creature_script_names.h"
 #include "game/creature_scripts.h"
 #include "game/enemies.h"
@@ -11,6 +15,7 @@
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "game/main_description.h"
+#include "game/particles.h"
 #include "script/script_program.h"
 #include "tests/game/creature_fixture.h"
 
@@ -30,6 +35,10 @@ const char* const SCRIPTS[] = {
     "void LOOP()\n{\nTHIS.y = THIS.y + 0.001 * DELTA_T;\nTHIS.Tir = 0;\n}\n",                  // 5 sane
 };
 constexpr int TYPES = 6;
+
+// A boss of planes only that asks for animations it has not got and fires a
+// volley of empty directions.
+const char* const BOSS_SCRIPT = "void LOOP()\n{\nDOANIM(7);\nDOANIM(WALK);\nTHIS.Tir = -20;\nTHIS.SAT1.x = sqrt(0 - 1);\n}\n";
 
 TEST(HostileCreatures, FramesStayWithinBudgetAndStateStaysFinite)
 {
@@ -55,8 +64,23 @@ TEST(HostileCreatures, FramesStayWithinBudgetAndStateStaysFinite)
     g_frame_factor = g_delta_t = 1.0f;
     const float sane_start = g_enemies[sane].y;
 
+    g_level.boss = 1;
+    g_boss = Boss{};
+    ASSERT_TRUE(creature_program_compile(g_boss_program, BOSS_SCRIPT, BOSS_HOST_TABLE, BOSS_THIS_TABLE));
+    g_boss.x = g_boss.y = 0.5f;
+    g_boss.zoom = 1.0f;
+    g_boss.NRJ = 10;
+    g_boss.anim = -1;
+    g_boss.anim_frame = -2;
+    g_boss.anim_speed = 0.1f;
+    g_boss.fire_chance = 1000;
+    g_boss_energy_start = 10;
+
     for (int frame = 0; frame < 200; ++frame) {
         creature_frame_budget_reset();
+        const int shots = g_particle_count;
+        boss_phase();
+        EXPECT_EQ(g_particle_count, shots);  // no direction, no shot
         enemy_phase();
         EXPECT_GE(creature_frame_budget_left(), 0);
         if (frame == 0) {
@@ -73,6 +97,14 @@ TEST(HostileCreatures, FramesStayWithinBudgetAndStateStaysFinite)
         EXPECT_TRUE(std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.zoom)) << i;
     }
     EXPECT_TRUE(std::isfinite(g_energy));
+    EXPECT_EQ(g_boss.anim, -1);
+    EXPECT_EQ(g_boss.anim_frame, -2);
+    EXPECT_EQ(g_boss.tir_active, 1);
+    EXPECT_EQ(g_boss.sat1_x, 0.0f);
+    EXPECT_FALSE(g_boss_faulted);
+    g_boss_program.clear();
+    g_boss = Boss{};
+    g_level.boss = 0;
 
     for (int t = 0; t < TYPES; ++t) {
         g_enemy_programs[t].clear();

@@ -11,6 +11,7 @@
 
 #include "game/background_set.h"
 #include "game/bricks.h"
+#include "game/game_state.h"
 #include "game/level_loader.h"
 #include "game/main_description.h"
 #include "tests/game/level_asset_fixture.h"
@@ -41,14 +42,15 @@ struct ReplayCase {
     bool bonus;
     const char* script;
     int result;  // at the end of the replay
+    int warp;    // the level the hidden keys chose, 0 when none
 };
 
 const ReplayCase CASES[] = {
-    {"empty", "", 1, {1.0f}, 800, false, "", 1},
-    {"bands", BANDS_MAP, 7, {1.0f, 2.0f, 0.5f}, 600, false, "", 0},
-    {"bonus_level", "brick a 0 1\nrows 2-6 aaaaaaaaaaaaaaaaaaaa\n", 3, {1.0f}, 800, true, "", 1},
+    {"empty", "", 1, {1.0f}, 800, false, "", 1, 0},
+    {"bands", BANDS_MAP, 7, {1.0f, 2.0f, 0.5f}, 3000, false, "", 0, 0},
+    {"bonus_level", "brick a 0 1\nrows 2-6 aaaaaaaaaaaaaaaaaaaa\n", 3, {1.0f}, 800, true, "", 1, 0},
     {"keys", BANDS_MAP, 7, {1.0f, 2.0f, 0.5f}, 500, false,
-     "200 pause 60\n400 key W\n401 key Q\n402 key Z\n403 key 0\n404 key 1\n405 key 2\n", -2},
+     "200 pause 60\n400 key W\n401 key Q\n402 key Z\n403 key 0\n404 key 1\n405 key 2\n", -2, 12},
 };
 
 std::string read_file(const std::string& path)
@@ -101,6 +103,9 @@ TEST_P(ReplayFixtures, ReplaysTwiceAlikeAndMatchTheStoredTrace)
 
     const ReplayOutcome first = replay(config);
     ASSERT_TRUE(first.loaded);
+    if (c.warp != 0) {
+        EXPECT_EQ(g_level_warp, c.warp);
+    }
     const ReplayOutcome second = replay(config);
     EXPECT_EQ(second.hash, first.hash);
     EXPECT_EQ(second.frame_hashes, first.frame_hashes);

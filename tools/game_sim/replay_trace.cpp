@@ -4,6 +4,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "game/boss.h"
+#include "game/boss_play.h"
+#include "game/enemies.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "game/object_lists.h"
@@ -54,6 +57,10 @@ std::string replay_trace_line(int frame, float factor, int result)
     append(line, " left=%d grid=%016llx", brick_band_count(g_level.cells, 0.0f, 1.0f, 4.0f),
            static_cast<unsigned long long>(grid_hash()));
     append(line, " n=%d,%d,%d,%d", g_particle_count, g_missile_count, g_brick_break_count, g_thunderbolt_count);
+    for (int i = 0; i < g_enemy_count; ++i)
+        append(line, " en=%.9g,%.9g,%d", g_enemies[i].x, g_enemies[i].y, g_enemies[i].pointsdevie);
+    if (boss_present())
+        append(line, " boss=%.9g,%.9g,%d,%d,%d", g_boss.x, g_boss.y, g_boss.NRJ, g_boss.NRJSAT1, g_boss.NRJSAT2);
     return line;
 }
 
