@@ -52,9 +52,12 @@ bool row_in_view(int row)
     return (row + 1) / 30.0f > g_camera_y - BAND_SLACK && row / 30.0f < g_camera_y + g_view_height + BAND_SLACK;
 }
 
+// Opaque, but for the reflections over unbreakable bricks. The blend changes
+// only around a reflection, so that bricks of one picture share a batch.
 void draw_standing_bricks(Renderer& r)
 {
     const SpriteQuad reflection_base = white(REFLECTION_TEXTURE, 0.0f, 0.0f, 0.0f, 1.0f);
+    r.set_state(StateCategory::Blend, BlendCode::Off);
     for (int row = 0; row < GRID_ROWS; ++row) {
         if (!row_in_view(row))
             continue;
@@ -69,7 +72,6 @@ void draw_standing_bricks(Renderer& r)
             const float x = column * GRID_CELL_WIDTH, y = row / 30.0f;
             const float w = f.columns * GRID_CELL_WIDTH, h = f.rows / 30.0f;
             const int frame = brick_damage_frame(g_level_original.cells[index].hits, cell.hits);
-            r.set_state(StateCategory::Blend, BlendCode::Off);
             g_view2d.draw_sprite(brick_sprite(static_cast<int>(type), frame), x, y, w, h);
             if (cell.hits <= HITS_UNBREAKABLE)
                 continue;

@@ -216,9 +216,9 @@ void play_draw_paddle_shadows()
 
 void play_draw_ball_shadows()
 {
+    set_blend(BlendCode::Alpha);
     for (int i = 0; i < g_ball_count; ++i) {
         const Ball& b = g_balls[i];
-        set_blend(BlendCode::Alpha);
         int sprite = 0;
         float s = 1.0f;
         if (!ball_sprite_look(b, &sprite, &s))
@@ -304,13 +304,15 @@ void play_draw_fire_halos()
 
 void play_draw_brick_flashes()
 {
+    if (g_brick_break_count <= 0)
+        return;
+    set_blend(BlendCode::Alpha);
     for (int i = 0; i < g_brick_break_count; ++i) {
         const BrickBreak& f = g_brick_breaks[i];
-        set_blend(BlendCode::Alpha);
         g_view2d.draw_sprite(reflection_quad((50.0f - f.time_left) * 0.05f), f.x, f.y,
                              static_cast<float>(f.width_cells) * 0.025f, static_cast<float>(f.height_cells) / 30.0f);
-        set_blend(BlendCode::Off);
     }
+    set_blend(BlendCode::Off);
 }
 
 void play_draw_capsules()
@@ -349,8 +351,8 @@ void play_draw_capsules()
 
 void play_draw_missiles()
 {
+    set_blend(BlendCode::Alpha);
     for (int i = 0; i < g_missile_count; ++i) {
-        set_blend(BlendCode::Alpha);
         g_view2d.draw_sprite(g_ball_sprites[SPRITE_MISSILE], g_missiles[i].x - 0.01f, g_missiles[i].y - 0.01f, 0.02f,
                              0.025f);
     }
