@@ -5,7 +5,8 @@
 // and the flat look: the play frame's view set-up, background, sparkles,
 // field and the end of the frame, finished with glFinish. BM_PlayFrame runs
 // whole play frames from the same start at a fixed frame factor, sound off.
-// Both report frames per second and the device draw calls of one frame.
+// Both report frames per second and the device draw calls of one frame; the
+// bare frame cycle at the same size shows what clearing and presenting cost.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -233,7 +234,7 @@ void BM_PlayScreenDraw(benchmark::State& state)
         BusyScreen::draw(tilted);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayScreenDraw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayScreenDraw)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_PlayFrame(benchmark::State& state)
 {
@@ -257,6 +258,22 @@ void BM_PlayFrame(benchmark::State& state)
     state.counters["particles"] = benchmark::Counter(particles, benchmark::Counter::kAvgIterations);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PlayFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayFrame)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_BareFrame(benchmark::State& state)
+{
+    if (!renderer_ready()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    for (auto _ : state) {
+        g_renderer.begin_frame();
+        g_renderer.clear();
+        g_renderer.end_frame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BareFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
