@@ -1,7 +1,12 @@
 // The play screen's drawing: the background tiles and the field's layers.
 #pragma once
 
-// The background tiles behind the field.
+// Counts 0..100 on every drawn background and field; the level editor blinks
+// by it.
+extern int g_blink_counter;
+
+// The background tiles behind the field. The caller has set the view.
 void play_draw_background();
-// The field's layers, from the brick shadows to the HUD.
+// The field's layers, from the brick shadows to the HUD. The caller has set
+// the view and the perspective. Ends with the field drawn flat.
 void play_draw_field();
