@@ -5,6 +5,7 @@
 
 #include "engine/view_2d.h"
 #include "game/game_state.h"
+#include "game/render_state_names.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/golden_picture.h"
 
@@ -52,6 +53,17 @@ protected:
         g_renderer.set_perspective();
         g_view2d.set_virtual_size(vw, g_view_height);
         g_view2d.set_origin(origin_x, top);
+    }
+
+    // A plain grey-blue backdrop over the whole target, so that shadows show.
+    static void backdrop_draw()
+    {
+        g_renderer.set_state(StateCategory::Depth, DepthCode::Off);
+        g_renderer.set_state(StateCategory::Stage0Op, StageCode::Off);
+        g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+        g_renderer.draw_quad_2d(0.0f, 0.0f, static_cast<float>(PLAY_PICTURE_W), static_cast<float>(PLAY_PICTURE_H),
+                                0.0f, 0.0f, 1.0f, 1.0f, 0.45f, 0.5f, 0.6f);
+        g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
     }
 
     // Draws one frame after a clear and returns its pixels.
