@@ -6,6 +6,7 @@ int g_code_mode = 0;
 uint8_t g_setting_3d_off = 0;
 uint8_t g_setting_collision = 0;
 int g_paddle_sprite_mode = 0;
+std::string g_level_banner;
 std::string g_start_dir;
 std::string g_personal_dirs[PERSONAL_DIR_COUNT];
 char* g_texts[UI_TEXT_CAPACITY] = {};

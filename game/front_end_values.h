@@ -23,6 +23,10 @@ extern uint8_t g_setting_collision;
 // 1 draws the paddle from its sprites instead of its 3D model.
 extern int g_paddle_sprite_mode;
 
+// The level banner shown as a level starts ("%s %d!" of text 27 and the
+// level number), written by the level start.
+extern std::string g_level_banner;
+
 
 // The working directory at start-up ('/' separators), and the editor's three
 // personal level folders.
