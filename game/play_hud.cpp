@@ -42,12 +42,6 @@ SpriteQuad bar_sprite(float u_right)
     return {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, u_right, 0.3f, BAR_TEXTURE};
 }
 
-// The pixel point of a field point.
-void screen_point(float& x, float& y)
-{
-    g_view2d.to_screen(x, y);
-}
-
 float text_scale(int w)
 {
     return static_cast<float>(w) / 1024.0f;
@@ -55,14 +49,14 @@ float text_scale(int w)
 
 void label_left(BitmapFont& font, float x, float y, const char* text, int w)
 {
-    screen_point(x, y);
+    g_view2d.to_screen(x, y);
     font.draw_text(x, y, text, text_scale(w), 1.0f, 1.0f, 1.0f);
 }
 
 // 70 % of the text lies left of the anchor.
 void label_right(float x, float y, const char* text, int w)
 {
-    screen_point(x, y);
+    g_view2d.to_screen(x, y);
     const float scale = text_scale(w);
     g_font_game.draw_text(x - 0.7f * (static_cast<float>(g_font_game.text_width(text)) * scale), y, text, scale,
                           1.0f, 1.0f, 1.0f);
@@ -125,7 +119,7 @@ void icons_draw(const HudAnchors& a, int w)
     const HudIconColumn column = hud_icon_column(w);
     float x = a.x0;
     float y0 = a.y0 + 0.92f * a.vh;
-    screen_point(x, y0);
+    g_view2d.to_screen(x, y0);
     const float size = static_cast<float>(column.size);
     for (int n = 0; n < count; ++n) {
         r.bind_texture(textures[n]);

@@ -1,7 +1,8 @@
-// Pictures drawn on the offscreen renderer compared with pictures rendered
-// once and checked by eye, kept in tests/game/golden/. GAME_UPDATE_GOLDEN=1
-// writes them anew. Rasteriser versions may move a few edge pixels: at most
-// 0.5 % of the pixels may differ by more than 8.
+// Textures made by tests, and pictures drawn on the offscreen renderer
+// compared with pictures rendered once and checked by eye, kept in
+// tests/game/golden/. GAME_UPDATE_GOLDEN=1 writes them anew. Rasteriser
+// versions may move a few edge pixels: at most 0.5 % of the pixels may differ
+// by more than 8.
 #pragma once
 
 #include "engine/renderer.h"
@@ -35,6 +36,17 @@ inline std::vector<uint8_t> back_buffer_read(int w, int h)
         }
     g_renderer.back_surface->UnlockRect();
     return rgba;
+}
+
+// Texture id, size x size, from colour(x, y, rgba).
+template <typename F>
+void make_texture(int id, int size, F colour)
+{
+    std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
+    g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
 }
 
 // Pixels of a and b (same size) that differ by more than 8 in a channel.

@@ -1,6 +1,6 @@
 // The play screen's drawing on a 640 x 480 offscreen device (the smallest
-// display mode the device offers): the view of the
-// play frame, textures made from pixel functions, and one frame read back.
+// display mode the device offers): the view of the play frame, a backdrop,
+// and one frame read back.
 #pragma once
 
 #include "engine/view_2d.h"
@@ -26,17 +26,6 @@ protected:
     {
         game_state_reset_all();
         GameDeviceFixture::TearDown();
-    }
-
-    // Texture id, size x size, from colour(x, y, rgba).
-    template <typename F>
-    static void make_texture(int id, int size, F colour)
-    {
-        std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
-        g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
     }
 
     // The view the play frame sets: virtual size and origin, then the
