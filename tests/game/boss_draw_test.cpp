@@ -26,18 +26,18 @@ TEST(BossDrawWeights, FlashAndBeamWarning)
         EXPECT_FLOAT_EQ(boss_beam_weight(c.countdown), c.weight) << c.countdown;
 }
 
-// Boss meshes that boss_free releases.
+// A sphere with normals, for boss meshes that boss_free releases.
+Object3D* sphere(float radius, int segments = 12)
+{
+    Object3D* o = new Object3D;
+    o->make_sphere(radius, segments, 0);
+    o->compute_smooth_normals(-1);
+    return o;
+}
+
 class BossMeshes : public ::testing::Test {
 protected:
     void TearDown() override { boss_free(); }
-
-    static Object3D* sphere(float radius)
-    {
-        Object3D* o = new Object3D;
-        o->make_sphere(radius, 12, 0);
-        o->compute_smooth_normals(-1);
-        return o;
-    }
 };
 
 TEST_F(BossMeshes, MorphSourceFollowsTheAnimationState)
@@ -100,14 +100,6 @@ protected:
         g_glow_disc.release();
         g_ring_mesh.release();
         PlayDrawingFixture::TearDown();
-    }
-
-    static Object3D* sphere(float radius, int segments)
-    {
-        Object3D* o = new Object3D;
-        o->make_sphere(radius, segments, 0);
-        o->compute_smooth_normals(-1);
-        return o;
     }
 
     // A planes-only body and two satellites, each with two shapes, textured.

@@ -1,18 +1,10 @@
 // Textures made by tests, and pictures drawn on the offscreen renderer
-// compared with pictures rendered once and checked by eye, kept in
-// tests/game/golden/. GAME_UPDATE_GOLDEN=1 writes them anew. Rasteriser
-// versions may move a few edge pixels: at most 0.5 % of the pixels may differ
-// by more than 8.
+// compared with the golden pictures of tests/game/golden/.
 #pragma once
 
 #include "engine/renderer.h"
-#include "media/png_read.h"
-#include "tools/writers/png_writer.h"
+#include "tests/golden_picture_file.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,32 +41,7 @@ void make_texture(int id, int size, F colour)
     g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
 }
 
-// Pixels of a and b (same size) that differ by more than 8 in a channel.
-inline int pictures_differing_pixels(const std::vector<uint8_t>& a, const uint8_t* b)
-{
-    int off = 0;
-    for (size_t i = 0; i < a.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k)
-            d = std::max(d, std::abs(int(a[i + k]) - int(b[i + k])));
-        off += d > 8;
-    }
-    return off;
-}
-
 inline void golden_picture_check(const char* name, const std::vector<uint8_t>& rgba, int w, int h)
 {
-    ASSERT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
-    const std::string golden = std::string(GAME_SOURCE_DIR) + "/tests/game/golden/" + name;
-    if (std::getenv("GAME_UPDATE_GOLDEN")) {
-        ASSERT_EQ(png_write_file(golden.c_str(), w, h, rgba.data(), PngWriteOptions{}), 0);
-    }
-    Image expected;
-    png_read(golden.c_str(), expected, AlphaMode::Opaque);
-    ASSERT_NE(expected.pixels, nullptr) << golden;
-    ASSERT_EQ(expected.width, w);
-    ASSERT_EQ(expected.height, h);
-    const int off = pictures_differing_pixels(rgba, expected.pixels);
-    image_free(expected);
-    EXPECT_LE(off, w * h / 200) << golden;
+    golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/game/golden/" + name, rgba, w, h);
 }
