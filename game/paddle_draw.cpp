@@ -1,12 +1,12 @@
 // The paddle's slices, layouts and sprite drawing.
 #include "game/paddle_draw.h"
 
+#include "engine/renderer.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/paddle_model.h"
 #include "game/render_state_names.h"
 #include "game/sprite_sheets.h"
-#include "engine/renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ constexpr float WIDE_CAP = 1.0f / 24.0f;
 constexpr float MIDDLE = 7.0f / 120.0f;
 constexpr int SPRITE_GUNS = 12;
 
-using Cuts = float[6];
+using Cuts = float[5];
 
 void slices_cut(SpriteQuad out[5], const SpriteQuad& source, const Cuts& starts, const Cuts& ends)
 {
