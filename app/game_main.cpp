@@ -28,6 +28,7 @@
 #include "game/brick_instances.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types_load.h"
+#include "game/paddle_model.h"
 #include "game/thunder.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
@@ -190,7 +191,7 @@ bool start_up()
     score_settings_load(g_saves_dir.c_str());
     title3d_build();
     enemy_types_load();
-    // paddle_model_load();
+    paddle_model_load();
     render_states_default();
     // The presentation list data/scripts/presentation.txt is read here.
 
@@ -377,7 +378,7 @@ void shut_down(int leave_code)
     backdrop_glow_free();
     script_scratch_free();
     enemy_types_free();
-    // paddle_model_free();
+    paddle_model_free();
     title3d_free();
     g_renderer.delete_all_textures();
     g_renderer.free_video();

@@ -5,6 +5,7 @@
 #include "engine/view_2d.h"
 #include "game/background_set.h"
 #include "game/boss.h"
+#include "game/boss_draw.h"
 #include "game/brick_instances.h"
 #include "game/bricks_draw.h"
 #include "game/enemies.h"
@@ -13,6 +14,7 @@
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
 #include "game/particles.h"
+#include "game/play_hud.h"
 #include "game/play_draw_bricks.h"
 #include "game/play_draw_objects.h"
 #include "game/render_state_names.h"
@@ -91,7 +93,7 @@ void play_draw_field()
     particles_draw();
     r.set_state(StateCategory::Blend, BlendCode::Off);
     if (g_level.boss != 0) {
-        // boss_draw();
+        boss_draw();
     }
     r.set_state(StateCategory::Blend, BlendCode::Additive);
     particle_halos_draw();
@@ -106,8 +108,5 @@ void play_draw_field()
     r.set_state(StateCategory::Blend, BlendCode::Alpha);
     play_draw_rings();
     play_draw_multiplier_banner();
-    // The HUD is drawn flat.
-    g_view2d.perspective = 0;
-    // play_hud_draw();
-    grid_dirty_reset();
+    play_hud_draw();
 }

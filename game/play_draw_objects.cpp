@@ -12,6 +12,7 @@
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_loader.h"
+#include "game/paddle_draw.h"
 #include "game/render_state_names.h"
 #include "game/sprite_sheets.h"
 
@@ -189,27 +190,27 @@ void play_draw_paddle_shadows()
         set_blend(BlendCode::Alpha);
         {
             const PaddleShadow shadow(paddle_look_sprite(g_paddle_look));
-            // paddle_draw_overlay(paddle_look_sprite(g_paddle_look), g_paddle_look_fade, g_paddle.width);
+            paddle_draw_overlay(paddle_look_sprite(g_paddle_look), g_paddle_look_fade, g_paddle.width);
         }
         const PaddleOverlay wide = paddle_wide_overlay();
         {
             const PaddleShadow shadow(wide.sprite);
-            // paddle_draw_overlay_wide(wide.sprite, wide.fade, g_paddle.width);
+            paddle_draw_overlay_wide(wide.sprite, wide.fade, g_paddle.width);
         }
         if (g_ice == 1) {
             const PaddleShadow shadow(SPRITE_ICE);
-            // paddle_draw_overlay_wide(SPRITE_ICE, g_ice_fade, g_paddle.width);
+            paddle_draw_overlay_wide(SPRITE_ICE, g_ice_fade, g_paddle.width);
         }
     }
     if (g_helper_active == 1) {
         set_blend(BlendCode::Alpha);
         {
             const PaddleShadow shadow(0);
-            // helper_paddle_draw_offset(0, 1.0f, 1.0f);
+            helper_paddle_draw_offset(0, 1.0f, 1.0f);
         }
         {
             const PaddleShadow shadow(8);
-            // helper_paddle_draw_wide(8, 1.0f, 1.0f);
+            helper_paddle_draw_wide(8, 1.0f, 1.0f);
         }
     }
 }
@@ -236,19 +237,19 @@ void play_draw_paddle_and_wall()
     if (g_energy > 0.0f) {
         const int previous = g_paddle_look_previous;
         if (previous >= 0 && previous <= 3) {
-            // paddle_draw(paddle_look_sprite(previous), 1.0f - g_paddle_look_fade, w);
+            paddle_draw(paddle_look_sprite(previous), 1.0f - g_paddle_look_fade, w);
             if (previous >= 2) {
-                // paddle_draw_guns(1.0f - g_paddle_look_fade, w);
+                paddle_draw_guns(1.0f - g_paddle_look_fade, w);
             }
         }
-        // paddle_draw(paddle_look_sprite(g_paddle_look), paddle_blink_factor(g_respawn_grace) * g_paddle_look_fade, w);
+        paddle_draw(paddle_look_sprite(g_paddle_look), paddle_blink_factor(g_respawn_grace) * g_paddle_look_fade, w);
         if (g_paddle_look >= 2) {
-            // paddle_draw_guns(paddle_blink_factor(g_respawn_grace) * g_paddle_look_fade, w);
+            paddle_draw_guns(paddle_blink_factor(g_respawn_grace) * g_paddle_look_fade, w);
         }
-        // paddle_draw_shine(5, g_invert_fade, w); paddle_draw_shine(6, g_freeze_fade, w);
-        // paddle_draw_shine(8, (1.0f - g_freeze_fade) * (1.0f - g_invert_fade) * g_paddle_glow_fade * paddle_blink_factor(g_respawn_grace), w);
+        paddle_draw_shine(5, g_invert_fade, w); paddle_draw_shine(6, g_freeze_fade, w);
+        paddle_draw_shine(8, (1.0f - g_freeze_fade) * (1.0f - g_invert_fade) * g_paddle_glow_fade * paddle_blink_factor(g_respawn_grace), w);
         if (g_ice == 1) {
-            // paddle_draw_shine(SPRITE_ICE, g_ice_fade, w);
+            paddle_draw_shine(SPRITE_ICE, g_ice_fade, w);
         }
         g_view2d.draw_sprite_alpha(g_paddle_sprites[SPRITE_GAUGE], g_paddle.x - 0.07f * w,
                                    g_paddle.y + g_paddle.y_offset - 0.02f, 0.14f * w, 0.07f,
@@ -256,7 +257,7 @@ void play_draw_paddle_and_wall()
     }
     if (g_helper_active == 1) {
         set_blend(BlendCode::Alpha);
-        // helper_paddle_draw(13, 1.0f, 1.0f);
+        helper_paddle_draw(13, 1.0f, 1.0f);
     }
     if (wall_frame()) {
         set_blend(BlendCode::Alpha);

@@ -1,6 +1,7 @@
 // Sparkles and 3D bricks of a small level under the play perspective (tilt
 // 30), compared with a picture rendered once and checked by eye: it shows
 // winding, texture-coordinate and blend mistakes that the draw list cannot.
+// GAME_UPDATE_GOLDEN=1 writes the picture anew.
 #include "engine/view_2d.h"
 #include "game/brick_grid.h"
 #include "game/brick_instances.h"
@@ -10,11 +11,13 @@
 #include "game/grid_overlay.h"
 #include "game/render_state_names.h"
 #include "game/sparkles.h"
+#include "media/png_read.h"
 #include "tests/game/brick_fixture.h"
 #include "tests/game/game_device_fixture.h"
-#include "tests/game/golden_picture.h"
 #include "tests/game/game_test_support.h"
+#include "tests/game/golden_picture.h"
 #include "tests/game/level_fixture_folder.h"
+#include "tools/writers/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +40,6 @@ protected:
         g_sparkle_mesh.release();
         game_state_reset_all();
         GameDeviceFixture::TearDown();
-    }
-
-    // A texture of w x h from a pixel function.
-    template <typename F>
-    static void make_texture(int id, int size, F colour)
-    {
-        std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
-        g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
     }
 };
 
@@ -113,9 +105,11 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
     g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
     bricks_draw_3d(0.5f);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = golden_read_back(W, H);
+    const std::vector<uint8_t> rgba = back_buffer_read(W, H);
     g_renderer.end_frame();
-    golden_expect_match("bricks_and_sparkles.png", rgba, W, H);
+    ASSERT_FALSE(rgba.empty());
+
+    golden_picture_check("bricks_and_sparkles.png", rgba, W, H);
 }
 
 } // namespace

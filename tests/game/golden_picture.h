@@ -1,32 +1,26 @@
-// Golden pictures of the game's drawing: the back buffer read back and
-// compared with a picture under tests/game/golden that was checked by eye.
-// GAME_UPDATE_GOLDEN=1 writes the pictures anew.
+// Textures made by tests, and pictures drawn on the offscreen renderer
+// compared with the golden pictures of tests/game/golden/.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "engine/renderer.h"
+#include "tests/golden_picture_file.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/renderer.h"
-#include "media/png_read.h"
-#include "tools/writers/png_writer.h"
-
-// The back buffer as RGBA rows (alpha 255); empty when it cannot be read.
-inline std::vector<uint8_t> golden_read_back(int width, int height)
+// The back buffer as opaque RGBA rows, top first; empty when it cannot be read.
+inline std::vector<uint8_t> back_buffer_read(int w, int h)
 {
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
     D3DLOCKED_RECT locked = {};
     if (FAILED(g_renderer.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         return {};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             uint32_t v;
             std::memcpy(&v, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-            uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * width + x)];
+            uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * w + x)];
             p[0] = static_cast<uint8_t>(v >> 16);
             p[1] = static_cast<uint8_t>(v >> 8);
             p[2] = static_cast<uint8_t>(v);
@@ -36,28 +30,18 @@ inline std::vector<uint8_t> golden_read_back(int width, int height)
     return rgba;
 }
 
-// At most 0.5 % of the pixels may differ by more than 8 in a channel:
-// rasteriser versions move a few edge pixels.
-inline void golden_expect_match(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height)
+// Texture id, size x size, from colour(x, y, rgba).
+template <typename F>
+void make_texture(int id, int size, F colour)
 {
-    ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/game/golden/" + name;
-    if (std::getenv("GAME_UPDATE_GOLDEN")) {
-        ASSERT_EQ(png_write_file(path.c_str(), width, height, rgba.data(), PngWriteOptions{}), 0);
-    }
-    Image expected;
-    png_read(path.c_str(), expected, AlphaMode::Opaque);
-    ASSERT_NE(expected.pixels, nullptr) << path;
-    ASSERT_EQ(expected.width, width);
-    ASSERT_EQ(expected.height, height);
-    int off = 0, max_diff = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k)
-            d = std::max(d, std::abs(int(rgba[i + k]) - int(expected.pixels[i + k])));
-        max_diff = std::max(max_diff, d);
-        off += d > 8;
-    }
-    image_free(expected);
-    EXPECT_LE(off, width * height / 200) << name << ": largest difference " << max_diff;
+    std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
+    g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
+}
+
+inline void golden_picture_check(const char* name, const std::vector<uint8_t>& rgba, int w, int h)
+{
+    golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/game/golden/" + name, rgba, w, h);
 }

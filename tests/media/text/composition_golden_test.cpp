@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "media/png_read.h"
 #include "media/text/composition.h"
+#include "tests/golden_picture_file.h"
 #include "tests/media/text/composition_fixture.h"
 
 namespace {
@@ -47,24 +47,7 @@ TEST_F(CompositionFolder, EveryLayerKindMatchesTheGoldenPicture)
     std::free(picture);
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // alpha carries no meaning
     const std::string golden = std::string(GAME_SOURCE_DIR) + "/tests/media/text/golden/every_layer_kind.png";
-    if (std::getenv("GAME_UPDATE_GOLDEN")) {
-        ASSERT_EQ(png_write_file(golden.c_str(), w, h, rgba.data(), PngWriteOptions{}), 0);
-    }
-    Image expected;
-    png_read(golden.c_str(), expected, AlphaMode::Opaque);
-    ASSERT_NE(expected.pixels, nullptr) << golden;
-    ASSERT_EQ(expected.width, w);
-    ASSERT_EQ(expected.height, h);
-    // Rasteriser versions may move a few edge pixels of the text.
-    int off = 0, max_diff = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(int(rgba[i + k]) - int(expected.pixels[i + k])));
-        max_diff = std::max(max_diff, d);
-        off += d > 8;
-    }
-    image_free(expected);
-    EXPECT_LE(off, w * h / 200) << "largest difference " << max_diff;
+    golden_picture_compare(golden, rgba, w, h);
 }
 
 }  // namespace
