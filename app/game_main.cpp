@@ -7,11 +7,15 @@
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
 #include "app/logo_intro.h"
+#include "app/menu_backdrop.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
+#include "app/presentation_screens.h"
 #include "app/score_record.h"
+#include "app/screen_help.h"
 #include "app/screen_new_game.h"
 #include "app/screen_options.h"
+#include "app/title3d.h"
 #include "app/troubleshooting_page.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
@@ -170,9 +174,12 @@ bool start_up()
     loading_bar_draw(0.05f);
     // The end-of-game messages are built here.
     score_settings_load(g_saves_dir.c_str());
-    // The 3D title, the enemy types and the paddle model are built here.
+    title3d_build();
+    // The enemy types and the paddle model are built here.
     render_states_default();
-    // The presentation list data/scripts/presentation.txt is read here.
+    g_picture_player.set_renderer(&g_renderer);
+    g_picture_player.set_texture_base(220);
+    presentation_load("data/scripts/presentation.txt");
 
     if (g_setting_sound_system == 1) game_sounds_load();
     if (g_setting_sound_system == 1) {
@@ -182,7 +189,7 @@ bool start_up()
     }
     logo_intro_play();
     g_renderer.projection_distance = 768.0f;
-    // The intro pictures play here.
+    presentation_play_intro();
 
     g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     g_renderer.projection_distance = float(int(g_renderer.width) * 768 / 1024);
@@ -220,8 +227,9 @@ bool start_up()
     g_renderer.clear();
     g_renderer.present();
     brick_instances_clear();
-    // The menu backdrop's tiles and glow are made here.
+    backdrop_tiles_build();
     g_game_screen = SCREEN_MAIN_MENU;
+    backdrop_glow_create();
     g_exit_code = 1;
     g_view2d.tilt = 30.0f;
     timer_reset();
@@ -232,28 +240,47 @@ void run_screen(int* leave_code)
 {
     switch (g_game_screen) {
     case SCREEN_MAIN_MENU:
+        backdrop_draw();
+        title3d_draw();
         screen_main_menu();
         break;
     case SCREEN_HIGH_SCORES:
+        backdrop_draw();
         screen_high_scores();
         break;
     case SCREEN_CREDITS:
+        backdrop_draw();
         screen_credits();
         break;
     case SCREEN_NEW_GAME:
+        backdrop_draw();
         screen_new_game();
         break;
     case SCREEN_QUIT_CONFIRM:
+        backdrop_draw();
         screen_quit_confirm();
         break;
     case SCREEN_OPTIONS:
+        backdrop_draw();
         screen_options();
+        break;
+    case SCREEN_HELP:
+        backdrop_draw();
+        screen_help();
+        break;
+    case SCREEN_SCRIPT:
+        backdrop_draw();
+        screen_script();
+        break;
+    case SCREEN_SCRIPT_LIST:
+        backdrop_draw();
+        screen_script_list();
         break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
     default:
-        // Play, help, the editor and the script screens run here.
+        // Play and the editor run here.
         break;
     }
 }
@@ -341,13 +368,16 @@ int main_loop()
 
 void shut_down(int leave_code)
 {
-    // The closing presentation plays here.
+    presentation_play_exit();
+    presentation_free();
     if (leave_code != 2) config_write();
     highscores_save();
     if (g_setting_sound_system == 1) game_sounds_free();
     for (BitmapFont* font : {&g_font_game, &g_font_big, &g_font_menu0, &g_font_menu1, &g_font_file, &g_font_main})
         font->release_textures();
     brick_instances_free();
+    backdrop_glow_free();
+    title3d_free();
     g_renderer.delete_all_textures();
     g_renderer.free_video();
     score_sender_stop(2000);
