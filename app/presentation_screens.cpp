@@ -127,8 +127,8 @@ void presentation_free()
 
 void presentation_play_intro()
 {
-    if (g_quit_received) return;
-    for (int i = 0; i < g_presentation_picture_count;) {
+    // A quit met before the intro skips the pictures.
+    for (int i = 0; !g_quit_received && i < g_presentation_picture_count;) {
         if (g_renderer.begin_frame()) {
             g_renderer.clear();
             i += g_picture_player.draw(g_presentation_pictures[i]);

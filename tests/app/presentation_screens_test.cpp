@@ -148,6 +148,41 @@ TEST_F(Presentation, CompositionsNameTheirPicturesInTheListedFolder)
     EXPECT_EQ(first.pixels[(500 * 800 + 700) * 3 + 1], 0);
 }
 
+TEST_F(Presentation, IntroPicturesEndOnEscapeOrAQuitAndAreFreed)
+{
+    write_colour_picture(fixture_path("data/p0.png"), 0, 255, 0);
+    write_colour_picture(fixture_path("data/p1.png"), 0, 0, 255);
+    list("2" + picture_names(2));
+    const struct {
+        const char* way;
+        void (*action)(int frame);
+        int frames;
+        int quit_left;  // the quit is there again for the screen loop
+    } ways[] = {
+        {"Escape", [](int frame) { g_keys[VK_ESCAPE] = frame == 3 ? 1 : 0; }, 3, 0},
+        {"quit", [](int frame) {
+             if (frame == 2) PostQuitMessage(0);
+         }, 2, 1},
+    };
+    for (const auto& w : ways) {
+        presentation_load("data/scripts/presentation.txt");
+        g_hook_frames = 0;
+        g_hook_action = w.action;
+        presentation_play_intro();
+        EXPECT_EQ(g_hook_frames, w.frames) << w.way;
+        EXPECT_EQ(g_keys[VK_ESCAPE], 0) << w.way;
+        EXPECT_EQ(app_pump_message() == 0 ? 1 : 0, w.quit_left) << w.way;
+        for (const ScreenPicture& picture : g_presentation_pictures) EXPECT_EQ(picture.pixels, nullptr) << w.way;
+    }
+    presentation_load("data/scripts/presentation.txt");
+    g_hook_frames = 0;
+    g_quit_received = 1;  // a quit met before the intro: no pictures
+    presentation_play_intro();
+    g_quit_received = 0;
+    EXPECT_EQ(g_hook_frames, 0);
+    for (const ScreenPicture& picture : g_presentation_pictures) EXPECT_EQ(picture.pixels, nullptr);
+}
+
 class ExitScreen : public Presentation {
 protected:
     void SetUp() override
