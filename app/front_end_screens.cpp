@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "app/game_main.h"
+#include "app/menu_backdrop.h"
 #include "app/menu_items.h"
+#include "app/presentation_screens.h"
 #include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
@@ -19,9 +21,30 @@
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
 
+ScreenPicture g_script_list[SCRIPT_LIST_CAPACITY];
+int g_script_list_count = 0;
+int g_script_list_index = 0;
+
 namespace {
 
 constexpr int FIRST_CREDITS_TEXT = 97;
+constexpr float SCRIPT_ALPHA = 0.85f;
+
+// One frame of a picture seen through the backdrop; 1 when it finished.
+int script_picture_draw(ScreenPicture& picture)
+{
+    g_picture_player.alpha = SCRIPT_ALPHA;
+    const int finished = g_picture_player.draw(picture);
+    g_picture_player.alpha = 1.0f;
+    return finished;
+}
+
+// Ready to play again from the start.
+void picture_rewind(ScreenPicture& picture)
+{
+    picture.phase = 0.0f;
+    picture.tiles_uploaded = 0;
+}
 
 enum class Answer { None, Yes, No };
 
@@ -64,7 +87,7 @@ void quit_game_dialog()
         g_game_screen = SCREEN_MAIN_MENU;
         g_cursor_captured = 0;
         if (g_setting_sound_system == 1) music_request_song(SONG_MENU);
-        // The menu backdrop's tiles are built here.
+        backdrop_tiles_build();
         brick_meshes_free();
         phong_reload("data/gfx/divers/PHONG.PNG");
         g_all_done_countdown = 0;
@@ -137,3 +160,26 @@ void screen_high_scores()
 }
 
 void media_removed_draw() { menu_title_centred(ui_text(55), float(g_renderer.height) / 2); }
+
+void screen_script()
+{
+    ScreenPicture& composition = g_presentation_compositions[1];
+    if (!composition.pixels) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        return;
+    }
+    if (!script_picture_draw(composition)) return;
+    picture_rewind(composition);
+    g_game_screen = SCREEN_MAIN_MENU;
+}
+
+void screen_script_list()
+{
+    if (g_script_list_index < g_script_list_count && g_script_list_index < SCRIPT_LIST_CAPACITY) {
+        g_script_list_index += script_picture_draw(g_script_list[g_script_list_index]);
+        if (g_script_list_index < g_script_list_count) return;
+    }
+    g_script_list_index = 0;
+    for (ScreenPicture& picture : g_script_list) picture_rewind(picture);
+    g_game_screen = SCREEN_MAIN_MENU;
+}

@@ -7,16 +7,18 @@
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
 #include "app/logo_intro.h"
+#include "app/menu_backdrop.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
+#include "app/presentation_screens.h"
 #include "app/score_record.h"
+#include "app/screen_help.h"
 #include "app/screen_new_game.h"
 #include "app/screen_options.h"
+#include "app/title3d.h"
 #include "app/troubleshooting_page.h"
 #include "app/end_message.h"
-#include "app/menu_backdrop.h"
 #include "app/play_control.h"
-#include "app/title3d.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
@@ -193,7 +195,9 @@ bool start_up()
     enemy_types_load();
     paddle_model_load();
     render_states_default();
-    // The presentation list data/scripts/presentation.txt is read here.
+    g_picture_player.set_renderer(&g_renderer);
+    g_picture_player.set_texture_base(220);
+    presentation_load("data/scripts/presentation.txt");
 
     if (g_setting_sound_system == 1) game_sounds_load();
     if (g_setting_sound_system == 1) {
@@ -203,7 +207,7 @@ bool start_up()
     }
     logo_intro_play();
     g_renderer.projection_distance = 768.0f;
-    // The intro pictures play here.
+    presentation_play_intro();
 
     g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     g_renderer.projection_distance = float(int(g_renderer.width) * 768 / 1024);
@@ -249,31 +253,50 @@ void run_screen(int* leave_code)
 {
     switch (g_game_screen) {
     case SCREEN_MAIN_MENU:
+        backdrop_draw();
+        title3d_draw();
         screen_main_menu();
         break;
     case SCREEN_HIGH_SCORES:
+        backdrop_draw();
         screen_high_scores();
         break;
     case SCREEN_CREDITS:
+        backdrop_draw();
         screen_credits();
         break;
     case SCREEN_NEW_GAME:
+        backdrop_draw();
         screen_new_game();
         break;
     case SCREEN_QUIT_CONFIRM:
+        backdrop_draw();
         screen_quit_confirm();
         break;
     case SCREEN_OPTIONS:
+        backdrop_draw();
         screen_options();
         break;
     case SCREEN_PLAY:
         play_control_frame();
         break;
+    case SCREEN_HELP:
+        backdrop_draw();
+        screen_help();
+        break;
+    case SCREEN_SCRIPT:
+        backdrop_draw();
+        screen_script();
+        break;
+    case SCREEN_SCRIPT_LIST:
+        backdrop_draw();
+        screen_script_list();
+        break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
     default:
-        // Help, the editor (editor_frame) and the script screens run here.
+        // The editor runs here.
         break;
     }
 }
@@ -368,7 +391,8 @@ int main_loop()
 
 void shut_down(int leave_code)
 {
-    // The closing presentation plays here.
+    presentation_play_exit();
+    presentation_free();
     if (leave_code != 2) config_write();
     highscores_save();
     if (g_setting_sound_system == 1) game_sounds_free();

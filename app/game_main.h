@@ -27,8 +27,9 @@ extern char g_game_name[512];
 extern char g_sub_title[512];
 
 // Test-only: called once per iteration of the screen loop, after the
-// message and before the frame, and between two frames of the logo intro;
-// null in the program.
+// message and before the frame, between two frames of the logo intro and of
+// the intro pictures, and once per frame of the exit screen; null in the
+// program.
 extern void (*g_screen_loop_frame_hook)();
 
 // Runs the game from start-up to shutdown; the working directory is the

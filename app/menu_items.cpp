@@ -1,6 +1,7 @@
 #include "app/menu_items.h"
 
 #include "app/game_main.h"
+#include "app/screen_help.h"
 #include "app/screen_options.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
@@ -82,7 +83,8 @@ void screen_main_menu()
         break;
     case 2:
         g_game_screen = SCREEN_HELP;
-        // The help screen's models are loaded and its scroll set to 0 here.
+        help_models_load();
+        g_help_scroll = 0.0f;
         break;
     case 3:
         g_game_screen = SCREEN_OPTIONS;

@@ -4,6 +4,7 @@
 
 #include "app/game_main.h"
 #include "app/menu_items.h"
+#include "app/presentation_screens.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/render_state_names.h"
@@ -70,7 +71,7 @@ void leave()
         g_renderer.end_frame();
         g_renderer.present();
         g_renderer.begin_frame();
-        // The compositions are rendered again at the new size here.
+        presentation_reload("data/scripts/presentation.txt");
     }
     g_game_screen = SCREEN_MAIN_MENU;
 }

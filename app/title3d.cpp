@@ -184,6 +184,8 @@ void title3d_draw()
     if (g_title_containers[1])
         text_env_container_draw(r, *g_title_containers[1]);
     r.set_state(StateCategory::Depth, DepthCode::Off);
+    // Back to the winding every 2D quad of the screens is drawn with.
+    r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     g_title_phase = title3d_next_phase(g_title_phase, timer_frame_factor());
 }
 

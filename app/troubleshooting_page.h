@@ -12,6 +12,10 @@ const char* display_adapter_name();
 // The text with & < > " written as HTML entities.
 std::string html_escaped(const char* text);
 
+// The page naming the adapter by `description` (HTML-escaped), with the link
+// addresses of data/html.ini.
+std::string troubleshooting_page_text(const char* description);
+
 // Writes the page with the adapter's description (HTML-escaped) to path;
 // 0, or -1 when the file cannot be written.
 int troubleshooting_write(const char* path);

@@ -124,12 +124,13 @@ TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
         EXPECT_GT(glyph.r, 200) << "line " << k;
         EXPECT_LT(glyph.g, 50) << "line " << k;
     }
-    EXPECT_LT(tga_pixel(tga, 800, 600, 397, 300 + int(7 * line + line / 2)).r, 50);
+    // Below the menu, the backdrop's glow: light, not red.
+    EXPECT_GT(tga_pixel(tga, 800, 600, 397, 300 + int(7 * line + line / 2)).g, 150);
     // The cursor: a blue quad of 800 / 32 = 25 pixels at the mouse.
     const Rgb cursor = tga_pixel(tga, 800, 600, 112, 112);
     EXPECT_GT(cursor.b, 200);
     EXPECT_LT(cursor.r, 50);
-    EXPECT_LT(tga_pixel(tga, 800, 600, 130, 112).b, 50);
+    EXPECT_GT(tga_pixel(tga, 800, 600, 130, 112).r, 150);
 }
 
 TEST_F(GameProgram, QuitMessageEndsWithSettingsWritten)

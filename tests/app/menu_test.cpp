@@ -10,6 +10,7 @@
 #include "app/front_end_screens.h"
 #include "app/game_main.h"
 #include "app/menu_items.h"
+#include "app/presentation_screens.h"
 #include "app/screen_new_game.h"
 #include "app/screen_options.h"
 #include "engine/renderer.h"
@@ -26,6 +27,7 @@
 #include "platform/window/win_keys.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/media/text/composition_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
 
 namespace {
@@ -331,6 +333,12 @@ protected:
 
 TEST_F(OptionsScreen, ModeChangesTakeEffectOnlyOnLeaving)
 {
+    const std::vector<uint8_t> red = utf16_file(u"COMPOSITION\n{\nCARREDEGRADE=COULEUR(200,0,0) (0,0) (1280,1024)\n}\nEND\n");
+    game_data::write_text(scratch_.path() + "/data/c.txt", std::string(red.begin(), red.end()));
+    game_data::write_text(scratch_.path() + "/data/scripts/presentation.txt", "0 data data/c.txt data/c.txt data/c.txt");
+    g_picture_player.set_renderer(&g_renderer);
+    presentation_load("data/scripts/presentation.txt");
+    ASSERT_EQ(g_presentation_compositions[2].width, 1024);
     d3d9_trace_enable(true);
     click(0);
     EXPECT_EQ(g_setting_resolution, 3);
@@ -347,6 +355,9 @@ TEST_F(OptionsScreen, ModeChangesTakeEffectOnlyOnLeaving)
     EXPECT_GE(device_makes(), 1);
     EXPECT_EQ(g_renderer.width, 800);
     EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    for (const ScreenPicture& composition : g_presentation_compositions) EXPECT_EQ(composition.width, 800);
+    presentation_free();
+    composition_set_design(1280, 1024, ".");
 }
 
 TEST_F(OptionsScreen, VerticalSyncResetsAtOnceOnlyInTheEntryMode)

@@ -72,20 +72,50 @@ TEST_F(PageOpener, UriEscapesBytesOutsideThePathAlphabet)
     EXPECT_EQ(g_opened.back(), "file://" + scratch_.path() + "/html/a%20b%25%E9.html");
 }
 
-TEST(TroubleshootingPage, NamesTheAdapterTwiceEscaped)
+TEST(TroubleshootingPage, TemplateKeepsItsSizeAndNamesTheAdapterTwiceEscaped)
 {
     ScratchFolder scratch;
+    scratch.enter();  // no data/html.ini: the default addresses
+    struct Case {
+        const char* description;
+        const char* shown;
+    };
+    const Case cases[] = {{"", ""}, {"PCI 0x10de:0x1c82", "PCI 0x10de:0x1c82"}, {"A<&>\"B", "A&lt;&amp;&gt;&quot;B"}};
+    for (const Case& c : cases) {
+        const std::string page = troubleshooting_page_text(c.description);
+        const std::string shown = std::string("<i>") + c.shown + "</i>";
+        EXPECT_EQ(page.size(), 2897 - 4 + 2 * std::string(c.shown).size()) << c.description;
+        const size_t first = page.find(shown);
+        ASSERT_NE(first, std::string::npos) << c.description;
+        EXPECT_NE(page.find(shown, first + 1), std::string::npos) << c.description;
+        EXPECT_EQ(page.find("%s"), std::string::npos);
+    }
+    const std::string page = troubleshooting_page_text("x");
+    EXPECT_NE(page.find("Trouble Shooting /  R&eacute;solution des probl&egrave;mes"), std::string::npos);
+    EXPECT_NE(page.find("graphic card. <br>"), std::string::npos);
+    EXPECT_NE(page.find("(KYRO&#8482; series)"), std::string::npos);
+
     const std::string path = scratch.path() + "/troubleshooting.html";
     ASSERT_EQ(troubleshooting_write(path.c_str()), 0);
-    const std::string page = file_bytes(path);
-    const std::string adapter = display_adapter_name();
-    EXPECT_LE(adapter.size(), 127u);
-    const std::string shown = "<i>" + adapter + "</i>";
-    const size_t first = page.find(shown);
-    ASSERT_NE(first, std::string::npos) << page;
-    EXPECT_NE(page.find(shown, first + 1), std::string::npos);
+    const std::string adapter = html_escaped(display_adapter_name());
+    EXPECT_LE(std::string(display_adapter_name()).size(), 127u);
+    EXPECT_EQ(file_bytes(path), troubleshooting_page_text(display_adapter_name()));
+    EXPECT_EQ(file_bytes(path).size(), 2897 - 4 + 2 * adapter.size());
     EXPECT_EQ(troubleshooting_write((scratch.path() + "/no/such/folder/t.html").c_str()), -1);
-    EXPECT_EQ(html_escaped("A<&>\"B"), "A&lt;&amp;&gt;&quot;B");
+}
+
+TEST(TroubleshootingPage, LinkAddressesComeFromTheSettings)
+{
+    ScratchFolder scratch;
+    scratch.write("data/html.ini", "[Html]\r\nFileName=index.html\r\n[TroubleShooting]\r\n"
+                                   "Link1=https://one.example/\r\nLink6=https://six.example/?a=1&b=\"2\"\r\n");
+    scratch.enter();
+    const std::string page = troubleshooting_page_text("card");
+    EXPECT_NE(page.find("<a href=\"https://one.example/\"> https://one.example/ </a>"), std::string::npos);
+    const std::string six = "https://six.example/?a=1&amp;b=&quot;2&quot;";
+    EXPECT_NE(page.find("<a href=\"" + six + "\"> " + six + " </a>"), std::string::npos);
+    EXPECT_EQ(page.find("nvidia"), std::string::npos);
+    EXPECT_NE(page.find("https://www.amd.com/en/support"), std::string::npos);  // Link2 keeps its default
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // real key events.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,6 +24,44 @@
 #include "tests/platform/window/xvfb_session.h"
 
 namespace {
+
+// Asks the top-level window named `name` to close, as a window manager does
+// when the user closes it; false when no such window is shown.
+bool x11_close_window(const std::string& display_name, const char* name)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !sent; i++) {
+            char* window_name = nullptr;
+            if (!XFetchName(display, children[i], &window_name) || !window_name) continue;
+            if (std::string(window_name) == name) {
+                XEvent event = {};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = children[i];
+                event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                event.xclient.format = 32;
+                event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+                event.xclient.data.l[1] = CurrentTime;
+                sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+            }
+            XFree(window_name);
+        }
+        if (children) XFree(children);
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
+// Settings by position with odd key words; the saves at exit write them
+// again with the right ones.
+constexpr const char* ODD_CONFIG = "a 1 b 1 c 1 d 1 e 4 f 0 g 1 h 0 i 1";
+constexpr const char* ODD_CONFIG_REWRITTEN =
+    "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 4\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
+    "COLLISION 0\r\nZAVRO_MANIAC 1\r\n";
 
 constexpr const char* FIRST_RUN_CONFIG =
     "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 10\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
@@ -39,6 +80,10 @@ protected:
         if (child_ > 0) {
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
+        }
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
         }
     }
 
@@ -93,9 +138,60 @@ protected:
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
 
+    // A private X server for the program; false (the test is skipped) when
+    // Xvfb or xdotool cannot be had here.
+    bool x_server_start()
+    {
+        if (!on_path("Xvfb") || !on_path("xdotool")) return false;
+        server_ = xvfb_start(&display_);
+        if (server_ <= 0) return false;
+        setenv("DISPLAY", display_.c_str(), 1);
+        return true;
+    }
+    // Leak checks stay with the offscreen runs: the X libraries leave blocks
+    // from modules they unload, whose stacks cannot be told apart.
+    void start_in_x() { start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"}); }
+    // Waits until the game's window is shown.
+    bool window_shown(int seconds = 120)
+    {
+        if (!wait_for(game_ + "/Games/Captures", seconds)) return false;
+        for (int waited = 0; waited < seconds * 10; waited++) {
+            if (run_xdotool({"search", "--name", "^3D Orvinax$"}) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // The program's exit code; a program still running then is killed
+    // before its X server ends.
+    int exit_code_then_stop_x(int seconds = 120)
+    {
+        const int code = wait_exit(seconds);
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+        server_ = -1;
+        return code;
+    }
+    // F9 until the screenshot comes: the screen loop runs. Without a window
+    // manager the keyboard follows the pointer.
+    bool screenshot_taken()
+    {
+        run_xdotool({"mousemove", "512", "100"});
+        for (int attempt = 0; attempt < 60; attempt++) {
+            run_xdotool({"key", "F9"});
+            if (wait_for(game_ + "/Games/Captures/screenshot0000.tga", 2)) return true;
+        }
+        return false;
+    }
+
     ScratchFolder scratch_;
-    std::string game_, stderr_path_;
+    std::string game_, stderr_path_, display_;
     pid_t child_ = -1;
+    pid_t server_ = -1;
 };
 
 TEST_F(RealProgram, MissingDataExitsTwoNamingTheFolders)
@@ -113,7 +209,7 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
 {
     // Settings by position with odd key words, and score names with bytes
     // after their end: both come back rewritten only by the saves at exit.
-    game_data::write_text(saves() + "config.txt", "a 1 b 1 c 1 d 1 e 4 f 0 g 1 h 0 i 1");
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
     highscores_reset();
     std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
     highscores_to_bytes(g_high_scores, scores.data());
@@ -125,9 +221,7 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kill(child_, SIGTERM);
     EXPECT_EQ(wait_exit(), 0) << file_bytes(stderr_path_);
-    EXPECT_EQ(file_bytes(saves() + "config.txt"),
-              "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 4\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
-              "COLLISION 0\r\nZAVRO_MANIAC 1\r\n");
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
     const std::string saved = file_bytes(saves() + "highscores.dat");
     ASSERT_EQ(saved.size(), HIGH_SCORE_FILE_BYTES);
     EXPECT_EQ(saved[4 + 100], '\0');
@@ -191,6 +285,79 @@ TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
     const size_t at = 18 + (size_t(600 - 1 - (300 + 7)) * 800 + 397) * 3;
     EXPECT_GT(uint8_t(tga[at + 2]), 200);
     EXPECT_LT(uint8_t(tga[at + 1]), 50);
+}
+
+// The 3D title's fixtures: DejaVu Sans Bold as the title font and a red
+// title map. False when the font is not installed.
+bool title_fixture(const std::string& game)
+{
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!std::filesystem::exists(font)) return false;
+    std::filesystem::copy_file(font, game + "/data/gfx/fontes/qev.fnt");
+    game_data::write_picture(game + "/data/gfx/logo/titlemap.png", 64, 64, 255, 0, 0);
+    game_data::write_picture(game + "/data/gfx/fontes/chrome.png", 64, 64, 255, 0, 0);
+    game_data::write_picture(game + "/data/gfx/fontes/logo.png", 64, 64, 255, 0, 0);
+    return true;
+}
+
+TEST_F(RealProgram, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
+{
+    if (!title_fixture(game_)) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    run_xdotool({"mousemove", "512", "100"});
+    run_xdotool({"key", "Escape"});
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    // Escape on the menu, then Escape on the confirmation: the program ends.
+    run_xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    run_xdotool({"key", "Escape"});
+    EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG);  // leave code 2 writes no settings
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+
+    const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
+    ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
+    const auto pixel = [&](int x, int y) {
+        const size_t at = 18 + (size_t(600 - 1 - y) * 800 + x) * 3;
+        return std::array<int, 3>{uint8_t(tga[at + 2]), uint8_t(tga[at + 1]), uint8_t(tga[at])};
+    };
+    // The backdrop lights the whole screen, corners included.
+    for (const auto& corner : {pixel(2, 2), pixel(797, 2), pixel(2, 597), pixel(797, 597)})
+        EXPECT_GT(corner[0] + corner[1] + corner[2], 60);
+    // The menu's first line: red glyphs at h / 2, left of the centre.
+    EXPECT_GT(pixel(397, 307)[0], 200);
+    EXPECT_LT(pixel(397, 307)[1], 60);
+    // The title's red letter faces, away from the menu lines.
+    int title = 0;
+    for (int y = 0; y < 600; y++)
+        for (int x = 0; x < 800; x++) {
+            if (x > 370 && x < 430 && y > 290 && y < 430) continue;
+            const auto p = pixel(x, y);
+            title += p[0] > 150 && p[1] < 90 && p[2] < 90;
+        }
+    EXPECT_GT(title, 200);
+}
+
+TEST_F(RealProgram, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    // The intro runs for some seconds after the start-up.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(x11_close_window(display_, "3D Orvinax"));
+    EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
+    // Leave code 1: the settings and the scores are written; no screen of
+    // the menu ran, so nothing was captured.
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+    EXPECT_FALSE(std::filesystem::exists(game_ + "/Games/Captures/screenshot0000.tga"));
+    EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
 }
 
 }  // namespace
