@@ -7,6 +7,7 @@
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
 #include "app/logo_intro.h"
+#include "app/menu_backdrop.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
 #include "app/score_record.h"
@@ -22,6 +23,8 @@
 #include "game/game_paths.h"
 #include "game/game_picture.h"
 #include "game/brick_instances.h"
+#include "game/editor_description.h"
+#include "game/editor_screen.h"
 #include "game/effect_meshes.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
@@ -147,7 +150,7 @@ bool start_up()
     highscores_load();
     language_load(g_setting_language);
     std::snprintf(g_player_name, sizeof g_player_name, "%s", ui_text(58));
-    // The level editor's description file data/scripts/EDITEUR.TXT is read here.
+    editor_description_read(EDITOR_DESCRIPTION_PATH);
 
     const DisplayMode mode = DISPLAY_MODES[g_setting_resolution];
     g_renderer.set_window(g_hwnd);
@@ -249,6 +252,14 @@ void run_screen(int* leave_code)
     case SCREEN_OPTIONS:
         screen_options();
         break;
+    case SCREEN_LEVEL_EDITOR:
+        g_view2d.perspective = 0;
+        backdrop_draw();
+        if (editor_frame() == 1) {
+            editor_resources_free();
+            g_game_screen = SCREEN_MAIN_MENU;
+        }
+        break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
@@ -286,6 +297,10 @@ void escape_handle()
     case SCREEN_CREDITS:
     case SCREEN_NEW_GAME:
     case SCREEN_QUIT_CONFIRM:
+        g_game_screen = SCREEN_MAIN_MENU;
+        break;
+    case SCREEN_LEVEL_EDITOR:
+        editor_resources_free();
         g_game_screen = SCREEN_MAIN_MENU;
         break;
     default:

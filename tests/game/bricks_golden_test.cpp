@@ -11,12 +11,11 @@
 #include "game/grid_overlay.h"
 #include "game/render_state_names.h"
 #include "game/sparkles.h"
-#include "media/png_read.h"
 #include "tests/game/brick_fixture.h"
 #include "tests/game/game_device_fixture.h"
+#include "tests/game/golden_picture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/level_fixture_folder.h"
-#include "tools/writers/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -50,26 +49,6 @@ protected:
             for (int x = 0; x < size; ++x)
                 colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
         g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
-    }
-
-    static std::vector<uint8_t> read_back()
-    {
-        std::vector<uint8_t> rgba(static_cast<size_t>(W) * H * 4);
-        D3DLOCKED_RECT locked = {};
-        if (FAILED(g_renderer.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-            return {};
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                uint32_t v;
-                memcpy(&v, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-                uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * W + x)];
-                p[0] = static_cast<uint8_t>(v >> 16);
-                p[1] = static_cast<uint8_t>(v >> 8);
-                p[2] = static_cast<uint8_t>(v);
-                p[3] = 255;
-            }
-        g_renderer.back_surface->UnlockRect();
-        return rgba;
     }
 };
 
@@ -135,30 +114,9 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
     g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
     bricks_draw_3d(0.5f);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = read_back();
+    const std::vector<uint8_t> rgba = golden_read_back(W, H);
     g_renderer.end_frame();
-    ASSERT_FALSE(rgba.empty());
-
-    const std::string golden = std::string(GAME_SOURCE_DIR) + "/tests/game/golden/bricks_and_sparkles.png";
-    if (std::getenv("GAME_UPDATE_GOLDEN")) {
-        ASSERT_EQ(png_write_file(golden.c_str(), W, H, rgba.data(), PngWriteOptions{}), 0);
-    }
-    Image expected;
-    png_read(golden.c_str(), expected, AlphaMode::Opaque);
-    ASSERT_NE(expected.pixels, nullptr) << golden;
-    ASSERT_EQ(expected.width, W);
-    ASSERT_EQ(expected.height, H);
-    // Rasteriser versions may move a few edge pixels.
-    int off = 0, max_diff = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k)
-            d = std::max(d, std::abs(int(rgba[i + k]) - int(expected.pixels[i + k])));
-        max_diff = std::max(max_diff, d);
-        off += d > 8;
-    }
-    image_free(expected);
-    EXPECT_LE(off, W * H / 200) << "largest difference " << max_diff;
+    golden_compare("bricks_and_sparkles.png", rgba, W, H);
 }
 
 } // namespace
