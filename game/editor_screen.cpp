@@ -166,7 +166,8 @@ void brick_step(int step)
 
 void boss_step(int step)
 {
-    const int boss = std::clamp(g_editor_boss + step, 0, std::max(g_boss_count, 0));
+    // A loaded level may name a boss past the count: the step brings it back.
+    const int boss = int(std::clamp<long long>(1LL * g_editor_boss + step, 0, std::max(g_boss_count, 0)));
     if (boss == g_editor_boss) return;
     g_editor_boss = boss;
     editor_boss_show(boss);
@@ -430,4 +431,6 @@ void editor_resources_free()
     for (int n = 0; n < g_tile_count; n++) r.delete_texture(TILE_TEXTURE_BASE + n);
     grid_overlay_free();
     editor_boss_show(0);
+    // Bricks that play adds gain hits again.
+    g_editor_place_held = 0;
 }

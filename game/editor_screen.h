@@ -7,7 +7,8 @@
 void editor_resources_load();
 // One frame: input, editing and drawing. 1 when the quit button was clicked.
 int editor_frame();
-// Deletes the editor's textures, frees the overlay buffers and the shown boss.
+// Deletes the editor's textures, frees the overlay buffers and the shown boss,
+// and lets go of the place button.
 void editor_resources_free();
 
 // Frees the boss shown in the editor, then loads boss n when n > 0; whether

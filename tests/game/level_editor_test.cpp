@@ -15,6 +15,7 @@
 #include "game/editor_widgets.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types.h"
+#include "game/enemy_types_load.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
@@ -23,6 +24,7 @@
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/game/creature_model_files.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/golden_picture.h"
@@ -110,6 +112,7 @@ protected:
     void TearDown() override
     {
         editor_resources_free();
+        enemy_types_free();
         brick_meshes_free();
         g_shadow_disc.release();
         g_glow_disc.release();
@@ -459,6 +462,54 @@ TEST_F(LevelEditor, RoundTripThroughTheDialogs)
     EXPECT_EQ(g_editor_spawn, 2) << "the spawn after the last, kept inside the list";
 
     EXPECT_EQ(click(button(QUIT_Y)), 1);
+}
+
+TEST_F(LevelEditor, ScrollingFollowsKeysAndWheelWithinTheField)
+{
+    g_keys[VK_UP] = 1;
+    for (int i = 0; i < 3; i++) frame({600, 470});
+    g_keys[VK_UP] = 0;
+    EXPECT_FLOAT_EQ(g_camera_y, -0.05f);
+    g_keys[VK_DOWN] = 1;
+    for (int i = 0; i < 10; i++) frame({600, 470});
+    g_keys[VK_DOWN] = 0;
+    EXPECT_NEAR(g_camera_y, 0.05f, 1e-5f);
+    g_mouse_wheel = 1;  // towards the user: down, slowing by 0.97 a frame
+    frame({600, 470});
+    EXPECT_NEAR(g_camera_y, 0.06f, 1e-5f);
+    frame({600, 470});
+    EXPECT_NEAR(g_camera_y, 0.06f + 0.0097f, 1e-5f);
+    g_camera_y = 2.44f;
+    g_mouse_wheel = 1;
+    for (int i = 0; i < 5; i++) frame({600, 470});
+    EXPECT_FLOAT_EQ(g_camera_y, 2.45f);
+    EXPECT_FLOAT_EQ(g_view_height, 1.55f);
+    EXPECT_EQ(g_view2d.perspective, 0) << "the editor draws the field flat";
+}
+
+TEST_F(LevelEditor, SpawnsShowAMarkerEachAndAPreviewOfEachUsableType)
+{
+    const std::vector<ModelVertex> triangle = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+    folder.write("plane.3d", creature_bytes_text(mesh3d_file(triangle, {{{0, 1, 2}, 0, 0}})));
+    folder.write("t0.txt", "BUIBUIDEF\r\n{\r\nOBJET3D_0=\"plane.3d\"\r\nOBJET3D_1=\"plane.3d\"\r\n}\r\n"
+                           "PROG\r\n{\r\nvoid LOOP()\r\n{\r\n}\r\n}\r\n");
+    enemy_type_load(0, "t0.txt");
+    ASSERT_TRUE(enemy_type_usable(0));
+    for (int type : {0, 1, 40, -2, 0}) {
+        g_level.spawns[g_level.spawn_count++] = EnemySpawn{0.5f, 0.5f, 0.0f, 0.0f, type};
+    }
+    ASSERT_TRUE(g_renderer.begin_frame());
+    editor_view_set();
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    editor_draw_spawn_markers();
+    const int markers = trace_count("DrawIndexedPrimitive");
+    editor_draw_spawn_previews();
+    const int previews = trace_count("DrawIndexedPrimitive") - markers;
+    d3d9_trace_enable(false);
+    g_renderer.end_frame();
+    EXPECT_EQ(markers, 5);
+    EXPECT_EQ(previews, 2) << "spawns of unusable or unknown types show no preview";
 }
 
 TEST_F(LevelEditor, PaletteAndPlacementNeedATypeInUse)
