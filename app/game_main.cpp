@@ -28,6 +28,8 @@
 #include "game/game_paths.h"
 #include "game/game_picture.h"
 #include "game/brick_instances.h"
+#include "game/editor_description.h"
+#include "game/editor_screen.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types_load.h"
 #include "game/paddle_model.h"
@@ -168,7 +170,7 @@ bool start_up()
     highscores_load();
     language_load(g_setting_language);
     std::snprintf(g_player_name, sizeof g_player_name, "%s", ui_text(58));
-    // The level editor's description file data/scripts/EDITEUR.TXT is read here.
+    editor_description_read(EDITOR_DESCRIPTION_PATH);
 
     const DisplayMode mode = DISPLAY_MODES[g_setting_resolution];
     g_renderer.set_window(g_hwnd);
@@ -292,11 +294,18 @@ void run_screen(int* leave_code)
         backdrop_draw();
         screen_script_list();
         break;
+    case SCREEN_LEVEL_EDITOR:
+        g_view2d.perspective = 0;
+        backdrop_draw();
+        if (editor_frame() == 1) {
+            editor_resources_free();
+            g_game_screen = SCREEN_MAIN_MENU;
+        }
+        break;
     case SCREEN_LEAVE:
         *leave_code = g_exit_code;
         break;
     default:
-        // The editor runs here.
         break;
     }
 }
@@ -332,6 +341,10 @@ void escape_handle()
     case SCREEN_CREDITS:
     case SCREEN_NEW_GAME:
     case SCREEN_QUIT_CONFIRM:
+        g_game_screen = SCREEN_MAIN_MENU;
+        break;
+    case SCREEN_LEVEL_EDITOR:
+        editor_resources_free();
         g_game_screen = SCREEN_MAIN_MENU;
         break;
     default:

@@ -20,3 +20,13 @@ int game_texture_upload(Renderer& renderer, int id, int size, const Image& pictu
     if (picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0) return -1;
     return renderer.create_texture(id, size, size, picture.pixels, picture.width, picture.height, flags);
 }
+
+bool game_texture_load(Renderer& renderer, int id, const char* path, int size, int mode, int flags)
+{
+    renderer.delete_texture(id);
+    Image picture;
+    if (path == nullptr || !game_picture_load(path, mode, picture)) return false;
+    game_texture_upload(renderer, id, size > 0 ? size : picture.width, picture, flags);
+    image_free(picture);
+    return true;
+}

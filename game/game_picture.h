@@ -15,3 +15,8 @@ bool game_picture_load(const char* path, int mode, Image& out);
 // past a small or oblong picture. Returns create_texture's result, or -1 when
 // the picture has no pixels.
 int game_texture_upload(Renderer& renderer, int id, int size, const Image& picture, int flags);
+
+// Deletes texture `id`, then loads the picture into it at size x size (the
+// picture's own width when size is 0 or less). False, with the id left empty,
+// when the picture has no pixels.
+bool game_texture_load(Renderer& renderer, int id, const char* path, int size, int mode, int flags);

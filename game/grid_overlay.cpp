@@ -6,6 +6,7 @@
 
 #include "engine/renderer.h"
 #include "game/game_state.h"
+#include "game/level_file.h"
 
 uint8_t* g_grid_overlay = nullptr;
 uint8_t* g_grid_overlay_upload = nullptr;
@@ -109,4 +110,14 @@ void grid_overlay_flush()
     for (int y = y0; y < y1; y++)
         std::memcpy(g_grid_overlay_upload + row_bytes * (y - y0), pixel(x0, y), row_bytes);
     g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, x0, y0, x1 - x0, y1 - y0, g_grid_overlay_upload);
+}
+
+void grid_overlay_from_cells(const BrickCell* grid)
+{
+    if (g_grid_overlay == nullptr || grid == nullptr) return;
+    grid_overlay_clear();
+    for (int c = 0; c < GRID_COLUMNS; c++)
+        for (int row = 0; row < GRID_ROWS; row++)
+            if (grid[grid_index(c, row)].id != BRICK_CELL_EMPTY) grid_overlay_mark(3 * c, 2 * row, 1, 1);
+    g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, 0, 0, GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, g_grid_overlay);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct BrickCell;
+
 constexpr int GRID_OVERLAY_SIZE = 256;
 constexpr int GRID_OVERLAY_TEXTURE = 7;
 constexpr uint8_t GRID_SHADOW_ALPHA = 175;
@@ -33,5 +35,8 @@ void grid_overlay_erase(int px, int py, int columns, int rows);
 // Grows the dirty rectangle by the pixels a mark at (px, py) covers.
 void grid_dirty_grow(int px, int py, int columns, int rows);
 void grid_dirty_reset();
+// Clears the overlay, marks every non-empty cell of the grid and uploads the
+// whole picture to texture 7 of g_renderer.
+void grid_overlay_from_cells(const BrickCell* grid);
 // Hands the dirty rectangle's pixels to texture 7 of g_renderer.
 void grid_overlay_flush();

@@ -66,37 +66,13 @@ void plain_picture_settings()
     g_image_alpha = 255;
 }
 
-// Deletes the id, then loads the picture into it when it exists.
-void load_texture(int id, const char* path, int size, int mode, int flags)
-{
-    Renderer& r = g_renderer;
-    r.delete_texture(id);
-    Image picture;
-    if (!path || !game_picture_load(path, mode, picture))
-        return;
-    game_texture_upload(r, id, size > 0 ? size : picture.width, picture, flags);
-    image_free(picture);
-}
-
 void load_plan_group(const std::vector<PlannedPicture>& plan, PlanGroup group)
 {
     for (const PlannedPicture& p : plan) {
         if (p.group != group)
             continue;
         plain_picture_settings();
-        load_texture(p.id, p.path.c_str(), p.size, p.mode, p.flags);
-    }
-}
-
-// Loads the current background set's tiles into 10 + n, freeing each name.
-void load_tiles()
-{
-    for (int n = 0; n < TILE_NAME_LIMIT; ++n)
-        g_renderer.delete_texture(TILE_TEXTURE_BASE + n);
-    for (int n = 0; n < g_tile_count; ++n) {
-        load_texture(TILE_TEXTURE_BASE + n, g_tile_names[n], TILE_SIZE, AlphaMode::Opaque, 0);
-        std::free(g_tile_names[n]);
-        g_tile_names[n] = nullptr;
+        game_texture_load(g_renderer, p.id, p.path.c_str(), p.size, p.mode, p.flags);
     }
 }
 
@@ -149,17 +125,6 @@ void empty_level()
     g_level_original = LevelBlock{};
 }
 
-// Marks every brick cell of g_level in the overlay and uploads it whole.
-void overlay_from_level()
-{
-    grid_overlay_clear();
-    for (int c = 0; c < GRID_COLUMNS; ++c)
-        for (int row = 0; row < GRID_ROWS; ++row)
-            if (g_level.cells[grid_index(c, row)].id != BRICK_CELL_EMPTY)
-                grid_overlay_mark(3 * c, 2 * row, 1, 1);
-    g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, 0, 0, GRID_OVERLAY_SIZE, GRID_OVERLAY_SIZE, g_grid_overlay);
-}
-
 void load_boss()
 {
     s_boss_loaded = false;
@@ -177,6 +142,17 @@ void load_boss()
 }
 
 } // namespace
+
+void background_tiles_load()
+{
+    for (int n = 0; n < TILE_NAME_LIMIT; ++n)
+        g_renderer.delete_texture(TILE_TEXTURE_BASE + n);
+    for (int n = 0; n < g_tile_count; ++n) {
+        game_texture_load(g_renderer, TILE_TEXTURE_BASE + n, g_tile_names[n], TILE_SIZE, AlphaMode::Opaque, 0);
+        std::free(g_tile_names[n]);
+        g_tile_names[n] = nullptr;
+    }
+}
 
 LevelConstants level_constants(int level)
 {
@@ -220,7 +196,7 @@ bool level_assets_load(const char* name, const char* folder)
 
     r.set_state(StateCategory::TextureOptions, TextureOptionCode::MipmapsOn);
     background_set_read(constants.background_set);
-    load_tiles();
+    background_tiles_load();
     r.set_state(StateCategory::TextureOptions, TextureOptionCode::MipmapsOff);
 
     tile_map_fill(g_tile_count);
@@ -229,7 +205,7 @@ bool level_assets_load(const char* name, const char* folder)
     g_image_tint_enabled = 1;
     g_image_tint_r = g_image_tint_g = g_image_tint_b = 255;
     g_image_alpha = 128;
-    load_texture(REFLECTION_TEXTURE, "data/gfx/divers/reflet.png", TILE_SIZE, AlphaMode::LuminanceRamp, 1);
+    game_texture_load(g_renderer, REFLECTION_TEXTURE, "data/gfx/divers/reflet.png", TILE_SIZE, AlphaMode::LuminanceRamp, 1);
     plain_picture_settings();
     r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
 
@@ -251,7 +227,7 @@ bool level_assets_load(const char* name, const char* folder)
     level_drop_unused_bricks(g_level_original);
     grid_next_serial(g_level.cells);
 
-    overlay_from_level();
+    grid_overlay_from_cells(g_level.cells);
 
     paddle_sheet_prepare();
     script_file_read(paddle_sheet_schema(), PADDLE_SHEET_PATH);
@@ -325,10 +301,10 @@ void loading_bar_draw(float fraction)
 void editor_background_load(int level)
 {
     background_set_read(positive_mod(level, std::max(g_background_set_count, 2)));
-    load_tiles();
+    background_tiles_load();
     plain_picture_settings();
     const int border = positive_mod(level - 1, std::max(g_border_count, 1));
     const std::string path = "data/gfx/divers/bords_niveau" + std::to_string(border) + ".png";
-    load_texture(BORDER_TEXTURE, path.c_str(), 256, AlphaMode::BlackKey, 1);
+    game_texture_load(g_renderer, BORDER_TEXTURE, path.c_str(), 256, AlphaMode::BlackKey, 1);
     tile_map_fill_plain(g_tile_count);
 }

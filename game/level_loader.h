@@ -35,5 +35,8 @@ bool level_assets_load(const char* name, const char* folder);
 void level_assets_free();
 // One frame of the loading screen: a bar filled to the fraction (0..1).
 void loading_bar_draw(float fraction);
+// Loads the current background set's tiles into textures 10 + n (64 x 64),
+// freeing each name.
+void background_tiles_load();
 // The editor's preview of level L's background tiles and border.
 void editor_background_load(int level);

@@ -22,16 +22,16 @@
 
 int g_blink_counter = 0;
 
-namespace {
-
-constexpr float TILE_WIDTH = 0.0625f;
-constexpr float TILE_HEIGHT = 1.0f / 12.0f;
-
 void blink_counter_advance()
 {
     if (++g_blink_counter > 100)
         g_blink_counter = 0;
 }
+
+namespace {
+
+constexpr float TILE_WIDTH = 0.0625f;
+constexpr float TILE_HEIGHT = 1.0f / 12.0f;
 
 // The divisors of the fades and timers below are never 0.
 void guard_divisors()

@@ -4,6 +4,8 @@
 // Counts 0..100 on every drawn background and field; the level editor blinks
 // by it.
 extern int g_blink_counter;
+// One step of g_blink_counter, back to 0 above 100.
+void blink_counter_advance();
 
 // The background tiles behind the field. The caller has set the view.
 void play_draw_background();

@@ -1,8 +1,10 @@
 #include "game/text_tables.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "game/editor_state.h"
 #include "media/packed_block.h"
 
 char* g_help_texts[HELP_TEXT_CAPACITY] = {};
@@ -11,6 +13,9 @@ char g_languages[LANGUAGE_CAPACITY][LANGUAGE_NAME_SIZE] = {};
 int g_language_count = 0;
 
 namespace {
+
+// The word of the level banner, also the prefix of the editor's level names.
+constexpr int LEVEL_WORD_TEXT = 27;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -129,7 +134,7 @@ void texts_load(const char* path)
         if (std::strcmp(entry, "END") == 0) break;
     }
     text_stream_close(&stream);
-    // The level editor's name prefix is copied from text 27 here.
+    std::snprintf(g_level_name_prefix, sizeof g_level_name_prefix, "%s", ui_text(LEVEL_WORD_TEXT));
 }
 
 void help_texts_load(const char* path)

@@ -18,6 +18,7 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/game_state.h"
+#include "game/editor_screen.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
@@ -322,6 +323,39 @@ TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
     game_ = levels.path();
     EXPECT_EXIT(run(nullptr, level_play_frame), ::testing::ExitedWithCode(0), "playing level1.niv as level 1, lives 3");
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+// Screen 7 has no way in from the menu: the script enters it as the menu's
+// action would, leaves it by its quit button, enters it again and leaves it
+// with Escape; then the menu ends the program as usual.
+void back_on_the_menu()
+{
+    if (g_game_screen != SCREEN_MAIN_MENU) std::_Exit(3);
+}
+
+void enter_editor()
+{
+    g_game_screen = SCREEN_LEVEL_EDITOR;
+    editor_resources_load();
+}
+
+TEST_F(GameProgram, LevelEditorLeavesByItsQuitButtonAndByEscape)
+{
+    static const ScriptStep script[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {3, enter_editor},
+        {5, [] { g_mouse_x = 100, g_mouse_y = 219, g_left_click = 1; }},  // quit: design (10, 340) at f = 0.625
+        {6, back_on_the_menu},
+        {7, enter_editor},
+        {9, [] { g_keys[VK_ESCAPE] = 1; }},
+        {10, back_on_the_menu},
+        {11, [] { g_keys[VK_ESCAPE] = 1; }},
+        {13, [] {
+             if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
+         }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "page opened: file://.*/html/index.html");
 }
 
 }  // namespace

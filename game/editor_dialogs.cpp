@@ -1,0 +1,242 @@
+#include "game/editor_dialogs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/helpers.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "game/bricks.h"
+#include "game/brick_grid.h"
+#include "game/editor_screen.h"
+#include "game/editor_state.h"
+#include "game/editor_widgets.h"
+#include "game/front_end_values.h"
+#include "game/grid_overlay.h"
+#include "game/level_file.h"
+#include "game/level_loader.h"
+#include "game/play_draw.h"
+#include "media/text/bitmap_font.h"
+#include "platform/window/win_keys.h"
+
+namespace {
+
+constexpr int LOAD_PANEL_TEXTURE = 2;
+constexpr int SAVE_PANEL_TEXTURE = 3;
+constexpr int LOAD_ROWS = 10;
+constexpr int SAVE_ROWS = 7;
+constexpr int BLINK_SHOWN_ABOVE = 50;
+constexpr const char* LEVEL_EXTENSION = ".niv";
+constexpr const char* SAVE_FAILED = "The level could not be saved.";
+constexpr const char* LOAD_FAILED = "The level could not be read.";
+
+// The message of a failed load or save, shown until its dialog closes.
+const char* s_failure = nullptr;
+// The file the confirmation would overwrite.
+std::string s_confirm_path;
+
+// The dialogs' measures: k = screen width / 1024, origin at the panel's
+// top-left corner in pixels.
+struct Panel {
+    float k, x, y;
+    float px(float units) const { return x + units * k; }
+    float py(float units) const { return y + units * k; }
+};
+
+Panel panel_draw(int texture)
+{
+    Renderer& r = g_renderer;
+    const Panel p{float(r.width) / 1024.0f, float(r.width / 2 - 128), float(r.height / 2 - 128)};
+    r.bind_texture(texture);
+    r.draw_quad_2d(p.x, p.y, 384.0f * p.k, 256.0f * p.k, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    r.flush_2d();
+    return p;
+}
+
+void failure_draw(const Panel& p)
+{
+    if (s_failure) g_font_main.draw_text(p.px(12), p.py(230), s_failure, p.k * 0.6f, 1.0f, 0.2f, 0.2f);
+}
+
+bool left_click_taken()
+{
+    if (g_left_click != 1) return false;
+    g_left_click = 0;
+    return true;
+}
+
+void dialogs_close()
+{
+    g_editor_load_open = g_editor_save_open = g_editor_confirm_open = 0;
+    s_failure = nullptr;
+}
+
+void level_adopt(const char* name)
+{
+    int level = 0;
+    if (editor_level_from_name(name, level)) g_editor_level = level;
+    editor_background_load(g_editor_level);
+    g_brick_theme = g_editor_level % 4;
+    grid_overlay_from_cells(g_level.cells);
+    grid_next_serial(g_level.cells);
+    g_editor_boss = int(std::min<uint32_t>(g_level.boss, uint32_t(INT32_MAX)));
+    editor_boss_show(g_editor_boss);
+    g_editor_spawn = int(g_level.spawn_count);
+}
+
+void load_dialog()
+{
+    const Panel p = panel_draw(LOAD_PANEL_TEXTURE);
+    g_font_main.draw_text(p.px(12), p.py(30), ui_text(56), p.k, 1.0f, 1.0f, 1.0f);
+    const int last_scroll = std::max(0, g_file_count - LOAD_ROWS);
+    g_editor_list_scroll = std::clamp(g_editor_list_scroll, 0, last_scroll);
+    int clicked = -1;
+    for (int j = 0; j < LOAD_ROWS; j++) {
+        const int index = g_editor_list_scroll + j;
+        if (index >= g_file_count) break;
+        const float top = 15.0f * float(j);
+        const int hovered = widget_mouse_in_rect(p.px(12), p.py(65 + top), p.px(300), p.py(79 + top));
+        g_font_file.draw_text(p.px(17), p.py(61 + top), g_file_names[index], p.k, 1.0f, hovered ? 0.0f : 1.0f,
+                              hovered ? 0.0f : 1.0f);
+        if (hovered) clicked = index;
+    }
+    failure_draw(p);
+    if (g_keys[VK_ESCAPE] == 1) {
+        g_keys[VK_ESCAPE] = 0;
+        dialogs_close();
+        return;
+    }
+    const bool up = widget_mouse_in_rect(p.px(340), p.py(66), p.px(370), p.py(96));
+    const bool down = widget_mouse_in_rect(p.px(340), p.py(208), p.px(370), p.py(238));
+    if (!(up || down || clicked >= 0) || !left_click_taken()) return;
+    if (up) g_editor_list_scroll = std::max(0, g_editor_list_scroll - 1);
+    if (down) g_editor_list_scroll = std::min(last_scroll, g_editor_list_scroll + 1);
+    if (clicked < 0) return;
+    const char* name = g_file_names[clicked];
+    if (!level_file_read(editor_folder_path(name).c_str(), g_level)) {
+        s_failure = LOAD_FAILED;
+        return;
+    }
+    level_adopt(name);
+    dialogs_close();
+}
+
+// Writes the level; on failure the save dialog opens again with a message.
+void level_save(const std::string& path)
+{
+    if (level_file_write(path.c_str(), g_level)) return;
+    g_editor_save_open = 1;
+    g_name_length = int(std::strlen(g_name_entry));
+    s_failure = SAVE_FAILED;
+}
+
+void save_dialog()
+{
+    const Panel p = panel_draw(SAVE_PANEL_TEXTURE);
+    g_font_main.draw_text(p.px(12), p.py(30), ui_text(57), p.k, 1.0f, 1.0f, 1.0f);
+    for (int j = 0; j < SAVE_ROWS && j < g_file_count; j++)
+        g_font_file.draw_text(p.px(17), p.py(61 + 15.0f * float(j)), g_file_names[j], p.k, 1.0f, 1.0f, 1.0f);
+    g_font_file.draw_text(p.px(17), p.py(206), g_name_entry, p.k, 1.0f, 1.0f, 1.0f);
+    if (g_blink_counter > 50) {
+        const float caret_x = p.px(17) + float(g_font_file.text_width(g_name_entry)) * p.k;
+        g_font_file.draw_text(caret_x, p.py(206), "_", p.k, 1.0f, 1.0f, 1.0f);
+    }
+    failure_draw(p);
+    if (g_keys[VK_ESCAPE] == 1) {
+        g_keys[VK_ESCAPE] = 0;
+        dialogs_close();
+        return;
+    }
+    widget_name_key();
+    if (g_name_length != -1) return;
+    g_level.boss = uint32_t(std::max(g_editor_boss, 0));
+    dialogs_close();
+    const std::string path = editor_folder_path((std::string(g_name_entry) + LEVEL_EXTENSION).c_str());
+    if (file_exists(path.c_str())) {
+        s_confirm_path = path;
+        g_editor_confirm_open = 1;
+        return;
+    }
+    level_save(path);
+}
+
+void confirm_dialog()
+{
+    const Panel p = panel_draw(SAVE_PANEL_TEXTURE);
+    g_font_main.draw_text_centred(p.px(192), p.py(30), ui_text(59), p.k, 1.0f, 1.0f, 1.0f);
+    g_font_main.draw_text_centred(p.px(192), p.py(64), g_name_entry, p.k, 1.0f, 1.0f, 1.0f);
+    const int yes = widget_button_centred(p.px(64), p.py(128), ui_text(22));
+    const int no = widget_button_centred(p.px(320), p.py(128), ui_text(23));
+    if (g_keys[VK_ESCAPE] == 1) {
+        g_keys[VK_ESCAPE] = 0;
+        dialogs_close();
+        return;
+    }
+    if (!left_click_taken()) return;
+    if (yes) {
+        dialogs_close();
+        level_save(s_confirm_path);
+    } else if (no) {
+        dialogs_close();
+    }
+}
+
+}  // namespace
+
+void editor_load_dialog_open()
+{
+    dialogs_close();
+    g_editor_load_open = 1;
+    g_editor_list_scroll = 0;
+    level_list_folder(g_editor_folder);
+}
+
+void editor_save_dialog_open()
+{
+    dialogs_close();
+    char prefill[EDITOR_PREFIX_SIZE + 16];
+    std::snprintf(prefill, sizeof prefill, "%s%d", g_level_name_prefix, g_editor_level);
+    widget_name_set(prefill);
+    g_key_typed = 0;
+    g_editor_save_open = 1;
+    level_list_folder(g_editor_folder);
+}
+
+void editor_dialogs_frame()
+{
+    if (g_editor_load_open)
+        load_dialog();
+    else if (g_editor_save_open)
+        save_dialog();
+    else if (g_editor_confirm_open)
+        confirm_dialog();
+}
+
+bool editor_level_from_name(const char* name, int& level)
+{
+    if (name == nullptr) return false;
+    const size_t prefix = std::strlen(g_level_name_prefix);
+    if (std::strncmp(name, g_level_name_prefix, prefix) != 0) return false;
+    const char* digits = name + prefix;
+    int value = 0;
+    int count = 0;
+    while (std::isdigit(static_cast<unsigned char>(digits[count])) && count < 4) {
+        value = value * 10 + (digits[count] - '0');
+        count++;
+    }
+    if (count == 0 || std::strcmp(digits + count, LEVEL_EXTENSION) != 0) return false;
+    if (value < EDITOR_LEVEL_FIRST || value > EDITOR_LEVEL_LAST) return false;
+    level = value;
+    return true;
+}
+
+std::string editor_folder_path(const char* name)
+{
+    const int folder = std::clamp(g_editor_folder, 0, PERSONAL_DIR_COUNT - 1);
+    return g_personal_dirs[folder] + (name ? name : "");
+}
+
+bool editor_dialog_failed() { return s_failure != nullptr; }

@@ -1,0 +1,609 @@
+// The level editor driven frame by frame as the player drives it: the mouse
+// position, the button flags and the typed keys are set as the window
+// procedure sets them, and each frame runs editor_frame on a 640 x 480 device
+// (f = 0.5 for the widgets, k = 0.625 for the dialogs).
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "engine/view_2d.h"
+#include "game/boss.h"
+#include "game/bricks.h"
+#include "game/editor_description.h"
+#include "game/editor_dialogs.h"
+#include "game/editor_draw.h"
+#include "game/editor_screen.h"
+#include "game/editor_state.h"
+#include "game/editor_widgets.h"
+#include "game/effect_meshes.h"
+#include "game/enemy_types.h"
+#include "game/enemy_types_load.h"
+#include "game/front_end_values.h"
+#include "game/game_state.h"
+#include "game/level_file.h"
+#include "game/main_description.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
+#include "platform/window/win_keys.h"
+#include "tests/app/game_data_fixture.h"
+#include "tests/game/creature_model_files.h"
+#include "tests/game/game_device_fixture.h"
+#include "tests/game/game_test_support.h"
+#include "tests/game/golden_picture.h"
+#include "tests/game/level_fixture_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int W = 640;
+constexpr int H = 480;
+constexpr float VIEW = 1.55f;
+
+struct Point {
+    int x, y;
+};
+
+// The centre of a cell, or any field point, in screen pixels (camera at -0.05).
+Point field_point(float x, float y)
+{
+    return {int((x + 0.5f) * W / VIEW), int((y + 0.05f) * H / VIEW)};
+}
+Point cell_point(int column, int row)
+{
+    return field_point((float(column) + 0.5f) * GRID_CELL_WIDTH, (float(row) + 0.5f) * GRID_CELL_HEIGHT);
+}
+// A button of the widget column (design y), and a spinner's two halves.
+Point button(int y) { return {92, y / 2 + 6}; }
+Point spinner_down(int y) { return {30, y / 2 + 6}; }
+Point spinner_up(int y) { return {140, y / 2 + 6}; }
+// Row j of the load dialog's list, and its two scroll arrows.
+Point list_row(int j) { return {260, int(112 + (72 + 15 * j) * 0.625f)}; }
+constexpr Point SCROLL_DOWN = {414, 251};
+constexpr Point CONFIRM_YES = {232, 197};
+constexpr Point CONFIRM_NO = {392, 197};
+
+constexpr int NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, SPAWN_Y = 140, LEVEL_Y = 190, BOSS_Y = 220, QUIT_Y = 340;
+
+std::string texts_file()
+{
+    std::string text;
+    for (int i = 0; i < 80; i++) text += "\"" + (i == 27 ? std::string("LEVEL") : "T" + std::to_string(i)) + "\"\r\n";
+    return text + "\"END\"\r\n";
+}
+
+class LevelEditor : public GameDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game_renderer_open(W, H));
+        ASSERT_EQ(g_renderer.height, H);
+        game_state_reset_all();
+        reset_input();
+        folder.write("data/Textes0.txt", texts_file());
+        // Type 0 is one cell, type 1 two cells wide.
+        folder.write_description(BRICK_TYPES_PATH, {"DEFSPRITE", "{", "BOX:0", "{", "DEF=(1,1),(17,17)", "}", "BOX:1",
+                                                    "{", "DEF=(17,1),(49,17)", "}", "}"});
+        folder.write("boss1.txt", "BOSSDEF\r\n{\r\nNRJBOSS=3\r\n}\r\nPROG\r\n{\r\nvoid LOOP()\r\n{\r\n"
+                                  "THIS.x = THIS.x + 0.01;\r\n}\r\n}\r\n");
+        game_data::write_font(folder.path() + "/font_main.png", FONT_LIST_MAIN, 12, 255, 255, 255);
+        game_data::write_font(folder.path() + "/font_file.png", FONT_LIST_FILE, 12, 255, 255, 255);
+        g_font_main.set_renderer(&g_renderer);
+        g_font_main.build("font_main.png", FONT_LIST_MAIN, 500);
+        g_font_file.set_renderer(&g_renderer);
+        g_font_file.build("font_file.png", FONT_LIST_FILE, 1);
+        texts_load("data/Textes0.txt");
+        g_start_dir = folder.path();
+        for (int i = 0; i < PERSONAL_DIR_COUNT; i++) {
+            g_personal_dirs[i] = folder.path() + "/personal " + std::to_string(i + 1) + "/";
+            std::filesystem::create_directories(g_personal_dirs[i]);
+        }
+        g_boss_count = 1;
+        g_boss_file_prefix = strdup("boss");
+        g_enemy_type_count = 2;
+        effect_meshes_build();
+        editor_resources_load();
+    }
+
+    void TearDown() override
+    {
+        editor_resources_free();
+        enemy_types_free();
+        brick_meshes_free();
+        g_shadow_disc.release();
+        g_glow_disc.release();
+        g_ring_mesh.release();
+        g_font_main.release_textures();
+        g_font_file.release_textures();
+        texts_free();
+        std::free(g_boss_file_prefix);
+        g_boss_file_prefix = nullptr;
+        g_boss_count = 0;
+        g_enemy_type_count = 0;
+        g_start_dir.clear();
+        for (std::string& dir : g_personal_dirs) dir.clear();
+        reset_input();
+        game_state_reset_all();
+        GameDeviceFixture::TearDown();
+    }
+
+    static void reset_input()
+    {
+        std::memset(g_keys, 0, sizeof g_keys);
+        g_key_typed = g_last_key = 0;
+        g_mouse_x = g_mouse_y = -1;
+        g_left_click = g_right_click = g_mouse_wheel = 0;
+    }
+
+    // One frame with the mouse at p and the buttons down or up.
+    int frame(Point p, int left = 0, int right = 0)
+    {
+        g_mouse_x = p.x;
+        g_mouse_y = p.y;
+        g_left_click = left;
+        g_right_click = right;
+        bool begun = false;
+        for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
+        EXPECT_TRUE(begun);
+        g_renderer.clear();
+        const int result = editor_frame();
+        g_renderer.flush_2d();
+        g_renderer.end_frame();
+        return result;
+    }
+    // A press in one frame and the release in the next.
+    int click(Point p, int button_right = 0)
+    {
+        const int result = frame(p, !button_right, button_right);
+        return result | frame(p);
+    }
+    // A key down as the window procedure reports it, then up.
+    void key(int code)
+    {
+        g_keys[code] = 1;
+        g_key_typed = 1;
+        g_last_key = code;
+        frame({600, 500});
+        g_keys[code] = 0;
+    }
+    void add_spawn(float x, float y)
+    {
+        key(VK_SPACE);
+        click(field_point(x, y));
+    }
+    std::string personal(const std::string& name) const { return g_personal_dirs[0] + name; }
+
+    LevelFixtureFolder folder;
+};
+
+const BrickCell& at(int column, int row) { return cell_at(g_level, column, row); }
+
+int brick_count()
+{
+    std::vector<bool> seen(GRID_CELLS + 1);
+    int count = 0;
+    for (const BrickCell& c : g_level.cells) {
+        if (c.id == BRICK_CELL_EMPTY) continue;
+        const uint32_t serial = brick_id_serial(c.id);
+        if (serial <= GRID_CELLS && !seen[serial]) {
+            seen[serial] = true;
+            count++;
+        }
+    }
+    return count;
+}
+
+TEST_F(LevelEditor, NameEntryTakesCapitalsDigitsAndSpaceUpToTen)
+{
+    widget_name_reset();
+    for (int k : {int('L'), int('E'), int('V'), int('E'), int('L'), VK_SPACE, int('a'), int('1')}) {
+        g_key_typed = 1;
+        g_last_key = k;
+        widget_name_key();
+    }
+    EXPECT_STREQ(g_name_entry, "LEVEL A1");
+    for (int k : {int('2'), int('3'), int('4'), VK_OEM_COMMA}) {
+        g_key_typed = 1;
+        g_last_key = k;
+        widget_name_key();
+    }
+    EXPECT_STREQ(g_name_entry, "LEVEL A123") << "an eleventh character and a comma are refused";
+    g_key_typed = 1;
+    g_last_key = VK_BACK;
+    widget_name_key();
+    EXPECT_STREQ(g_name_entry, "LEVEL A12");
+    EXPECT_EQ(g_name_length, 9);
+
+    widget_name_reset();
+    g_key_typed = 1;
+    g_last_key = VK_RETURN;
+    widget_name_key();
+    EXPECT_EQ(g_name_length, 0) << "Enter on an empty name does nothing";
+    g_key_typed = 1;
+    g_last_key = 'X';
+    widget_name_key();
+    g_key_typed = 1;
+    g_last_key = VK_RETURN;
+    widget_name_key();
+    EXPECT_EQ(g_name_length, -1);
+    EXPECT_EQ(g_key_typed, 0);
+
+    std::snprintf(g_level_name_prefix, sizeof g_level_name_prefix, "%s", std::string(511, 'P').c_str());
+    g_editor_level = 299;
+    editor_save_dialog_open();
+    EXPECT_EQ(std::string(g_name_entry), std::string(10, 'P')) << "the prefill is cut to 10 characters";
+}
+
+TEST_F(LevelEditor, HoverZonesAreStrict)
+{
+    struct Case {
+        Point mouse;
+        int button, spinner;
+    };
+    // Design (10, 100): the button over 5..180 x 51..60, the spinner's halves
+    // over 5..55 and 105..180 (pixels, strict).
+    const Case cases[] = {
+        {{5, 55}, 0, 0},  {{6, 55}, 1, 2},  {{54, 55}, 1, 2},  {{55, 55}, 1, 0},  {{104, 55}, 1, 0},
+        {{105, 55}, 1, 0}, {{106, 55}, 1, 1}, {{179, 55}, 1, 1}, {{180, 55}, 0, 0}, {{90, 51}, 0, 0},
+        {{90, 52}, 1, 0},  {{90, 59}, 1, 0},  {{90, 60}, 0, 0},
+    };
+    ASSERT_TRUE(g_renderer.begin_frame());
+    for (const Case& c : cases) {
+        g_mouse_x = c.mouse.x;
+        g_mouse_y = c.mouse.y;
+        EXPECT_EQ(widget_button(10, 100, "T1"), c.button) << c.mouse.x << ", " << c.mouse.y;
+        EXPECT_EQ(widget_spinner(10, 100, "T1"), c.spinner) << c.mouse.x << ", " << c.mouse.y;
+    }
+    g_renderer.end_frame();
+}
+
+TEST_F(LevelEditor, DoubleClickMakesOneUnbreakableBrickAndSeparateClicksAddHits)
+{
+    const Point a = cell_point(4, 10);
+    frame(a, 1);
+    frame(a);
+    frame(a);
+    frame(a, 1);
+    frame(a);
+    EXPECT_EQ(at(4, 10).hits, 20000);
+    EXPECT_EQ(brick_count(), 1);
+
+    const Point b = cell_point(8, 12);
+    click(b);
+    for (int i = 0; i < 10; i++) frame(b);
+    frame(b, 1);
+    for (int i = 0; i < 3; i++) frame(b, 1);  // held: no further hit
+    frame(b);
+    EXPECT_EQ(at(8, 12).hits, 2);
+
+    click(b, 1);
+    EXPECT_EQ(at(8, 12).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(brick_count(), 1);
+}
+
+TEST_F(LevelEditor, SpinnersKeepTheirRanges)
+{
+    g_editor_level = 299;
+    click(spinner_up(LEVEL_Y));
+    EXPECT_EQ(g_editor_level, 299);
+    g_editor_level = 1;
+    click(spinner_down(LEVEL_Y), 1);
+    EXPECT_EQ(g_editor_level, 1);
+    click(spinner_up(LEVEL_Y), 1);
+    EXPECT_EQ(g_editor_level, 2);
+    EXPECT_EQ(g_brick_theme, 2);
+
+    key(VK_DELETE);
+    EXPECT_EQ(g_level.spawn_count, 0u) << "Delete with no spawn changes nothing";
+    EXPECT_EQ(g_editor_spawn, 0);
+    key(VK_SPACE);
+    click(field_point(1.02f, 0.5f));  // outside the field: aiming, with no spawn to aim
+    frame(field_point(0.5f, 0.5f));
+    EXPECT_EQ(g_level.spawn_count, 0u);
+    EXPECT_EQ(g_editor_add_spawn, 0);
+}
+
+TEST_F(LevelEditor, AimingAnEarlierSpawnKeepsTheLaterOnes)
+{
+    add_spawn(0.2f, 0.3f);
+    add_spawn(0.4f, 0.3f);
+    add_spawn(0.6f, 0.3f);
+    ASSERT_EQ(g_level.spawn_count, 3u);
+    EXPECT_EQ(g_editor_spawn, 2);
+    click(spinner_down(SPAWN_Y));
+    click(spinner_down(SPAWN_Y), 1);
+    EXPECT_EQ(g_editor_spawn, 0);
+    g_editor_enemy_type = 1;
+
+    key(VK_SPACE);
+    frame(field_point(1.02f, 0.5f), 1);
+    frame(field_point(0.3f, 0.5f), 1);
+    frame(field_point(0.3f, 0.5f));
+    ASSERT_EQ(g_level.spawn_count, 3u);
+    const EnemySpawn& aimed = g_level.spawns[0];
+    EXPECT_NEAR(aimed.dx, 0.1f, 0.005f);
+    EXPECT_NEAR(aimed.dy, 0.2f, 0.005f);
+    EXPECT_EQ(aimed.type, 1);
+    EXPECT_NEAR(g_level.spawns[2].x, 0.6f, 0.005f);
+    EXPECT_EQ(g_level.spawns[2].dx, 0.0f) << "new spawns have no direction";
+    EXPECT_EQ(g_editor_add_spawn, 0);
+
+    key(VK_DELETE);
+    ASSERT_EQ(g_level.spawn_count, 2u);
+    EXPECT_NEAR(g_level.spawns[0].x, 0.4f, 0.005f);
+}
+
+TEST_F(LevelEditor, ShortFileListsNeitherScrollNorTakeClicksPastTheirEnd)
+{
+    for (const char* name : {"a.niv", "b.niv", "c.niv"}) folder.write("personal 1/" + std::string(name), "x");
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_editor_load_open, 1);
+    ASSERT_EQ(g_file_count, 3);
+    click(SCROLL_DOWN);
+    EXPECT_EQ(g_editor_list_scroll, 0);
+    for (int j = 3; j < 10; j++) click(list_row(j));
+    EXPECT_EQ(g_editor_load_open, 1);
+    click(list_row(1));  // a short file: the grid stays and the dialog says so
+    EXPECT_EQ(g_editor_load_open, 1);
+    EXPECT_TRUE(editor_dialog_failed());
+    g_keys[VK_ESCAPE] = 1;
+    frame({600, 500});
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "Escape closes the dialog, not the editor";
+}
+
+TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
+{
+    struct Case {
+        const char* name;
+        bool taken;
+        int level;
+    };
+    const Case cases[] = {
+        {"LEVEL12.niv", true, 12}, {"LEVEL299.niv", true, 299}, {"LEVEL300.niv", false, 0},
+        {"LEVEL0.niv", false, 0},  {"LEVEL.niv", false, 0},     {"LEVEL12.nivx", false, 0},
+        {"LEVEL-3.niv", false, 0}, {"OTHER12.niv", false, 0},   {"LEVEL99999999999.niv", false, 0},
+    };
+    for (const Case& c : cases) {
+        int level = 0;
+        EXPECT_EQ(editor_level_from_name(c.name, level), c.taken) << c.name;
+        EXPECT_EQ(level, c.level) << c.name;
+    }
+}
+
+TEST_F(LevelEditor, SavingAsksBeforeOverwritingAndReportsAFailure)
+{
+    click(cell_point(2, 2));
+    click(button(SAVE_Y));
+    ASSERT_EQ(g_editor_save_open, 1);
+    EXPECT_STREQ(g_name_entry, "LEVEL1");
+    key(VK_RETURN);
+    EXPECT_EQ(g_editor_save_open, 0);
+    EXPECT_EQ(file_bytes(personal("LEVEL1.niv")).size(), LEVEL_FILE_SIZE);
+
+    click(cell_point(6, 2));
+    const std::vector<uint8_t> first = file_bytes(personal("LEVEL1.niv"));
+    click(button(SAVE_Y));
+    key(VK_RETURN);
+    ASSERT_EQ(g_editor_confirm_open, 1);
+    click({600, 30});
+    EXPECT_EQ(g_editor_confirm_open, 1) << "a click elsewhere leaves it open";
+    click(CONFIRM_NO);
+    EXPECT_EQ(g_editor_confirm_open, 0);
+    EXPECT_EQ(file_bytes(personal("LEVEL1.niv")), first);
+    click(button(SAVE_Y));
+    key(VK_RETURN);
+    click(CONFIRM_YES);
+    EXPECT_EQ(g_editor_confirm_open, 0);
+    EXPECT_NE(file_bytes(personal("LEVEL1.niv")), first);
+
+    g_personal_dirs[0] = folder.path() + "/missing/";
+    click(button(SAVE_Y));
+    key(VK_RETURN);
+    EXPECT_EQ(g_editor_save_open, 1) << "a failed save keeps the dialog open";
+    EXPECT_TRUE(editor_dialog_failed());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/missing"));
+}
+
+TEST_F(LevelEditor, RoundTripThroughTheDialogs)
+{
+    // A two-cell brick, an unbreakable one, three spawns with one aimed, boss 1.
+    click(spinner_up(80));
+    ASSERT_EQ(g_editor_brick, 1);
+    click(cell_point(5, 10));
+    click(spinner_down(80));
+    for (int i = 0; i < 8; i++) frame({600, 500});  // past the double-click window
+    frame(cell_point(10, 20), 1);
+    frame(cell_point(10, 20));
+    frame(cell_point(10, 20), 1);
+    frame(cell_point(10, 20));
+    ASSERT_EQ(at(5, 10).id, at(6, 10).id);
+    ASSERT_EQ(at(10, 20).hits, 20000);
+    add_spawn(0.25f, 0.5f);
+    add_spawn(0.5f, 0.6f);
+    add_spawn(0.75f, 0.7f);
+    key(VK_SPACE);
+    frame(field_point(1.02f, 0.5f), 1);
+    frame(field_point(0.9f, 0.9f));
+    click(spinner_up(BOSS_Y));
+    ASSERT_EQ(g_editor_boss, 1);
+    const float boss_x = g_boss.x;
+    frame({600, 500});
+    EXPECT_GT(g_boss.x, boss_x) << "the shown boss's script runs every frame";
+
+    g_editor_level = 12;
+    click(button(SAVE_Y));
+    key(VK_RETURN);
+    const std::vector<uint8_t> bytes = file_bytes(personal("LEVEL12.niv"));
+    ASSERT_EQ(bytes.size(), LEVEL_FILE_SIZE);
+    EXPECT_EQ(std::memcmp(bytes.data(), &g_level, LEVEL_FILE_SIZE), 0);
+    EXPECT_EQ(g_level.boss, 1u);
+    EXPECT_EQ(g_level.spawn_count, 3u);
+    static LevelBlock read_back;
+    ASSERT_TRUE(level_file_read(personal("LEVEL12.niv").c_str(), read_back));
+    EXPECT_EQ(std::memcmp(&read_back, bytes.data(), LEVEL_FILE_SIZE), 0);
+
+    click(button(NEW_Y));
+    EXPECT_EQ(g_level.spawn_count, 0u);
+    EXPECT_EQ(brick_count(), 0);
+    g_editor_level = 1;
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_file_count, 1);
+    click(list_row(0));
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(std::memcmp(&g_level, bytes.data(), LEVEL_FILE_SIZE), 0);
+    EXPECT_EQ(g_editor_level, 12);
+    EXPECT_EQ(g_editor_boss, 1);
+    EXPECT_EQ(g_next_serial, 3u);
+    EXPECT_EQ(g_editor_spawn, 2) << "the spawn after the last, kept inside the list";
+
+    EXPECT_EQ(click(button(QUIT_Y)), 1);
+}
+
+TEST_F(LevelEditor, ScrollingFollowsKeysAndWheelWithinTheField)
+{
+    g_keys[VK_UP] = 1;
+    for (int i = 0; i < 3; i++) frame({600, 470});
+    g_keys[VK_UP] = 0;
+    EXPECT_FLOAT_EQ(g_camera_y, -0.05f);
+    g_keys[VK_DOWN] = 1;
+    for (int i = 0; i < 10; i++) frame({600, 470});
+    g_keys[VK_DOWN] = 0;
+    EXPECT_NEAR(g_camera_y, 0.05f, 1e-5f);
+    g_mouse_wheel = 1;  // towards the user: down, slowing by 0.97 a frame
+    frame({600, 470});
+    EXPECT_NEAR(g_camera_y, 0.06f, 1e-5f);
+    frame({600, 470});
+    EXPECT_NEAR(g_camera_y, 0.06f + 0.0097f, 1e-5f);
+    g_camera_y = 2.44f;
+    g_mouse_wheel = 1;
+    for (int i = 0; i < 5; i++) frame({600, 470});
+    EXPECT_FLOAT_EQ(g_camera_y, 2.45f);
+    EXPECT_FLOAT_EQ(g_view_height, 1.55f);
+    EXPECT_EQ(g_view2d.perspective, 0) << "the editor draws the field flat";
+}
+
+TEST_F(LevelEditor, SpawnsShowAMarkerEachAndAPreviewOfEachUsableType)
+{
+    const std::vector<ModelVertex> triangle = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+    folder.write("plane.3d", creature_bytes_text(mesh3d_file(triangle, {{{0, 1, 2}, 0, 0}})));
+    folder.write("t0.txt", "BUIBUIDEF\r\n{\r\nOBJET3D_0=\"plane.3d\"\r\nOBJET3D_1=\"plane.3d\"\r\n}\r\n"
+                           "PROG\r\n{\r\nvoid LOOP()\r\n{\r\n}\r\n}\r\n");
+    enemy_type_load(0, "t0.txt");
+    ASSERT_TRUE(enemy_type_usable(0));
+    for (int type : {0, 1, 40, -2, 0}) {
+        g_level.spawns[g_level.spawn_count++] = EnemySpawn{0.5f, 0.5f, 0.0f, 0.0f, type};
+    }
+    ASSERT_TRUE(g_renderer.begin_frame());
+    editor_view_set();
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    editor_draw_spawn_markers();
+    const int markers = trace_count("DrawIndexedPrimitive");
+    editor_draw_spawn_previews();
+    const int previews = trace_count("DrawIndexedPrimitive") - markers;
+    d3d9_trace_enable(false);
+    g_renderer.end_frame();
+    EXPECT_EQ(markers, 5);
+    EXPECT_EQ(previews, 2) << "spawns of unusable or unknown types show no preview";
+}
+
+TEST_F(LevelEditor, PaletteAndPlacementNeedATypeInUse)
+{
+    struct Case {
+        float u, v;
+        int type;
+    };
+    const Case cases[] = {{0.03f, 0.03f, 0}, {0.1f, 0.03f, 1}, {0.5f, 0.5f, -1}, {0.0f, 0.03f, -1}};
+    for (const Case& c : cases) EXPECT_EQ(editor_pick_brick_type(c.u, c.v), c.type) << c.u << ", " << c.v;
+
+    float u = 0, v = 0;
+    const float top = g_camera_y + 0.6f * VIEW;
+    ASSERT_TRUE(editor_palette_uv(-0.475f + 0.1f / 2.5f, top + 0.03f / 1.8749999f, u, v));
+    click(field_point(-0.475f + 0.1f / 2.5f, top + 0.03f / 1.8749999f));
+    EXPECT_EQ(g_editor_brick, 1);
+
+    std::fill(std::begin(g_brick_used), std::end(g_brick_used), -1);
+    click(cell_point(3, 3));
+    EXPECT_EQ(brick_count(), 0) << "no type in use: nothing is placed";
+}
+
+TEST_F(LevelEditor, DescriptionFileIsReadAndItsTextsFreed)
+{
+    folder.write_description(EDITOR_DESCRIPTION_PATH,
+                             {"MENU", "{", "NOUVEAU", "{", "LANGUE0=\"Nouveau\"", "LANGUE1=\"New\"", "}", "GARDIEN", "{",
+                              "LANGUE0=\"Gardien\"", "}", "}", "EDITEUR", "{", "NBRESUBNIVEAUX=3", "}"});
+    editor_description_read(EDITOR_DESCRIPTION_PATH);
+    EXPECT_EQ(editor_sub_level_count(), 3);
+    const std::string cut = "MENU\r\n{\r\nNOUVEAU\r\n{\r\nLANGUE0=\"Nou";
+    editor_description_read_text(cut.c_str(), uint32_t(cut.size()));
+    EXPECT_EQ(editor_sub_level_count(), 0);
+}
+
+TEST_F(LevelEditor, EditorWithBricksSpawnsAndTheLoadDialogMatchesTheGoldenPicture)
+{
+    auto make_texture = [](int id, auto colour) {
+        std::vector<uint8_t> p(256 * 256 * 4);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) colour(x, y, &p[4 * (size_t(y) * 256 + x)]);
+        g_renderer.create_texture(id, 256, 256, p.data(), 256, 256, 0);
+    };
+    make_texture(305, [](int x, int y, uint8_t* p) {  // theme 1: red left, blue right
+        p[0] = uint8_t(x < 16 ? 220 : 40);
+        p[1] = uint8_t((x / 4 + y / 4) % 2 ? 160 : 60);
+        p[2] = uint8_t(x < 16 ? 40 : 220);
+        p[3] = 255;
+    });
+    make_texture(104, [](int x, int y, uint8_t* p) {
+        p[0] = p[1] = uint8_t(120 + (x + y) % 60);
+        p[2] = 40;
+        p[3] = 200;
+    });
+    make_texture(2, [](int, int y, uint8_t* p) {
+        p[0] = 30;
+        p[1] = 60;
+        p[2] = uint8_t(100 + y / 4);
+        p[3] = 255;
+    });
+    make_texture(8, [](int x, int, uint8_t* p) {  // the shine: a soft white band
+        p[0] = p[1] = p[2] = 255;
+        p[3] = uint8_t(x < 128 ? x * 2 : (255 - x) * 2);
+    });
+    for (int t : {0, 1}) g_brick_types[t].r = g_brick_types[t].g = g_brick_types[t].b = 1.0f;
+    const auto idle = [this] {
+        for (int i = 0; i < 9; i++) frame({600, 470});
+    };
+    click(cell_point(1, 1));
+    idle();
+    click(spinner_up(80));
+    click(cell_point(4, 3));
+    idle();
+    click(cell_point(4, 3));  // hits 2
+    idle();
+    click(spinner_down(80));
+    frame(cell_point(12, 5), 1);
+    frame(cell_point(12, 5));
+    frame(cell_point(12, 5), 1);
+    frame(cell_point(12, 5));
+    add_spawn(0.3f, 0.4f);
+    add_spawn(0.7f, 0.6f);
+    for (const char* name : {"first.niv", "second.niv"}) folder.write("personal 1/" + std::string(name), "x");
+    click(button(LOAD_Y));
+
+    g_shine_phase = 0.0f;
+    g_mouse_x = list_row(1).x;
+    g_mouse_y = list_row(1).y;
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    EXPECT_EQ(editor_frame(), 0);
+    g_renderer.flush_2d();
+    const std::vector<uint8_t> rgba = back_buffer_read(W, H);
+    g_renderer.end_frame();
+    golden_picture_check("level_editor.png", rgba, W, H);
+}
+
+}  // namespace
