@@ -204,4 +204,71 @@ TEST_F(BuiltinEffectsD3D8, WithoutPixelShader14TheEffectsFallToFixedFunction)
     }
 }
 
+// Two textures with the stage operations (add, add) take the fourth
+// two-texture effect (its stages add), which gets both stage textures read
+// back from the device; on the stencil target ("RT" 19) each run first puts
+// the black texture on both stages and switches blending off.
+TEST_F(BuiltinEffectsD3D8, TwoTexturesAddAddOnTheStencilTarget)
+{
+    solid_texture(1, 200, 100, 50);
+    solid_texture(2, 20, 40, 60);
+    Object3D quad;
+    screen_quad(quad);
+    VertexBufferContainer c;
+    c.fill_from_object(quad, 0xC7);
+    DrawRun* run = c.runs.append();
+    run->end_index = 6;
+    c.has_runs = 1;
+    r->stage0_op = D3DTOP_ADD;
+    r->stage1_op = D3DTOP_ADD;
+    r->options.set("RT", 19);
+    r->bind_texture(1);
+    r->bind_texture_stage1(2);
+    ASSERT_TRUE(r->begin_frame());
+    d3d8_trace_clear();
+    d3d8_trace_enable(true);
+    trace_from_here();
+    r->current_container = &c;
+    EXPECT_EQ(r->draw_current_container(), 0);
+    r->current_container = nullptr;
+    d3d8_trace_enable(false);
+    d3d9_trace_enable(false);
+    EXPECT_GE(trace_count("SetTextureStageState(0, 1, 7)"), 1);
+    EXPECT_GE(trace_count("SetTextureStageState(1, 1, 7)"), 1);
+    EXPECT_EQ(trace_count("SetTextureStageState(1, 1, 4)"), 0);
+    EXPECT_EQ(d3d8_trace_count("GetTexture("), 2);
+    EXPECT_GE(d3d8_trace_count("SetRenderState(27, 0)"), 1);
+    EXPECT_GE(d3d8_trace_count("SetTexture(1, obj)"), 1);
+    EXPECT_EQ(d3d8_trace_count("DrawIndexedPrimitive("), 1);
+    r->end_frame();
+}
+
+// On the stencil target a bump container is drawn with T5, which writes no
+// colour, and leaves no current bump effect; the next draw chooses again by
+// the capabilities (pixel shader 1.4 here: T0).
+TEST_F(BuiltinEffectsD3D8, StencilTargetBumpDrawTakesT5ThenTheCapsChoose)
+{
+    auto bump = runs_container(*r, CONTAINER_POSITION | CONTAINER_COLOR3 | CONTAINER_UV3);
+    ASSERT_EQ(bump->format, 7);
+    r->options.set("Ba", 0);
+    ASSERT_TRUE(r->begin_frame());
+    for (int rt : {19, 20}) {
+        r->options.set("RT", rt);
+        trace_from_here();
+        r->current_container = bump.get();
+        EXPECT_EQ(r->draw_current_container(), 0);
+        r->current_container = nullptr;
+        d3d9_trace_enable(false);
+        if (rt == 19) {
+            EXPECT_EQ(r->current_bump_effect, nullptr);
+            EXPECT_EQ(trace_count("SetPixelShader(obj"), 0);
+            EXPECT_GE(trace_count("SetRenderState(19, 1)"), 1);  // source blend Zero
+        } else {
+            EXPECT_EQ(r->current_bump_effect, r->effects[EFFECT_BUMP]);
+            EXPECT_GE(trace_count("SetPixelShader(obj"), 1);
+        }
+    }
+    r->end_frame();
+}
+
 } // namespace
