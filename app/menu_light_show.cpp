@@ -20,7 +20,9 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 constexpr int GLOW_TEXTURE_SIZE = 32;
-constexpr int SPHERE_FLAGS = 0xA5;  // vertex uv, colour, face uv and position
+// Vertex uv, face uv, position and the colour with its alpha (0xA5 in the
+// Direct3D 9 form, 0x87 in the Direct3D 8 form).
+constexpr int SPHERE_FLAGS = 0x80 | 0x04 | 0x01 | CONTAINER_COLOUR_WITH_ALPHA;
 constexpr int PULSE_TARGET = 0;
 
 int meter_level(int meter) { return 100 - (1000 * meter) / 32767; }

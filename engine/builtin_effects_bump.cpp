@@ -97,8 +97,12 @@ std::string make_text(bool lit)
 
 } // namespace
 
-const char* bump_effect_text(int lit)
+const char* bump_effect_text(int lit, EffectDialect dialect)
 {
-    static const std::string texts[2] = {make_text(false), make_text(true)};
-    return texts[lit ? 1 : 0].c_str();
+    static const std::string texts[2][2] = {
+        {make_text(false), make_text(true)},
+        {effect_text_in_dialect(make_text(false), EffectDialect::direct3d8),
+         effect_text_in_dialect(make_text(true), EffectDialect::direct3d8)},
+    };
+    return texts[dialect == EffectDialect::direct3d8][lit ? 1 : 0].c_str();
 }

@@ -2,6 +2,8 @@
 // the reflected eye ray) seen from the light, over the object's own texture.
 #include "engine/builtin_effects.h"
 
+#include <string>
+
 namespace {
 
 // c0 world, c4 view-projection, c8 light frame, c12 light direction.
@@ -193,7 +195,14 @@ const char ENV_MAP_LIT[] =
 
 } // namespace
 
-const char* env_map_effect_text(int index)
+const char* env_map_effect_text(int index, EffectDialect dialect)
 {
-    return index == 0 ? ENV_MAP : index == 1 ? ENV_MAP_LIT : nullptr;
+    static const std::string texts[2][2] = {
+        {ENV_MAP, ENV_MAP_LIT},
+        {effect_text_in_dialect(ENV_MAP, EffectDialect::direct3d8),
+         effect_text_in_dialect(ENV_MAP_LIT, EffectDialect::direct3d8)},
+    };
+    if (index < 0 || index > 1)
+        return nullptr;
+    return texts[dialect == EffectDialect::direct3d8][index].c_str();
 }

@@ -7,6 +7,7 @@
 #include "engine/builtin_effects.h"
 #include "engine/effect_text_writer.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -83,7 +84,7 @@ std::string pass_states(const char* extra)
     return COMMON_STATES + std::string(extra);
 }
 
-std::string make_text(int index)
+std::string make_text(int index, EffectDialect dialect)
 {
     const ShadowKind& k = KINDS[index];
     const std::string code = constants(k) + vertex_shader(k);
@@ -107,6 +108,16 @@ std::string make_text(int index)
                                         effect_pass("P1", pass_states(second_pass.c_str()) + code));
         return t;
     }
+    // One pass per face orientation, with two-sided stencil switched off in
+    // Direct3D 9; Direct3D 8 has none, and its texts hold these passes alone
+    // (named T1 in the first tween text, as in Direct3D 9, T0 elsewhere).
+    const std::string one_sided = dialect == EffectDialect::direct3d9 ? "    TwoSidedStencilMode = False;\n" : "";
+    const std::string first = one_sided + "    CullMode = " + (k.reversed ? "Cw" : "Ccw") + ";\n    StencilPass = Decr;\n";
+    const std::string second = one_sided + "    CullMode = " + (k.reversed ? "Ccw" : "Cw") + ";\n    StencilPass = Incr;\n";
+    const std::string two_passes =
+        effect_pass("P0", pass_states(first.c_str()) + code) + effect_pass("P1", pass_states(second.c_str()) + code);
+    if (dialect == EffectDialect::direct3d8)
+        return t + effect_technique(index == 4 ? "T1" : "T0", two_passes);
     const char* cw = k.reversed ? "Decr" : "Incr";
     const char* ccw = k.reversed ? "Incr" : "Decr";
     std::string two_sided = std::string("    CullMode = None;\n    TwoSidedStencilMode = True;\n") +
@@ -116,21 +127,21 @@ std::string make_text(int index)
     if (k.near_cap)
         two_sided += "    ZFunc = Less;\n";
     t += effect_technique("T0", effect_pass("P0", pass_states(two_sided.c_str()) + code));
-    // Without two-sided stencil: one pass per face orientation.
-    const std::string first = std::string("    TwoSidedStencilMode = False;\n    CullMode = ") +
-                              (k.reversed ? "Cw" : "Ccw") + ";\n    StencilPass = Decr;\n";
-    const std::string second = std::string("    TwoSidedStencilMode = False;\n    CullMode = ") +
-                               (k.reversed ? "Ccw" : "Cw") + ";\n    StencilPass = Incr;\n";
-    t += effect_technique("T1", effect_pass("P0", pass_states(first.c_str()) + code) +
-                                    effect_pass("P1", pass_states(second.c_str()) + code));
+    t += effect_technique("T1", two_passes);
     return t;
 }
 
 } // namespace
 
-const char* shadow_effect_text(int index)
+const char* shadow_effect_text(int index, EffectDialect dialect)
 {
-    static const std::string texts[10] = {make_text(0), make_text(1), make_text(2), make_text(3), make_text(4),
-                                          make_text(5), make_text(6), make_text(7), make_text(8), make_text(9)};
-    return index >= 0 && index < 10 ? texts[index].c_str() : nullptr;
+    static const auto texts = [] {
+        std::array<std::array<std::string, 10>, 2> made;
+        for (int i = 0; i < 10; ++i) {
+            made[0][i] = make_text(i, EffectDialect::direct3d9);
+            made[1][i] = effect_text_in_dialect(make_text(i, EffectDialect::direct3d8), EffectDialect::direct3d8);
+        }
+        return made;
+    }();
+    return index >= 0 && index < 10 ? texts[dialect == EffectDialect::direct3d8][index].c_str() : nullptr;
 }

@@ -29,6 +29,7 @@ game_add_library(engine RENDERER
     container_updates.cpp
     container_relight.cpp
     build_container.cpp
+    effect_dialect.cpp
     builtin_effects.cpp
     builtin_effects_two_texture.cpp
     builtin_effects_env_map.cpp

@@ -36,6 +36,7 @@ const UsageName USAGES[] = {
 // the fixed register meanings of the older vertex shader model.
 const GlslVertexInput DEFAULT_INPUTS[] = {
     {0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {3, 1, 4}, {10, 0, 5}, {10, 1, 6}, {5, 0, 7}, {5, 1, 8}, {5, 2, 9},
+    {5, 3, 10}, {5, 4, 11}, {5, 5, 12}, {5, 6, 13}, {5, 7, 14},
 };
 
 const char VS_HELPERS[] =

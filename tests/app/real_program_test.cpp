@@ -1,6 +1,6 @@
-// The program game_d3d9 itself, started as a user starts it: from another
-// working directory, ended by a signal, and in a private X server driven by
-// real key events.
+// The program itself (game_d3d9, or game_d3d8 in its twin test program),
+// started as a user starts it: from another working directory, ended by a
+// signal, and in a private X server driven by real key events.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -90,7 +90,7 @@ protected:
     // Starts game_d3d9 from /tmp with the arguments and extra environment.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
     {
-        std::vector<std::string> argument_copies = {GAME_D3D9_PATH};
+        std::vector<std::string> argument_copies = {GAME_PROGRAM_PATH};
         argument_copies.insert(argument_copies.end(), arguments.begin(), arguments.end());
         // The first of two settings of a name wins: the test's own come first.
         std::vector<std::string> environment_copies = environment;
@@ -108,7 +108,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
-        ASSERT_EQ(posix_spawn(&child_, GAME_D3D9_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(posix_spawn(&child_, GAME_PROGRAM_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -200,7 +200,7 @@ TEST_F(RealProgram, MissingDataExitsTwoNamingTheFolders)
     EXPECT_EQ(wait_exit(), 2);
     const std::string message = file_bytes(stderr_path_);
     EXPECT_NE(message.find(scratch_.path() + "/nothing"), std::string::npos) << message;
-    const std::string program_folder = std::filesystem::path(GAME_D3D9_PATH).parent_path().string();
+    const std::string program_folder = std::filesystem::path(GAME_PROGRAM_PATH).parent_path().string();
     EXPECT_NE(message.find("  " + program_folder + "\n"), std::string::npos) << message;
     EXPECT_NE(message.find("--data-dir"), std::string::npos);
 }

@@ -1,8 +1,9 @@
 // Drawing containers: the path each one takes, runs and their groups, the
 // stencil rule of the effect passes, texture hand-over, the finishing states.
+// Compiled into a test program of each renderer form: both draw alike.
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
-#include "platform/d3dx9/d3dx9.h"
+#include "engine/render_device.h"
 #include "tests/engine/containers/container_fixture.h"
 
 #include <memory>
@@ -147,7 +148,7 @@ TEST_F(DrawContainer, TwoTexturesHandedOverAndReleasedWithSwappedSetsForFormat6)
     solid_texture(2, 255, 255, 255);
     r->bind_texture(1);
     r->bind_texture_stage1(2);
-    IDirect3DTexture9* textures[2] = {r->main_textures->get(1)->texture(), r->main_textures->get(2)->texture()};
+    RenderTexture* textures[2] = {r->main_textures->get(1)->texture(), r->main_textures->get(2)->texture()};
     // The effects keep the textures they were last given; a draw keeps no more.
     VertexBufferContainer first;
     first.fill_from_object(quad, 0xC7);

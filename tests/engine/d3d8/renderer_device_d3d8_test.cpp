@@ -1,6 +1,7 @@
 // The renderer's Direct3D 8 form on the facade: device creation, lost-device
 // recovery with the tween shader, and the device-loss loop.
 #include "engine/mesh/object3d.h"
+#include "engine/render_steps.h"
 #include "engine/tween_layout.h"
 #include "tests/engine/d3d8/d3d8_trace_count.h"
 #include "tests/engine/renderer/device_fixture.h"
@@ -202,6 +203,45 @@ TEST_F(RendererD3D8, LinesAndQuadsLockTheirSizeAndSelectTheirFormat)
     EXPECT_EQ(d3d8_trace_count("SetVertexShader(68)"), 1);   // XYZRHW | DIFFUSE
     ASSERT_FALSE(d3d8_trace_calls().empty());
     EXPECT_EQ(d3d8_trace_calls()[d3d8_trace_calls().size() - 2].rfind("SetVertexShader(324)", 0), 0u);
+    r->end_frame();
+}
+
+// A triangle locks and writes its three vertices only: the quad buffer's
+// fourth slot keeps what the last quad wrote there.
+TEST_F(RendererD3D8, TriangleLeavesTheQuadsFourthVertex)
+{
+    ASSERT_EQ(r->create_device(640, 480, 1), 1);
+    ASSERT_TRUE(r->begin_frame());
+    ObjectVertex corners[4] = {};
+    for (int k = 0; k < 4; ++k)
+        corners[k].position = {float(k), float(2 * k), float(3 * k)};
+    r->draw_quad(&corners[0], &corners[1], &corners[2], &corners[3], 1, 0.5f, 0, 1);
+    auto quad_bytes = [&] {
+        void* data = nullptr;
+        EXPECT_EQ(render_lock(r->quad_buffer, 0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + 96);
+        r->quad_buffer->Unlock();
+        return bytes;
+    };
+    const std::vector<uint8_t> after_quad = quad_bytes();
+    ObjectVertex others[3] = {};
+    ObjectFace face;
+    for (int k = 0; k < 3; ++k) {
+        others[k].position = {-1.0f, -1.0f, float(k)};
+        face.corner[k] = &others[k];
+    }
+    face.colour = {0, 0, 1, 1};
+    d3d8_trace_clear();
+    d3d8_trace_enable(true);
+    r->draw_triangle(&face);
+    d3d8_trace_enable(false);
+    EXPECT_EQ(d3d8_trace_count("Lock(0, 72, 0)"), 1);
+    EXPECT_EQ(d3d8_trace_count("DrawPrimitive(4, 0, 1)"), 1);
+    const std::vector<uint8_t> after_triangle = quad_bytes();
+    EXPECT_NE(std::vector<uint8_t>(after_triangle.begin(), after_triangle.begin() + 72),
+              std::vector<uint8_t>(after_quad.begin(), after_quad.begin() + 72));
+    EXPECT_EQ(std::vector<uint8_t>(after_triangle.begin() + 72, after_triangle.end()),
+              std::vector<uint8_t>(after_quad.begin() + 72, after_quad.end()));
     r->end_frame();
 }
 

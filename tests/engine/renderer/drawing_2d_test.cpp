@@ -1,5 +1,6 @@
 // The 2D batch, screen quads and lines, View2D sprites on the back buffer,
 // and screenshots of it.
+#include "tests/engine/renderer/back_buffer_pixels.h"
 #include "tests/engine/renderer/device_fixture.h"
 
 #include "engine/mesh/object3d.h"
@@ -116,38 +117,6 @@ TEST_F(RendererDrawing2D, WithoutBatchEachQuadIsOneFan)
     EXPECT_EQ(calls[5], "SetStreamSource(0, obj, 0, 16)");
     EXPECT_EQ(calls[6], "DrawPrimitive(2, 0, 1)");
     r->end_frame();
-}
-
-// The back buffer as top-down RGB bytes.
-std::vector<uint8_t> read_back_buffer(Renderer& r)
-{
-    std::vector<uint8_t> rgb(static_cast<size_t>(r.width) * r.height * 3);
-    D3DLOCKED_RECT locked = {};
-    if (FAILED(r.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        return {};
-    ScreenPixelFormat format = r.display_format == D3DFMT_R5G6B5 ? ScreenPixelFormat::R5G6B5
-                               : r.display_format == D3DFMT_X1R5G5B5 ? ScreenPixelFormat::X1R5G5B5
-                                                                     : ScreenPixelFormat::X8R8G8B8;
-    for (int y = 0; y < r.height; ++y)
-        screenshot_convert_row(format, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch, r.width,
-                               &rgb[static_cast<size_t>(y) * r.width * 3]);
-    r.back_surface->UnlockRect();
-    return rgb;
-}
-
-struct Pixel {
-    int x, y;
-    uint8_t r, g, b;
-};
-
-void expect_pixels(const std::vector<uint8_t>& rgb, int width, std::initializer_list<Pixel> pixels)
-{
-    for (const Pixel& p : pixels) {
-        const uint8_t* at = &rgb[(static_cast<size_t>(p.y) * width + p.x) * 3];
-        EXPECT_EQ(at[0], p.r) << "at " << p.x << "," << p.y;
-        EXPECT_EQ(at[1], p.g) << "at " << p.x << "," << p.y;
-        EXPECT_EQ(at[2], p.b) << "at " << p.x << "," << p.y;
-    }
 }
 
 TEST_F(RendererDrawing2D, View2DFrameOfSpritesAndLines)

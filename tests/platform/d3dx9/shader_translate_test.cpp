@@ -109,8 +109,8 @@ TEST(ShaderVs11, UndeclaredInputsBindByRegisterNumber)
     EXPECT_EQ(out.inputs[1].usage, 10); // colour 0
     EXPECT_EQ(out.inputs[2].usage, 5);  // texcoord 1
     EXPECT_EQ(out.inputs[2].usage_index, 1);
-    EXPECT_FALSE(translate_vs("vs.1.1\nm4x4 oPos, v12, c0\n", &out, &error));
-    EXPECT_EQ(error, "(2): input register v12 is never declared");
+    EXPECT_FALSE(translate_vs("vs.1.1\nm4x4 oPos, v15, c0\n", &out, &error));
+    EXPECT_EQ(error, "(2): input register v15 is never declared");
 }
 
 struct RefusalCase {

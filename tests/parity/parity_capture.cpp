@@ -1,0 +1,169 @@
+// Captures frames of the whole program for the comparison of the two renderer
+// forms; built once per form (parity_capture_d3d9, parity_capture_d3d8) from
+// this one source. It runs the program's own entry on a small game folder
+// with the manual clock (17 ms a frame), a fixed random seed and the sound
+// system off, and drives it through the screen loop's per-frame hook: the
+// logo intro's calls 100 and 300 are saved directly, the main menu by F9
+// through the game's own screenshot, the two end-of-game messages drawn by
+// their own functions between two menu frames, then the program is asked to
+// quit.
+//
+// Usage: parity_capture OUTPUT_FOLDER. The frames land in OUTPUT_FOLDER as
+// intro0100.tga, intro0300.tga, menu.tga, game_over.tga and all_done.tga;
+// the exit code is the program's.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/end_message.h"
+#include "app/game_main.h"
+#include "app/program_main.h"
+#include "engine/core/input_state.h"
+#include "engine/renderer.h"
+#include "game/effect_meshes.h"
+#include "game/game_rand.h"
+#include "game/render_state_names.h"
+#include "game/text_tables.h"
+#include "platform/win32/win_timer.h"
+#include "platform/window/win_keys.h"
+#include "platform/window/win_messages.h"
+#include "platform/window/window_test_hooks.h"
+#include "tests/app/game_data_fixture.h"
+
+namespace {
+
+constexpr int64_t FRAME_NS = 17000000;
+constexpr int INTRO_FRAMES_SAVED[] = {100, 300};
+constexpr int INTRO_END_FRAME = 301;   // Escape after the last saved intro frame
+constexpr int MENU_SHOT_FRAME = 340;   // the menu has settled by then
+constexpr int END_MESSAGES_FRAME = 342;
+constexpr int QUIT_FRAME = 345;
+constexpr int LAST_FRAME = 600;        // a run that does not end by then has failed
+
+// Sound system, sound and music off: the music meter's thread would make the
+// runs differ.
+constexpr const char* QUIET_CONFIG =
+    "RESOLUTION 1\r\nCARTESON 0\r\nSOUND 0\r\nMUSIC 0\r\nVOLUME 10\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
+    "COLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+
+std::string g_output;
+int g_frame = 0;
+
+// The end-of-game messages, each one frame after a clear to black, saved
+// under the prefix.
+void capture_end_messages()
+{
+    effect_meshes_build();
+    end_message_build();
+    const struct {
+        int text, full;
+        const char* prefix;
+    } scenes[] = {{END_GAME_OVER_TEXT, 0, "/game_over_"}, {END_ALL_DONE_TEXT, 1, "/all_done_"}};
+    for (const auto& scene : scenes) {
+        end_message_setup(ui_text(scene.text), scene.full);
+        if (!g_renderer.begin_frame())
+            continue;
+        g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+        g_renderer.clear();
+        end_message_draw(scene.full);
+        g_renderer.save_screenshot((g_output + scene.prefix).c_str());
+        g_renderer.end_frame();
+        g_renderer.present();
+    }
+    end_message_free();
+}
+
+// Called after each intro frame and before each screen-loop frame.
+void scripted_frame()
+{
+    g_frame++;
+    win_timer_advance(FRAME_NS);
+    for (int saved : INTRO_FRAMES_SAVED)
+        if (g_frame == saved) {
+            char prefix[32];
+            std::snprintf(prefix, sizeof prefix, "/intro%04d_", saved);
+            g_renderer.save_screenshot((g_output + prefix).c_str());
+        }
+    if (g_frame == INTRO_END_FRAME)
+        g_keys[VK_ESCAPE] = 1;
+    if (g_frame == INTRO_END_FRAME + 1) {
+        g_mouse_x = 100;
+        g_mouse_y = 100;
+    }
+    if (g_frame == MENU_SHOT_FRAME)
+        g_keys[VK_F9] = 1;
+    if (g_frame == END_MESSAGES_FRAME)
+        capture_end_messages();
+    if (g_frame == QUIT_FRAME || g_frame == LAST_FRAME)
+        PostQuitMessage(0);
+}
+
+// The pictures the logo intro maps on its tube, as plain colours.
+void write_logo_pictures(const std::string& game)
+{
+    const std::string logo = game + "/data/gfx/logo/";
+    game_data::write_picture(logo + "env.png", 64, 64, 255, 0, 0);
+    game_data::write_picture(logo + "env1.png", 64, 64, 0, 255, 0);
+    game_data::write_picture(logo + "env2.png", 64, 64, 0, 0, 255);
+    game_data::write_picture(logo + "light.png", 64, 64, 255, 255, 255);
+}
+
+// The 3D message font and the end messages' pictures; false without the font.
+bool write_end_message_files(const std::string& game)
+{
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const std::string fonts = game + "/data/gfx/fontes/";
+    std::error_code error;
+    std::filesystem::copy_file(font, fonts + "qev.fnt", error);
+    if (error)
+        return false;
+    game_data::write_picture(fonts + "logo.png", 64, 64, 255, 200, 0);
+    game_data::write_picture(fonts + "chrome.png", 64, 64, 0, 100, 255);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: %s OUTPUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    g_output = fs::absolute(argv[1]).string();
+    fs::remove_all(g_output);
+    std::string game = g_output + "/game";
+    game_data::write(game);
+    write_logo_pictures(game);
+    if (!write_end_message_files(game)) {
+        std::fprintf(stderr, "%s: DejaVu Sans Bold is not installed (fonts-dejavu-core)\n", argv[0]);
+        return 2;
+    }
+    game_data::write_text(game + "/Games/Saves/config.txt", QUIET_CONFIG);
+    setenv("XDG_DATA_HOME", (g_output + "/xdg").c_str(), 1);
+    setenv("GAME_NO_BROWSER", "1", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    window_test_set_desktop_size(800, 600);
+    win_timer_set_manual(true);
+    game_rand_seed(7);
+    g_screen_loop_frame_hook = scripted_frame;
+    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), game.data(), nullptr};
+    const int code = program_main(3, program_argv);
+
+    // The frames under fixed names.
+    std::error_code error;
+    for (int saved : INTRO_FRAMES_SAVED) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/intro%04d", saved);
+        fs::rename(g_output + name + "_0000.tga", g_output + name + ".tga", error);
+    }
+    fs::rename(game + "/Games/Captures/screenshot0000.tga", g_output + "/menu.tga", error);
+    for (const char* name : {"game_over", "all_done"})
+        fs::rename(g_output + "/" + name + "_0000.tga", g_output + "/" + name + ".tga", error);
+    std::fprintf(stderr, "%d frames, exit code %d\n", g_frame, code);
+    return code;
+}
