@@ -44,6 +44,12 @@ void make_pictures(const std::filesystem::path& source, const DataTree& out);
 void make_sounds(const std::filesystem::path& source, const DataTree& out);
 // The capsule meshes.
 void make_models(const DataTree& out);
+// Textes<N>.txt and Aide<N>.txt of every language from text/<language>/.
+void make_texts(const std::filesystem::path& source, const DataTree& out);
+// The bitmap-font strips and the multiplier pictures drawn with them.
+void make_fonts(const DataTree& out);
+// The mouse pointer, the file-dialog panels and the scroll arrow.
+void make_front_end_pictures(const DataTree& out);
 
 // Writes every kind into a fresh folder inside `out`, then puts each of its
 // top-level entries (data/, ...) in place of the old one. On a fault nothing

@@ -15,6 +15,9 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_pictures(source, out);
     make_models(out);
     make_sounds(source, out);
+    make_texts(source, out);
+    make_fonts(out);
+    make_front_end_pictures(out);
 }
 
 } // namespace
