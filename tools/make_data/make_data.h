@@ -48,6 +48,10 @@ void make_models(const DataTree& out);
 void make_texts(const std::filesystem::path& source, const DataTree& out);
 // The bitmap-font strips and the multiplier pictures drawn with them.
 void make_fonts(const DataTree& out);
+// The logo intro's, 3D title's and end messages' pictures and outline font.
+void make_title_pictures(const DataTree& out);
+// The intro picture and the compositions with their fonts and picture.
+void make_presentation(const std::filesystem::path& source, const DataTree& out);
 // The mouse pointer, the file-dialog panels and the scroll arrow.
 void make_front_end_pictures(const DataTree& out);
 

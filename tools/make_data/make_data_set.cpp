@@ -18,6 +18,8 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_texts(source, out);
     make_fonts(out);
     make_front_end_pictures(out);
+    make_title_pictures(out);
+    make_presentation(source, out);
 }
 
 } // namespace
