@@ -52,6 +52,8 @@ void make_fonts(const DataTree& out);
 void make_title_pictures(const DataTree& out);
 // The intro picture and the compositions with their fonts and picture.
 void make_presentation(const std::filesystem::path& source, const DataTree& out);
+// The songs of music/ into data/music/*.ZIK.
+void make_music(const std::filesystem::path& source, const DataTree& out);
 // The mouse pointer, the file-dialog panels and the scroll arrow.
 void make_front_end_pictures(const DataTree& out);
 

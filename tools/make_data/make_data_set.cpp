@@ -20,6 +20,7 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_front_end_pictures(out);
     make_title_pictures(out);
     make_presentation(source, out);
+    make_music(source, out);
 }
 
 } // namespace
