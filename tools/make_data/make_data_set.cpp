@@ -21,6 +21,7 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_title_pictures(out);
     make_presentation(source, out);
     make_music(source, out);
+    make_paddle(out);
 }
 
 } // namespace
