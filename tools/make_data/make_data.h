@@ -56,6 +56,8 @@ void make_presentation(const std::filesystem::path& source, const DataTree& out)
 void make_music(const std::filesystem::path& source, const DataTree& out);
 // The paddle model data/3d/raquette/raquette.3d and its nine pictures.
 void make_paddle(const DataTree& out);
+// The desktop icons icons/orvinax-48.png and icons/orvinax-256.png (install only).
+void make_icons(const DataTree& out);
 // The mouse pointer, the file-dialog panels and the scroll arrow.
 void make_front_end_pictures(const DataTree& out);
 

@@ -22,6 +22,7 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_presentation(source, out);
     make_music(source, out);
     make_paddle(out);
+    make_icons(out);
 }
 
 } // namespace
