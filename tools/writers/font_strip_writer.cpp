@@ -101,15 +101,18 @@ bool font_strip_render(const std::string& font_path, const std::string& characte
         }
         const FT_Bitmap& bitmap = f->glyph->bitmap;
         strip.advances.push_back(int(f->glyph->advance.x >> 6));
+        // The glyph's box spans its advance at least, so that narrow signs
+        // keep their spacing; the ink sits at its bearing inside it.
         Coverage c;
-        c.width = std::max(1, int(bitmap.width));
+        c.width = std::max({1, int(bitmap.width), strip.advances.back()});
+        const int left = std::clamp(int(f->glyph->bitmap_left), 0, c.width - int(bitmap.width));
         c.alpha.assign(size_t(c.width) * size_t(height), 0.0f);
         const int top = baseline - f->glyph->bitmap_top;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const int y = top + int(row);
             if (y < 0 || y >= height) continue;
             for (unsigned col = 0; col < bitmap.width; ++col)
-                c.alpha[size_t(y) * size_t(c.width) + col] =
+                c.alpha[size_t(y) * size_t(c.width) + size_t(left) + col] =
                     float(bitmap.buffer[int(row) * bitmap.pitch + int(col)]) / 255.0f;
         }
         glyphs.push_back(std::move(c));
