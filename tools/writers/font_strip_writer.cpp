@@ -101,10 +101,11 @@ bool font_strip_render(const std::string& font_path, const std::string& characte
         }
         const FT_Bitmap& bitmap = f->glyph->bitmap;
         strip.advances.push_back(int(f->glyph->advance.x >> 6));
-        // The glyph's box spans its advance at least, so that narrow signs
-        // keep their spacing; the ink sits at its bearing inside it.
+        // The glyph's box, with its rim or halo and the one column the game
+        // adds after every glyph, spans its advance at least, so that narrow
+        // signs keep their spacing; the ink sits at its bearing inside it.
         Coverage c;
-        c.width = std::max({1, int(bitmap.width), strip.advances.back()});
+        c.width = std::max({1, int(bitmap.width), strip.advances.back() - 2 * margin - 1});
         const int left = std::clamp(int(f->glyph->bitmap_left), 0, c.width - int(bitmap.width));
         c.alpha.assign(size_t(c.width) * size_t(height), 0.0f);
         const int top = baseline - f->glyph->bitmap_top;
