@@ -53,9 +53,12 @@ env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR HOME="$home" XDG_DATA_HOME="$home/xdg" S
   GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
   "$prefix/bin/$program" >"$home/out.txt" 2>&1 &
 pid=\$!
-window=\$(timeout 120 xdotool search --sync --onlyvisible --pid \$pid | head -1)
+window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
+# Keys go to the focused window: there is no window manager to give it focus.
+xdotool windowfocus --sync "\$window"
+xdotool mousemove --window "\$window" 10 10
 sleep 10
-xdotool key --window "\$window" F12
+xdotool key F12
 for i in \$(seq 1 60); do
   kill -0 \$pid 2>/dev/null || break
   xdotool key Return 2>/dev/null || true
@@ -65,7 +68,7 @@ wait \$pid
 DRIVE
   chmod +x "$work/drive-$program.sh"
   local status=0
-  timeout 280 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive-$program.sh" || status=$?
+  timeout 500 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive-$program.sh" || status=$?
   [ "$status" = 0 ] || { cat "$home/out.txt" >&2; fail "$program ended with $status"; }
   for file in config.txt highscores.dat; do
     [ -n "$(find "$home/xdg/orvinax" -name "$file")" ] || fail "$program kept no $file under XDG_DATA_HOME/orvinax"

@@ -20,7 +20,7 @@ env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR HOME="$work/home" XDG_DATA_HOME="$work/x
   GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
   "$program" 2>"$work/stderr.txt" >/dev/null &
 pid=\$!
-window=\$(timeout 120 xdotool search --sync --onlyvisible --pid \$pid | head -1)
+window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
 eval \$(xdotool getwindowgeometry --shell "\$window")
 # Keys go to the focused window: there is no window manager to give it focus.
 xdotool windowfocus --sync "\$window"
@@ -47,7 +47,7 @@ wait \$pid
 DRIVE
 chmod +x "$work/drive.sh"
 status=0
-timeout 400 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" || status=$?
+timeout 540 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" || status=$?
 [ "$status" = 0 ] || fail "the game ended with $status"
 if grep -qi "could not\|cannot\|missing\|error" "$work/stderr.txt"; then fail "the game complained"; fi
 

@@ -61,6 +61,10 @@ void make_icons(const DataTree& out);
 // The mouse pointer, the file-dialog panels and the scroll arrow.
 void make_front_end_pictures(const DataTree& out);
 
+// A table of the written set's levels: breakable bricks (top-left cells),
+// their hit sum, unbreakable bricks, enemies by type and the boss.
+std::string level_report(const std::filesystem::path& game_folder);
+
 // Writes every kind into a fresh folder inside `out`, then puts each of its
 // top-level entries (data/, ...) in place of the old one. On a fault nothing
 // of `out` changes, and the message says why.
