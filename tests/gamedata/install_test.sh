@@ -6,6 +6,7 @@
 # ends with 0, keeps its settings and scores under $XDG_DATA_HOME/orvinax/ and
 # leaves the installed tree untouched.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 build="$1"
 
 work=$(mktemp -d)
@@ -58,12 +59,7 @@ window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
 xdotool windowfocus --sync "\$window"
 xdotool mousemove --window "\$window" 10 10
 sleep 10
-xdotool key F12
-for i in \$(seq 1 60); do
-  kill -0 \$pid 2>/dev/null || break
-  xdotool key Return 2>/dev/null || true
-  sleep 2
-done
+bash "$here/quit_game.sh" \$pid
 wait \$pid
 DRIVE
   chmod +x "$work/drive-$program.sh"

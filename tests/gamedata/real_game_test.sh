@@ -6,6 +6,7 @@
 # again, quits with F12 and Return, ends with 0 and prints no loader
 # complaint on stderr.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 program="$1"
 
 work=$(mktemp -d)
@@ -37,12 +38,7 @@ xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 
 sleep 15
 xdotool key F9
 sleep 3
-xdotool key F12
-for i in \$(seq 1 60); do
-  kill -0 \$pid 2>/dev/null || break
-  xdotool key Return 2>/dev/null || true
-  sleep 2
-done
+bash "$here/quit_game.sh" \$pid
 wait \$pid
 DRIVE
 chmod +x "$work/drive.sh"
