@@ -10,7 +10,7 @@
 #include "sound/music_replay.h"
 #include "bench/bench_compare.h"
 #include "bench/sound/bench_modules.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

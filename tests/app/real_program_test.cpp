@@ -90,7 +90,7 @@ protected:
     // Starts game_d3d9 from /tmp with the arguments and extra environment.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
     {
-        std::vector<std::string> argument_copies = {GAME_PROGRAM_PATH};
+        std::vector<std::string> argument_copies = {program_};
         argument_copies.insert(argument_copies.end(), arguments.begin(), arguments.end());
         // The first of two settings of a name wins: the test's own come first.
         std::vector<std::string> environment_copies = environment;
@@ -108,7 +108,7 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
-        ASSERT_EQ(posix_spawn(&child_, GAME_PROGRAM_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(posix_spawn(&child_, program_.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -189,6 +189,7 @@ protected:
     }
 
     ScratchFolder scratch_;
+    std::string program_ = GAME_PROGRAM_PATH;
     std::string game_, stderr_path_, display_;
     pid_t child_ = -1;
     pid_t server_ = -1;
@@ -196,11 +197,14 @@ protected:
 
 TEST_F(RealProgram, MissingDataExitsTwoNamingTheFolders)
 {
+    // A copy of the program, away from the data the build puts beside it.
+    program_ = scratch_.path() + "/" + std::filesystem::path(GAME_PROGRAM_PATH).filename().string();
+    std::filesystem::copy_file(GAME_PROGRAM_PATH, program_);
     start({"--data-dir", scratch_.path() + "/nothing"}, {"SDL_VIDEODRIVER=offscreen"});
     EXPECT_EQ(wait_exit(), 2);
     const std::string message = file_bytes(stderr_path_);
     EXPECT_NE(message.find(scratch_.path() + "/nothing"), std::string::npos) << message;
-    const std::string program_folder = std::filesystem::path(GAME_PROGRAM_PATH).parent_path().string();
+    const std::string program_folder = scratch_.path();
     EXPECT_NE(message.find("  " + program_folder + "\n"), std::string::npos) << message;
     EXPECT_NE(message.find("--data-dir"), std::string::npos);
 }

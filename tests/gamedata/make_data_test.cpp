@@ -36,7 +36,8 @@ TEST(MakeData, SecondRunElsewhereGivesTheBuildSetByteForByte)
     // Every file of the second run, compared with the build's file of that name.
     const std::vector<std::string> written = sorted_files(scratch.path());
     ASSERT_GT(written.size(), 150u);
-    EXPECT_EQ(sorted_files(generated_set() / "data").size() + sorted_files(generated_set() / "html").size() + 1,
+    EXPECT_EQ(sorted_files(generated_set() / "data").size() + sorted_files(generated_set() / "html").size() +
+                  sorted_files(generated_set() / "icons").size() + 1,
               written.size());
     for (const std::string& name : written)
         EXPECT_EQ(read_all(generated_set() / name), read_all(fs::path(scratch.path()) / name)) << name;

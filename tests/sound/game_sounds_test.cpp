@@ -10,7 +10,7 @@
 #include "platform/win32/win_files.h"
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "sound/music_module.h"
 #include "sound/music_periods.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

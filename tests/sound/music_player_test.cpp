@@ -13,7 +13,7 @@
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
 #include "sound/sound_output.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

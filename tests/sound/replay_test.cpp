@@ -8,7 +8,7 @@
 
 #include "sound/music_periods.h"
 #include "sound/music_replay.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sound/music_periods.h"
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
-#include "tests/sound/module_fixtures.h"
+#include "tools/writers/module_writer.h"
 
 namespace {
 

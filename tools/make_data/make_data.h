@@ -44,6 +44,26 @@ void make_pictures(const std::filesystem::path& source, const DataTree& out);
 void make_sounds(const std::filesystem::path& source, const DataTree& out);
 // The capsule meshes.
 void make_models(const DataTree& out);
+// Textes<N>.txt and Aide<N>.txt of every language from text/<language>/.
+void make_texts(const std::filesystem::path& source, const DataTree& out);
+// The bitmap-font strips and the multiplier pictures drawn with them.
+void make_fonts(const DataTree& out);
+// The logo intro's, 3D title's and end messages' pictures and outline font.
+void make_title_pictures(const DataTree& out);
+// The intro picture and the compositions with their fonts and picture.
+void make_presentation(const std::filesystem::path& source, const DataTree& out);
+// The songs of music/ into data/music/*.ZIK.
+void make_music(const std::filesystem::path& source, const DataTree& out);
+// The paddle model data/3d/raquette/raquette.3d and its nine pictures.
+void make_paddle(const DataTree& out);
+// The desktop icons icons/orvinax-48.png and icons/orvinax-256.png (install only).
+void make_icons(const DataTree& out);
+// The mouse pointer, the file-dialog panels and the scroll arrow.
+void make_front_end_pictures(const DataTree& out);
+
+// A table of the written set's levels: breakable bricks (top-left cells),
+// their hit sum, unbreakable bricks, enemies by type and the boss.
+std::string level_report(const std::filesystem::path& game_folder);
 
 // Writes every kind into a fresh folder inside `out`, then puts each of its
 // top-level entries (data/, ...) in place of the old one. On a fault nothing

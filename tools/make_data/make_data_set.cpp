@@ -15,6 +15,14 @@ void write_every_kind(const fs::path& source, const DataTree& out)
     make_pictures(source, out);
     make_models(out);
     make_sounds(source, out);
+    make_texts(source, out);
+    make_fonts(out);
+    make_front_end_pictures(out);
+    make_title_pictures(out);
+    make_presentation(source, out);
+    make_music(source, out);
+    make_paddle(out);
+    make_icons(out);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Module files written by the tests: a MOD and an XM builder that lay out the
-// published formats byte by byte.
+// Module files: a MOD and an XM builder that lay out the published formats
+// byte by byte, for the game's songs and the sound tests' fixtures.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@ struct ModSampleSpec {
 };
 
 struct ModBuilder {
+    std::string title = "fixture";  // at most 20 bytes
     std::string id = "M.K.";
     int channels = 4;
     int song_length = 1;
@@ -37,7 +39,7 @@ struct ModBuilder {
     std::vector<uint8_t> bytes()
     {
         std::vector<uint8_t> out(20, 0);
-        std::memcpy(out.data(), "fixture", 7);
+        std::memcpy(out.data(), title.data(), std::min<size_t>(title.size(), 20));
         for (const ModSampleSpec& s : samples) {
             size_t at = out.size();
             out.resize(at + 30, 0);
@@ -131,6 +133,20 @@ inline std::vector<uint8_t> xm_delta8(const std::vector<int8_t>& values)
     int8_t previous = 0;
     for (int8_t v : values) {
         out.push_back(uint8_t(int8_t(v - previous)));
+        previous = v;
+    }
+    return out;
+}
+
+// Delta coding of 16-bit values, stored little-endian.
+inline std::vector<uint8_t> xm_delta16(const std::vector<int16_t>& values)
+{
+    std::vector<uint8_t> out;
+    int16_t previous = 0;
+    for (int16_t v : values) {
+        const uint16_t delta = uint16_t(uint16_t(v) - uint16_t(previous));
+        out.push_back(uint8_t(delta & 0xFF));
+        out.push_back(uint8_t(delta >> 8));
         previous = v;
     }
     return out;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real program on the default data set, as a player starts it: the build's
+# game_d3d9 from its own folder (build/game), run from an unrelated folder in
+# a private X server and driven by xdotool. It skips the intros, shows the
+# main menu (captured with F9), clicks New game and then Start, captures
+# again, quits with F12 and Return, ends with 0 and prints no loader
+# complaint on stderr.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program="$1"
+
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/xdg" "$work/elsewhere"
+fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2; exit 1; }
+
+cat >"$work/drive.sh" <<DRIVE
+#!/usr/bin/env bash
+cd "$work/elsewhere"
+env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR HOME="$work/home" XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy \
+  GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
+  "$program" 2>"$work/stderr.txt" >/dev/null &
+pid=\$!
+window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
+eval \$(xdotool getwindowgeometry --shell "\$window")
+# Keys go to the focused window: there is no window manager to give it focus.
+xdotool windowfocus --sync "\$window"
+xdotool mousemove --window "\$window" 10 10
+sleep 10
+xdotool key Escape
+sleep 5
+xdotool key F9
+sleep 3
+# New game is the first menu line, at half height; Start the first line of the next screen.
+xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
+sleep 3
+xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
+sleep 15
+xdotool key F9
+sleep 3
+bash "$here/quit_game.sh" \$pid
+wait \$pid
+DRIVE
+chmod +x "$work/drive.sh"
+status=0
+timeout 540 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" || status=$?
+[ "$status" = 0 ] || fail "the game ended with $status"
+if grep -qi "could not\|cannot\|missing\|error" "$work/stderr.txt"; then fail "the game complained"; fi
+
+shots=$(find "$work/xdg" -name 'screenshot*' | sort)
+[ "$(echo "$shots" | grep -c .)" -ge 2 ] || fail "expected two screenshots, got: $shots"
+menu=$(echo "$shots" | head -1)
+lit=$(tail -c +19 "$menu" | tr -d '\000' | wc -c)
+[ "$lit" -gt 2000 ] || fail "the main menu capture is nearly black ($lit lit bytes)"
+cmp -s "$menu" "$(echo "$shots" | sed -n 2p)" && fail "New game and Start changed nothing on screen"
+echo "real game test passed"

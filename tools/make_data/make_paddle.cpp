@@ -1,0 +1,97 @@
+// The paddle's 3D model: six parts of a rounded box, each as wide as it is
+// tall (the drawing scales them), with their nine 128 x 128 pictures in
+// data/3d/raquette/.
+#include <cmath>
+
+#include "tools/make_data/make_data.h"
+#include "tools/make_data/picture.h"
+#include "tools/writers/model_writer.h"
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+constexpr const char* FOLDER = "data/3d/raquette/";
+
+struct PartMesh {
+    std::vector<ModelVertex> vertices;
+    std::vector<ModelFace> faces;
+};
+
+float rounded(float d, float power) { return std::copysign(std::pow(std::fabs(d), power), d); }
+
+// A box of half extents (1, 1, depth) with rounded edges, wound like the
+// other meshes (clockwise seen from outside). Its rings around z have a
+// multiple of four vertices, so a quarter turn about z maps it onto itself.
+PartMesh rounded_box(float depth, int material)
+{
+    PartMesh m;
+    const int rings = 10, segments = 24;
+    for (int i = 0; i <= rings; ++i) {
+        const float phi = -PI / 2 + PI * float(i) / rings;
+        for (int s = 0; s < segments; ++s) {
+            const float theta = 2 * PI * float(s) / segments;
+            const float dx = std::cos(phi) * std::cos(theta), dy = std::cos(phi) * std::sin(theta), dz = std::sin(phi);
+            m.vertices.push_back({rounded(dx, 0.35f), rounded(dy, 0.35f), rounded(dz, 0.35f) * depth,
+                                  float(s) / segments, float(i) / rings});
+        }
+    }
+    for (int i = 0; i < rings; ++i)
+        for (int s = 0; s < segments; ++s) {
+            const int a = i * segments + s, b = i * segments + (s + 1) % segments;
+            const int c = a + segments, d = b + segments;
+            m.faces.push_back({{a, c, b}, 0, material});
+            m.faces.push_back({{b, c, d}, 0, material});
+        }
+    return m;
+}
+
+// A picture with a soft vertical gloss over a base colour.
+void write_glossy(const DataTree& out, const char* name, Colour base, float stripes)
+{
+    Picture p(128, 128, false);
+    p.paint([base, stripes](float u, float v) {
+        const float gloss = std::exp(-std::pow((v - 0.3f) * 6, 2.0f));
+        const float grain = stripes * 0.15f * std::sin(u * 60);
+        return mix(scaled(base, 0.6f + 0.4f * (1 - v) + grain), Colour{1, 1, 1, 1}, gloss * 0.6f);
+    });
+    out.write(std::string(FOLDER) + name, p.png());
+}
+
+} // namespace
+
+void make_paddle(const DataTree& out)
+{
+    write_glossy(out, "centre.png", {0.75f, 0.75f, 0.8f, 1}, 0);
+    write_glossy(out, "co_blanc.png", {0.95f, 0.95f, 0.95f, 1}, 0);
+    write_glossy(out, "co_bleu.png", {0.2f, 0.4f, 1, 1}, 0);
+    write_glossy(out, "co_rouge.png", {1, 0.2f, 0.15f, 1}, 0);
+    write_glossy(out, "co_vert.png", {0.2f, 0.85f, 0.3f, 1}, 0);
+    write_glossy(out, "couv_nor.png", {0.45f, 0.45f, 0.5f, 1}, 0);
+    write_glossy(out, "couv_gra.png", {0.5f, 0.4f, 0.3f, 1}, 1);
+    write_glossy(out, "couv_inv.png", {0.6f, 0.25f, 0.8f, 1}, 0);
+    write_glossy(out, "gel.png", {0.6f, 0.9f, 1, 1}, 0.5f);
+
+    const float grey[3] = {0.8f, 0.8f, 0.8f};
+    const float white[3] = {1, 1, 1};
+    ModelChunkWriter w;
+    w.header();
+    const char* textures[] = {"centre.png", "co_blanc.png", "couv_nor.png", "gel.png"};
+    for (int t = 0; t < 4; ++t) w.material(t, -1, grey, white, white);
+    for (int t = 0; t < 4; ++t) w.texture(t, textures[t]);
+    struct Part {
+        const char* name;
+        float depth;
+        int material;
+    };
+    const Part parts[] = {{"couvercle0", 1, 2}, {"cote_gauch", 1, 1}, {"centre", 1, 0},
+                          {"cote_droit", 1, 1}, {"couvercle_", 1, 2}, {"glace", 1.2f, 3}};
+    int id = 1;
+    for (const Part& part : parts) {
+        const PartMesh mesh = rounded_box(part.depth, part.material);
+        ModelNodeHeader header;
+        header.name = part.name;
+        w.mesh(0, id++, header, mesh.vertices, mesh.faces);
+    }
+    w.end();
+    out.write(std::string(FOLDER) + "raquette.3d", model_file(w.bytes, w.bytes.size()));
+}
