@@ -155,6 +155,8 @@ TEST_F(CreatureReplay, EnemyChasesShootsDiesToTwoBallHitsAndComesBack)
     config.frames = 720;
     config.factors = {2.0f};
     config.autopilot = true;
+    // Flat: the tilted look stacks one box per remaining hit, 4,000 per brick.
+    config.flat = true;
     const std::vector<FrameView> frames = replay_twice(level, config);
     ASSERT_GT(frames.size(), 40u);
 

@@ -167,7 +167,7 @@ TEST_F(FastBalls, ClimbingPaddleCatchesAFallingBall)
         for (int level : {1, 299})
             for (int gap = 0; gap <= 12; ++gap) {  // the ball 0 .. 0.06 above the paddle
                 level_speeds(level);
-                const float f = frame_timing(factor);
+                frame_timing(factor);
                 g_level = LevelBlock{};
                 g_energy = 100.0f;
                 g_view_height = 1.2f;

@@ -52,7 +52,9 @@ TEST_P(LevelLoadSet, LoadsWithItsBricksAndEveryPicture)
     EXPECT_GT(loaded, 0);
     EXPECT_GE(g_tile_count, 3);
     for (const PlannedPicture& p : level_picture_plan(level_constants(1).border))
-        if (p.path.rfind("data/gfx/mult/", 0) != 0) EXPECT_TRUE(g_renderer.texture_exists(p.id)) << p.path;
+        if (p.path.rfind("data/gfx/mult/", 0) != 0) {
+            EXPECT_TRUE(g_renderer.texture_exists(p.id)) << p.path;
+        }
     for (int id : {6, 9, 8, 300, 319}) EXPECT_TRUE(g_renderer.texture_exists(id)) << id;
 }
 
@@ -65,8 +67,8 @@ std::vector<std::string> every_level()
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelLoadSet, ::testing::ValuesIn(every_level()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             return info.param.substr(0, info.param.size() - 4);
+                         [](const ::testing::TestParamInfo<std::string>& level) {
+                             return level.param.substr(0, level.param.size() - 4);
                          });
 
 } // namespace
