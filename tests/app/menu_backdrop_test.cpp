@@ -37,8 +37,9 @@ TEST(BackdropTiles, AlphaKeepsColoursAndSurvivesOddSizes)
     std::vector<uint8_t> rgba(3 * 5 * 4, 77);
     backdrop_tile_alpha(rgba.data(), 3, 5);
     for (size_t i = 0; i < rgba.size(); ++i)
-        if (i % 4 != 3)
+        if (i % 4 != 3) {
             EXPECT_EQ(rgba[i], 77);
+        }
     backdrop_tile_alpha(nullptr, 0, 0);
     backdrop_blur_alpha(nullptr, 0, 0);
     std::vector<uint8_t> one = {1, 2, 3, 200};
@@ -209,8 +210,9 @@ TEST_F(Backdrop, GlowTextures)
         for (int x = 0; x < 32; ++x) {
             const uint32_t texel = falloff[y * 32 + x] & 0xFFFFFF;
             EXPECT_EQ(texel, (texel & 0xFF) * 0x010101u) << x << ", " << y;
-            if ((x - 16) * (x - 16) + (y - 16) * (y - 16) >= 256)
+            if ((x - 16) * (x - 16) + (y - 16) * (y - 16) >= 256) {
                 EXPECT_EQ(texel, 0u) << x << ", " << y;
+            }
         }
     EXPECT_GT(g_glow_sphere.vertex_count, 0);
     EXPECT_EQ(g_glow_sphere.vertices[0].colour.w, 1.0f);
