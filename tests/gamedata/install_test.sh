@@ -50,7 +50,7 @@ run_installed() {
   cat >"$work/drive-$program.sh" <<DRIVE
 #!/usr/bin/env bash
 cd "$home/elsewhere"
-env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR HOME="$home" XDG_DATA_HOME="$home/xdg" SDL_AUDIODRIVER=dummy \
+env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR SDL_VIDEODRIVER=x11 HOME="$home" XDG_DATA_HOME="$home/xdg" SDL_AUDIODRIVER=dummy \
   GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
   "$prefix/bin/$program" >"$home/out.txt" 2>&1 &
 pid=\$!

@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt
 cat >"$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
 cd "$work/elsewhere"
-env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR HOME="$work/home" XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy \
+env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR SDL_VIDEODRIVER=x11 HOME="$work/home" XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy \
   GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
   "$program" 2>"$work/stderr.txt" >/dev/null &
 pid=\$!
