@@ -28,9 +28,15 @@ xdotool windowfocus --sync "\$window"
 xdotool mousemove --window "\$window" 10 10
 sleep 10
 xdotool key Escape
-sleep 5
-xdotool key F9
-sleep 3
+# The opening pictures that follow end by Escape too, and F9 is taken only
+# once the menu runs: F9 until the menu's capture comes, Escape between tries.
+for i in \$(seq 1 30); do
+  sleep 3
+  xdotool key F9
+  sleep 2
+  [ -n "\$(find "$work/xdg" -name screenshot0000.tga)" ] && break
+  xdotool key Escape
+done
 # New game is the first menu line, at half height; Start the first line of the next screen.
 xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
 sleep 3
