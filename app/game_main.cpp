@@ -76,24 +76,13 @@ constexpr int TEXTURE_WHITE = 1010;
 constexpr int TEXTURE_UP = 1011;
 constexpr int TEXTURE_TITLE_MAP = 511;
 
-// Loads a picture into texture `id`, `size` square (0: the picture's width);
-// nothing when the picture has no pixels.
-void picture_texture(const char* path, int mode, int id, int size, int flags)
-{
-    Image picture;
-    if (!game_picture_load(path, mode, picture)) return;
-    g_renderer.delete_texture(id);
-    game_texture_upload(g_renderer, id, size > 0 ? size : picture.width, picture, flags);
-    image_free(picture);
-}
-
 
 void title_map_load()
 {
     g_image_alpha = 255;
     g_image_tint_enabled = 0;
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOn);
-    picture_texture("data/gfx/logo/titlemap.png", AlphaMode::Opaque, TEXTURE_TITLE_MAP, 0, TEXTURE_ALPHA);
+    game_texture_load(g_renderer, TEXTURE_TITLE_MAP, "data/gfx/logo/titlemap.png", 0, AlphaMode::Opaque, TEXTURE_ALPHA);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::DitherOff);
 }
 
@@ -228,11 +217,11 @@ bool start_up()
     languages_load("data/scripts/languages.txt");
 
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOn);
-    picture_texture("data/gfx/divers/mouse.png", AlphaMode::BlackKey, TEXTURE_CURSOR, 32, TEXTURE_ALPHA);
-    picture_texture("data/gfx/divers/dialog1.png", AlphaMode::BlackKey, TEXTURE_DIALOG1, 256, 0);
-    picture_texture("data/gfx/divers/dialog2.png", AlphaMode::BlackKey, TEXTURE_DIALOG2, 256, 0);
+    game_texture_load(g_renderer, TEXTURE_CURSOR, "data/gfx/divers/mouse.png", 32, AlphaMode::BlackKey, TEXTURE_ALPHA);
+    game_texture_load(g_renderer, TEXTURE_DIALOG1, "data/gfx/divers/dialog1.png", 256, AlphaMode::BlackKey, 0);
+    game_texture_load(g_renderer, TEXTURE_DIALOG2, "data/gfx/divers/dialog2.png", 256, AlphaMode::BlackKey, 0);
     g_renderer.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
-    picture_texture("data/gfx/divers/up.png", AlphaMode::BlackKey, TEXTURE_UP, 0, TEXTURE_ALPHA);
+    game_texture_load(g_renderer, TEXTURE_UP, "data/gfx/divers/up.png", 0, AlphaMode::BlackKey, TEXTURE_ALPHA);
     effect_meshes_build();
     thunder_init();
     title_map_load();
@@ -428,7 +417,7 @@ void shut_down(int leave_code)
 
 }  // namespace
 
-void phong_reload(const char* path) { picture_texture(path, AlphaMode::LuminanceRamp, TEXTURE_PHONG, 256, 0); }
+void phong_reload(const char* path) { game_texture_load(g_renderer, TEXTURE_PHONG, path, 256, AlphaMode::LuminanceRamp, 0); }
 
 void language_load(int language)
 {
