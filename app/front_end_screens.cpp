@@ -86,7 +86,7 @@ void quit_game_dialog()
         if (g_all_done_countdown == 0 && g_game_over_countdown == 0) level_assets_free();
         g_game_screen = SCREEN_MAIN_MENU;
         g_cursor_captured = 0;
-        if (g_setting_sound_system == 1) music_request_song(SONG_MENU);
+        if (g_setting_sound_system == 1) music_request_song(g_songs[SONG_MENU]);
         backdrop_tiles_build();
         brick_meshes_free();
         phong_reload("data/gfx/divers/PHONG.PNG");
