@@ -5,3 +5,9 @@ if(GAME_SANITIZE)
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
+
+# Test programs carry their sanitizer settings in tests/sanitizer_options.cpp.
+function(game_add_sanitizer_options target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer_options.cpp)
+  target_compile_definitions(${target} PRIVATE GAME_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()

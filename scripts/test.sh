@@ -18,10 +18,8 @@ build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DGAME_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-# A test that fails is run once more: LeakSanitizer's exit-time check now and
-# then crashes in its own tracer while the software GL threads wind down, and
-# the X-server tests can lose their server on a loaded machine. A real fault
-# fails both times.
+# A test that fails is run once more: the X-server tests can lose their server
+# on a loaded machine. A real fault fails both times.
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:2
 
 # The readers' fuzz targets, built with clang, 20 seconds each.

@@ -1,0 +1,17 @@
+// The sanitizers' settings of every test program, the same whether CTest or
+// a maintainer starts it.
+// - Leaks inside the system's GL, SDL, X and audio libraries are listed in
+//   tests/lsan.supp and not reported.
+// - Thread-local storage of libraries loaded at run time (the GL driver) is
+//   not tracked: once the driver has been unloaded, the leak check at exit
+//   would read its stale entry and crash in its own tracer.
+
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "detect_leaks=1:intercept_tls_get_addr=0";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "suppressions=" GAME_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
