@@ -6,6 +6,8 @@
 //   not tracked: once the driver has been unloaded, the leak check at exit
 //   would read its stale entry and crash in its own tracer.
 
+#include "tests/sanitizer_options.h"
+
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
     return "detect_leaks=1:intercept_tls_get_addr=0";

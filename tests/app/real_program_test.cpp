@@ -22,6 +22,7 @@
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/platform/window/xvfb_session.h"
+#include "tests/sanitizer_options.h"
 
 namespace {
 
@@ -99,6 +100,9 @@ protected:
         environment_copies.push_back("XDG_DATA_HOME=" + scratch_.path() + "/xdg");
         for (const char* name : {"PATH", "HOME", "LSAN_OPTIONS", "ASAN_OPTIONS"})
             if (const char* value = std::getenv(name)) environment_copies.push_back(std::string(name) + "=" + value);
+        // Otherwise the program runs with this test program's own sanitizer settings.
+        environment_copies.push_back(std::string("LSAN_OPTIONS=") + __lsan_default_options());
+        environment_copies.push_back(std::string("ASAN_OPTIONS=") + __asan_default_options());
         std::vector<char*> argv, envp;
         for (std::string& a : argument_copies) argv.push_back(a.data());
         for (std::string& e : environment_copies) envp.push_back(e.data());
