@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -22,23 +24,46 @@ std::string read_all(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Another time zone, locale (a decimal comma where the machine has one) and
+// umask in effect for this process while it lives, then the previous ones.
+class OtherEnvironment {
+public:
+    OtherEnvironment() : mask_(umask(077))
+    {
+        setenv("TZ", "Pacific/Kiritimati", 1);
+        tzset();
+        for (const char* locale : {"fr_FR.UTF-8", "de_DE.UTF-8", "C.UTF-8"}) {
+            setenv("LC_ALL", locale, 1);
+            if (setlocale(LC_ALL, "")) break;
+        }
+    }
+    ~OtherEnvironment()
+    {
+        umask(mask_);
+        unsetenv("TZ");
+        tzset();
+        unsetenv("LC_ALL");
+        setlocale(LC_ALL, "C");
+    }
+
+private:
+    mode_t mask_;
+};
+
 TEST(MakeData, SecondRunElsewhereGivesTheBuildSetByteForByte)
 {
     ScratchFolder scratch;
-    scratch.enter();  // another working directory, zone, locale and umask
-    setenv("TZ", "Pacific/Kiritimati", 1);
-    setenv("LC_ALL", "fr_FR.UTF-8", 1);
-    const mode_t old_mask = umask(077);
-    std::string error;
-    ASSERT_TRUE(make_data_set(SOURCE, scratch.path(), error)) << error;
-    umask(old_mask);
+    {
+        scratch.enter();
+        OtherEnvironment other;
+        std::string error;
+        ASSERT_TRUE(make_data_set(SOURCE, scratch.path(), error)) << error;
+    }
 
     // Every file of the second run, compared with the build's file of that name.
     const std::vector<std::string> written = sorted_files(scratch.path());
     ASSERT_GT(written.size(), 150u);
-    EXPECT_EQ(sorted_files(generated_set() / "data").size() + sorted_files(generated_set() / "html").size() +
-                  sorted_files(generated_set() / "icons").size() + 1,
-              written.size());
+    EXPECT_EQ(data_set_files(generated_set()), written);
     for (const std::string& name : written)
         EXPECT_EQ(read_all(generated_set() / name), read_all(fs::path(scratch.path()) / name)) << name;
     EXPECT_FALSE(fs::exists(fs::path(scratch.path()) / ".data_set.new"));

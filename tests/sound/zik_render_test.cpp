@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/fnv1a.h"
 #include "sound/music_periods.h"
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
@@ -16,6 +17,7 @@
 namespace {
 
 const uint64_t REFERENCE_SONG_HASH = 0xd1248f2b73703fcbull;
+const uint64_t REFERENCE_HASH_START = 1469598103934665603ull;  // what the reference was hashed from
 
 // A little tune: a looped tone over four channels with slides, vibrato and
 // arpeggio, two patterns.
@@ -54,16 +56,6 @@ std::vector<uint8_t> read_all(const std::string& path)
     return out;
 }
 
-uint64_t fnv1a(const void* data, size_t bytes)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < bytes; i++) {
-        h ^= static_cast<const uint8_t*>(data)[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 TEST(ZikRender, WritesTheMixersBlocksAsAWave)
 {
     std::string song = ::testing::TempDir() + "reference.zik";
@@ -98,7 +90,7 @@ TEST(ZikRender, WritesTheMixersBlocksAsAWave)
     EXPECT_TRUE(std::equal(mixed.begin(), mixed.end(), file.begin() + 44));
     // The sound of the reference song when it was made; a change to the
     // replay that alters it must be heard (zik_render) before this moves.
-    EXPECT_EQ(fnv1a(mixed.data(), mixed.size()), REFERENCE_SONG_HASH);
+    EXPECT_EQ(fnv1a(REFERENCE_HASH_START, mixed.data(), mixed.size()), REFERENCE_SONG_HASH);
     std::remove(song.c_str());
     std::remove(wav.c_str());
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/core/fnv1a.h"
 #include "game/boss.h"
 #include "game/boss_play.h"
 #include "game/enemies.h"
@@ -14,8 +15,6 @@
 #include "game/thunder.h"
 
 namespace {
-
-constexpr uint64_t FNV_PRIME = 1099511628211ull;
 
 void append(std::string& out, const char* format, ...)
 {
@@ -28,16 +27,7 @@ void append(std::string& out, const char* format, ...)
         out.append(buffer, static_cast<size_t>(n < static_cast<int>(sizeof buffer) ? n : sizeof buffer - 1));
 }
 
-uint64_t grid_hash()
-{
-    uint64_t h = TRACE_HASH_START;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(g_level.cells);
-    for (size_t i = 0; i < sizeof g_level.cells; ++i) {
-        h ^= bytes[i];
-        h *= FNV_PRIME;
-    }
-    return h;
-}
+uint64_t grid_hash() { return fnv1a(TRACE_HASH_START, g_level.cells, sizeof g_level.cells); }
 
 } // namespace
 
@@ -66,11 +56,5 @@ std::string replay_trace_line(int frame, float factor, int result)
 
 uint64_t replay_trace_hash(uint64_t hash, const std::string& line)
 {
-    for (unsigned char c : line) {
-        hash ^= c;
-        hash *= FNV_PRIME;
-    }
-    hash ^= static_cast<unsigned char>('\n');
-    hash *= FNV_PRIME;
-    return hash;
+    return fnv1a(fnv1a(hash, line.data(), line.size()), "\n", 1);
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint64_t TRACE_HASH_START = 1469598103934665603ull;  // FNV-1a 64 offset basis
+// Not FNV1A_START (a digit short of it): the stored traces were hashed from this.
+constexpr uint64_t TRACE_HASH_START = 1469598103934665603ull;
 
 // Frame, factor, result, score and play counters, the paddle, every ball and
 // capsule, the breakable cells left with a hash of the grid, and the counts

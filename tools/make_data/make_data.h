@@ -65,6 +65,11 @@ void make_front_end_pictures(const DataTree& out);
 // their hit sum, unbreakable bricks, enemies by type and the boss.
 std::string level_report(const std::filesystem::path& game_folder);
 
+// The top-level entries the set is made of; the game folder also holds the programs.
+inline constexpr const char* DATA_SET_ENTRIES[] = {"data", "html", "icons", "repertoire.ini"};
+// The set's files in a game folder, as sorted paths relative to it.
+std::vector<std::string> data_set_files(const std::filesystem::path& game_folder);
+
 // Writes every kind into a fresh folder inside `out`, then puts each of its
 // top-level entries (data/, ...) in place of the old one. On a fault nothing
 // of `out` changes, and the message says why.
