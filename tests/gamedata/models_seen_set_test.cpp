@@ -90,11 +90,8 @@ protected:
     GeneratedSetFolder folder;
 };
 
-// Disabled: on the offscreen device the set's enemy planes and boss bodies
-// draw no pixel under the counter-clockwise culling play leaves before them
-// (the enemy planes show under clockwise culling, the boss bodies not at
-// all), while their shadows, the capsules and the paddle show.
-TEST_F(ModelsSeen, DISABLED_EveryEnemyType)
+// Each in the counter-clockwise culling play draws them with.
+TEST_F(ModelsSeen, EveryEnemyType)
 {
     ASSERT_GT(g_enemy_type_count, 0);
     for (int t = 0; t < g_enemy_type_count; ++t) {
@@ -110,7 +107,7 @@ TEST_F(ModelsSeen, DISABLED_EveryEnemyType)
     g_enemy_count = 0;
 }
 
-TEST_F(ModelsSeen, DISABLED_EveryBoss)
+TEST_F(ModelsSeen, EveryBoss)
 {
     for (int b = 1; b <= 3; ++b) {
         const std::string path = std::string(g_boss_file_prefix) + std::to_string(b) + ".txt";
