@@ -26,6 +26,18 @@ namespace {
 constexpr float MOUSE_SCALE = 0.00066666666f;
 constexpr double FRAME_NS = 17.0e6;
 
+// A play frame without its drawing. The drawing also counts some effects
+// down and leaves trails, so such a run is not the drawn run's trace.
+int play_frame_undrawn()
+{
+    const int first = play_frame_logic_first();
+    if (first != PLAY_CONTINUE)
+        return first;
+    if (!g_setting_3d_off)
+        g_view2d.perspective = 1;
+    return play_frame_logic_second();
+}
+
 } // namespace
 
 bool replay_level_start(const ReplayConfig& config)
@@ -83,17 +95,22 @@ ReplayOutcome replay_level(const ReplayConfig& config)
                              : config.factors.empty() ? 1.0f
                                                       : config.factors[frame % config.factors.size()];
         win_timer_advance(static_cast<int64_t>(std::llround(factor * FRAME_NS)));
-        g_renderer.begin_frame();
-        g_renderer.clear();
+        const bool drawn = input.paused || config.draw_every <= 1 || frame % config.draw_every == 0;
+        if (drawn) {
+            g_renderer.begin_frame();
+            g_renderer.clear();
+        }
         g_view2d.perspective = g_setting_3d_off ? 0 : 1;
         g_paddle_sprite_mode = g_setting_3d_off ? 1 : 0;
         int result = PLAY_CONTINUE;
         if (input.paused)
             play_frozen_frame();
         else
-            result = play_frame();
-        g_renderer.end_frame();
-        g_renderer.present();
+            result = drawn ? play_frame() : play_frame_undrawn();
+        if (drawn) {
+            g_renderer.end_frame();
+            g_renderer.present();
+        }
         script.release(frame);
         const std::string line = replay_trace_line(frame, factor, result);
         outcome.hash = replay_trace_hash(outcome.hash, line);

@@ -22,6 +22,7 @@ struct ReplayConfig {
     bool flat = false;
     bool sound = false;  // play's sounds on (through whatever output is open)
     int every = 0;  // keep every K-th line (0: none)
+    int draw_every = 1;  // draw frames 0, K, 2K, ...; the others run play's logic alone
     ReplayScript script;  // input per frame; its autopilot line overrides `autopilot`
 };
 

@@ -67,13 +67,14 @@ std::vector<uint8_t> enemy_plane(float beat)
         {-b, -b, 0, 0.25f, 0}, {b, -b, 0, 0.75f, 0}, {b, b, 0, 0.75f, 1}, {-b, b, 0, 0.25f, 1},
         {-w, -b * 0.5f - beat, 0, 0, 0.25f}, {-w, b * 0.5f - beat, 0, 0, 0.75f},
         {w, -b * 0.5f - beat, 0, 1, 0.25f}, {w, b * 0.5f - beat, 0, 1, 0.75f}};
-    const std::vector<ModelFace> faces{{{0, 2, 1}, 0, 0}, {{0, 3, 2}, 0, 0}, {{4, 3, 0}, 0, 0},
-                                       {{4, 5, 3}, 0, 0}, {{1, 2, 7}, 0, 0}, {{1, 7, 6}, 0, 0}};
+    // Wound so that play's counter-clockwise culling keeps the side it sees.
+    const std::vector<ModelFace> faces{{{0, 1, 2}, 0, 0}, {{0, 2, 3}, 0, 0}, {{4, 0, 3}, 0, 0},
+                                       {{4, 3, 5}, 0, 0}, {{1, 7, 2}, 0, 0}, {{1, 6, 7}, 0, 0}};
     return mesh3d_file(vertices, faces);
 }
 
 // A boss plane of unit radius: a ring of `sides` vertices around a centre
-// pushed towards the viewer by `bulge`.
+// pushed towards the viewer by `bulge`, wound as the enemy planes are.
 std::vector<uint8_t> boss_plane(int sides, float bulge)
 {
     std::vector<ModelVertex> vertices{{0, 0, -bulge, 0.5f, 0.5f}};
@@ -81,7 +82,7 @@ std::vector<uint8_t> boss_plane(int sides, float bulge)
     for (int s = 0; s < sides; ++s) {
         const float t = 2 * PI * s / sides;
         vertices.push_back({std::cos(t), std::sin(t), 0, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
-        faces.push_back({{0, 1 + (s + 1) % sides, 1 + s}, 0, 0});
+        faces.push_back({{0, 1 + s, 1 + (s + 1) % sides}, 0, 0});
     }
     return mesh3d_file(vertices, faces);
 }
