@@ -96,6 +96,37 @@ TEST(SchemaLint, EachFaultIsReportedWithItsLine)
     }
 }
 
+TEST(SchemaLint, ValuesReadCompletelyByTheirKind)
+{
+    // Kinds no file of the game uses, in a table of this test's own.
+    const SchemaEntry schema[] = {
+        {SchemaKind::Block, "T", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::IntList, "LIST", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::Vector4, "VEC", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::Rect, "RECT", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::BlockEnd, "T", nullptr, nullptr, nullptr, nullptr, 0},
+        {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    };
+    const struct {
+        const char* line;
+        bool complete;
+    } cases[] = {
+        {"LIST=1,2,3", true},      {"LIST= 1 , -2", true}, {"LIST=5", false},       {"LIST=1,,2", false},
+        {"LIST=1,2,", false},      {"VEC=(1,2,3,4)", true}, {"VEC=(1,2,3)", false}, {"VEC=(1,2,3,4)x", false},
+        {"RECT=(1.5,2),(3,4)", true}, {"RECT=(nan,2),(3,4)", false}, {"RECT=(1,2)", false},
+    };
+    const std::string fields = "LIST=1,2\r\nVEC=(0,0,0,0)\r\nRECT=(0,0),(1,1)\r\n";
+    for (const auto& c : cases) {
+        const std::string text = "T\r\n{\r\n" + fields + c.line + "\r\n}\r\n";
+        const std::string reports = listed(schema_lint(schema, text, {}));
+        EXPECT_EQ(reports.empty(), c.complete) << c.line << "\n" << reports;
+    }
+    std::string long_list = "LIST=0";
+    for (int i = 1; i < 32; i++)
+        long_list += "," + std::to_string(i);
+    EXPECT_NE(listed(schema_lint(schema, "T\r\n{\r\n" + fields + long_list + "\r\n}\r\n", {})), "");
+}
+
 TEST(SchemaLint, EveryKindNamesAGameSchemaWithABlock)
 {
     for (size_t k = 0; k < SCHEMA_FILE_KIND_COUNT; k++) {

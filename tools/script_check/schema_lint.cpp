@@ -107,30 +107,24 @@ bool ends_with_any(const std::string& name, const char* const* extensions, size_
 
 // The value readers: each takes the text after '=' and tells whether the
 // reader's pattern reads it completely, with nothing but blanks left over.
-bool read_int(std::string_view& text)
-{
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    std::string digits(text.substr(0, 32));
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(digits.c_str(), &end, 10);
-    size_t used = static_cast<size_t>(end - digits.c_str());
-    if (used == 0 || errno == ERANGE || value > INT32_MAX || value < INT32_MIN)
-        return false;
-    text.remove_prefix(used);
-    return true;
-}
-
-bool read_float(std::string_view& text)
+// One number as a formatted scan takes it: blanks, then an integer inside the
+// int range or a finite float; the text moves past it.
+bool read_number(std::string_view& text, bool integer)
 {
     while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
     std::string digits(text.substr(0, 64));
     char* end = nullptr;
-    float value = std::strtof(digits.c_str(), &end);
+    errno = 0;
+    bool in_range = false;
+    if (integer) {
+        long long value = std::strtoll(digits.c_str(), &end, 10);
+        in_range = errno != ERANGE && value <= INT32_MAX && value >= INT32_MIN;
+    } else {
+        in_range = std::isfinite(std::strtof(digits.c_str(), &end));
+    }
     size_t used = static_cast<size_t>(end - digits.c_str());
-    if (used == 0 || !std::isfinite(value))
+    if (used == 0 || !in_range)
         return false;
     text.remove_prefix(used);
     return true;
@@ -141,7 +135,7 @@ bool read_pattern(std::string_view text, const char* pattern)
 {
     for (const char* p = pattern; *p; p++) {
         if (*p == 'f') {
-            if (!read_float(text))
+            if (!read_number(text, false))
                 return false;
         } else if (text.empty() || text.front() != *p) {
             return false;
@@ -157,7 +151,7 @@ bool read_int_list(std::string_view text)
     if (text.find(',') == std::string_view::npos)
         return false;
     for (int count = 1;; count++) {
-        if (count > INT_LIST_VALUES || !read_int(text))
+        if (count > INT_LIST_VALUES || !read_number(text, true))
             return false;
         text = trim(text);
         if (text.empty())
@@ -475,7 +469,7 @@ private:
         std::string quoted;
         switch (field.kind) {
         case SchemaKind::String: complete = read_string(value, &quoted); break;
-        case SchemaKind::Int: complete = read_int(value) && trim(value).empty(); break;
+        case SchemaKind::Int: complete = read_number(value, true) && trim(value).empty(); break;
         case SchemaKind::Rect: complete = read_pattern(value, "(f,f),(f,f)"); break;
         case SchemaKind::Vector4:
         case SchemaKind::Color: complete = read_pattern(value, "(f,f,f,f)"); break;
