@@ -11,11 +11,11 @@
 // Exit status: 0 clean, 1 errors found, 2 a file could not be read or the
 // command line is wrong.
 #include "game/creature_script_names.h"
-#include "tools/script_check/schema_kinds.h"
-#include "tools/script_check/schema_lint.h"
 #include "script/description_file.h"
 #include "script/script_errors.h"
 #include "script/script_program.h"
+#include "tools/script_check/schema_kinds.h"
+#include "tools/script_check/schema_lint.h"
 
 #include "platform/win32/win_files.h"
 
@@ -80,7 +80,6 @@ int check_schema(const SchemaFileKind& kind, const char* file, const char* root)
     SchemaFileProbe probe;
     if (root)
         probe = [root](const std::string& name) { return schema_file_exists_under(root, name); };
-    script_messages_init();
     const std::vector<SchemaReport> reports = schema_lint(kind.schema(), std::string_view(text, size), probe);
     std::free(text);
     for (const SchemaReport& report : reports) {
@@ -115,7 +114,7 @@ int main(int argc, char** argv)
         else
             files.push_back(argv[i]);
     }
-    if (files.empty() || (root && !kind_name))
+    if (files.empty() || (root && !kind_name) || (kind_name && (boss || keyword != "PROG")))
         return usage();
     if (kind_name) {
         const SchemaFileKind* kind = schema_file_kind(kind_name);
