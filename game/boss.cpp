@@ -210,6 +210,11 @@ void meshes_free()
 
 }  // namespace
 
+const SchemaEntry* boss_schema()
+{
+    return BOSS_SCHEMA;
+}
+
 bool boss_load(const char* path)
 {
     meshes_free();

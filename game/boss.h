@@ -9,6 +9,7 @@
 #include <cstdint>
 
 struct Object3D;
+struct SchemaEntry;
 struct VertexBufferContainer;
 
 constexpr int BOSS_ANIMATIONS = 4;  // WALK, FIRE, LEFT, RIGHT
@@ -114,3 +115,5 @@ extern int g_boss_energy_start;  // NRJ at load, the divisor of the energy bar
 bool boss_load(const char* path);
 // Frees the boss loaded with the level.
 void boss_free();
+// The BOSSDEF and PROG schema of a boss file.
+const SchemaEntry* boss_schema();

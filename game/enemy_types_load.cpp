@@ -135,6 +135,11 @@ void sprite_type_load(int t)
 
 }  // namespace
 
+const SchemaEntry* enemy_type_schema()
+{
+    return TYPE_SCHEMA;
+}
+
 void enemy_type_load(int t, const char* path)
 {
     if (t < 0 || t >= ENEMY_TYPE_CAPACITY)

@@ -4,22 +4,26 @@
 #include "media/jp2_read.h"
 #include "media/png_read.h"
 
-void image_load(const char* path, Image& image, int mode)
+std::string image_file_found(const char* path)
 {
-    if (!path) return;
+    if (!path) return std::string();
     std::string base(path);
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.resize(dot);
-    const std::string png = base + ".png";
-    if (file_exists(png.c_str())) {
-        png_read(png.c_str(), image, mode);
-        return;
-    }
-    for (const char* extension : {".jp2", ".j2k"}) {
+    for (const char* extension : {".png", ".jp2", ".j2k"}) {
         const std::string name = base + extension;
-        if (file_exists(name.c_str())) {
-            jp2_read(name.c_str(), image, mode);
-            return;
-        }
+        if (file_exists(name.c_str())) return name;
     }
+    return std::string();
+}
+
+void image_load(const char* path, Image& image, int mode)
+{
+    const std::string name = image_file_found(path);
+    if (name.empty()) return;
+    const size_t dot = name.rfind('.');
+    if (name.compare(dot, std::string::npos, ".png") == 0)
+        png_read(name.c_str(), image, mode);
+    else
+        jp2_read(name.c_str(), image, mode);
 }

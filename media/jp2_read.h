@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "media/image.h"
 
@@ -19,3 +20,5 @@ void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode);
 // the path cut at its last '.' (the whole path when it has none). Leaves the
 // Image unchanged when none exists.
 void image_load(const char* path, Image& image, int mode);
+// The file that image_load reads for the path; empty when none exists.
+std::string image_file_found(const char* path);

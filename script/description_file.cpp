@@ -348,16 +348,23 @@ static bool packed_size_acceptable(const char* path)
     return unpacked <= PACKED_TEXT_MAX;
 }
 
+char* script_file_text(const char* path, size_t* size)
+{
+    *size = 0;
+    if (!packed_size_acceptable(path))
+        return nullptr;
+    char* text = packed_text_load(path, size);
+    if (text && *size > PACKED_TEXT_MAX)
+        *size = PACKED_TEXT_MAX;
+    return text;
+}
+
 void script_file_read(const SchemaEntry* schema, const char* path)
 {
-    if (!packed_size_acceptable(path))
-        return;
     size_t size = 0;
-    char* text = packed_text_load(path, &size);
+    char* text = script_file_text(path, &size);
     if (!text)
         return;
-    if (size > PACKED_TEXT_MAX)
-        size = PACKED_TEXT_MAX;
     script_text_read(schema, text, static_cast<uint32_t>(size));
     std::free(text);
 }

@@ -5,6 +5,7 @@
 
 #include "script/text_stream.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ScriptProgram;
@@ -48,6 +49,10 @@ extern float g_schema_rect_divisor;
 // Reads the file (plain or packed) against the schema. A file that cannot be
 // read leaves every destination as it was.
 void script_file_read(const SchemaEntry* schema, const char* path);
+// The text that script_file_read reads (unpacked when the file is packed), as
+// a malloc'd buffer of *size bytes; null when the file cannot be read or its
+// packed form is damaged or announces more than the reader accepts.
+char* script_file_text(const char* path, size_t* size);
 // The same over a text held in memory.
 void script_text_read(const SchemaEntry* schema, const char* text, uint32_t size);
 
