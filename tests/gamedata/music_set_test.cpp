@@ -1,6 +1,7 @@
 // The set's seven songs, read and played by the game's own music code: each
 // of its intended kind, 30 to 90 seconds to the end of its order list, never
 // silent for five seconds, never clipping, and the guardian's song the fastest.
+// libopenmpt reads each the same way and plays it as long.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "sound/music_player.h"
 #include "sound/music_replay.h"
 #include "tests/gamedata/generated_set.h"
+#include "tests/gamedata/openmpt_song.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ std::string song_path(const char* name) { return (generated_set() / "data/music"
 // Rows per second of a song at its own speed and tempo.
 double rows_per_second(const MusicModule& m) { return (m.bpm * 2.0 / 5.0) / m.tempo; }
 
-TEST(MusicSet, EverySongLoadsAsItsKindAndPlaysCleanlyForHalfAMinuteToAMinuteAndAHalf)
+TEST(MusicSet, EverySongReadsAlikeInBothReadersAndLastsHalfAMinuteToAMinuteAndAHalf)
 {
     music_period_tables_build();
     for (const SongCase& song : SONGS) {
@@ -39,6 +41,12 @@ TEST(MusicSet, EverySongLoadsAsItsKindAndPlaysCleanlyForHalfAMinuteToAMinuteAndA
         ASSERT_EQ(song.xm ? music_xm_read(path.c_str(), &module) : music_mod_read(path.c_str(), &module), 1) << song.name;
         EXPECT_EQ(module.channels, song.channels) << song.name;
         EXPECT_GE(module.song_length, 4) << song.name;
+        const OpenmptSong theirs = openmpt_song_read(path);
+        ASSERT_TRUE(theirs.opened) << song.name << ": libopenmpt refused it";
+        EXPECT_EQ(theirs.type, song.xm ? "xm" : "mod") << song.name;
+        EXPECT_EQ(theirs.channels, module.channels) << song.name;
+        EXPECT_EQ(theirs.orders, module.song_length) << song.name;
+        EXPECT_EQ(theirs.patterns, module.pattern_count) << song.name;
         music_module_free(&module);
 
         music_playlist_clear();
@@ -70,6 +78,7 @@ TEST(MusicSet, EverySongLoadsAsItsKindAndPlaysCleanlyForHalfAMinuteToAMinuteAndA
         const double seconds = double(blocks) * MUSIC_BLOCK_FRAMES / 44100;
         EXPECT_GE(seconds, 30) << song.name;
         EXPECT_LE(seconds, 90) << song.name;
+        EXPECT_NEAR(theirs.seconds, seconds, 0.05 * seconds) << song.name << ": libopenmpt's length differs";
         EXPECT_GT(quietest, 300) << song.name << ": a silent five seconds";
         EXPECT_LE(double(clipped) / double(samples), 0.001) << song.name;
         music_playlist_clear();

@@ -4,7 +4,8 @@
 # a private X server and driven by xdotool. It skips the intros, shows the
 # main menu (captured with F9), clicks New game and then Start, captures
 # again, quits with F12 and Return, ends with 0 and prints no loader
-# complaint on stderr.
+# complaint on stderr. The play capture must show a drawn level: the field
+# lit, in many colours, and mostly changed from the menu's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program="$1"
@@ -13,6 +14,27 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/xdg" "$work/elsewhere"
 fail() { echo "FAIL: $*" >&2; [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2; exit 1; }
+
+# "LIT COLOURS CHANGED" of the middle of the 24-bit TGA capture $2 (its
+# outer eighth on each side left out): the percentage of pixels not near
+# black, the number of distinct colours at four bits a channel, and the
+# percentage of pixels that differ clearly from the same pixel of capture $1.
+field_stats() {
+  local width height
+  width=$(od -An -j12 -N2 -tu2 "$2" | tr -d ' ')
+  height=$(od -An -j14 -N2 -tu2 "$2" | tr -d ' ')
+  paste -d ' ' <(tail -c +19 "$1" | od -An -v -tu1 -w3) <(tail -c +19 "$2" | od -An -v -tu1 -w3) |
+    awk -v w="$width" -v h="$height" '
+      function away(a, b) { return a > b ? a - b : b - a }
+      { x = (NR - 1) % w; y = int((NR - 1) / w)
+        if (x < w / 8 || x >= w * 7 / 8 || y < h / 8 || y >= h * 7 / 8) next
+        n++
+        if ($4 + $5 + $6 > 60) lit++
+        if (away($1, $4) + away($2, $5) + away($3, $6) > 60) changed++
+        colours[int($4 / 16) * 256 + int($5 / 16) * 16 + int($6 / 16)] = 1 }
+      END { for (c in colours) count++
+            printf "%d %d %d\n", n ? 100 * lit / n : 0, count, n ? 100 * changed / n : 0 }'
+}
 
 cat >"$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
@@ -58,5 +80,11 @@ shots=$(find "$work/xdg" -name 'screenshot*' | sort)
 menu=$(echo "$shots" | head -1)
 lit=$(tail -c +19 "$menu" | tr -d '\000' | wc -c)
 [ "$lit" -gt 2000 ] || fail "the main menu capture is nearly black ($lit lit bytes)"
-cmp -s "$menu" "$(echo "$shots" | sed -n 2p)" && fail "New game and Start changed nothing on screen"
+play=$(echo "$shots" | sed -n 2p)
+cmp -s "$menu" "$play" && fail "New game and Start changed nothing on screen"
+read -r lit_percent colours changed_percent < <(field_stats "$menu" "$play")
+echo "play capture: ${lit_percent}% of the field lit, $colours colours, ${changed_percent}% changed from the menu"
+[ "$lit_percent" -ge 40 ] || fail "the play capture shows no drawn level: ${lit_percent}% of the field lit"
+[ "$colours" -ge 40 ] || fail "the play capture shows no drawn level: $colours colours in the field"
+[ "$changed_percent" -ge 30 ] || fail "the play capture is still a menu: ${changed_percent}% of the field changed"
 echo "real game test passed"
