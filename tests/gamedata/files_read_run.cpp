@@ -72,10 +72,12 @@ void record_read(const std::string& real_path, bool exists)
         g_missing.insert(absolute.lexically_normal().string());
 }
 
-// One step of a scripted visit: what to do, then how many frames to let run.
+// One step of a scripted visit: what to do, how many frames to let run, and
+// the screen shown after them.
 struct Step {
     void (*action)();
     int frames;
+    int screen;
 };
 
 void click_menu_item(int item)
@@ -98,21 +100,23 @@ void french_then_back()
     language_load(1);
     g_game_screen = SCREEN_MAIN_MENU;
 }
+// The editor has no way in from the menu: entered as the menu's action would.
 void open_editor()
 {
     editor_resources_load();
     g_game_screen = SCREEN_LEVEL_EDITOR;
 }
 
+constexpr int MENU = SCREEN_MAIN_MENU;
 constexpr Step FRONT_END[] = {
-    {wait, 2},
-    {open_help, 3},        {press_escape, 2},
-    {open_high_scores, 2}, {press_escape, 2},
-    {open_credits, 2},     {press_escape, 2},
-    {open_new_game, 2},    {press_escape, 2},
-    {open_options, 2},     {french_then_back, 2},
-    {open_help, 3},        {press_escape, 2},
-    {open_editor, 3},      {press_escape, 2},
+    {wait, 2, MENU},
+    {open_help, 3, SCREEN_HELP},               {press_escape, 2, MENU},
+    {open_high_scores, 2, SCREEN_HIGH_SCORES}, {press_escape, 2, MENU},
+    {open_credits, 2, SCREEN_CREDITS},         {press_escape, 2, MENU},
+    {open_new_game, 2, SCREEN_NEW_GAME},       {press_escape, 2, MENU},
+    {open_options, 2, SCREEN_OPTIONS},         {french_then_back, 2, MENU},
+    {open_help, 3, SCREEN_HELP},               {press_escape, 2, MENU},
+    {open_editor, 3, SCREEN_LEVEL_EDITOR},     {press_escape, 2, MENU},
 };
 
 int g_first_counter = 1;
@@ -131,7 +135,7 @@ void start_game_at_first_counter()
     g_level_dir = std::string("data/") + folder + "/";
 }
 
-constexpr Step LEVELS[] = {{wait, 2}, {start_game_at_first_counter, 1}};
+constexpr Step LEVELS[] = {{wait, 2, MENU}, {start_game_at_first_counter, 1, SCREEN_PLAY}};
 
 const Step* g_steps = FRONT_END;
 int g_step_count = 0;
@@ -140,6 +144,8 @@ int g_frames_left = 0;
 int g_frame = 0;
 bool g_quitting = false;
 bool g_visit_done = false;
+int g_wrong_screens = 0;
+bool g_step_checked = true;
 
 void quit()
 {
@@ -182,7 +188,13 @@ void scripted_frame()
         --g_frames_left;
         return;
     }
+    if (!g_step_checked && g_step > 0 && g_game_screen != g_steps[g_step - 1].screen) {
+        std::fprintf(stderr, "step %d shows screen %d, not %d\n", g_step - 1, g_game_screen, g_steps[g_step - 1].screen);
+        ++g_wrong_screens;
+    }
+    g_step_checked = true;
     if (g_step < g_step_count) {
+        g_step_checked = false;
         g_steps[g_step].action();
         g_frames_left = g_steps[g_step].frames;
         ++g_step;
@@ -250,6 +262,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program ended with %d\n", code);
         ++failures;
     }
+    failures += g_wrong_screens;
     if (!g_visit_done) {
         std::fprintf(stderr, "the visit stopped at step %d after %d frames\n", g_step, g_frame);
         ++failures;
