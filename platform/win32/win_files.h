@@ -22,7 +22,8 @@ std::string win_resolve_path(const char* path);
 FILE* win_fopen(const char* path, const char* mode);
 
 // The real path of a file that another library opens for reading by its
-// name (a font face): resolved like an open and reported like one.
+// name (a font face, the page a browser shows): resolved like an open and
+// reported like one.
 std::string win_resolve_read_path(const char* path);
 
 // Test-only: told of every path resolved for reading (each open in a reading

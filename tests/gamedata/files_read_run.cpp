@@ -49,8 +49,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t FRAME_NS = 17000000;
-constexpr int TEXTURE_WHITE = 1010;           // made once the intro pictures are over
-constexpr int LAST_FRAME = 3000;              // a run that does not end by then has failed
+constexpr int TEXTURE_WHITE = 1010;  // made once the intro pictures are over
+constexpr int LAST_FRAME = 3000;     // a run that does not end by then has failed
 
 // 640 x 480, the sound system with effects and music on the dummy driver.
 constexpr const char* CONFIG =
