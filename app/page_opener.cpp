@@ -54,7 +54,7 @@ std::string real_path(const std::string& path)
 
 int page_open_file(const char* path)
 {
-    const std::string page = real_path(win_resolve_path(path));
+    const std::string page = real_path(win_resolve_read_path(path));
     struct stat info;
     if (page.empty() || stat(page.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
     if (std::getenv("GAME_NO_BROWSER")) return 0;

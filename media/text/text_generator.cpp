@@ -107,7 +107,7 @@ int TextGenerator::load_font(const char* path)
         face = nullptr;
     }
     if (!library || !path) return -1;
-    std::string real = win_resolve_path(path);
+    std::string real = win_resolve_read_path(path);
     FT_Face opened = nullptr;
     if (FT_New_Face(library, real.c_str(), 0, &opened) != 0) return -1;
     if (FT_Set_Char_Size(opened, 8192, 0, 0, 0) != 0) {

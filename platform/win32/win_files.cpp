@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 namespace {
 
 std::string g_drive_root_override;
+std::atomic<WinOpenObserver> g_open_observer{nullptr};
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -186,19 +188,51 @@ FILE* open_exact_spelling(const std::string& path, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
+// The open itself; `real` receives the path the file system was given.
+FILE* open_through_layer(const char* path, const char* mode, std::string& real)
+{
+    // The exact spelling, when it exists, is also what resolving would find:
+    // try it first and scan folders only when it is missing.
+    if (*path && !has_drive_prefix(path)) {
+        real = with_slashes(path);
+        if (FILE* f = open_exact_spelling(real, mode)) return f;
+        if (errno != ENOENT && errno != ENOTDIR) return nullptr;
+    }
+    real = win_resolve_path(path);
+    return std::fopen(real.c_str(), mode);
+}
+
+void report_read(const std::string& real)
+{
+    if (WinOpenObserver observer = g_open_observer.load()) {
+        struct stat st;
+        observer(real, stat(real.c_str(), &st) == 0);
+    }
+}
+
 }  // namespace
 
 FILE* win_fopen(const char* path, const char* mode)
 {
     if (!path || !mode) return nullptr;
-    // The exact spelling, when it exists, is also what resolving would find:
-    // try it first and scan folders only when it is missing.
-    if (*path && !has_drive_prefix(path)) {
-        if (FILE* f = open_exact_spelling(with_slashes(path), mode)) return f;
-        if (errno != ENOENT && errno != ENOTDIR) return nullptr;
+    std::string real;
+    FILE* f = open_through_layer(path, mode, real);
+    if (mode[0] == 'r') {
+        const int open_error = errno;
+        report_read(real);
+        errno = open_error;
     }
-    return std::fopen(win_resolve_path(path).c_str(), mode);
+    return f;
 }
+
+std::string win_resolve_read_path(const char* path)
+{
+    std::string real = win_resolve_path(path);
+    report_read(real);
+    return real;
+}
+
+void win_files_set_open_observer(WinOpenObserver observer) { g_open_observer.store(observer); }
 
 int win_path_exists(const char* path)
 {

@@ -21,6 +21,18 @@ std::string win_resolve_path(const char* path);
 // fopen through the path layer (same modes, same result).
 FILE* win_fopen(const char* path, const char* mode);
 
+// The real path of a file that another library opens for reading by its
+// name (a font face, the page a browser shows): resolved like an open and
+// reported like one.
+std::string win_resolve_read_path(const char* path);
+
+// Test-only: told of every path resolved for reading (each open in a reading
+// mode, and each win_resolve_read_path) with the real path, relative to the
+// current directory when the given one was, and whether it exists. Calls may
+// come from any thread. Null (the default) in the program.
+using WinOpenObserver = void (*)(const std::string& real_path, bool exists);
+void win_files_set_open_observer(WinOpenObserver observer);
+
 // 1 when the path names an existing file or folder.
 int win_path_exists(const char* path);
 

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/platform/win32/scratch_folder.h"
 
@@ -110,6 +113,34 @@ TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_FALSE(std::filesystem::exists("a/SAVE.DAT") && std::filesystem::exists("a/Save.dat"));
+}
+
+// What the open observer was told, in order.
+std::vector<std::pair<std::string, bool>> g_reads;
+
+void record_read(const std::string& real_path, bool exists) { g_reads.emplace_back(real_path, exists); }
+
+TEST_F(WinFilesTest, TheOpenObserverHearsOfEveryReadAndOnlyOfReads)
+{
+    g_reads.clear();
+    win_files_set_open_observer(record_read);
+    for (const char* path : {"DATA\\AIDE0.TXT", "data/none.txt", "data/scripts/SCRIPTPRINCIPAL.TXT"})
+        if (FILE* f = win_fopen(path, "rb")) std::fclose(f);
+    FILE* out = win_fopen("data/written.txt", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(win_resolve_read_path("data\\GFX\\fontes\\FONT1.PNG"), "data/gfx/fontes/Font1.png");
+    EXPECT_EQ(win_path_exists("data/Aide0.txt"), 1);  // a test of existence reads nothing
+    win_files_set_open_observer(nullptr);
+    if (FILE* f = win_fopen("data/Aide0.txt", "rb")) std::fclose(f);
+
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"data/Aide0.txt", true},
+        {"data/none.txt", false},
+        {"data/scripts/SCRIPTPRINCIPAL.TXT", true},
+        {"data/gfx/fontes/Font1.png", true},
+    };
+    EXPECT_EQ(g_reads, expected);
 }
 
 TEST_F(WinFilesTest, FoldersAreCreatedAndEntered)
