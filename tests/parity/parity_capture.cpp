@@ -1,16 +1,18 @@
 // Captures frames of the whole program for the comparison of the two renderer
 // forms; built once per form (parity_capture_d3d9, parity_capture_d3d8) from
 // this one source. It runs the program's own entry on a small game folder
-// with the manual clock (17 ms a frame), a fixed random seed and the sound
-// system off, and drives it through the screen loop's per-frame hook: the
-// logo intro's calls 100 and 300 are saved directly, the main menu by F9
-// through the game's own screenshot, the two end-of-game messages drawn by
-// their own functions between two menu frames, then the program is asked to
-// quit.
+// with one level, the manual clock (17 ms a frame), a fixed random seed and
+// the sound system off, and drives it through the screen loop's per-frame
+// hook: the logo intro's calls 100 and 300 are saved directly, the main menu
+// by F9 through the game's own screenshot, the two end-of-game messages drawn
+// by their own functions between two menu frames; then New game and Start, a
+// play frame by F9, the last ball lost with no life left, the game-over
+// screen of play by F9, and the program is asked to quit.
 //
 // Usage: parity_capture OUTPUT_FOLDER. The frames land in OUTPUT_FOLDER as
-// intro0100.tga, intro0300.tga, menu.tga, game_over.tga and all_done.tga;
-// the exit code is the program's.
+// intro0100.tga, intro0300.tga, menu.tga, game_over.tga, all_done.tga,
+// play.tga and play_game_over.tga; the exit code is the program's, or 3
+// when the program was not where the schedule expects it at a capture.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +20,12 @@
 
 #include "app/end_message.h"
 #include "app/game_main.h"
+#include "app/play_control.h"
 #include "app/program_main.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/effect_meshes.h"
+#include "game/game_state.h"
 #include "game/game_rand.h"
 #include "game/render_state_names.h"
 #include "game/text_tables.h"
@@ -30,6 +34,7 @@
 #include "platform/window/win_messages.h"
 #include "platform/window/window_test_hooks.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/game/level_asset_fixture.h"
 
 namespace {
 
@@ -38,8 +43,13 @@ constexpr int INTRO_FRAMES_SAVED[] = {100, 300};
 constexpr int INTRO_END_FRAME = 301;   // Escape after the last saved intro frame
 constexpr int MENU_SHOT_FRAME = 340;   // the menu has settled by then
 constexpr int END_MESSAGES_FRAME = 342;
-constexpr int QUIT_FRAME = 345;
-constexpr int LAST_FRAME = 600;        // a run that does not end by then has failed
+constexpr int NEW_GAME_FRAME = 344;    // clicks on the first menu line: New game, then Start
+constexpr int START_FRAME = 346;
+constexpr int PLAY_SHOT_FRAME = 376;   // the level is playing, still fading in
+constexpr int BALL_LOST_FRAME = 378;   // the last ball gone with no life left
+constexpr int GAME_OVER_SHOT_FRAME = 420;  // the game-over screen has run a few frames
+constexpr int QUIT_FRAME = 422;
+constexpr int LAST_FRAME = 700;        // a run that does not end by then has failed
 
 // Sound system, sound and music off: the music meter's thread would make the
 // runs differ.
@@ -49,6 +59,29 @@ constexpr const char* QUIET_CONFIG =
 
 std::string g_output;
 int g_frame = 0;
+bool g_off_schedule = false;
+
+// Menu line k at 800 x 600: 20 x 800 / 1024 apart from h / 2.
+int menu_line_y(int k) { return 300 + int((float(k) + 0.5f) * 20.0f * 800.0f / 1024.0f); }
+
+void click_first_menu_line()
+{
+    g_mouse_x = 400;
+    g_mouse_y = menu_line_y(0);
+    g_left_click = 1;
+}
+
+// Takes the F9 screenshot of this frame when the program shows what the
+// schedule expects; otherwise says so and fails the run.
+void screenshot_if(bool expected, const char* what)
+{
+    if (expected) {
+        g_keys[VK_F9] = 1;
+        return;
+    }
+    std::fprintf(stderr, "frame %d: %s is not on screen\n", g_frame, what);
+    g_off_schedule = true;
+}
 
 // The end-of-game messages, each one frame after a clear to black, saved
 // under the prefix.
@@ -95,6 +128,16 @@ void scripted_frame()
         g_keys[VK_F9] = 1;
     if (g_frame == END_MESSAGES_FRAME)
         capture_end_messages();
+    if (g_frame == NEW_GAME_FRAME || g_frame == START_FRAME)
+        click_first_menu_line();
+    if (g_frame == PLAY_SHOT_FRAME)
+        screenshot_if(g_game_screen == SCREEN_PLAY && g_ball_count > 0 && !play_end_screen_running(), "play");
+    if (g_frame == BALL_LOST_FRAME) {
+        g_lives = 0;
+        g_ball_count = 0;
+    }
+    if (g_frame == GAME_OVER_SHOT_FRAME)
+        screenshot_if(g_game_over_countdown > 0, "the game-over screen of play");
     if (g_frame == QUIT_FRAME || g_frame == LAST_FRAME)
         PostQuitMessage(0);
 }
@@ -134,7 +177,10 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     g_output = fs::absolute(argv[1]).string();
     fs::remove_all(g_output);
-    std::string game = g_output + "/game";
+    fs::create_directories(g_output);
+    LevelFixtureFolder levels;
+    write_level_assets(levels);
+    const std::string game = levels.path();
     game_data::write(game);
     write_logo_pictures(game);
     if (!write_end_message_files(game)) {
@@ -151,7 +197,8 @@ int main(int argc, char** argv)
     win_timer_set_manual(true);
     game_rand_seed(7);
     g_screen_loop_frame_hook = scripted_frame;
-    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), game.data(), nullptr};
+    std::string data_dir = game;
+    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), data_dir.data(), nullptr};
     const int code = program_main(3, program_argv);
 
     // The frames under fixed names.
@@ -161,9 +208,14 @@ int main(int argc, char** argv)
         std::snprintf(name, sizeof name, "/intro%04d", saved);
         fs::rename(g_output + name + "_0000.tga", g_output + name + ".tga", error);
     }
-    fs::rename(game + "/Games/Captures/screenshot0000.tga", g_output + "/menu.tga", error);
+    const char* shots[] = {"/menu.tga", "/play.tga", "/play_game_over.tga"};
+    for (int k = 0; k < 3; ++k) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/Games/Captures/screenshot%04d.tga", k);
+        fs::rename(game + name, g_output + shots[k], error);
+    }
     for (const char* name : {"game_over", "all_done"})
         fs::rename(g_output + "/" + name + "_0000.tga", g_output + "/" + name + ".tga", error);
     std::fprintf(stderr, "%d frames, exit code %d\n", g_frame, code);
-    return code;
+    return g_off_schedule ? 3 : code;
 }

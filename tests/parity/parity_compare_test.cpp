@@ -48,9 +48,11 @@ TEST_P(FrameParity, BothProgramsDrawTheSamePixels)
     EXPECT_EQ(differing, 0) << name << ": first difference at " << first_x << ", " << first_y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, FrameParity, ::testing::Values("intro0100.tga", "intro0300.tga", "menu.tga", "game_over.tga", "all_done.tga"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Frames, FrameParity,
+                         ::testing::Values("intro0100.tga", "intro0300.tga", "menu.tga", "game_over.tga",
+                                           "all_done.tga", "play.tga", "play_game_over.tga"),
+                         [](const ::testing::TestParamInfo<const char*>& frame) {
+                             std::string name = frame.param;
                              return name.substr(0, name.find('.'));
                          });
 

@@ -23,6 +23,12 @@ protected:
         ASSERT_NE(r->device, nullptr);
         g_hardware_vertex_processing = 0;
         identity_transforms();
+        no_cull_no_depth();
+    }
+
+    // Both faces drawn, no depth test (states a device reset puts back).
+    void no_cull_no_depth()
+    {
         r->device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         r->device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
     }
