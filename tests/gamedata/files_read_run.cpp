@@ -26,12 +26,10 @@
 #include "app/game_main.h"
 #include "app/menu_items.h"
 #include "app/play_control.h"
-#include "app/program_main.h"
 #include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/editor_screen.h"
-#include "game/game_rand.h"
 #include "game/game_state.h"
 #include "game/level_progression.h"
 #include "game/play_frame.h"
@@ -40,7 +38,7 @@
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
-#include "platform/window/window_test_hooks.h"
+#include "tests/app/scripted_program.h"
 #include "tests/gamedata/files_read_rules.h"
 #include "tests/platform/win32/scratch_folder.h"
 
@@ -242,19 +240,8 @@ int main(int argc, char** argv)
     fs::create_directory_symlink(set / "html", fs::path(game.path()) / "html");
     game.write("repertoire.ini", "[Path]\r\nGamePath=Games\\\r\n");
     game.write("Games/Saves/config.txt", CONFIG);
-    setenv("XDG_DATA_HOME", (game.path() + "/xdg").c_str(), 1);
-    setenv("GAME_NO_BROWSER", "1", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    window_test_set_desktop_size(800, 600);
-    win_timer_set_manual(true);
-    game_rand_seed(7);
-    g_screen_loop_frame_hook = scripted_frame;
     win_files_set_open_observer(record_read);
-    std::string folder = game.path();
-    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), folder.data(), nullptr};
-    const int code = program_main(3, program_argv);
+    const int code = run_scripted_program(argv[0], game.path(), game.path() + "/xdg", scripted_frame);
     win_files_set_open_observer(nullptr);
 
     int failures = 0;

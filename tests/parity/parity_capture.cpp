@@ -14,26 +14,23 @@
 // play.tga and play_game_over.tga; the exit code is the program's, or 3
 // when the program was not where the schedule expects it at a capture.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/end_message.h"
 #include "app/game_main.h"
 #include "app/play_control.h"
-#include "app/program_main.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/effect_meshes.h"
 #include "game/game_state.h"
-#include "game/game_rand.h"
 #include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
-#include "platform/window/window_test_hooks.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/app/scripted_program.h"
 #include "tests/game/level_asset_fixture.h"
 
 namespace {
@@ -188,18 +185,7 @@ int main(int argc, char** argv)
         return 2;
     }
     game_data::write_text(game + "/Games/Saves/config.txt", QUIET_CONFIG);
-    setenv("XDG_DATA_HOME", (g_output + "/xdg").c_str(), 1);
-    setenv("GAME_NO_BROWSER", "1", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    window_test_set_desktop_size(800, 600);
-    win_timer_set_manual(true);
-    game_rand_seed(7);
-    g_screen_loop_frame_hook = scripted_frame;
-    std::string data_dir = game;
-    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), data_dir.data(), nullptr};
-    const int code = program_main(3, program_argv);
+    const int code = run_scripted_program(argv[0], game, g_output + "/xdg", scripted_frame);
 
     // The frames under fixed names.
     std::error_code error;
