@@ -9,6 +9,7 @@
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
 #include "engine/view_2d.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_picture.h"
 #include "game/render_state_names.h"
 #include "game/text_tables.h"
@@ -24,7 +25,6 @@ VertexBufferContainer g_help_containers[HELP_MODEL_COUNT];
 
 namespace {
 
-constexpr int PHONG_TEXTURE = 103;
 constexpr int ARROW_TEXTURE = 1011;
 constexpr unsigned char TITLE_MARK = 0xB2;
 
@@ -195,10 +195,7 @@ void help_models_load()
         for (int k = 1; k <= set.count; k++) {
             char path[64];
             std::snprintf(path, sizeof path, set.pattern, k);
-            Image picture;
-            if (!game_picture_load(path, AlphaMode::Opaque, picture)) continue;
-            game_texture_upload(g_renderer, set.first_id + k - 1, 64, picture, TEXTURE_ALPHA);
-            image_free(picture);
+            game_texture_load(g_renderer, set.first_id + k - 1, path, 64, AlphaMode::Opaque, TEXTURE_ALPHA);
         }
     for (int m = 0; m < HELP_MODEL_COUNT; m++) {
         g_help_meshes[m] = mesh3d_read(MESH_PATHS[m]);

@@ -9,15 +9,15 @@
 const char* builtin_effect_text(int index)
 {
     if (index == EFFECT_ENV_MAP_A || index == EFFECT_ENV_MAP_B)
-        return env_map_effect_text(index - EFFECT_ENV_MAP_A, RENDER_EFFECT_DIALECT);
+        return env_map_effect_text(index - EFFECT_ENV_MAP_A);
     if (index >= EFFECT_TWO_TEXTURE_FIRST && index < EFFECT_TWO_TEXTURE_FIRST + 4)
         return two_texture_effect_text(index - EFFECT_TWO_TEXTURE_FIRST);
     if (index == EFFECT_BUMP || index == EFFECT_LIT_BUMP)
-        return bump_effect_text(index == EFFECT_LIT_BUMP, RENDER_EFFECT_DIALECT);
+        return bump_effect_text(index == EFFECT_LIT_BUMP);
     if (index == EFFECT_HORIZON)
-        return horizon_effect_text(RENDER_EFFECT_DIALECT);
+        return horizon_effect_text();
     if (index >= EFFECT_SHADOW_FIRST && index < EFFECT_SHADOW_FIRST + 10)
-        return shadow_effect_text(index - EFFECT_SHADOW_FIRST, RENDER_EFFECT_DIALECT);
+        return shadow_effect_text(index - EFFECT_SHADOW_FIRST);
     return nullptr;
 }
 

@@ -14,13 +14,13 @@ const char* builtin_effect_text(int index);
 constexpr EffectDialect RENDER_EFFECT_DIALECT =
     RENDER_D3D9_DECLARATIONS ? EffectDialect::direct3d9 : EffectDialect::direct3d8;
 
-// Texts per family, by index within the family; the two-texture texts are
-// the same in both dialects.
-const char* two_texture_effect_text(int index);                        // 0-3
-const char* env_map_effect_text(int index, EffectDialect dialect);     // 0-1
-const char* bump_effect_text(int lit, EffectDialect dialect);          // 0 bump, 1 lit bump
-const char* horizon_effect_text(EffectDialect dialect);
-const char* shadow_effect_text(int index, EffectDialect dialect);      // 0-9
+// Texts per family in this form's dialect, by index within the family; the
+// two-texture texts are the same in both dialects.
+const char* two_texture_effect_text(int index); // 0-3
+const char* env_map_effect_text(int index);     // 0-1
+const char* bump_effect_text(int lit);          // 0 bump, 1 lit bump
+const char* horizon_effect_text();
+const char* shadow_effect_text(int index);      // 0-9
 
 // Makes r.effects[index] when it is missing and sets its first technique
 // that validates; D3D_OK, or the failure (the slot stays empty).

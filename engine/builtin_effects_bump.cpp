@@ -97,12 +97,9 @@ std::string make_text(bool lit)
 
 } // namespace
 
-const char* bump_effect_text(int lit, EffectDialect dialect)
+const char* bump_effect_text(int lit)
 {
-    static const std::string texts[2][2] = {
-        {make_text(false), make_text(true)},
-        {effect_text_in_dialect(make_text(false), EffectDialect::direct3d8),
-         effect_text_in_dialect(make_text(true), EffectDialect::direct3d8)},
-    };
-    return texts[dialect == EffectDialect::direct3d8][lit ? 1 : 0].c_str();
+    static const std::string texts[2] = {effect_text_in_dialect(make_text(false), RENDER_EFFECT_DIALECT),
+                                         effect_text_in_dialect(make_text(true), RENDER_EFFECT_DIALECT)};
+    return texts[lit ? 1 : 0].c_str();
 }

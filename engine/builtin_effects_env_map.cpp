@@ -195,14 +195,11 @@ const char ENV_MAP_LIT[] =
 
 } // namespace
 
-const char* env_map_effect_text(int index, EffectDialect dialect)
+const char* env_map_effect_text(int index)
 {
-    static const std::string texts[2][2] = {
-        {ENV_MAP, ENV_MAP_LIT},
-        {effect_text_in_dialect(ENV_MAP, EffectDialect::direct3d8),
-         effect_text_in_dialect(ENV_MAP_LIT, EffectDialect::direct3d8)},
-    };
+    static const std::string texts[2] = {effect_text_in_dialect(ENV_MAP, RENDER_EFFECT_DIALECT),
+                                         effect_text_in_dialect(ENV_MAP_LIT, RENDER_EFFECT_DIALECT)};
     if (index < 0 || index > 1)
         return nullptr;
-    return texts[dialect == EffectDialect::direct3d8][index].c_str();
+    return texts[index].c_str();
 }

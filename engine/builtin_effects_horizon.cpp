@@ -126,9 +126,9 @@ std::string piece_t3_to_t7()
 
 } // namespace
 
-const char* horizon_effect_text(EffectDialect dialect)
+const char* horizon_effect_text()
 {
-    static const std::string text = piece_declarations_and_t0() + piece_t1() + piece_t2() + piece_t3_to_t7();
-    static const std::string direct3d8 = effect_text_in_dialect(text, EffectDialect::direct3d8);
-    return (dialect == EffectDialect::direct3d8 ? direct3d8 : text).c_str();
+    static const std::string text = effect_text_in_dialect(
+        piece_declarations_and_t0() + piece_t1() + piece_t2() + piece_t3_to_t7(), RENDER_EFFECT_DIALECT);
+    return text.c_str();
 }

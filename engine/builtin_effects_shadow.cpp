@@ -133,15 +133,13 @@ std::string make_text(int index, EffectDialect dialect)
 
 } // namespace
 
-const char* shadow_effect_text(int index, EffectDialect dialect)
+const char* shadow_effect_text(int index)
 {
     static const auto texts = [] {
-        std::array<std::array<std::string, 10>, 2> made;
-        for (int i = 0; i < 10; ++i) {
-            made[0][i] = make_text(i, EffectDialect::direct3d9);
-            made[1][i] = effect_text_in_dialect(make_text(i, EffectDialect::direct3d8), EffectDialect::direct3d8);
-        }
+        std::array<std::string, 10> made;
+        for (int i = 0; i < 10; ++i)
+            made[i] = effect_text_in_dialect(make_text(i, RENDER_EFFECT_DIALECT), RENDER_EFFECT_DIALECT);
         return made;
     }();
-    return index >= 0 && index < 10 ? texts[dialect == EffectDialect::direct3d8][index].c_str() : nullptr;
+    return index >= 0 && index < 10 ? texts[index].c_str() : nullptr;
 }

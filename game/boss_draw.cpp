@@ -7,13 +7,12 @@
 #include "engine/renderer.h"
 #include "game/boss.h"
 #include "game/effect_meshes.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/render_state_names.h"
 
 namespace {
 
-constexpr int PHONG_TEXTURE = 103;
-constexpr float FIELD_Z = 2.5f;
 constexpr float SHADOW_OFFSET = 0.02f;
 
 // One satellite's fields of the boss record.

@@ -15,6 +15,7 @@
 #include "game/editor_widgets.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
@@ -23,10 +24,7 @@
 
 namespace {
 
-constexpr int BORDER_TEXTURE = 104;
 constexpr int SHINE_TEXTURE = 8;
-constexpr int PHONG_TEXTURE = 103;
-constexpr float FIELD_Z = 2.5f;
 constexpr float ROW_MARGIN = 0.26666668f;
 constexpr int HITS_SHOWN_BELOW = 50;
 constexpr float HITS_TEXT_SCALE = 0.35f;

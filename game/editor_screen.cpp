@@ -18,6 +18,7 @@
 #include "game/editor_draw.h"
 #include "game/editor_state.h"
 #include "game/editor_widgets.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_picture.h"
 #include "game/game_rand.h"
@@ -52,7 +53,6 @@ constexpr const char* FIRST_BACKGROUND_SET = "data/scripts/FONDS/FOND0.TXT";
 constexpr const char* REFLECTION_PICTURE = "data/gfx/divers/reflet.png";
 constexpr const char* FIRST_BORDER_PICTURE = "data/gfx/divers/BORDS_NIVEAU0.PNG";
 constexpr int REFLECTION_TEXTURE = 8;
-constexpr int BORDER_TEXTURE = 104;
 constexpr int TILE_ROWS_FILLED = 51;
 constexpr float CAMERA_TOP = -0.05f;
 constexpr float CAMERA_BOTTOM = 2.45f;

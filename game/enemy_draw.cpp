@@ -6,13 +6,12 @@
 #include "game/effect_meshes.h"
 #include "game/enemies.h"
 #include "game/enemy_types.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/render_state_names.h"
 
 namespace {
 
-constexpr int PHONG_TEXTURE = 103;
-constexpr float FIELD_Z = 2.5f;
 
 Mat4 enemy_transform(const Enemy& e, bool model_type)
 {

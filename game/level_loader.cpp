@@ -12,6 +12,7 @@
 #include "game/brick_instances.h"
 #include "game/bricks.h"
 #include "game/enemies.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_picture.h"
 #include "game/game_state.h"
@@ -46,7 +47,6 @@ constexpr int PADDLE_SHEET_TEXTURE = 6;
 constexpr int PADDLE_SHADOW_TEXTURE = 250;
 constexpr int BALL_SHEET_TEXTURE = 9;
 constexpr int BALL_SHADOW_TEXTURE = 251;
-constexpr int BORDER_TEXTURE = 104;
 constexpr int LOADING_BAR_TEXTURE = 1010;
 constexpr int LOADING_TEXT = 62;
 constexpr float START_PADDLE_Y = 3.9666667f;

@@ -2,6 +2,7 @@
 // relit with the caller's alpha, the two sides stretched to the width.
 #include "engine/core/math3d.h"
 #include "engine/renderer.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/paddle_draw.h"
 #include "game/paddle_model.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int PHONG_TEXTURE = 103;
-constexpr float FIELD_Z = 2.5f;
 constexpr float CENTRE_HALF = 0.0291667f;  // half the centre piece's width
 constexpr float PIECE_DEPTH = 0.025f;
 

@@ -7,6 +7,7 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/bricks.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int BORDER_TEXTURE = 104;
 constexpr int REFLECTION_TEXTURE = 8;
 constexpr int MAX_DAMAGE_FRAME = 4;
 constexpr float REFLECTION_STEP = 0.06f;

@@ -9,6 +9,7 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/effect_meshes.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_loader.h"
@@ -22,7 +23,6 @@ constexpr int PADDLE_SHEET_TEXTURE = 6;
 constexpr int PADDLE_SHADOW_TEXTURE = 250;
 constexpr int BALL_SHADOW_TEXTURE = 251;
 constexpr int REFLECTION_TEXTURE = 8;
-constexpr int PHONG_TEXTURE = 103;
 constexpr int MULTIPLIER_TEXTURE_BASE = 103;  // + multiplier 2..5
 constexpr int HALO_TEXTURE = 252;
 constexpr int GEM_TEXTURE_OFFSET = 490;
@@ -37,7 +37,6 @@ constexpr int SPRITE_MISSILE = 3;
 constexpr int SPRITE_BEAM = 4;
 constexpr int SPRITE_ICE = 7;
 
-constexpr float FIELD_Z = 2.5f;
 
 // A wide overlay of the paddle and its weight.
 struct PaddleOverlay {

@@ -465,13 +465,28 @@ int play_frame_logic_second()
     return PLAY_CONTINUE;
 }
 
-int play_frame()
+namespace {
+
+int play_frame_steps(bool draw)
 {
     const int first = play_frame_logic_first();
     if (first != PLAY_CONTINUE)
         return first;
-    play_frame_draw();
+    if (draw)
+        play_frame_draw();
     if (!g_setting_3d_off)
         g_view2d.perspective = 1;
     return play_frame_logic_second();
+}
+
+} // namespace
+
+int play_frame()
+{
+    return play_frame_steps(true);
+}
+
+int play_frame_undrawn()
+{
+    return play_frame_steps(false);
 }

@@ -19,6 +19,9 @@ constexpr float FRAME_FACTOR_MAX = 7.0f;
 float play_frame_factor_hold(float f);
 
 int play_frame();
+// The same frame without its drawing, for tools. The drawing also counts some
+// effects down and leaves trails, so such a run is not the drawn run's trace.
+int play_frame_undrawn();
 
 // The halves of a frame, for tools that time the logic alone: the first
 // (steps up to the camera) returns 0 or game over; the drawing; the second

@@ -6,6 +6,7 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/boss.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
@@ -26,9 +27,7 @@ float g_code_slide_scale = 1.0f;
 namespace {
 
 constexpr int BAR_TEXTURE = 101;
-constexpr int PHONG_TEXTURE = 103;
 constexpr int GEM_TEXTURE_BASE = 65;
-constexpr float FIELD_Z = 2.5f;
 
 template <typename Test>
 bool some_ball(Test test)

@@ -26,18 +26,6 @@ namespace {
 constexpr float MOUSE_SCALE = 0.00066666666f;
 constexpr double FRAME_NS = 17.0e6;
 
-// A play frame without its drawing. The drawing also counts some effects
-// down and leaves trails, so such a run is not the drawn run's trace.
-int play_frame_undrawn()
-{
-    const int first = play_frame_logic_first();
-    if (first != PLAY_CONTINUE)
-        return first;
-    if (!g_setting_3d_off)
-        g_view2d.perspective = 1;
-    return play_frame_logic_second();
-}
-
 } // namespace
 
 bool replay_level_start(const ReplayConfig& config)
