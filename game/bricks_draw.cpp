@@ -5,6 +5,7 @@
 #include "engine/view_2d.h"
 #include "game/brick_instances.h"
 #include "game/bricks.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/render_state_names.h"
@@ -122,7 +123,7 @@ void draw_shine(Renderer& r, const BrickDraw& d)
     r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     // The quad is given in field units: the last box's transform must not move it.
     r.set_world(Mat4());
-    const SpriteQuad shine{1.0f, 1.0f, 1.0f, 1.0f, d.shine_u, 0.0f, d.shine_u + SHINE_WIDTH, 1.0f, BRICK_SHINE_TEXTURE};
+    const SpriteQuad shine{1.0f, 1.0f, 1.0f, 1.0f, d.shine_u, 0.0f, d.shine_u + SHINE_WIDTH, 1.0f, REFLECTION_TEXTURE};
     g_view2d.draw_sprite_at_depth(shine, d.shine_x, d.shine_y, d.shine_w, d.shine_h, BRICK_SHINE_Z);
     r.set_state(StateCategory::Blend, BlendCode::Off);
     r.set_state(StateCategory::Depth, DepthCode::On);

@@ -29,7 +29,6 @@ struct BrickDraw {
 // Depth of a brick's top box, and the shine's depth just before it.
 constexpr float BRICK_DEPTH_Z = 2.5f;
 constexpr float BRICK_SHINE_Z = 2.4875f;
-constexpr int BRICK_SHINE_TEXTURE = 8;
 
 // The draws of every brick instance for a shine clock, in slot order.
 std::vector<BrickDraw> bricks_draw_list(float clock);

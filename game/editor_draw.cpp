@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int SHINE_TEXTURE = 8;
 constexpr float ROW_MARGIN = 0.26666668f;
 constexpr int HITS_SHOWN_BELOW = 50;
 constexpr float HITS_TEXT_SCALE = 0.35f;
@@ -95,7 +94,7 @@ void brick_draw(int column, int row)
     float x = float(column) * GRID_CELL_WIDTH;
     float y = float(row) * GRID_CELL_HEIGHT;
     if (c.hits > HITS_UNBREAKABLE)
-        v.draw_sprite(quad(SHINE_TEXTURE, g_shine_phase, 0.0f, g_shine_phase + 0.3f, 1.0f), x, y, w, h);
+        v.draw_sprite(quad(REFLECTION_TEXTURE, g_shine_phase, 0.0f, g_shine_phase + 0.3f, 1.0f), x, y, w, h);
     if (c.hits < HITS_SHOWN_BELOW) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", int(c.hits));

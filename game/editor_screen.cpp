@@ -52,7 +52,6 @@ namespace {
 constexpr const char* FIRST_BACKGROUND_SET = "data/scripts/FONDS/FOND0.TXT";
 constexpr const char* REFLECTION_PICTURE = "data/gfx/divers/reflet.png";
 constexpr const char* FIRST_BORDER_PICTURE = "data/gfx/divers/BORDS_NIVEAU0.PNG";
-constexpr int REFLECTION_TEXTURE = 8;
 constexpr int TILE_ROWS_FILLED = 51;
 constexpr float CAMERA_TOP = -0.05f;
 constexpr float CAMERA_BOTTOM = 2.45f;

@@ -42,7 +42,6 @@ Object3D* g_malus_object = nullptr;
 namespace {
 
 constexpr int TILE_SIZE = 64;
-constexpr int REFLECTION_TEXTURE = 8;
 constexpr int PADDLE_SHEET_TEXTURE = 6;
 constexpr int PADDLE_SHADOW_TEXTURE = 250;
 constexpr int BALL_SHEET_TEXTURE = 9;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int REFLECTION_TEXTURE = 8;
 constexpr int MAX_DAMAGE_FRAME = 4;
 constexpr float REFLECTION_STEP = 0.06f;
 constexpr float REFLECTION_WIDTH = 0.3f;

@@ -22,7 +22,6 @@ namespace {
 constexpr int PADDLE_SHEET_TEXTURE = 6;
 constexpr int PADDLE_SHADOW_TEXTURE = 250;
 constexpr int BALL_SHADOW_TEXTURE = 251;
-constexpr int REFLECTION_TEXTURE = 8;
 constexpr int MULTIPLIER_TEXTURE_BASE = 103;  // + multiplier 2..5
 constexpr int HALO_TEXTURE = 252;
 constexpr int GEM_TEXTURE_OFFSET = 490;

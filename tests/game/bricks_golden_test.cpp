@@ -7,6 +7,7 @@
 #include "game/brick_instances.h"
 #include "game/bricks.h"
 #include "game/bricks_draw.h"
+#include "game/field_drawing_constants.h"
 #include "game/game_rand.h"
 #include "game/grid_overlay.h"
 #include "game/render_state_names.h"
@@ -60,7 +61,7 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
         p[3] = 255;
     });
     // The shine: a soft white band.
-    make_texture(BRICK_SHINE_TEXTURE, 64, [](int x, int, uint8_t* p) {
+    make_texture(REFLECTION_TEXTURE, 64, [](int x, int, uint8_t* p) {
         p[0] = p[1] = p[2] = 255;
         p[3] = static_cast<uint8_t>(x < 32 ? x * 8 : (63 - x) * 8);
     });
@@ -105,7 +106,7 @@ TEST_F(BricksGolden, SparklesAndBricksMatchTheGoldenPicture)
     g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
     bricks_draw_3d(0.5f);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = back_buffer_read(W, H);
+    const std::vector<uint8_t> rgba = back_buffer_read();
     g_renderer.end_frame();
     ASSERT_FALSE(rgba.empty());
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/renderer.h"
+#include "tests/engine/renderer/back_buffer_pixels.h"
 #include "tests/golden_picture_file.h"
 
 #include <cstring>
@@ -10,23 +11,14 @@
 #include <vector>
 
 // The back buffer as opaque RGBA rows, top first; empty when it cannot be read.
-inline std::vector<uint8_t> back_buffer_read(int w, int h)
+inline std::vector<uint8_t> back_buffer_read()
 {
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    D3DLOCKED_RECT locked = {};
-    if (FAILED(g_renderer.back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        return {};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t v;
-            std::memcpy(&v, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + 4 * x, 4);
-            uint8_t* p = &rgba[4 * (static_cast<size_t>(y) * w + x)];
-            p[0] = static_cast<uint8_t>(v >> 16);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            p[2] = static_cast<uint8_t>(v);
-            p[3] = 255;
-        }
-    g_renderer.back_surface->UnlockRect();
+    const std::vector<uint8_t> rgb = read_back_buffer(g_renderer);
+    std::vector<uint8_t> rgba(rgb.size() / 3 * 4);
+    for (size_t i = 0; i < rgb.size() / 3; ++i) {
+        std::memcpy(&rgba[4 * i], &rgb[3 * i], 3);
+        rgba[4 * i + 3] = 255;
+    }
     return rgba;
 }
 

@@ -546,30 +546,24 @@ TEST_F(LevelEditor, DescriptionFileIsReadAndItsTextsFreed)
 
 TEST_F(LevelEditor, EditorWithBricksSpawnsAndTheLoadDialogMatchesTheGoldenPicture)
 {
-    auto make_texture = [](int id, auto colour) {
-        std::vector<uint8_t> p(256 * 256 * 4);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) colour(x, y, &p[4 * (size_t(y) * 256 + x)]);
-        g_renderer.create_texture(id, 256, 256, p.data(), 256, 256, 0);
-    };
-    make_texture(305, [](int x, int y, uint8_t* p) {  // theme 1: red left, blue right
+    make_texture(305, 256, [](int x, int y, uint8_t* p) {  // theme 1: red left, blue right
         p[0] = uint8_t(x < 16 ? 220 : 40);
         p[1] = uint8_t((x / 4 + y / 4) % 2 ? 160 : 60);
         p[2] = uint8_t(x < 16 ? 40 : 220);
         p[3] = 255;
     });
-    make_texture(104, [](int x, int y, uint8_t* p) {
+    make_texture(104, 256, [](int x, int y, uint8_t* p) {
         p[0] = p[1] = uint8_t(120 + (x + y) % 60);
         p[2] = 40;
         p[3] = 200;
     });
-    make_texture(2, [](int, int y, uint8_t* p) {
+    make_texture(2, 256, [](int, int y, uint8_t* p) {
         p[0] = 30;
         p[1] = 60;
         p[2] = uint8_t(100 + y / 4);
         p[3] = 255;
     });
-    make_texture(8, [](int x, int, uint8_t* p) {  // the shine: a soft white band
+    make_texture(8, 256, [](int x, int, uint8_t* p) {  // the shine: a soft white band
         p[0] = p[1] = p[2] = 255;
         p[3] = uint8_t(x < 128 ? x * 2 : (255 - x) * 2);
     });
@@ -601,7 +595,7 @@ TEST_F(LevelEditor, EditorWithBricksSpawnsAndTheLoadDialogMatchesTheGoldenPictur
     g_renderer.clear();
     EXPECT_EQ(editor_frame(), 0);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = back_buffer_read(W, H);
+    const std::vector<uint8_t> rgba = back_buffer_read();
     g_renderer.end_frame();
     golden_picture_check("level_editor.png", rgba, W, H);
 }

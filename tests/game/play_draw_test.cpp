@@ -210,7 +210,7 @@ TEST_F(PlayDrawScene, BreakingBrickFadesByTheGuardedDamage)
     draw_screen(0.0f, -0.1f, 1.0f, 0.75f);
     EXPECT_EQ(g_break_damage, 1);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = back_buffer_read(width_, height_);
+    const std::vector<uint8_t> rgba = back_buffer_read();
     g_renderer.end_frame();
     // The brick's centre shows frame 0 at full strength.
     const int x = static_cast<int>(11 * 0.025f * width_), y = static_cast<int>((3.5f / 30.0f + 0.1f) / 0.75f * height_);
@@ -251,7 +251,7 @@ TEST_F(PlayDrawScene, FlatFieldMatchesTheGoldenPicture)
         draw_screen(-0.05f, -0.1f, 1.1f, 0.75f);
     }
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = back_buffer_read(width_, height_);
+    const std::vector<uint8_t> rgba = back_buffer_read();
     g_renderer.end_frame();
     golden_picture_check("play_field_flat.png", rgba, width_, height_);
     // The sheets are as they were.
@@ -293,7 +293,7 @@ TEST_F(PlayDrawScene, ObjectsAndEffectsMatchTheGoldenPicture)
     g_renderer.clear();
     draw_screen(0.0f, top, 1.0f, 0.75f);
     g_renderer.flush_2d();
-    const std::vector<uint8_t> rgba = back_buffer_read(width_, height_);
+    const std::vector<uint8_t> rgba = back_buffer_read();
     g_renderer.end_frame();
     golden_picture_check("play_objects.png", rgba, width_, height_);
     EXPECT_EQ(g_blast_start, 20);

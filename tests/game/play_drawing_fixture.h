@@ -64,7 +64,7 @@ protected:
         g_renderer.clear();
         draw();
         g_renderer.flush_2d();
-        std::vector<uint8_t> rgba = back_buffer_read(PLAY_PICTURE_W, PLAY_PICTURE_H);
+        std::vector<uint8_t> rgba = back_buffer_read();
         g_renderer.end_frame();
         return rgba;
     }

@@ -38,9 +38,9 @@
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
-#include "tests/app/scripted_program.h"
 #include "tests/gamedata/files_read_rules.h"
 #include "tests/platform/win32/scratch_folder.h"
+#include "tools/game_sim/scripted_program.h"
 
 namespace fs = std::filesystem;
 

@@ -30,8 +30,8 @@
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "tests/app/game_data_fixture.h"
-#include "tests/app/scripted_program.h"
 #include "tests/game/level_asset_fixture.h"
+#include "tools/game_sim/scripted_program.h"
 
 namespace {
 

@@ -1,15 +1,13 @@
 // The checker's schema mode: each report on a small fixture read against the
 // game's own schema rows, a clean file giving none, and file names looked up
 // under a game folder the way the game looks them up.
+#include "tests/platform/win32/scratch_folder.h"
 #include "tools/script_check/schema_kinds.h"
 #include "tools/script_check/schema_lint.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -141,22 +139,16 @@ class SchemaLintFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = std::filesystem::temp_directory_path() /
-                ("schema_lint_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "data" / "Gfx");
-        std::ofstream(root_ / "data" / "Gfx" / "Tile.PNG") << "x";
-        std::ofstream(root_ / "data" / "Gfx" / "shape.jp2") << "x";
-        std::ofstream(root_ / "data" / "m.3d") << "x";
+        folder_.write("data/Gfx/Tile.PNG", "x");
+        folder_.write("data/Gfx/shape.jp2", "x");
+        folder_.write("data/m.3d", "x");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::filesystem::path root_;
+    ScratchFolder folder_;
 };
 
 TEST_F(SchemaLintFolder, NamesAreLookedUpTheGameWay)
 {
-    const std::string root = root_.string();
+    const std::string root = folder_.path();
     EXPECT_TRUE(schema_file_exists_under(root, "data\\gfx\\tile.png"));
     EXPECT_TRUE(schema_file_exists_under(root, "DATA/GFX/TILE.png"));
     // The picture loader tries .png, .jp2 and .j2k whatever the name's own.
@@ -170,7 +162,7 @@ TEST_F(SchemaLintFolder, NamesAreLookedUpTheGameWay)
 
 TEST_F(SchemaLintFolder, AMissingNamedFileIsReported)
 {
-    const std::string root = root_.string();
+    const std::string root = folder_.path();
     const SchemaFileProbe probe = [&root](const std::string& name) { return schema_file_exists_under(root, name); };
     const std::string set = "FOND\r\n{\r\nNBRE=2\r\nTEXTURE:0\r\n{\r\nFICHIER=\"data\\gfx\\tile.png\"\r\n}\r\n"
                             "TEXTURE:1\r\n{\r\nFICHIER=\"data/gfx/gone.png\"\r\n}\r\n}\r\n";

@@ -16,9 +16,8 @@
 
 #include "app/game_main.h"
 #include "app/menu_items.h"
-#include "app/program_main.h"
-#include "app/screen_new_game.h"
 #include "app/play_control.h"
+#include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/level_progression.h"
@@ -27,7 +26,7 @@
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
-#include "platform/window/window_test_hooks.h"
+#include "tools/game_sim/scripted_program.h"
 #include "tools/writers/png_writer.h"
 
 namespace {
@@ -221,17 +220,7 @@ int main(int argc, char** argv)
     char pattern[] = "/tmp/game_screens_XXXXXX";
     g_captures = mkdtemp(pattern);
     setenv("GAME_DRIVE_ROOT", g_captures.c_str(), 1);
-    setenv("XDG_DATA_HOME", g_captures.c_str(), 1);
-    setenv("GAME_NO_BROWSER", "1", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-
-    window_test_set_desktop_size(800, 600);
-    win_timer_set_manual(true);
-    g_screen_loop_frame_hook = scripted_frame;
-    std::string folder = argv[1];
-    char* program_argv[] = {argv[0], const_cast<char*>("--data-dir"), folder.data(), nullptr};
-    const int code = program_main(3, program_argv);
+    const int code = run_scripted_program(argv[0], argv[1], g_captures.string(), scripted_frame);
     std::error_code error;
     fs::remove_all(g_captures, error);
     if (!g_written) {
