@@ -22,15 +22,15 @@ inline std::vector<uint8_t> back_buffer_read()
     return rgba;
 }
 
-// Texture id, size x size, from colour(x, y, rgba).
+// Texture id, size x size, from colour(x, y, rgba); flags as create_texture's.
 template <typename F>
-void make_texture(int id, int size, F colour)
+void make_texture(int id, int size, F colour, int flags = 0)
 {
     std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
             colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
-    g_renderer.create_texture(id, size, size, p.data(), size, size, 0);
+    g_renderer.create_texture(id, size, size, p.data(), size, size, flags);
 }
 
 inline void golden_picture_check(const char* name, const std::vector<uint8_t>& rgba, int w, int h)

@@ -20,40 +20,30 @@
 #include "game/play_draw.h"
 #include "game/sprite_sheets.h"
 #include "tests/game/game_device_fixture.h"
+#include "tests/game/golden_picture.h"
 #include "tests/game/game_test_support.h"
-
-// A picture of size x size, with alpha, from a pixel function (x, y, rgba out).
-template <typename F>
-void scene_texture(int id, int size, F colour)
-{
-    std::vector<uint8_t> p(static_cast<size_t>(size) * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            colour(x, y, &p[4 * (static_cast<size_t>(y) * size + x)]);
-    g_renderer.create_texture(id, size, size, p.data(), size, size, 1);
-}
 
 inline void scene_plain_texture(int id, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {
-    scene_texture(id, 32, [=](int, int, uint8_t* p) {
+    make_texture(id, 32, [=](int, int, uint8_t* p) {
         p[0] = r;
         p[1] = g;
         p[2] = b;
         p[3] = a;
-    });
+    }, 1);
 }
 
 // A round spot of the colour, clear outside.
 inline void scene_disc_texture(int id, uint8_t r, uint8_t g, uint8_t b)
 {
-    scene_texture(id, 32, [=](int x, int y, uint8_t* p) {
+    make_texture(id, 32, [=](int x, int y, uint8_t* p) {
         const int dx = x - 16, dy = y - 16;
         const int d2 = dx * dx + dy * dy;
         p[0] = r;
         p[1] = g;
         p[2] = b;
         p[3] = static_cast<uint8_t>(d2 < 144 ? 255 : d2 < 256 ? 128 : 0);
-    });
+    }, 1);
 }
 
 // A white brick type of columns x rows cells.
@@ -134,16 +124,16 @@ private:
         scene_plain_texture(TILE_TEXTURE_BASE + 1, 30, 50, 40);
         scene_plain_texture(TILE_TEXTURE_BASE + 2, 50, 30, 50);
         // The border: grey pieces with a light edge row.
-        scene_texture(104, 64, [](int x, int y, uint8_t* p) {
+        make_texture(104, 64, [](int x, int y, uint8_t* p) {
             p[0] = p[1] = static_cast<uint8_t>(y % 16 < 2 ? 220 : 120);
             p[2] = static_cast<uint8_t>(x < 21 ? 160 : 90);
             p[3] = 255;
-        });
+        }, 1);
         // The reflection: a soft white band in the first third.
-        scene_texture(8, 64, [](int x, int, uint8_t* p) {
+        make_texture(8, 64, [](int x, int, uint8_t* p) {
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<uint8_t>(x < 20 ? x * 10 : 0);
-        });
+        }, 1);
         // One colour per damage frame of theme 0, each channel a multiple of 17
         // so that 4-bit texels keep it.
         const uint8_t frames[5][3] = {{204, 34, 34}, {34, 204, 34}, {34, 34, 204}, {221, 221, 34}, {204, 34, 204}};
@@ -156,7 +146,7 @@ private:
         // The ball sheet: a row of coloured spots, one per cell.
         const uint8_t spots[8][3] = {{250, 250, 250}, {250, 120, 20}, {120, 120, 255}, {255, 255, 80},
                                      {80, 255, 255},  {160, 255, 160}, {40, 40, 40},   {0, 0, 0}};
-        scene_texture(9, 256, [&](int x, int y, uint8_t* p) {
+        make_texture(9, 256, [&](int x, int y, uint8_t* p) {
             const int cell = x / BALL_CELL;
             const int dx = x % BALL_CELL - 16, dy = y - 16;
             const bool inside = y < BALL_CELL && dx * dx + dy * dy < 196;
@@ -164,17 +154,17 @@ private:
             p[1] = spots[cell][1];
             p[2] = spots[cell][2];
             p[3] = static_cast<uint8_t>(inside ? 255 : 0);
-        });
-        scene_texture(251, 256, [](int x, int y, uint8_t* p) {
+        }, 1);
+        make_texture(251, 256, [](int x, int y, uint8_t* p) {
             const int dx = x % BALL_CELL - 16, dy = y - 16;
             p[0] = p[1] = p[2] = 0;
             p[3] = static_cast<uint8_t>(y < BALL_CELL && dx * dx + dy * dy < 196 ? 150 : 0);
-        });
+        }, 1);
         scene_disc_texture(252, 255, 200, 120);
-        scene_texture(103, 32, [](int x, int y, uint8_t* p) {
+        make_texture(103, 32, [](int x, int y, uint8_t* p) {
             p[0] = p[1] = p[2] = static_cast<uint8_t>(40 + 4 * (x + y) / 2);
             p[3] = 255;
-        });
+        }, 1);
         scene_plain_texture(67, 40, 220, 120);   // gem 3
         scene_plain_texture(87, 150, 20, 20);    // malus picture 2
         scene_plain_texture(283, 30, 90, 200);   // bonus 3
