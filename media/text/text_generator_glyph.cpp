@@ -53,46 +53,53 @@ OutlinePoint midpoint(OutlinePoint a, OutlinePoint b)
     return {(a.x + b.x) / 2, (a.y + b.y) / 2, true};
 }
 
+// One closed contour as FreeType reads a TrueType outline: every off-curve
+// point is the control point of a curve, two off-curve points in a row have
+// the on-curve point between them at their midpoint, and the walk starts at
+// the first point when it is on the curve, else at the last one when that
+// is, else at the midpoint of the two. Each curve is cut into steps pieces
+// and each piece emits its start; the closing piece ends at the start.
+// (Taking a contour's first or second point as a corner whatever its tag
+// would draw the curves next to it as two straight lines through their
+// control point, the corner of the curve's box: a round letter would come
+// out with a square shoulder.)
 void walk_contour(OutlineWalk& walk, const std::vector<OutlinePoint>& p, float steps)
 {
     const int n = int(p.size());
-    bool skip = false;
-    for (int t = 0; t <= n; ++t) {
-        // Triples (p0,p1,p1), (p1,p1,p2), (p1,p2,p3), ..., (p(n-2),p(n-1),p0), (p(n-1),p0,p0).
-        // The repeated points of the first two and the last triple are the
-        // walk's defined form, kept as they are: a curve whose control point
-        // is p0 or p1 comes out as two straight lines meeting at that control
-        // point, which becomes a vertex of the contour.
-        int ci, ni, ai;
-        if (t == 0) {
-            ci = 0, ni = 1 % n, ai = 1 % n;
-        } else if (t == 1) {
-            ci = 1 % n, ni = 1 % n, ai = 2 % n;
-        } else if (t < n) {
-            ci = t - 1, ni = t, ai = (t + 1) % n;
+    if (n == 0) return;
+    int first = 0, count = n;
+    OutlinePoint start = p[0];
+    if (!p[0].on) {
+        if (p[n - 1].on) {
+            start = p[n - 1];
+            count = n - 1;
         } else {
-            ci = n - 1, ni = 0, ai = 0;
+            start = midpoint(p[n - 1], p[0]);
         }
-        if (skip) {
-            skip = false;
-            continue;
-        }
-        const OutlinePoint &cur = p[ci], &next = p[ni], &after = p[ai];
-        if (cur.on && next.on) {
-            walk.emit(cur.x, cur.y);
-            if (t == n) walk.emit(next.x, next.y);
-            continue;
-        }
-        if (!next.on) {
-            OutlinePoint start = cur.on ? cur : midpoint(cur, next);
-            OutlinePoint end = after.on ? after : midpoint(next, after);
-            conic_flatten(walk, start, next, end, steps);
-            if (after.on) {
-                skip = true;
-                if (t == n - 1 && n > 1) walk.emit(after.x, after.y);
-            }
+    } else {
+        first = 1;
+        count = n - 1;
+    }
+    OutlinePoint pen = start;
+    const OutlinePoint* control = nullptr;
+    auto reach = [&](const OutlinePoint& to) {
+        if (control)
+            conic_flatten(walk, pen, *control, to, steps);
+        else
+            walk.emit(pen.x, pen.y);
+        pen = to;
+        control = nullptr;
+    };
+    for (int k = 0; k < count; ++k) {
+        const OutlinePoint& q = p[size_t((first + k) % n)];
+        if (q.on) {
+            reach(q);
+        } else {
+            if (control) reach(midpoint(*control, q));
+            control = &q;
         }
     }
+    reach(start);
 }
 
 std::vector<int32_t> list_values(IndexList& list)
