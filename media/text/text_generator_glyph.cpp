@@ -9,6 +9,7 @@
 #include "engine/mesh/object3d.h"
 #include "engine/polygon/polygon_bsp.h"
 #include "engine/polygon/triangulate.h"
+#include "media/text/glyph_outline.h"
 #include "media/text/text_generator.h"
 
 namespace {
@@ -17,12 +18,7 @@ namespace {
 constexpr float MITER_MAX = 4.0f;
 constexpr float MITER_EPSILON = 1e-6f;
 
-struct OutlinePoint {
-    float x, y;  // 26.6
-    bool on;
-};
-
-// The outline vertices of one glyph and the contour being walked.
+// The outline vertices of one glyph and the contour being filled.
 struct OutlineWalk {
     std::vector<ObjectVertex>& vertices;
     IndexList* contour = nullptr;
@@ -37,70 +33,6 @@ struct OutlineWalk {
         vertices.push_back(v);
     }
 };
-
-void conic_flatten(OutlineWalk& walk, OutlinePoint start, OutlinePoint control, OutlinePoint end, float steps)
-{
-    walk.emit(start.x, start.y);
-    for (int k = 1; float(k) < steps; ++k) {
-        float t = float(k) / steps, s = 1.0f - t;
-        walk.emit(s * s * start.x + 2 * t * s * control.x + t * t * end.x,
-                  s * s * start.y + 2 * t * s * control.y + t * t * end.y);
-    }
-}
-
-OutlinePoint midpoint(OutlinePoint a, OutlinePoint b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, true};
-}
-
-// One closed contour as FreeType reads a TrueType outline: every off-curve
-// point is the control point of a curve, two off-curve points in a row have
-// the on-curve point between them at their midpoint, and the walk starts at
-// the first point when it is on the curve, else at the last one when that
-// is, else at the midpoint of the two. Each curve is cut into steps pieces
-// and each piece emits its start; the closing piece ends at the start.
-// (Taking a contour's first or second point as a corner whatever its tag
-// would draw the curves next to it as two straight lines through their
-// control point, the corner of the curve's box: a round letter would come
-// out with a square shoulder.)
-void walk_contour(OutlineWalk& walk, const std::vector<OutlinePoint>& p, float steps)
-{
-    const int n = int(p.size());
-    if (n == 0) return;
-    int first = 0, count = n;
-    OutlinePoint start = p[0];
-    if (!p[0].on) {
-        if (p[n - 1].on) {
-            start = p[n - 1];
-            count = n - 1;
-        } else {
-            start = midpoint(p[n - 1], p[0]);
-        }
-    } else {
-        first = 1;
-        count = n - 1;
-    }
-    OutlinePoint pen = start;
-    const OutlinePoint* control = nullptr;
-    auto reach = [&](const OutlinePoint& to) {
-        if (control)
-            conic_flatten(walk, pen, *control, to, steps);
-        else
-            walk.emit(pen.x, pen.y);
-        pen = to;
-        control = nullptr;
-    };
-    for (int k = 0; k < count; ++k) {
-        const OutlinePoint& q = p[size_t((first + k) % n)];
-        if (q.on) {
-            reach(q);
-        } else {
-            if (control) reach(midpoint(*control, q));
-            control = &q;
-        }
-    }
-    reach(start);
-}
 
 std::vector<int32_t> list_values(IndexList& list)
 {
@@ -178,7 +110,7 @@ void TextGenerator::build_glyph(int ch, float steps, int flags)
                 points.push_back({float(o.points[i].x), float(o.points[i].y), (o.tags[i] & 1) != 0});
             contours.push_back(std::make_unique<IndexList>());
             walk.contour = contours.back().get();
-            walk_contour(walk, points, steps);
+            for (const OutlinePoint& v : flatten_contour(points, steps)) walk.emit(v.x, v.y);
             start = end + 1;
         }
     }
