@@ -9,10 +9,12 @@
 struct Object3D;
 struct TextGenerator;
 
-// Triangles turned over by less than this (em squared, about a thousandth of
-// a pixel at 128 pixels per em) are rounding slivers of nearly straight
+// Triangles turned over by less than this (em squared: under two thousandths
+// of a pixel at 128 pixels per em) are rounding slivers of nearly straight
 // vertices and count as flat.
 constexpr double CAP_SLIVER_AREA = 1e-7;
+// The mode that marks front-cap faces in the measured meshes.
+constexpr int CAP_FRONT_MODE = 990;
 
 struct FrontCap {
     double area = 0;          // every triangle's area, whichever way it turns
@@ -41,7 +43,6 @@ FrontCap front_cap(const Object3D& mesh, int front_mode);
 // maps (steps per curve, flat walls) and measures its front cap.
 std::vector<GlyphMeasure> measure_font(TextGenerator& gen, int first, int last, int steps);
 
-// A generator ready for measuring: layer 0 marked by its own mode, the font
-// loaded; false when the font cannot be opened.
-constexpr int CAP_FRONT_MODE = 990;
+// A generator ready for measuring: front-cap faces marked by CAP_FRONT_MODE,
+// the font loaded; false when the font cannot be opened.
 bool open_measured_font(TextGenerator& gen, const std::string& path);
