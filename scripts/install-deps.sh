@@ -10,7 +10,7 @@ packages=(
   libfreetype-dev libopenjp2-7-dev libvorbis-dev
   zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev liblua5.4-dev
-  fonts-dejavu-core desktop-file-utils groff-base
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 desktop-file-utils groff-base
   clang-14 libclang-rt-14-dev llvm-14
 )
 

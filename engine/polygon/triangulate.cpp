@@ -58,20 +58,26 @@ std::vector<int32_t> output_vertices(const ObjectVertex* vertices, IndexList& li
     return map;
 }
 
-// s is the distance of prev beyond the edge from cur to next: a corner that
-// turns the wrong way, however slightly, makes a flipped sliver, so an ear
-// with a clear diagonal needs s <= 0.
-bool is_ear(const ObjectVertex* vertices, IndexList& list, const Vec3& normal, int32_t prev, int32_t cur,
-            int32_t next, float s)
+enum class Corner { Kept, Ear, Flat };
+
+// How the ear loop treats the corner at cur; s is the distance of prev
+// beyond the edge from cur to next. An ear with a clear diagonal must not
+// turn the wrong way, however slightly, or it makes a flipped sliver; a
+// clear corner turned the wrong way by no more than the collinearity
+// threshold is flat, and is cut without a triangle, as the simplification
+// drops a straight-on vertex.
+Corner classify_corner(const ObjectVertex* vertices, IndexList& list, const Vec3& normal, int32_t prev, int32_t cur,
+                       int32_t next, float s)
 {
     const Vec3& P = vertices[prev].position;
     const Vec3& C = vertices[cur].position;
     const Vec3& N = vertices[next].position;
-    if (!diagonal_crosses_contour(vertices, list, normal, prev, next) &&
-        !triangle_contains_contour_vertex(vertices, list, normal, prev, cur, next) && s <= 0.0f)
-        return true;
-    if (distance3(N, C) < g_tri_epsilon && s <= g_tri_fine_epsilon) return true;
-    return distance3(C, P) < g_tri_epsilon && s <= g_tri_fine_epsilon;
+    if (s <= g_tri_fine_epsilon && !diagonal_crosses_contour(vertices, list, normal, prev, next) &&
+        !triangle_contains_contour_vertex(vertices, list, normal, prev, cur, next))
+        return s <= 0.0f ? Corner::Ear : Corner::Flat;
+    if (distance3(N, C) < g_tri_epsilon && s <= g_tri_fine_epsilon) return Corner::Ear;
+    if (distance3(C, P) < g_tri_epsilon && s <= g_tri_fine_epsilon) return Corner::Ear;
+    return Corner::Kept;
 }
 
 bool hole_too_small(const ObjectVertex* vertices, IndexList& hole)
@@ -108,8 +114,15 @@ bool bridge_is_valid(const ObjectVertex* vertices, ContourList& contours, IndexL
     int32_t o_next = merged.at((i + 1) % merged.count)->value;
     int32_t h_prev = hole.at((j + hole.count - 1) % hole.count)->value;
     int32_t h_next = hole.at((j + 1) % hole.count)->value;
-    return !is_degenerate_corner(merged, vertices, o, o_prev, o_next) &&
-           !is_degenerate_corner(merged, vertices, h, h_prev, h_next);
+    if (is_degenerate_corner(merged, vertices, o, o_prev, o_next) ||
+        is_degenerate_corner(merged, vertices, h, h_prev, h_next))
+        return false;
+    // A bridge that runs straight on from an edge at either end, or back
+    // along it, makes a corner that the simplification before the ear loop
+    // removes, which would leave the bridge lying over that edge.
+    const Vec3 &O = vertices[o].position, &H = vertices[h].position;
+    return !is_straight_corner(vertices[o_prev].position, O, H) && !is_straight_corner(O, H, vertices[h_next].position) &&
+           !is_straight_corner(vertices[h_prev].position, H, O) && !is_straight_corner(H, O, vertices[o_next].position);
 }
 
 // Looks for the shortest valid bridge from the merged contour to the hole,
@@ -193,8 +206,9 @@ void triangulate_contour(const ObjectVertex* vertices, IndexList& list, const Ve
         } else {
             int32_t prev = list.at((i - 1 + count) % count)->value;
             float s = dot3(k, vertices[prev].position) + d;
-            if (is_ear(vertices, list, normal, prev, cur, next, s)) {
-                writer.write(prev, cur, next);
+            Corner corner = classify_corner(vertices, list, normal, prev, cur, next, s);
+            if (corner != Corner::Kept) {
+                if (corner == Corner::Ear) writer.write(prev, cur, next);
                 list.remove_at(i);
                 rejected = false;
                 failed_in_a_row = 0;
@@ -210,8 +224,17 @@ void triangulate_contour(const ObjectVertex* vertices, IndexList& list, const Ve
         if (i >= list.count) i = 0;
     }
 
-    for (int32_t j = 1; j + 1 < list.count; ++j)
-        writer.write(list.at(0)->value, list.at(j)->value, list.at(j + 1)->value);
+    // A fan triangle whose first corner lies beyond its far edge by no more
+    // than the collinearity threshold is a flat sliver turned over by
+    // rounding: it adds no area, and is left out.
+    const int32_t apex = list.count > 0 ? list.at(0)->value : -1;
+    for (int32_t j = 1; j + 1 < list.count; ++j) {
+        int32_t b = list.at(j)->value, c = list.at(j + 1)->value;
+        Vec3 k = edge_plane_normal(normal, vertices[b].position, vertices[c].position);
+        float s = dot3(k, vertices[apex].position) - dot3(k, vertices[b].position);
+        if (s > 0.0f && s <= g_tri_fine_epsilon) continue;
+        writer.write(apex, b, c);
+    }
 }
 
 void triangulate_with_holes(const ObjectVertex* vertices, ContourList& contours, const Vec3& normal,

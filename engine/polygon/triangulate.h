@@ -52,6 +52,9 @@ void triangulate_contour(const ObjectVertex* vertices, IndexList& list, const Ve
 
 // Removes short edges, straight-on and turning-back vertices in place.
 void simplify_contour(IndexList& list, const ObjectVertex* vertices);
+// A corner that goes straight on or turns back on itself: the corners that
+// simplify_contour removes.
+bool is_straight_corner(const Vec3& previous, const Vec3& current, const Vec3& following);
 
 bool any_vertex_beyond_plane(const ObjectVertex* vertices, IndexList& list, const Vec3& k, float d,
                              int32_t skip_a, int32_t skip_b);

@@ -1,5 +1,4 @@
 // The geometric tests of the triangulator and its contour simplification.
-#include <algorithm>
 #include <cmath>
 
 #include "engine/polygon/plane_math.h"
@@ -10,10 +9,6 @@ float g_tri_fine_epsilon = 0.00001f;
 uint8_t g_tri_crossing_mode = TRI_TOUCHING;
 
 namespace {
-
-// The largest share of an ear's smallest height that the inside test leaves
-// to tolerance along the contour edges.
-const float THIN_EAR_MARGIN = 0.01f;
 
 const Vec3& position(const ObjectVertex* vertices, int32_t n) { return vertices[n].position; }
 
@@ -91,16 +86,10 @@ bool triangle_contains_contour_vertex(const ObjectVertex* vertices, IndexList& l
     const Vec3 planes[3] = {edge_plane_normal(normal, A, B), edge_plane_normal(normal, B, C),
                             edge_plane_normal(normal, C, A)};
     const float offsets[3] = {-dot3(planes[0], A), -dot3(planes[1], B), -dot3(planes[2], C)};
-    // A vertex is inside when it lies inside all three edges by more than a
-    // margin: on the two contour edges the distance threshold, or a hundredth
-    // of the triangle's smallest height when that is less, so that a thin ear
-    // at a sharp corner still sees a vertex lying within it; on the diagonal
-    // only the fine threshold, so that an ear never swallows a vertex (of a
-    // hole, say) lying just inside it.
-    float height = std::min({std::fabs(dot3(planes[0], C) + offsets[0]), std::fabs(dot3(planes[1], A) + offsets[1]),
-                             std::fabs(dot3(planes[2], B) + offsets[2])});
-    float edge_margin = std::min(g_tri_epsilon, THIN_EAR_MARGIN * height);
-    const float margins[3] = {edge_margin, edge_margin, g_tri_fine_epsilon};
+    // A vertex is inside when it lies inside all three edges by more than
+    // the fine threshold: the two edges along the contour may be diagonals
+    // of ears cut before, and a vertex (of a hole, say) lying just inside
+    // one of them must still stop the ear.
     for (IndexNode* node = list.first; node; node = node->next) {
         int32_t n = node->value;
         if (n == a || n == b || n == c) continue;
@@ -108,7 +97,7 @@ bool triangle_contains_contour_vertex(const ObjectVertex* vertices, IndexList& l
         if (distance3(X, A) <= g_tri_epsilon || distance3(X, B) <= g_tri_epsilon || distance3(X, C) <= g_tri_epsilon)
             continue;
         bool inside = true;
-        for (int e = 0; e < 3 && inside; ++e) inside = dot3(planes[e], X) + offsets[e] <= -margins[e];
+        for (int e = 0; e < 3 && inside; ++e) inside = dot3(planes[e], X) + offsets[e] <= -g_tri_fine_epsilon;
         if (inside) return true;
     }
     return false;
@@ -133,6 +122,16 @@ bool is_degenerate_corner(IndexList& list, const ObjectVertex* vertices, int32_t
     return dot3(unit(position(vertices, a).sub(N)), unit(position(vertices, b).sub(N))) > 0.999f;
 }
 
+bool is_straight_corner(const Vec3& previous, const Vec3& current, const Vec3& following)
+{
+    Vec3 a = current.sub(previous);
+    Vec3 b = following.sub(current);
+    float s = 1.0f / (b.length() + a.length());
+    a.normalize();
+    b.normalize();
+    return std::fabs(dot3(a, b)) > 1.0f - g_tri_fine_epsilon * s;
+}
+
 void simplify_contour(IndexList& list, const ObjectVertex* vertices)
 {
     int32_t i = 0;
@@ -141,16 +140,7 @@ void simplify_contour(IndexList& list, const ObjectVertex* vertices)
         const Vec3& previous = position(vertices, list.at((i + count - 1) % count)->value);
         const Vec3& following = position(vertices, list.at((i + 1) % count)->value);
         const Vec3& current = position(vertices, list.at(i)->value);
-        Vec3 a = current.sub(previous);
-        Vec3 b = following.sub(current);
-        float s = 1.0f / (b.length() + a.length());
-        if (b.length() < g_tri_epsilon) {
-            list.remove_at(i);
-            continue;
-        }
-        a.normalize();
-        b.normalize();
-        if (std::fabs(dot3(a, b)) > 1.0f - g_tri_fine_epsilon * s) {
+        if (distance3(following, current) < g_tri_epsilon || is_straight_corner(previous, current, following)) {
             list.remove_at(i);
             continue;
         }

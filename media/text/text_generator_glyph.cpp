@@ -9,6 +9,7 @@
 #include "engine/mesh/object3d.h"
 #include "engine/polygon/polygon_bsp.h"
 #include "engine/polygon/triangulate.h"
+#include "media/text/glyph_outline.h"
 #include "media/text/text_generator.h"
 
 namespace {
@@ -17,12 +18,7 @@ namespace {
 constexpr float MITER_MAX = 4.0f;
 constexpr float MITER_EPSILON = 1e-6f;
 
-struct OutlinePoint {
-    float x, y;  // 26.6
-    bool on;
-};
-
-// The outline vertices of one glyph and the contour being walked.
+// The outline vertices of one glyph and the contour being filled.
 struct OutlineWalk {
     std::vector<ObjectVertex>& vertices;
     IndexList* contour = nullptr;
@@ -37,63 +33,6 @@ struct OutlineWalk {
         vertices.push_back(v);
     }
 };
-
-void conic_flatten(OutlineWalk& walk, OutlinePoint start, OutlinePoint control, OutlinePoint end, float steps)
-{
-    walk.emit(start.x, start.y);
-    for (int k = 1; float(k) < steps; ++k) {
-        float t = float(k) / steps, s = 1.0f - t;
-        walk.emit(s * s * start.x + 2 * t * s * control.x + t * t * end.x,
-                  s * s * start.y + 2 * t * s * control.y + t * t * end.y);
-    }
-}
-
-OutlinePoint midpoint(OutlinePoint a, OutlinePoint b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2, true};
-}
-
-void walk_contour(OutlineWalk& walk, const std::vector<OutlinePoint>& p, float steps)
-{
-    const int n = int(p.size());
-    bool skip = false;
-    for (int t = 0; t <= n; ++t) {
-        // Triples (p0,p1,p1), (p1,p1,p2), (p1,p2,p3), ..., (p(n-2),p(n-1),p0), (p(n-1),p0,p0).
-        // The repeated points of the first two and the last triple are the
-        // walk's defined form, kept as they are: a curve whose control point
-        // is p0 or p1 comes out as two straight lines meeting at that control
-        // point, which becomes a vertex of the contour.
-        int ci, ni, ai;
-        if (t == 0) {
-            ci = 0, ni = 1 % n, ai = 1 % n;
-        } else if (t == 1) {
-            ci = 1 % n, ni = 1 % n, ai = 2 % n;
-        } else if (t < n) {
-            ci = t - 1, ni = t, ai = (t + 1) % n;
-        } else {
-            ci = n - 1, ni = 0, ai = 0;
-        }
-        if (skip) {
-            skip = false;
-            continue;
-        }
-        const OutlinePoint &cur = p[ci], &next = p[ni], &after = p[ai];
-        if (cur.on && next.on) {
-            walk.emit(cur.x, cur.y);
-            if (t == n) walk.emit(next.x, next.y);
-            continue;
-        }
-        if (!next.on) {
-            OutlinePoint start = cur.on ? cur : midpoint(cur, next);
-            OutlinePoint end = after.on ? after : midpoint(next, after);
-            conic_flatten(walk, start, next, end, steps);
-            if (after.on) {
-                skip = true;
-                if (t == n - 1 && n > 1) walk.emit(after.x, after.y);
-            }
-        }
-    }
-}
 
 std::vector<int32_t> list_values(IndexList& list)
 {
@@ -171,7 +110,7 @@ void TextGenerator::build_glyph(int ch, float steps, int flags)
                 points.push_back({float(o.points[i].x), float(o.points[i].y), (o.tags[i] & 1) != 0});
             contours.push_back(std::make_unique<IndexList>());
             walk.contour = contours.back().get();
-            walk_contour(walk, points, steps);
+            for (const OutlinePoint& v : flatten_contour(points, steps)) walk.emit(v.x, v.y);
             start = end + 1;
         }
     }

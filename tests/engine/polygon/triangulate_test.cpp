@@ -208,7 +208,42 @@ TEST(TriangulateTest, LongContoursAreCutToTheEnd)
     EXPECT_TRUE(out.all_clockwise());
 }
 
-TEST(TriangulateTest, AnEarSeesAVertexJustInsideItsDiagonalOrInItsSharpCorner)
+TEST(TriangulateTest, NoBridgeRunsStraightOnFromAnEdge)
+{
+    // A serif capital A (outline units, 8192 to the unit): the left side of
+    // its triangular hole nearly continues the inner edges of the left leg,
+    // so the shortest bridge, from the crossbar's corner to the hole's corner,
+    // would go straight on along them; simplification would then drop its
+    // ends and lay it over the leg's edge.
+    const float unit = 1.0f / 8192.0f;
+    PolygonFixture f;
+    ContourList contours;
+    Contour* outer = contours.append(new Contour);
+    Contour* hole = contours.append(new Contour);
+    const std::vector<std::pair<int, int>> outer_points = {
+        {5997, 0},    {3826, 0},    {3826, 426},  {4489, 426},  {3990, 1737}, {1475, 1737},
+        {975, 426},   {1630, 426},  {1630, 0},    {-49, 0},     {-49, 426},   {475, 426},
+        {2605, 5972}, {3277, 5972}, {5407, 426},  {5997, 426}};
+    const std::vector<std::pair<int, int>> hole_points = {{3834, 2163}, {2736, 5005}, {1638, 2163}};
+    auto twice_area = [&](const std::vector<std::pair<int, int>>& points) {
+        double sum = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            auto [x0, y0] = points[i];
+            auto [x1, y1] = points[(i + 1) % points.size()];
+            sum += double(x0) * y1 - double(x1) * y0;
+        }
+        return sum * unit * unit;
+    };
+    for (auto [x, y] : outer_points) f.contour(outer->vertices, {{float(x) * unit, float(y) * unit}});
+    for (auto [x, y] : hole_points) f.contour(hole->vertices, {{float(x) * unit, float(y) * unit}});
+    Output out(64);
+    run(f, contours, out);
+    const double expected = -(twice_area(outer_points) + twice_area(hole_points)) / 2;
+    EXPECT_NEAR(out.total_area(), expected, 1e-4 * expected);
+    EXPECT_TRUE(out.all_clockwise());
+}
+
+TEST(TriangulateTest, AnEarSeesAVertexJustInsideAnyOfItsEdgesOrInItsSharpCorner)
 {
     struct Case {
         const char* name;
@@ -218,6 +253,9 @@ TEST(TriangulateTest, AnEarSeesAVertexJustInsideItsDiagonalOrInItsSharpCorner)
     } cases[] = {
         {"half a thousandth inside the diagonal", {{0, 0}, {0, 1}, {1, 1}}, {0.5f, 0.5007f}, true},
         {"half a thousandth outside it", {{0, 0}, {0, 1}, {1, 1}}, {0.5f, 0.4993f}, false},
+        // The edges along the contour may be diagonals of ears cut before.
+        {"half a thousandth inside an edge", {{0, 0}, {0, 1}, {1, 1}}, {0.0005f, 0.5f}, true},
+        {"on that edge", {{0, 0}, {0, 1}, {1, 1}}, {0.0f, 0.5f}, false},
         // A sharp corner 0.05 wide: 0.0008 from its right edge is well inside.
         {"in a thin ear's sharp corner", {{0, 0}, {0, 1}, {0.05f, 0}}, {0.0042f, 0.9f}, true},
         {"just outside that corner", {{0, 0}, {0, 1}, {0.05f, 0}}, {0.0052f, 0.9f}, false},
