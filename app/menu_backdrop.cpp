@@ -164,6 +164,14 @@ void backdrop_tiles_draw_layer2(int target_code)
 void backdrop_draw()
 {
     Renderer& r = g_renderer;
+    if (!r.targets_enabled) {
+        // Without secondary targets only the first tile layer is drawn.
+        r.set_state(StateCategory::Stage1Op, StageCode::Off);
+        r.set_state(StateCategory::Blend, BlendCode::Off);
+        r.set_state(StateCategory::Depth, DepthCode::On);
+        backdrop_tiles_draw();
+        return;
+    }
     r.set_state(StateCategory::Depth, DepthCode::On);
     r.set_state(StateCategory::RenderTarget, LAYER2_TARGET);
     r.clear();

@@ -234,16 +234,18 @@ void Renderer::select_target(int code)
     }
     if (code != 14 && (code < 38 || code > 47))
         return;
-    if (!target_selectable(code))
-        return;
-    int index = code == 14 ? 0 : code - 38;
     if (current_target == TARGET_BACK_BUFFER) {
         render_get_render_target(device, &saved_back_surface);
         device->GetDepthStencilSurface(&saved_depth_surface);
         device->GetViewport(&saved_viewport);
     }
-    render_set_surfaces(device, target_surfaces[index], target_depth_surfaces[index]);
-    device->SetViewport(&target_viewports[index]);
+    // A target that was never made keeps the surfaces in force, yet its code
+    // becomes current so that container draws meant for it draw nothing.
+    if (target_selectable(code)) {
+        int index = code == 14 ? 0 : code - 38;
+        render_set_surfaces(device, target_surfaces[index], target_depth_surfaces[index]);
+        device->SetViewport(&target_viewports[index]);
+    }
     current_target = code;
 }
 

@@ -102,10 +102,11 @@ struct MusicModule {
 int music_is_xm(const char* path);
 
 // Fill a cleared module from a file; 1 on success. A file that cannot be
-// opened, ends before its patterns are complete or holds impossible counts
-// gives 0 with the module left empty (freed). A file that ends later keeps
-// what was read: a MOD the sample bytes that exist, an XM its complete
-// instruments; what is missing stays silent.
+// opened, or memory that runs out, gives 0 with the module left empty
+// (freed). A damaged file is read as far as it goes: fields past its end
+// stay zero, cells past its end stay empty, a MOD keeps the sample bytes
+// that exist and an XM its complete instruments, so what is missing stays
+// silent. Counts beyond what the module can hold are cut to the limits.
 int music_mod_read(const char* path, MusicModule* module);
 int music_xm_read(const char* path, MusicModule* module);
 

@@ -27,6 +27,7 @@ static void mod_sample_header(ByteReader& r, MusicSample* sample)
     sample->panning = 128;
 }
 
+// Cells past the end of the file stay empty. False only when memory runs out.
 static bool mod_patterns(ByteReader& r, MusicModule* module)
 {
     module->patterns = static_cast<MusicPattern*>(std::calloc(size_t(module->pattern_count), sizeof(MusicPattern)));
@@ -39,13 +40,17 @@ static bool mod_patterns(ByteReader& r, MusicModule* module)
             pattern.channels[c] = static_cast<MusicCell*>(std::calloc(MUSIC_MOD_ROWS, sizeof(MusicCell)));
             if (!pattern.channels[c])
                 return false;
+            for (int row = 0; row < MUSIC_MOD_ROWS; row++)
+                pattern.channels[c][row].note = -1;
         }
+    }
+    for (int p = 0; p < module->pattern_count; p++) {
         for (int row = 0; row < MUSIC_MOD_ROWS; row++) {
             for (int c = 0; c < module->channels; c++) {
                 uint8_t b[4];
                 if (!byte_reader_take(r, b, 4))
-                    return false;
-                MusicCell& cell = pattern.channels[c][row];
+                    return true;
+                MusicCell& cell = module->patterns[p].channels[c][row];
                 cell.sample = uint8_t((b[0] & 0xF0) | (b[2] >> 4));
                 cell.period = uint16_t(((b[0] & 0x0F) << 8) | b[1]);
                 cell.effect = b[2] & 0x0F;
@@ -62,7 +67,7 @@ static bool mod_patterns(ByteReader& r, MusicModule* module)
 // rest of that sample, and samples with no bytes at all, stay silent.
 static bool mod_sample_data(ByteReader& r, MusicSample* sample)
 {
-    size_t present = std::min(size_t(sample->length), byte_reader_left(r));
+    size_t present = r.failed ? 0 : std::min(size_t(sample->length), byte_reader_left(r));
     if (present == 0)
         return true;
     sample->data = static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
@@ -93,8 +98,6 @@ int music_mod_parse(const uint8_t* bytes, size_t size, MusicModule* module)
     byte_reader_take(r, orders, 128);
     char id[4];
     byte_reader_take(r, id, 4);
-    if (r.failed)
-        goto fail;
     {
         int highest = 0;
         for (int i = 0; i < 128; i++) {

@@ -1,8 +1,9 @@
 // The FastTracker 2 layout, version 0x0104: packed patterns, instruments with
-// keymaps, envelopes and delta-coded samples. Counts and sizes are checked
-// against the file, so a damaged file fails instead of reading past its end;
-// a file that ends inside its instrument list keeps the instruments read
-// before.
+// keymaps, envelopes and delta-coded samples. A damaged file is read as far
+// as it goes: counts are cut to what the module holds, sizes to what the file
+// holds, and a file that ends inside its instrument list keeps the
+// instruments read before.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,19 +18,29 @@ static void xm_skip_rest(ByteReader& r, uint32_t header_length, uint32_t read)
         byte_reader_skip(r, header_length - read);
 }
 
-static bool xm_pattern(ByteReader& r, MusicModule* module, MusicPattern* pattern)
+// One pattern unpacked for the file's channel count; the module keeps the
+// first MUSIC_MAX_CHANNELS channels and MUSIC_XM_MAX_ROWS rows, and a null
+// pattern is read past. The packed data is cut at the end of the file and
+// the cells it does not reach stay empty. False only when memory runs out.
+static bool xm_pattern(ByteReader& r, int file_channels, int channels, MusicPattern* pattern)
 {
     uint32_t header_length = byte_reader_u32le(r);
     byte_reader_u8(r); // packing type
     int rows = byte_reader_u16le(r);
     size_t packed_size = byte_reader_u16le(r);
     xm_skip_rest(r, header_length, 9);
-    if (r.failed || rows > MUSIC_XM_MAX_ROWS || packed_size > byte_reader_left(r))
-        return false;
     if (rows == 0)
         rows = 64;
+    if (rows > MUSIC_XM_MAX_ROWS)
+        rows = MUSIC_XM_MAX_ROWS;
+    if (packed_size > byte_reader_left(r))
+        packed_size = byte_reader_left(r);
+    ByteReader packed = byte_reader_make(r.data + r.pos, packed_size);
+    byte_reader_skip(r, packed_size);
+    if (!pattern)
+        return true;
     pattern->rows = rows;
-    for (int c = 0; c < module->channels; c++) {
+    for (int c = 0; c < channels; c++) {
         MusicCell* cells = static_cast<MusicCell*>(std::calloc(size_t(rows), sizeof(MusicCell)));
         if (!cells)
             return false;
@@ -37,10 +48,8 @@ static bool xm_pattern(ByteReader& r, MusicModule* module, MusicPattern* pattern
             cells[i].note = -1;
         pattern->channels[c] = cells;
     }
-    ByteReader packed = byte_reader_make(r.data + r.pos, packed_size);
-    byte_reader_skip(r, packed_size);
     for (int row = 0; row < rows; row++) {
-        for (int c = 0; c < module->channels; c++) {
+        for (int c = 0; c < file_channels; c++) {
             if (byte_reader_left(packed) == 0)
                 return true;
             uint8_t fields[5] = {0, 0, 0, 0, 0};
@@ -56,6 +65,8 @@ static bool xm_pattern(ByteReader& r, MusicModule* module, MusicPattern* pattern
             }
             if (packed.failed)
                 return true;
+            if (c >= channels)
+                continue;
             MusicCell& cell = pattern->channels[c][row];
             cell.note = fields[0] ? int16_t(fields[0]) : int16_t(-1);
             cell.sample = fields[1];
@@ -222,17 +233,16 @@ int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
     byte_reader_skip(r, 1 + 20 + 2 + 4);
     int song_length = byte_reader_u16le(r);
     module->restart_position = byte_reader_u16le(r);
-    module->channels = byte_reader_u16le(r);
-    module->pattern_count = byte_reader_u16le(r);
-    module->instrument_count = byte_reader_u16le(r);
+    const int file_channels = byte_reader_u16le(r);
+    const int file_patterns = byte_reader_u16le(r);
+    module->instrument_count = std::min<int>(byte_reader_u16le(r), MUSIC_XM_MAX_INSTRUMENTS);
     module->linear_periods = byte_reader_u16le(r) & 1;
     module->tempo = byte_reader_u16le(r);
     module->bpm = byte_reader_u16le(r);
+    module->channels = std::min(file_channels, MUSIC_MAX_CHANNELS);
+    module->pattern_count = std::min(file_patterns, MUSIC_XM_MAX_PATTERNS);
     uint8_t orders[MUSIC_MAX_ORDERS];
     byte_reader_take(r, orders, sizeof orders);
-    if (r.failed || module->channels < 1 || module->channels > MUSIC_MAX_CHANNELS ||
-        module->pattern_count > MUSIC_XM_MAX_PATTERNS || module->instrument_count > MUSIC_XM_MAX_INSTRUMENTS)
-        goto fail;
     if (song_length < 1)
         song_length = 1;
     if (song_length > MUSIC_MAX_ORDERS)
@@ -245,9 +255,12 @@ int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
             static_cast<MusicPattern*>(std::calloc(size_t(module->pattern_count), sizeof(MusicPattern)));
         if (!module->patterns)
             goto fail;
-        for (int p = 0; p < module->pattern_count; p++)
-            if (!xm_pattern(r, module, &module->patterns[p]))
-                goto fail;
+    }
+    // Patterns past the ones the module holds are read past.
+    for (int p = 0; p < file_patterns; p++) {
+        MusicPattern* pattern = p < module->pattern_count ? &module->patterns[p] : nullptr;
+        if (!xm_pattern(r, file_channels, module->channels, pattern))
+            goto fail;
     }
     module->instruments =
         static_cast<MusicInstrument*>(std::calloc(size_t(module->instrument_count) + 1, sizeof(MusicInstrument)));

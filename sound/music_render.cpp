@@ -195,11 +195,6 @@ float music_envelope_pan(const MusicInstrument* instrument, int tick)
     return envelope_plain(instrument->pan_envelope, tick, 0.5f);
 }
 
-float music_envelope_pan_loop(const MusicInstrument* instrument, int tick)
-{
-    return envelope_loop(instrument->pan_envelope, tick, 0.5f);
-}
-
 float music_envelope_pan_sustain(const MusicInstrument* instrument, int tick)
 {
     return envelope_sustain(instrument->pan_envelope, tick, 0.5f);

@@ -93,7 +93,6 @@ float music_envelope_volume(const MusicInstrument* instrument, int tick);
 float music_envelope_volume_loop(const MusicInstrument* instrument, int tick);
 float music_envelope_volume_sustain(const MusicInstrument* instrument, int tick);
 float music_envelope_pan(const MusicInstrument* instrument, int tick);
-float music_envelope_pan_loop(const MusicInstrument* instrument, int tick);
 float music_envelope_pan_sustain(const MusicInstrument* instrument, int tick);
 
 // Renders frames of one sample into out (interleaved stereo) from the

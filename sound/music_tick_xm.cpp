@@ -26,6 +26,15 @@ static const MusicSample* xm_channel_sample(const MusicModule* module, const Mus
 }
 
 // The keymap's sample for a note 1..96 of an instrument, or -1.
+// A panning byte (sample panning or 8xx) as a pan position: 128 is the
+// centre, 0 and 255 the two sides.
+static float xm_pan_position(int value)
+{
+    if (value <= 128)
+        return value / 256.0f;
+    return 0.5f + (value - 128) / 254.0f;
+}
+
 static int xm_keymap_sample(const MusicInstrument* instrument, int note)
 {
     if (!instrument || instrument->sample_count == 0)
@@ -106,12 +115,12 @@ static void xm_row_notes(const MusicModule* module)
             const MusicSample* sample = xm_channel_sample(module, ch);
             if (cell->sample > 0 && sample && effect != 0x5 && effect != 0x6 && !s.repeating_row) {
                 ch.volume = sample->volume;
-                ch.pan = sample->panning / 255.0f;
+                ch.pan = xm_pan_position(sample->panning);
             }
         }
         // A pan command on the row wins over the new sample's panning.
         if (effect == 0x8)
-            ch.pan = p / 255.0f;
+            ch.pan = xm_pan_position(p);
         if (effect == 0xE && (p >> 4) == 0x8)
             ch.pan = (p & 15) / 16.0f;
         if (effect == 0x3 && p)
@@ -189,6 +198,8 @@ static float xm_volume_envelope(const MusicInstrument* instrument, int tick)
     return music_envelope_volume(instrument, tick);
 }
 
+// The panning envelope holds at its sustain point when it has one, else it
+// runs plainly; its loop points are not used.
 static float xm_pan(const MusicInstrument* instrument, const MusicChannel& ch)
 {
     int type = instrument->pan_envelope.type;
@@ -196,8 +207,6 @@ static float xm_pan(const MusicInstrument* instrument, const MusicChannel& ch)
         return ch.pan;
     if (type & 2)
         return music_envelope_pan_sustain(instrument, ch.envelope_tick);
-    if (type & 4)
-        return music_envelope_pan_loop(instrument, ch.envelope_tick);
     return music_envelope_pan(instrument, ch.envelope_tick);
 }
 

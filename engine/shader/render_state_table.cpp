@@ -127,15 +127,6 @@ const char* shader_value_effect_word(const std::string& word) {
     return nullptr;
 }
 
-// A value the effect can take: a number, or a word with an effect word. The
-// preset slots take the group words, which have none.
-static bool value_fits_slot(int slot, int value) {
-    if (value < 256 || slot == STATE_SLOT_RENDERTARGET || slot == STATE_SLOT_STENCIL) return true;
-    if (value == STATE_NOT_SET) return true;
-    const char* word = shader_value_effect_word(shader_state_value_text(value));
-    return word && word[0] != '\0';
-}
-
 int shader_parse_render_states(const std::string& text, size_t& pos, const std::vector<std::string>& texture_names,
                                RenderStateBlock& block, std::string& error) {
     int ok = 1;
@@ -178,7 +169,7 @@ int shader_parse_render_states(const std::string& text, size_t& pos, const std::
         shader_strip_blanks(word);
         shader_to_upper(word);
         int value = shader_parse_state_value(word);
-        if (value < 0 || !value_fits_slot(slot, value)) {
+        if (value < 0) {
             error = "Error: RS:'" + word + "'";
             ok = 0;
             continue;

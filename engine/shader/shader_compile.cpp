@@ -329,14 +329,10 @@ int ShaderScriptCompiler::compile(const std::string& script, uint32_t flags) {
             }
             continue;
         }
-        if (token.compare(0, 5, "[PASS") == 0 && token.size() > 6 && token.back() == ']' &&
-            shader_is_number(token.substr(5, token.size() - 6))) {
-            int pass = std::atoi(token.substr(5, token.size() - 6).c_str());
-            if (token.size() != 7 || pass >= SHADER_PASSES) {
-                refuse("more than 4 passes");
-                break;
-            }
-            current_pass = pass;
+        // "[PASS0]" to "[PASS3]"; any other pass number names nothing and is skipped.
+        if (token.size() == 7 && token.compare(0, 5, "[PASS") == 0 && token[6] == ']' && token[5] >= '0' &&
+            token[5] < '0' + SHADER_PASSES) {
+            current_pass = token[5] - '0';
             continue;
         }
         if (token == "[VERTEXFORMAT]" || token == "[DEFINES]") {

@@ -27,19 +27,29 @@ void shader_collect_assignment(const std::string& statement, std::vector<ShaderB
     }
 }
 
-// The statements of a branch body "{...}" starting at open; close is the
-// position of its '}'. False when the body holds a brace or another if.
-static bool collect_branch(const std::string& text, size_t open, size_t close,
+// The assignments of a branch body: the text between open ('{') and close
+// (its end). A brace or an if inside a branch is no nesting: the branch ends
+// at its first '}', and what it holds is taken statement by statement.
+static void collect_branch(const std::string& text, size_t open, size_t close,
                            std::vector<ShaderBranchAssignment>& list, int branch) {
     std::string body = text.substr(open + 1, close - open - 1);
-    if (body.find('{') != std::string::npos) return false;
     size_t pos = 0;
     std::string statement;
-    while (shader_next_statement(body, pos, statement)) {
-        if (statement.compare(0, 3, "if(") == 0) return false;
+    while (shader_next_statement(body, pos, statement))
         if (statement.find('=') != std::string::npos) shader_collect_assignment(statement, list, branch);
-    }
-    return true;
+}
+
+// The position of the first '}' from pos, or the end of the text when none
+// closes the branch.
+static size_t branch_end(const std::string& text, size_t pos) {
+    size_t close = text.find('}', pos);
+    return close == std::string::npos ? text.size() : close;
+}
+
+// The statement from pos up to its ';' is passed over.
+static size_t after_statement(const std::string& text, size_t pos) {
+    size_t end = text.find(';', pos);
+    return end == std::string::npos ? text.size() : end + 1;
 }
 
 bool shader_rewrite_if_else(const std::string& statements, std::string& result, std::string& error) {
@@ -54,41 +64,43 @@ bool shader_rewrite_if_else(const std::string& statements, std::string& result, 
             pos = end + 1;
             continue;
         }
+        // An if without a braced branch assigns nothing.
         size_t open = statements.find('{', pos);
-        size_t close = open == std::string::npos ? open : statements.find('}', open);
         std::string condition;
-        if (close == std::string::npos ||
-            !shader_paren_content(statements.substr(pos, open - pos), condition)) {
-            error = "if without a condition and a braced branch";
-            return false;
+        if (open == std::string::npos || !shader_paren_content(statements.substr(pos, open - pos), condition)) {
+            pos = after_statement(statements, pos);
+            continue;
         }
         std::vector<ShaderBranchAssignment> list;
-        if (!collect_branch(statements, open, close, list, 1)) {
-            error = "nested braces or if in a branch";
-            return false;
-        }
+        size_t close = branch_end(statements, open);
+        collect_branch(statements, open, close, list, 1);
         pos = close + 1;
-        if (statements.compare(pos, 4, "else") == 0) {
+        if (pos < statements.size() && statements.compare(pos, 4, "else") == 0) {
             size_t else_open = statements.find('{', pos);
-            size_t else_close = else_open == std::string::npos ? else_open : statements.find('}', else_open);
-            if (else_close == std::string::npos || else_open != pos + 4 ||
-                !collect_branch(statements, else_open, else_close, list, 0)) {
-                error = "else without a braced branch";
-                return false;
+            size_t next_close = statements.find('}', pos);
+            if (else_open == std::string::npos || (next_close != std::string::npos && next_close < else_open)) {
+                // An else without a braced branch assigns nothing.
+                pos = after_statement(statements, pos);
+            } else {
+                size_t else_close = branch_end(statements, else_open);
+                collect_branch(statements, else_open, else_close, list, 0);
+                pos = else_close + 1;
             }
-            pos = else_close + 1;
         }
+        // a>b or a<b; a>=b and a<=b read alike, as the selects take the
+        // then-values on equality.
         size_t greater = condition.find('>');
         size_t less = condition.find('<');
         size_t at = greater != std::string::npos ? greater : less;
-        if ((greater == std::string::npos) == (less == std::string::npos) || at == 0 || at + 1 >= condition.size() ||
-            !shader_is_simple_operand(condition.substr(0, at)) || !shader_is_simple_operand(condition.substr(at + 1)) ||
-            condition.find_first_of("<>=", at + 1) != std::string::npos) {
+        size_t right = at != std::string::npos && at + 1 < condition.size() && condition[at + 1] == '=' ? at + 2 : at + 1;
+        if ((greater == std::string::npos) == (less == std::string::npos) || at == 0 || right >= condition.size() ||
+            !shader_is_simple_operand(condition.substr(0, at)) || !shader_is_simple_operand(condition.substr(right)) ||
+            condition.find_first_of("<>=", right) != std::string::npos) {
             error = "condition '" + condition + "' is not a>b or a<b";
             return false;
         }
         std::string a = condition.substr(0, at);
-        std::string b = condition.substr(at + 1);
+        std::string b = condition.substr(right);
         if (less != std::string::npos) std::swap(a, b);
         result += "ifelse.x=sge(" + a + "," + b + ")\n";
         result += "ifelse.y=slt(" + a + "," + b + ")\n";

@@ -90,10 +90,8 @@ std::string ShaderScriptCompiler::compile_expression(const std::string& expressi
                                                      std::vector<std::string>& list) {
     current_list = &list;
     if (refused) return d;
-    if (expression_text.empty()) {
-        refuse("empty expression");
-        return "null";
-    }
+    // An empty expression yields "null" and writes nothing.
+    if (expression_text.empty()) return "null";
     if (depth_ >= NESTING_LIMIT) {
         refuse("expression nested too deeply");
         return d;
@@ -107,10 +105,7 @@ std::string ShaderScriptCompiler::compile_expression(const std::string& expressi
     std::string expression = expression_text;
     while (expression.size() >= 2 && text_is_parenthesised(expression.c_str()) && expression.back() == ')')
         expression = expression.substr(1, expression.size() - 2);
-    if (expression.empty()) {
-        refuse("empty expression");
-        return "null";
-    }
+    if (expression.empty()) return "null";
     if (expression.find_first_of("+^-*/|") == std::string::npos) return compile_atom(expression, d);
 
     std::string left, right;

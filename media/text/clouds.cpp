@@ -10,14 +10,9 @@ namespace {
 struct Plasma {
     std::vector<uint8_t> grid;
     int stride = 0;
-    uint32_t seed = 1;
 
-    // The C standard's sample generator: values 0 to 32767.
-    int rnd()
-    {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed / 65536u) % 32768u);
-    }
+    // A draw from the C library's shared generator, 0 to 32767.
+    static int rnd() { return std::rand() % 32768; }
     uint8_t& at(int x, int y) { return grid[size_t(y) * stride + x]; }
     void put(int x, int y, int value)
     {

@@ -1,6 +1,6 @@
 // Generated cloud pictures: a midpoint-displacement plasma that wraps at its
-// edges. Draws come from the composer's own 15-bit generator with a fixed
-// seed, so a given size always gives the same clouds.
+// edges. Draws come from the C library's shared generator (std::rand), so
+// each picture differs; seeding it with std::srand repeats a picture.
 #pragma once
 
 #include <cstdint>

@@ -279,11 +279,30 @@ TEST_F(Backdrop, GlowOffDrawsTheFixedGlowAndLeavesTheMeterOff)
     EXPECT_GE(centre & 0xFF, (centre >> 16) & 0xFF) << std::hex << centre;
 }
 
+// Without secondary targets only the first tile layer reaches the screen:
+// nothing clears it and no target work lands on it.
 TEST_F(Backdrop, NothingWithoutSecondaryTargets)
 {
     make_device(false);
     backdrop_glow_create();
-    frame(backdrop_draw);
+    write_colour_picture(fixture_path("data/gfx/fonds/a.png"), 200, 100, 50);
+    write_set({"data/gfx/fonds/a.png"});
+    backdrop_tiles_build();
+    win_timer_advance(PRESENTATION_FRAME_NS);
+    ASSERT_TRUE(g_renderer.begin_frame());
+    d3d9_trace_clear();
+    d3d9_trace_enable(true);
+    backdrop_draw();
+    d3d9_trace_enable(false);
+    g_renderer.end_frame();
+    int clears = 0;
+    int draws = 0;
+    for (const std::string& call : d3d9_trace_calls()) {
+        clears += call.rfind("Clear(", 0) == 0;
+        draws += call.rfind("DrawPrimitive", 0) == 0;
+    }
+    EXPECT_EQ(clears, 0);
+    EXPECT_GT(draws, 0);
     EXPECT_EQ(g_glow_state.spin, 0.0f);
     EXPECT_EQ(g_music_level_meter.load(), 0);
 }

@@ -17,7 +17,8 @@ const char* const DEFAULT_FUNCTIONS =
     "int divzero()\n{\nreturn 10/0;\n}\n"
     "int root()\n{\nreturn sqrt(8.9);\n}\n"
     "int silent()\n{\nf = 3;\n}\n"
-    "void second(char* q)\n{\nr = q[1];\n}\n";
+    "void second(char* q)\n{\nr = q[1];\n}\n"
+    "int fact(int n, int product)\n{\nif (n < 2)\n{\nreturn product;\n}\nreturn fact(n - 1, product * n);\n}\n";
 
 struct ValueCase {
     const char* name;
@@ -73,6 +74,10 @@ const ValueCase VALUE_CASES[] = {
     {"return_division_by_zero", "switch (divzero())\n{\ncase 99999999:\nr = 1;\n}", "r", 1},
     {"return_sqrt_of_int", "r = root();", "r", 2},
     {"no_return_gives_zero", "r = silent() + 1;", "r", 1},
+    // A call's arguments are evaluated before the callee's parameters are
+    // bound, so a function can call itself with its own parameters (which
+    // the inner run then changes: the product travels as an argument).
+    {"recursive_factorial", "r = fact(5, 1);", "r", 120},
     // Host and THIS.
     {"host_variable", "f = DELTA_T * 2;", "f", 1.0},
     {"host_int_function", "r = ANIM() + ANIM();", "r", 3},

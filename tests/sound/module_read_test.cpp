@@ -1,4 +1,4 @@
-// Reading MOD and XM files into a MusicModule, and refusing damaged ones.
+// Reading MOD and XM files into a MusicModule, damaged ones as far as they go.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +6,7 @@
 
 #include "sound/music_module.h"
 #include "sound/music_periods.h"
+#include "sound/music_replay.h"
 #include "tools/writers/module_writer.h"
 
 namespace {
@@ -206,49 +207,124 @@ TEST_F(ModuleRead, XmEnvelopesAreClampedToTwelvePoints)
     EXPECT_EQ(module.instruments[1].volume_envelope.count, 12);
 }
 
-// Damaged files: every case fails cleanly (or clamps) and never reads past the bytes.
-TEST_F(ModuleRead, DamagedFilesFailWithoutOverrun)
+// Plays a loaded module for a few ticks: the replay stays inside its data.
+void play_briefly(MusicModule* module)
+{
+    music_song_restart(module);
+    g_music_song.volume = 1.0f;
+    for (int t = 0; t < 20; t++) {
+        g_music_song.fill = 0;
+        if (module->format == MUSIC_FORMAT_XM)
+            music_tick_xm(module);
+        else
+            music_tick_mod(module);
+    }
+}
+
+// A damaged MOD is read as far as it goes, whatever section it ends in:
+// fields past the end stay zero and cells past the end stay empty.
+TEST_F(ModuleRead, ModEndingInEverySectionKeepsWhatWasRead)
 {
     ModBuilder mod;
+    mod.channels = 6;
+    mod.id = "6CHN";
     mod.samples[0].data.assign(100, 3);
-    std::vector<uint8_t> good_mod = mod.bytes();
+    mod.cell(0, 0, 0, 1, 428, 0, 0);
+    mod.cell(0, 63, 5, 1, 428, 0, 0);
+    const std::vector<uint8_t> good = mod.bytes();
+    const int note = music_period_to_note(428);
+    ASSERT_GE(note, 0);
+    const size_t patterns_at = 1084, data_at = patterns_at + 64 * 6 * 4;
+    ASSERT_EQ(good.size(), data_at + 100);
+    const size_t cuts[] = {0, 20, 44, 950, 951, 1080, 1083, patterns_at, patterns_at + 4, data_at - 1, data_at,
+                           data_at + 50, good.size()};
+    for (size_t cut : cuts) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
+        ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1) << cut;
+        ASSERT_NE(module.patterns, nullptr) << cut;
+        EXPECT_EQ(module.pattern_count, 1) << cut;
+        EXPECT_EQ(module.song_length, 1) << cut;
+        EXPECT_EQ(module.channels, cut >= patterns_at ? 6 : 4) << cut;
+        EXPECT_EQ(module.mod_samples[1].length, cut >= 44 ? 100 : 0) << cut;
+        const int channels = module.channels;
+        EXPECT_EQ(module.patterns[0].channels[0][0].note, cut >= patterns_at + 4 ? note : -1) << cut;
+        EXPECT_EQ(module.patterns[0].channels[channels - 1][63].note, cut >= data_at ? note : -1) << cut;
+        EXPECT_EQ(module.mod_samples[1].data != nullptr, cut > data_at) << cut;
+        play_briefly(&module);
+        music_module_free(&module);
+    }
+    // Damaged counts: song lengths the order list cannot hold are cut, an
+    // order past the patterns in the file gives empty patterns.
+    std::vector<uint8_t> bytes = good;
+    bytes[950] = 0xF0;  // -16
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.song_length, 1);
+    music_module_free(&module);
+    bytes = good;
+    bytes[950] = 2;
+    bytes[953] = 0xFF;
+    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
+    ASSERT_EQ(module.pattern_count, 256);
+    EXPECT_EQ(module.patterns[1].channels[0][0].note, -1);
+    EXPECT_EQ(module.patterns[255].channels[5][63].note, -1);
+    play_briefly(&module);
+}
+
+// The same for an XM: header, order list, pattern header, packed cells,
+// instrument and sample header and sample data.
+TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
+{
     XmBuilder xm = one_instrument_xm();
     xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
-    std::vector<uint8_t> good_xm = xm.bytes();
-    // Files that end before their patterns are complete.
-    for (size_t cut : {size_t(0), size_t(10), size_t(1083), size_t(1084 + 1024 - 1)}) {
-        std::vector<uint8_t> bytes(good_mod.begin(), good_mod.begin() + long(cut));
-        EXPECT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 0) << cut;
-        EXPECT_EQ(module.patterns, nullptr);
-    }
-    for (size_t cut : {size_t(0), size_t(60), size_t(335), size_t(340), size_t(336 + 9 + 640 - 1)}) {
-        std::vector<uint8_t> bytes(good_xm.begin(), good_xm.begin() + long(cut));
-        EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << cut;
-        EXPECT_EQ(module.instruments, nullptr);
+    xm.cell(0, 63, 1) = {50, 1, 0, 0, 0};
+    const std::vector<uint8_t> good = xm.bytes();
+    const size_t patterns_at = 336, cells_at = patterns_at + 9, instrument_at = cells_at + 64 * 2 * 5;
+    ASSERT_EQ(good.size(), instrument_at + 263 + 40 + 3);
+    const size_t cuts[] = {0,  17, 60, 64, 69, 70, 74, 80, 200, patterns_at, patterns_at + 4, cells_at,
+                           cells_at + 5, instrument_at - 1, instrument_at, instrument_at + 100,
+                           instrument_at + 263 + 20, good.size() - 1, good.size()};
+    for (size_t cut : cuts) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1) << cut;
+        EXPECT_EQ(module.channels, cut >= 70 ? 2 : 0) << cut;
+        ASSERT_EQ(module.pattern_count, cut >= 72 ? 1 : 0) << cut;
+        EXPECT_EQ(module.instrument_count, cut >= 74 ? 1 : 0) << cut;
+        if (module.pattern_count == 1 && module.channels == 2) {
+            EXPECT_EQ(module.patterns[0].rows, 64) << cut;
+            EXPECT_EQ(module.patterns[0].channels[0][0].note, cut >= cells_at + 5 ? 49 : -1) << cut;
+            EXPECT_EQ(module.patterns[0].channels[1][63].note, cut >= instrument_at ? 50 : -1) << cut;
+        }
+        if (module.instrument_count == 1)
+            EXPECT_EQ(module.instruments[1].sample_count, cut == good.size() ? 1 : 0) << cut;
+        play_briefly(&module);
+        music_module_free(&module);
     }
     struct Patch {
         size_t at;
         std::vector<uint8_t> value;
+        int channels, patterns, instruments, rows;
     };
     const Patch patches[] = {
-        {64 + 4, {33, 0}},       // 33 channels
-        {64 + 4, {0, 0}},        // no channel
-        {64 + 6, {0x01, 0x01}},  // 257 patterns
-        {64 + 8, {200, 0}},      // 200 instruments
-        {336 + 5, {0x01, 0x02}}, // 513 rows
-        {336 + 7, {0xFF, 0xFF}}, // packed size past the end
+        {68, {33, 0}, 32, 1, 1, 64},                    // 33 channels: the first 32 kept
+        {68, {0, 0}, 0, 1, 1, 64},                      // no channel
+        {70, {0x01, 0x01}, 2, 256, 1, 64},              // 257 patterns
+        {72, {200, 0}, 2, 1, 128, 64},                  // 200 instruments
+        {patterns_at + 5, {0x01, 0x02}, 2, 1, 1, 256},  // 513 rows
+        {patterns_at + 7, {0xFF, 0xFF}, 2, 1, 1, 64},   // packed size past the end
     };
     for (const Patch& p : patches) {
-        std::vector<uint8_t> bytes = good_xm;
+        std::vector<uint8_t> bytes = good;
         std::copy(p.value.begin(), p.value.end(), bytes.begin() + long(p.at));
-        EXPECT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 0) << p.at;
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1) << p.at;
+        EXPECT_EQ(module.channels, p.channels) << p.at;
+        ASSERT_EQ(module.pattern_count, p.patterns) << p.at;
+        EXPECT_EQ(module.instrument_count, p.instruments) << p.at;
+        EXPECT_EQ(module.patterns[0].rows, p.rows) << p.at;
+        if (p.channels > 0)
+            EXPECT_EQ(module.patterns[0].channels[0][0].note, 49) << p.at;
+        play_briefly(&module);
+        music_module_free(&module);
     }
-    // Song lengths the order list cannot hold are clamped.
-    std::vector<uint8_t> bytes = good_mod;
-    bytes[950] = 0xF0; // -16
-    ASSERT_EQ(music_mod_parse(bytes.data(), bytes.size(), &module), 1);
-    EXPECT_EQ(module.song_length, 1);
-    music_module_free(&module);
 }
 
 // A MOD that ends inside its sample data keeps the bytes that exist; the

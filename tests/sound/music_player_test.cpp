@@ -85,7 +85,7 @@ TEST_F(Player, SongEndsRepeatOrAdvanceAndRequestsRestart)
 {
     ASSERT_EQ(music_load(write_module("s0.zik", short_mod(1)).c_str()), 0);
     ASSERT_EQ(music_load(write_module("s1.zik", short_mod(2)).c_str()), 1);
-    EXPECT_EQ(music_load(write_module("bad.zik", {1, 2, 3}).c_str()), -1);
+    EXPECT_EQ(music_load("no_such_folder/missing.zik"), -1);
     XmBuilder xm;
     xm.tempo = 4;
     xm.bpm = 100;

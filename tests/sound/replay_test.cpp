@@ -405,6 +405,31 @@ TEST_F(Replay, XmVolumeEnvelopeScalesTheChannel)
     EXPECT_EQ(g_music_channel_buffers[0][0], int(value));
 }
 
+// A sample panned to 128 plays centred; a panning envelope whose type has
+// both the on bit and the loop bit runs plainly, past its loop end.
+TEST_F(Replay, XmCentredPanningAndThePlainPanningEnvelope)
+{
+    XmBuilder xm = looped_xm(2);
+    xm.instruments[0].samples[0].panning = 128;
+    XmInstrumentSpec enveloped = xm.instruments[0];
+    enveloped.pan_envelope.points = {{0, 64}, {2, 64}, {10, 0}};
+    enveloped.pan_envelope.loop_start = 0;
+    enveloped.pan_envelope.loop_end = 1;
+    enveloped.pan_envelope.type = 1 | 4;
+    xm.instruments.push_back(enveloped);
+    xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    xm.cell(0, 0, 1) = {49, 2, 0, 0, 0};
+    load(xm);
+    ticks(4);
+    tick(); // envelope tick 4: plainly 64 - 64 x 2 / 8 = 48, a pan of 0.75
+    const int16_t* centred = g_music_channel_buffers[0];
+    EXPECT_NE(centred[0], 0);
+    EXPECT_EQ(centred[0], centred[1]);
+    const int16_t* panned = g_music_channel_buffers[1];
+    const double left = (1.0 + std::sqrt(2.0 * 0.25)) / 2.0;
+    EXPECT_NEAR(double(panned[0]) / (panned[0] + panned[1]), left, 0.01);
+}
+
 TEST(ReplayRender, InterpolatesAndSplitsThePan)
 {
     MusicSample sample{};

@@ -204,21 +204,31 @@ TEST_F(EffectPaths, EnvironmentMapAndShadowVolumesDrawWithTheirEffects)
     check({{"no light", &shadow, {{"S4", 2}}, 0}});
 }
 
-TEST_F(BuiltinEffects, HorizonTechniqueIsTheNamedOneWhenItValidates)
+// The named horizon technique is set and then replaced by the first one after
+// it that validates; the last technique has none after it and stays set.
+TEST_F(BuiltinEffects, HorizonTechniqueIsTheFirstValidOneAfterTheNamedOne)
 {
     ASSERT_EQ(create_builtin_effect(*r, EFFECT_HORIZON), D3D_OK);
     ID3DXEffect* horizon = r->effects[EFFECT_HORIZON];
     const struct {
         int be, bf, rt;
-        UINT passes;  // T0 2, T1 2, T2 1, T4 2, T7 2
-    } CASES[] = {{1, 0, 20, 2}, {2, 0, 20, 2}, {3, 0, 20, 1}, {3, 1, 20, 2}, {0, 0, 19, 2}};
+        UINT passes;  // T0 2, T1 2, T2 1, T3 1, T4 2, T5 1, T6 1, T7 2
+        bool chosen;
+    } CASES[] = {
+        {0, 0, 20, 2, true},   // none named: T0
+        {1, 0, 20, 2, true},   // T0 named: T1
+        {2, 0, 20, 1, true},   // T1 named: T2
+        {3, 0, 20, 1, true},   // T2 named: T3
+        {3, 1, 20, 1, true},   // T4 named: T5
+        {0, 0, 19, 2, false},  // T7 named: nothing after it
+    };
     for (const auto& k : CASES) {
         r->options.set("Be", k.be);
         r->options.set("Bf", k.bf);
         r->options.set("RT", k.rt);
         r->current_horizon_effect = nullptr;
-        EXPECT_EQ(r->select_techniques(), 0) << k.be << " " << k.rt;
-        EXPECT_EQ(r->current_horizon_effect, horizon);
+        EXPECT_EQ(r->select_techniques(), 0) << k.be << " " << k.bf << " " << k.rt;
+        EXPECT_EQ(r->current_horizon_effect, k.chosen ? horizon : nullptr) << k.be << " " << k.rt;
         UINT passes = 0;
         ASSERT_EQ(horizon->Begin(&passes, 0), D3D_OK);
         horizon->End();

@@ -253,4 +253,46 @@ TEST_F(ContainerOnDevice, BuffersComeBackAfterADeviceLossWithHardwareVertexProce
     r->end_frame();
 }
 
+// Targets asked for on a device that makes none: the selected target code
+// stays current, so a container drawn there leaves the screen as it was
+// until the back buffer is selected again.
+TEST_F(ContainerOnDevice, ContainerDrawnOnATargetThatCouldNotBeMadeLeavesTheScreen)
+{
+    r->free_video();
+    D3D9TestAdapter adapter;
+    adapter.modes = {{SCREEN_W, SCREEN_H, 60, D3DFMT_X8R8G8B8}};
+    adapter.device_type_formats = {D3DFMT_X8R8G8B8};
+    adapter.depth_formats = {D3DFMT_D24S8};
+    adapter.caps.MaxTextureWidth = 2048;
+    adapter.caps.MaxSimultaneousTextures = 2;
+    adapter.caps.MaxTextureBlendStages = 8;
+    d3d9_inject_adapter(&adapter);  // no render-target format
+    r->set_state(8, 39);
+    ASSERT_EQ(r->create_device(SCREEN_W, SCREEN_H, 0), 1);
+    ASSERT_EQ(r->targets_enabled, 0);
+    identity_transforms();
+    no_cull_no_depth();
+    Object3D quad;
+    screen_quad(quad, -1, 0, {0, 1, 0, 1});
+    VertexBufferContainer c;
+    c.fill_from_object(quad, CONTAINER_POSITION | CONTAINER_COLOR3);
+    auto draw = [&] {
+        r->set_state(5, 0);  // no texture: the vertex colour alone
+        r->device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        r->stage0_op = D3DTOP_SELECTARG2;
+        r->current_container = &c;
+        r->draw_current_container();
+        r->current_container = nullptr;
+    };
+    clear(0x000080);
+    r->set_state(9, 40);
+    EXPECT_EQ(r->current_target, 40);
+    draw();
+    EXPECT_EQ(pixel(SCREEN_W / 4, SCREEN_H / 2), 0x000080u);
+    r->set_state(9, 13);
+    EXPECT_EQ(r->current_target, 13);
+    draw();
+    EXPECT_TRUE(near(pixel(SCREEN_W / 4, SCREEN_H / 2), 0x00FF00));
+}
+
 } // namespace

@@ -102,7 +102,7 @@ TEST_F(RendererRecovery, TargetsWithoutAFormatAreSwitchedOff)
         EXPECT_EQ(r->target_surfaces[i], nullptr);
     }
     r->set_state(9, 38);
-    EXPECT_EQ(r->current_target, 13);
+    EXPECT_EQ(r->current_target, 38);  // current, though never made
     d3d9_force_device_lost(r->device, 0);
     EXPECT_FALSE(r->begin_frame());
     EXPECT_TRUE(r->begin_frame());

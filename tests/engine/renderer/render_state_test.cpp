@@ -146,16 +146,28 @@ TEST_F(RendererStateSwitch, TargetSequenceRestoresTheBackBuffer)
         s->Release();
 }
 
-TEST_F(RendererStateSwitch, MissingTargetsAreNotSelected)
+// A target that was never made: its code becomes current (so container draws
+// draw nothing) while the device keeps the surfaces in force; the back buffer
+// comes back as it was.
+TEST_F(RendererStateSwitch, MissingTargetsBecomeCurrentWithoutTouchingTheSurfaces)
 {
     make_device();   // no secondary targets
     trace_from_here();
     r->set_state(9, 38);
+    EXPECT_EQ(r->current_target, 38);
     r->set_state(9, 14);
     d3d9_trace_enable(false);
-    EXPECT_EQ(r->current_target, 13);
+    EXPECT_EQ(r->current_target, 14);
     EXPECT_EQ(trace_count("SetRenderTarget("), 0);
+    EXPECT_EQ(trace_count("GetRenderTarget("), 1);
     EXPECT_EQ(r->options.get("RT"), 14);
+    r->set_state(9, 13);
+    EXPECT_EQ(r->current_target, 13);
+    EXPECT_EQ(r->saved_back_surface, nullptr);
+    IDirect3DSurface9* now_back = nullptr;
+    r->device->GetRenderTarget(0, &now_back);
+    EXPECT_EQ(now_back, r->back_surface);
+    now_back->Release();
 
     r->free_video();
     r->set_state(8, 39);
@@ -163,8 +175,9 @@ TEST_F(RendererStateSwitch, MissingTargetsAreNotSelected)
     trace_from_here();
     r->set_state(9, 40);     // target 2 of two
     d3d9_trace_enable(false);
-    EXPECT_EQ(r->current_target, 13);
+    EXPECT_EQ(r->current_target, 40);
     EXPECT_EQ(trace_count("SetRenderTarget("), 0);
+    r->set_state(9, 13);
 }
 
 TEST_F(RendererStateSwitch, FlushingCategoriesDrawQueuedSpritesFirst)

@@ -2,6 +2,9 @@
 // refused whole: compile returns 0 and the text has no technique.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
@@ -25,7 +28,6 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         std::string script;
     } cases[] = {
         {"fifth technique", repeat("[TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;\n", 5)},
-        {"fifth pass", "[TECHNIQUE] t [PASS4] [POSITION] oPos=iPos;"},
         {"97 registers", "[DEFINES] MATRIX m[23]; VECTOR v[4]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
         {"huge array", "[DEFINES] VECTOR v[99999999]; [TECHNIQUE] t [PASS0]"},
         {"array without size", "[DEFINES] VECTOR v[x]; [TECHNIQUE] t [PASS0]"},
@@ -37,7 +39,6 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
                                      "x=n0+n1*(n2+n3*(n4+n5*(n6+n7*n8)));"},
         {"long statement", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos" + repeat("+iPos", 300) + ";"},
         {"deep nesting", "[TECHNIQUE] t [PASS0] [POSITION] x=" + repeat("(", 5000) + "iPos" + repeat(")", 5000) + ";"},
-        {"empty expression", "[TECHNIQUE] t [PASS0] [POSITION] x=;"},
         {"unknown function", "[TECHNIQUE] t [PASS0] [POSITION] x=frobnicate(iPos);"},
         {"pixel temporaries past r5", "[TECHNIQUE] t [PASS0] [SHADER] " + many_names(6) + "Out=n5;"},
         {"sample stage 6", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(6,Tex0);"},
@@ -46,8 +47,7 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         {"interpolation of four", "[TECHNIQUE] t [PASS0] [POSITION] x=interpolation(iPos,iPos,iPos,iPos);"},
         {"call without parenthesis close", "[TECHNIQUE] t [PASS0] [POSITION] x=sin(iPos;"},
         {"index on a temporary", "[TECHNIQUE] t [PASS0] [POSITION] i=iPos;x=y[i];"},
-        {"condition with equals", "[TECHNIQUE] t [PASS0] [POSITION] if(a>=b){x=a;}"},
-        {"nested if", "[TECHNIQUE] t [PASS0] [POSITION] if(a>b){if(b>a){x=a;}}"},
+        {"condition without a comparison", "[TECHNIQUE] t [PASS0] [POSITION] if(a==b){x=a;}"},
         {"recursive macro", "[MACROS]\nf(v){ w=f(v); w }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
         {"macro argument count", "[MACROS]\nf(v,u){ w=v+u; }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
         {"dangling operator", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos*;"},
@@ -62,6 +62,44 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         std::string text = compiler.fetch_text(0);
         EXPECT_EQ(text.find("TECHNIQUE"), std::string::npos) << c.what;
         EXPECT_NE(text.find("VECTOR keep;\n"), std::string::npos) << c.what;
+    }
+}
+
+// What the language leaves loose compiles as written: an empty expression
+// moves "null" (which the effect reader refuses), pass numbers past 3 name
+// nothing, an if branch ends at its first '}', and a value word without an
+// effect word is written as it stands.
+TEST(ShaderLimits, LooseScriptsCompileAsWritten) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> lines;  // found in the text, in order
+    } cases[] = {
+        {"empty expression", "[POSITION] x=;oPos=iPos;", {"mov r0,null", "mov oPos,v0"}},
+        {"empty group", "[POSITION] x=();", {"mov r0,null"}},
+        {"fifth pass", "[PASS4] [POSITION] oPos=iPos; [PASS12] [DIFFUSE] x=iPos;",
+         {"PASS P0", "mov oPos,v0", "mov r0,v0"}},
+        {"condition with equals", "[POSITION] x=iPos;if(x.x>=x.y){x=iPos;}oPos=x;", {"sge r11.x,r0.x,r0.y"}},
+        {"if without braces", "[POSITION] if(a>b)x=iPos;oPos=iPos;", {"mov oPos,v0"}},
+        {"else without braces", "[POSITION] x=iPos;if(x.x>x.y){x=iPos;}else x=x;oPos=x;",
+         {"sge r11.x,r0.x,r0.y", "mov oPos,r0"}},
+        {"unclosed branch", "[POSITION] x=iPos;if(x.x>x.y){oPos=x;", {"sge r11.x,r0.x,r0.y"}},
+        {"state word without an effect word", "[RENDER_STATE] Cull Stencil ZBuffer True [POSITION] oPos=iPos;",
+         {"ZEnable = True;", "CullMode = ;"}},
+    };
+    for (const Case& c : cases) {
+        ShaderScriptCompiler compiler;
+        compiler.reset();
+        EXPECT_EQ(compiler.compile("[TECHNIQUE] t [PASS0] " + c.script, 0x10002), 1) << c.what;
+        EXPECT_FALSE(compiler.refused) << c.what << ": " << compiler.refusal;
+        std::string text = compiler.fetch_text(0);
+        size_t at = text.find("TECHNIQUE T0");
+        EXPECT_NE(at, std::string::npos) << c.what;
+        EXPECT_EQ(text.find("PASS P1"), std::string::npos) << c.what;
+        for (const std::string& line : c.lines) {
+            at = text.find(line, at);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << text;
+        }
     }
 }
 

@@ -76,7 +76,7 @@ TEST(ShaderRenderStates, FailuresNameTheWord) {
         {"ColorOp[0] Modulte", "Error: RS:'MODULTE'"},
         {"Texture[0] TEX", "Error: RS:'TEX'"},
         {"Texture[16] tex", "Error: RS:'TEXTURE[16]'"},
-        {"ZBuffer Stencil", "Error: RS:'STENCIL'"},
+        {"ZBuffer Stenzil", "Error: RS:'STENZIL'"},
     };
     for (const Case& c : cases) {
         Parsed p = parse(std::string(c.text) + " Cull Cw");
@@ -86,6 +86,10 @@ TEST(ShaderRenderStates, FailuresNameTheWord) {
     }
     EXPECT_EQ(parse("Texture[0] tex").block.textures[0], 0);
     EXPECT_EQ(parse("RenderTarget Stencil").ok, 1);
+    // A word without an effect word is still a value of an ordinary state.
+    Parsed plain = parse("ZBuffer Stencil");
+    EXPECT_EQ(plain.ok, 1);
+    EXPECT_EQ(plain.block.values[51], 530);
 }
 
 TEST(ShaderRenderStates, FailedBlockStopsLaterBlocks) {

@@ -92,14 +92,22 @@ TEST(ShaderStatements, IfElseBecomesSelects) {
                                    "y=(r)*ifelse.x+(y)*ifelse.y\n\nz=x\n"},
         {"if(a.x>b){}else{x=q;y;};", "ifelse.x=sge(a.x,b)\nifelse.y=slt(a.x,b)\nx=(x)*ifelse.x+(q)*ifelse.y\n\n"},
         {"if(a>b){x=p;x=r;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(r)*ifelse.x+(x)*ifelse.y\n\n"},
+        // a>=b reads as a>b; a branch ends at its first '}'; an if or else
+        // without a braced branch assigns nothing; an unclosed branch runs to the end.
+        {"if(a>=b){x=p;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\n\n"},
+        {"if(a<=b){x=p;};", "ifelse.x=sge(b,a)\nifelse.y=slt(b,a)\nx=(p)*ifelse.x+(x)*ifelse.y\n\n"},
+        {"if(a>b){if(a<b){x=p;};y=q;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\n"
+                                       "if(a<b){x=(p)*ifelse.x+(if(a<b){x)*ifelse.y\n\ny=q\n}\n"},
+        {"if(a>b)x=p;y=q;", "y=q\n"},
+        {"if(a>b){x=p;}else x=q;y=r;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\ny=r\n"},
+        {"if(a>b){x=p;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\n"},
     };
     for (const RewriteCase& c : cases) {
         std::string out, error;
         ASSERT_TRUE(shader_rewrite_if_else(c.block, out, error)) << c.block << ": " << error;
         EXPECT_EQ(out, c.rewritten) << c.block;
     }
-    for (const char* refused : {"if(a>=b){x=p;};", "if(a==b){x=p;};", "if(a){x=p;};", "if(a>b){if(a<b){x=p;};};",
-                                "if(a>b)x=p;", "if(a>b){x=p;}else x=q;"}) {
+    for (const char* refused : {"if(a==b){x=p;};", "if(a){x=p;};", "if(a<b>c){x=p;};"}) {
         std::string out, error;
         EXPECT_FALSE(shader_rewrite_if_else(refused, out, error)) << refused;
         EXPECT_FALSE(error.empty());

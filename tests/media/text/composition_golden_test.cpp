@@ -25,6 +25,7 @@ TEST_F(CompositionFolder, EveryLayerKindMatchesTheGoldenPicture)
             p[3] = uint8_t(x < 4 ? 0 : 255);  // transparent left edge
         }
     write_png("logo.png", 24, 16, logo);
+    std::srand(1);  // the clouds draw from the shared generator
     composition_set_design(640, 512, dir.c_str());
     composition_set_output(320, 256);
     const int w = 320, h = 256;

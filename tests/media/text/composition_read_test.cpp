@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/input_state.h"
@@ -163,6 +164,7 @@ TEST_F(CompositionFolder, DamagedFilesEndAtTheEnd)
 
 TEST(Clouds, GreyPlasmaWrapsAtItsEdges)
 {
+    std::srand(5);
     std::vector<uint8_t> grid = clouds_height_grid(64, 64);
     ASSERT_EQ(grid.size(), size_t(65 * 65));
     EXPECT_GE(grid[0], 128);
@@ -171,6 +173,7 @@ TEST(Clouds, GreyPlasmaWrapsAtItsEdges)
         EXPECT_EQ(grid[64 * 65 + i], grid[i]) << "row " << i;
         EXPECT_EQ(grid[i * 65 + 64], grid[i * 65]) << "column " << i;
     }
+    std::srand(5);
     uint8_t* pixels = clouds_generate(64, 64, 255, 255, 255);
     ASSERT_NE(pixels, nullptr);
     int distinct[256] = {};
@@ -183,9 +186,10 @@ TEST(Clouds, GreyPlasmaWrapsAtItsEdges)
     int values = 0;
     for (int d : distinct) values += d;
     EXPECT_GT(values, 20);  // a plasma, not a flat fill
-    // The same size gives the same clouds.
+    // The next picture of the same size draws on from the shared generator.
     uint8_t* again = clouds_generate(64, 64, 255, 255, 255);
-    EXPECT_EQ(std::memcmp(pixels, again, 64 * 64 * 4), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(std::memcmp(pixels, again, 64 * 64 * 4), 0);
     std::free(pixels);
     std::free(again);
     EXPECT_EQ(clouds_generate(0, 5, 1, 1, 1), nullptr);
