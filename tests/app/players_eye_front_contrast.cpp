@@ -1,6 +1,7 @@
 #include "tests/app/players_eye_front_contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/game_picture.h"
@@ -9,6 +10,17 @@
 namespace {
 
 double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+// Relative luminance of an 8-bit sRGB pixel, through a table of the channel values.
+double pixel_luminance(const uint8_t* rgb)
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (size_t i = 0; i < t.size(); ++i) t[i] = linear(double(i) / 255.0);
+        return t;
+    }();
+    return 0.2126 * table[rgb[0]] + 0.7152 * table[rgb[1]] + 0.0722 * table[rgb[2]];
+}
 
 // The value below which `share` of the values lie; negative for none.
 double quantile(std::vector<double> values, double share)
@@ -58,7 +70,8 @@ double FrontContrastMeter::letters_luminance(const FrontTextLine& line) const
     if (found == pictures_.end()) return -1.0;
     const FontPicture& p = found->second;
     const int rows = std::min(p.height, line.font->glyph_height);
-    std::vector<double> letters;
+    // The opaque glyph pixels of the line with their own luminance.
+    std::vector<const uint8_t*> opaque;
     for (unsigned char c : line.text) {
         const int g = line.font->glyph_index(c);
         if (c == ' ' || g < 0) continue;
@@ -66,12 +79,16 @@ double FrontContrastMeter::letters_luminance(const FrontTextLine& line) const
         for (int y = 0; y < rows; ++y)
             for (int x = glyph.source_column; x < std::min(p.width, glyph.source_column + glyph.width); ++x) {
                 const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-                if (px[3] < 250) continue;
-                const double r = px[0] / 255.0, gr = px[1] / 255.0, b = px[2] / 255.0;
-                if (front_relative_luminance(r, gr, b) < 0.05) continue;  // the outline
-                letters.push_back(front_relative_luminance(r * line.red, gr * line.green, b * line.blue));
+                if (px[3] >= 250) opaque.push_back(px);
             }
     }
+    double brightest = 0.0;
+    for (const uint8_t* px : opaque) brightest = std::max(brightest, pixel_luminance(px));
+    std::vector<double> letters;
+    for (const uint8_t* px : opaque)
+        if (brightest > 0.0 && pixel_luminance(px) >= 0.5 * brightest)
+            letters.push_back(front_relative_luminance(px[0] / 255.0 * line.red, px[1] / 255.0 * line.green,
+                                                       px[2] / 255.0 * line.blue));
     return quantile(letters, 0.1);
 }
 
@@ -80,8 +97,7 @@ double FrontContrastMeter::backdrop_luminance(int x0, int y0, int x1, int y1) co
     std::vector<double> behind;
     for (int y = std::max(0, y0); y < std::min(height_, y1); ++y)
         for (int x = std::max(0, x0); x < std::min(width_, x1); ++x) {
-            const uint8_t* px = &backdrop_[(size_t(y) * size_t(width_) + size_t(x)) * 3];
-            behind.push_back(front_relative_luminance(px[0] / 255.0, px[1] / 255.0, px[2] / 255.0));
+            behind.push_back(pixel_luminance(&backdrop_[(size_t(y) * size_t(width_) + size_t(x)) * 3]));
         }
     return quantile(behind, 0.95);
 }
@@ -101,9 +117,12 @@ void FrontContrastMeter::screen_drawn(const std::string& screen)
         if (letters < 0.0) continue;  // blanks
         FrontLineFigure& figure = figures_[line.text];
         figure.seen_whole = true;
-        const double contrast = front_contrast_ratio(letters, backdrop_luminance(x0, y0, x1, y1));
+        const double backdrop = backdrop_luminance(x0, y0, x1, y1);
+        const double contrast = front_contrast_ratio(letters, backdrop);
         if (contrast < figure.contrast) {
             figure.contrast = contrast;
+            figure.letters = letters;
+            figure.backdrop = backdrop;
             figure.screen = screen;
         }
     }

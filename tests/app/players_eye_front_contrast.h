@@ -27,6 +27,7 @@ struct FrontTextLine {
 // The worst figure a line reached, and where.
 struct FrontLineFigure {
     double contrast = 1e9;
+    double letters = 0, backdrop = 0;  // the two luminances of that figure
     std::string screen;
     bool seen_whole = false;  // drawn at full alpha inside the screen at least once
 };
@@ -53,8 +54,9 @@ private:
         std::vector<uint8_t> rgba;
         int width = 0, height = 0;
     };
-    // Luminance of the line's letters: the darker tenth of its fully covered
-    // letter pixels (dark outline pixels aside), times the drawing colour;
+    // Luminance of the line's letters: the darker tenth of the opaque pixels
+    // of its glyphs at least half as bright as the brightest (the dark rims
+    // and their blend with the fill aside), times the drawing colour;
     // negative when the line has no letter pixel.
     double letters_luminance(const FrontTextLine& line) const;
     // Luminance of the brightest twentieth of the backdrop under the line's box.

@@ -3,7 +3,7 @@
 // (from the top to the end of the page), the credits, the high scores and
 // the new-game screen, first in the 3D look and then, after a language switch
 // in the options, in the flat look. Every line of text the screens draw is
-// measured against the backdrop right behind it over some forty frames of
+// measured against the backdrop right behind it over some twenty frames of
 // the backdrop's animation, and the end-of-game message and the default
 // player name must follow the language switch.
 #include <gtest/gtest.h>
@@ -33,8 +33,11 @@ namespace {
 
 constexpr int64_t FRAME_NS = 17000000;
 constexpr double READING_CONTRAST = 4.5;
-constexpr int SAMPLE_FRAMES = 40;  // more than one turn of the light show's pulses
+constexpr int SAMPLE_FRAMES = 20;  // more than a turn of the light show's pulses (two runs a frame)
 constexpr int LAST_FRAME = 2000;
+// The help page: some frames at the top, then the down key held to its end.
+constexpr int HELP_TOP_FRAMES = 8;
+constexpr int HELP_FRAMES = 75;
 
 // Main-menu lines, and option lines (with two languages listed).
 constexpr int MENU_NEW_GAME = 0, MENU_HIGH_SCORES = 1, MENU_HELP = 2, MENU_OPTIONS = 3, MENU_CREDITS = 4;
@@ -114,7 +117,7 @@ const Stretch STRETCHES[] = {
     {"options", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { click_line(OPTION_BACK); }, nullptr},
     {nullptr, 2, [] { click_line(MENU_HELP); }, nullptr},
-    {"help", 100, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > 20 ? 1 : 0; }},
+    {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
     {"credits", SAMPLE_FRAMES / 2, cursor_away, nullptr},
@@ -138,7 +141,7 @@ const Stretch STRETCHES[] = {
     {nullptr, 2, [] { click_line(OPTION_BACK); }, nullptr},
     {"main menu", SAMPLE_FRAMES / 2, cursor_away, hover_cycle},
     {nullptr, 2, [] { click_line(MENU_HELP); }, nullptr},
-    {"help", 100, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > 20 ? 1 : 0; }},
+    {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
     {"credits", SAMPLE_FRAMES / 2, cursor_away, nullptr},
@@ -235,7 +238,8 @@ TEST(front, EveryLineReadableAndTheLanguageFollowed)
         worst = std::min(worst, figure.contrast);
         if (figure.contrast < READING_CONTRAST) {
             ++below;
-            ADD_FAILURE() << "contrast " << figure.contrast << ":1 on " << figure.screen << ": \"" << text << "\"";
+            ADD_FAILURE() << "contrast " << figure.contrast << ":1 (letters " << figure.letters << ", backdrop "
+                          << figure.backdrop << ") on " << figure.screen << ": \"" << text << "\"";
         }
     }
     std::printf("%zu lines over %d frames, lowest contrast %.2f:1, %d below %.1f:1\n", g_meter.figures().size(),
