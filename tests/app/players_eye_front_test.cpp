@@ -3,8 +3,8 @@
 // (from the top to the end of the page), the credits, the high scores and
 // the new-game screen, first in the 3D look and then, after a language switch
 // in the options, in the flat look. Every line of text the screens draw is
-// measured against the backdrop right behind it over some twenty frames of
-// the backdrop's animation, and the end-of-game message and the default
+// measured against the backdrop right behind it over a whole turn of the
+// backdrop's light show, and the end-of-game message and the default
 // player name must follow the language switch.
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ namespace {
 
 constexpr int64_t FRAME_NS = 17000000;
 constexpr double READING_CONTRAST = 4.5;
-constexpr int SAMPLE_FRAMES = 20;  // more than a turn of the light show's pulses (two runs a frame)
+// A whole turn of the light show's pulses: 34 runs of 5 steps, two runs a frame.
+constexpr int SAMPLE_FRAMES = 18;
 constexpr int LAST_FRAME = 2000;
 // The help page: some frames at the top, then the down key held to its end.
 constexpr int HELP_TOP_FRAMES = 8;
@@ -50,7 +51,7 @@ int g_menu_frame = -1;
 bool g_quit_posted = false;
 std::string g_screen_label;  // what the frame being drawn shows, empty when nothing is measured
 
-// Help lines as drawn (markup taken off), by language, and those never seen whole.
+// Help lines as drawn (markup taken off), by language.
 std::set<std::string> g_help_lines[2];
 // The end message and default name at start-up and after the switch.
 int g_game_over_vertices[2] = {-1, -1};
@@ -120,37 +121,37 @@ const Stretch STRETCHES[] = {
     {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
-    {"credits", SAMPLE_FRAMES / 2, cursor_away, nullptr},
+    {"credits", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_HIGH_SCORES); }, nullptr},
-    {"high scores", SAMPLE_FRAMES / 2, cursor_away, nullptr},
+    {"high scores", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_NEW_GAME); }, nullptr},
-    {"new game", SAMPLE_FRAMES / 2, cursor_away, hover_cycle},
+    {"new game", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     // The other language and the flat look.
     {nullptr, 2, [] { click_line(MENU_OPTIONS); }, nullptr},
     {nullptr, 2, [] { click_line(OPTION_LANGUAGE); }, nullptr},
     {nullptr, 2, [] { click_line(OPTION_3D); }, nullptr},
-    {"options", SAMPLE_FRAMES / 2, cursor_away,
+    {"options", SAMPLE_FRAMES, cursor_away,
      [](int) {
          g_game_over_vertices[1] = game_over_vertices();
          g_name_after_switch = g_player_name;
          g_default_name_after_switch = ui_text(DEFAULT_NAME_TEXT);
      }},
     {nullptr, 2, [] { click_line(OPTION_BACK); }, nullptr},
-    {"main menu", SAMPLE_FRAMES / 2, cursor_away, hover_cycle},
+    {"main menu", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { click_line(MENU_HELP); }, nullptr},
     {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
-    {"credits", SAMPLE_FRAMES / 2, cursor_away, nullptr},
+    {"credits", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_HIGH_SCORES); }, nullptr},
-    {"high scores", SAMPLE_FRAMES / 2, cursor_away, nullptr},
+    {"high scores", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     {nullptr, 2, [] { click_line(MENU_NEW_GAME); }, nullptr},
-    {"new game", SAMPLE_FRAMES / 2, cursor_away, hover_cycle},
+    {"new game", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
 };
 
