@@ -67,6 +67,14 @@ namespace {
 
 constexpr int DEFAULT_PLAYER_NAME_TEXT = 58;
 
+// The current language's default player name, cut to the name's size.
+std::string default_player_name()
+{
+    char name[sizeof g_player_name];
+    std::snprintf(name, sizeof name, "%s", ui_text(DEFAULT_PLAYER_NAME_TEXT));
+    return name;
+}
+
 struct DisplayMode {
     unsigned width, height;
 };
@@ -443,13 +451,13 @@ void language_load(int language)
 
 void language_switch(int language)
 {
-    const bool name_is_default = std::strcmp(g_player_name, ui_text(DEFAULT_PLAYER_NAME_TEXT)) == 0;
+    const bool name_was_default = default_player_name() == g_player_name;
     language_load(language);
     end_message_build();
-    if (name_is_default) player_name_default();
+    if (name_was_default) player_name_default();
 }
 
-void player_name_default() { std::snprintf(g_player_name, sizeof g_player_name, "%s", ui_text(DEFAULT_PLAYER_NAME_TEXT)); }
+void player_name_default() { std::snprintf(g_player_name, sizeof g_player_name, "%s", default_player_name().c_str()); }
 
 void mode_names_refresh()
 {
