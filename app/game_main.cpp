@@ -60,8 +60,20 @@ char g_player_name[9] = {};
 char g_game_name[512] = {};
 char g_sub_title[512] = {};
 void (*g_screen_loop_frame_hook)() = nullptr;
+void (*g_backdrop_drawn_hook)() = nullptr;
+void (*g_screen_drawn_hook)() = nullptr;
 
 namespace {
+
+constexpr int DEFAULT_PLAYER_NAME_TEXT = 58;
+
+// The current language's default player name, cut to the name's size.
+std::string default_player_name()
+{
+    char name[sizeof g_player_name];
+    std::snprintf(name, sizeof name, "%s", ui_text(DEFAULT_PLAYER_NAME_TEXT));
+    return name;
+}
 
 struct DisplayMode {
     unsigned width, height;
@@ -158,7 +170,7 @@ bool start_up()
     config_read();
     highscores_load();
     language_load(g_setting_language);
-    std::snprintf(g_player_name, sizeof g_player_name, "%s", ui_text(58));
+    player_name_default();
     editor_description_read(EDITOR_DESCRIPTION_PATH);
 
     const DisplayMode mode = DISPLAY_MODES[g_setting_resolution];
@@ -240,52 +252,59 @@ bool start_up()
     return true;
 }
 
+// The backdrop of a front-end screen.
+void front_end_backdrop()
+{
+    backdrop_draw();
+    if (g_backdrop_drawn_hook) g_backdrop_drawn_hook();
+}
+
 void run_screen(int* leave_code)
 {
     switch (g_game_screen) {
     case SCREEN_MAIN_MENU:
-        backdrop_draw();
+        front_end_backdrop();
         title3d_draw();
         screen_main_menu();
         break;
     case SCREEN_HIGH_SCORES:
-        backdrop_draw();
+        front_end_backdrop();
         screen_high_scores();
         break;
     case SCREEN_CREDITS:
-        backdrop_draw();
+        front_end_backdrop();
         screen_credits();
         break;
     case SCREEN_NEW_GAME:
-        backdrop_draw();
+        front_end_backdrop();
         screen_new_game();
         break;
     case SCREEN_QUIT_CONFIRM:
-        backdrop_draw();
+        front_end_backdrop();
         screen_quit_confirm();
         break;
     case SCREEN_OPTIONS:
-        backdrop_draw();
+        front_end_backdrop();
         screen_options();
         break;
     case SCREEN_PLAY:
         play_control_frame();
         break;
     case SCREEN_HELP:
-        backdrop_draw();
+        front_end_backdrop();
         screen_help();
         break;
     case SCREEN_SCRIPT:
-        backdrop_draw();
+        front_end_backdrop();
         screen_script();
         break;
     case SCREEN_SCRIPT_LIST:
-        backdrop_draw();
+        front_end_backdrop();
         screen_script_list();
         break;
     case SCREEN_LEVEL_EDITOR:
         g_view2d.perspective = 0;
-        backdrop_draw();
+        front_end_backdrop();
         if (editor_frame() == 1) {
             editor_resources_free();
             g_game_screen = SCREEN_MAIN_MENU;
@@ -373,6 +392,7 @@ int main_loop()
         g_view2d.perspective = g_setting_3d_off == 0 ? 1 : 0;
 
         run_screen(&leave_code);
+        if (g_screen_drawn_hook) g_screen_drawn_hook();
         cursor_draw();
         if (g_keys[VK_F9] == 1) {
             g_keys[VK_F9] = 0;
@@ -428,6 +448,16 @@ void language_load(int language)
     help_texts_load(path);
     mode_names_refresh();
 }
+
+void language_switch(int language)
+{
+    const bool name_was_default = default_player_name() == g_player_name;
+    language_load(language);
+    end_message_build();
+    if (name_was_default) player_name_default();
+}
+
+void player_name_default() { std::snprintf(g_player_name, sizeof g_player_name, "%s", default_player_name().c_str()); }
 
 void mode_names_refresh()
 {

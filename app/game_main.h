@@ -31,6 +31,11 @@ extern char g_sub_title[512];
 // the intro pictures, and once per frame of the exit screen; null in the
 // program.
 extern void (*g_screen_loop_frame_hook)();
+// Test-only: called in every front-end frame once the backdrop is drawn, and
+// in every frame of the screen loop once the screen is drawn (before the
+// cursor); null in the program.
+extern void (*g_backdrop_drawn_hook)();
+extern void (*g_screen_drawn_hook)();
 
 // Runs the game from start-up to shutdown; the working directory is the
 // game folder.
@@ -41,6 +46,14 @@ void phong_reload(const char* path);
 
 // Loads data/Textes<N>.txt and data/Aide<N>.txt and refreshes g_mode_names.
 void language_load(int language);
+
+// The language chosen in the options: its tables, the end-of-game messages
+// built again in it, and the player name reset to its default when it still
+// held the previous language's default.
+void language_switch(int language);
+
+// g_player_name := the current language's default name.
+void player_name_default();
 
 // Points g_mode_names at texts 71..76 of the current text table; called
 // after every load of the table.

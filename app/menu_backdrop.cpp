@@ -38,7 +38,7 @@ void make_tile_textures(Renderer& r, int k, const char* name)
     image_free(picture);
 }
 
-// The fixed glow that stands in for the light show: blue, then a white halo.
+// The fixed glow that stands in for the light show: blue, then a halo.
 void draw_fixed_glow(Renderer& r, int w, int h)
 {
     r.set_state(StateCategory::Blend, BlendCode::Additive);
@@ -47,7 +47,7 @@ void draw_fixed_glow(Renderer& r, int w, int h)
     const float fh = static_cast<float>(h);
     r.draw_quad_2d(0.0f, 0.0f, fw, fh, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f);
     r.draw_quad_2d(static_cast<float>(-(w / 2)), static_cast<float>(-(h / 2)), 2.0f * fw, 2.0f * fh, 0.0f, 0.0f,
-                   1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+                   1.0f, 1.0f, GLOW_HALO.red, GLOW_HALO.green, GLOW_HALO.blue);
 }
 
 void draw_tile_layer(int w, int h, int id_offset)

@@ -18,6 +18,20 @@ constexpr int BACKDROP_TILE_MAP_FILLED = 49;
 constexpr int GLOW_WHITE_TEXTURE = 798;
 constexpr int GLOW_FALLOFF_TEXTURE = 799;
 
+// The colours of the glow and the light show behind the tiles: deep blues and
+// violets with almost no green, so that the front end's text stays readable
+// over every pulse, flash and beat (the bloom adds the blurred layer over
+// twice again).
+struct BackdropColour {
+    float red, green, blue;
+};
+constexpr BackdropColour GLOW_GROUND = {0.0f, 0.0f, 0.06f};
+constexpr BackdropColour GLOW_PULSE_A = {0.0f, 0.004f, 0.35f};
+constexpr BackdropColour GLOW_PULSE_B = {0.03f, 0.0f, 0.3f};
+constexpr BackdropColour GLOW_FLASH = {0.03f, 0.0f, 0.22f};
+constexpr BackdropColour GLOW_BEAT = {0.0f, 0.0f, 0.6f};
+constexpr BackdropColour GLOW_HALO = {0.01f, 0.004f, 0.3f};
+
 // Rows of tile texture ids; the first 49 entries of each row are filled.
 extern int g_backdrop_tile_map[BACKDROP_TILE_MAP_ROWS][BACKDROP_TILE_MAP_LENGTH];
 // Tile pictures of the last build (0: no tiles are drawn).
@@ -31,9 +45,9 @@ struct BackdropGlowState {
     int previous_left = 0;
     int previous_right = 0;
     int smoothed = 10;          // running mean of the level
-    int pulse_a = 0;            // yellow pulse, 0..85
+    int pulse_a = 0;            // the GLOW_PULSE_A pulse, 0..85
     int pulse_a_step = 5;
-    int pulse_b = 0;            // orange pulse, 0..85
+    int pulse_b = 0;            // the GLOW_PULSE_B pulse, 0..85
     int pulse_b_step = 5;
     float flash = 0.0f;         // fraction of the growing flash
     bool accumulate_in_second = false;  // feedback received by target 2 this run

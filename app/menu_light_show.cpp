@@ -36,6 +36,11 @@ void quad(Renderer& r, float x, float y, float w, float h, float red, float gree
     r.draw_quad_2d(x, y, w, h, 0.0f, 0.0f, 1.0f, 1.0f, red, green, blue);
 }
 
+void quad(Renderer& r, float x, float y, float w, float h, BackdropColour c)
+{
+    quad(r, x, y, w, h, c.red, c.green, c.blue);
+}
+
 // Moves a pulse by its step when the change is small, else turns it back.
 void move_pulse(int& pulse, int& step, int change, int low, int top)
 {
@@ -129,25 +134,24 @@ void backdrop_glow_render(float step)
     select_target(r, PULSE_TARGET);
     r.clear();
     r.bind_texture(GLOW_WHITE_TEXTURE);
-    quad(r, 0.0f, 0.0f, static_cast<float>(r.width), static_cast<float>(r.height), 0.05f, 0.1f, 0.15f);
+    quad(r, 0.0f, 0.0f, static_cast<float>(r.width), static_cast<float>(r.height), GLOW_GROUND);
     r.set_state(StateCategory::Blend, BlendCode::Additive);
     const int s = r.target_size_base / 2;
     const float fs = static_cast<float>(s);
     r.bind_texture(GLOW_FALLOFF_TEXTURE);
     move_pulse(g.pulse_a, g.pulse_a_step, change_a, low, 2 * s / 3);
-    quad(r, 0.0f, static_cast<float>(g.pulse_a), fs, fs / 2.0f, 1.0f, 1.0f, 0.0f);
+    quad(r, 0.0f, static_cast<float>(g.pulse_a), fs, fs / 2.0f, GLOW_PULSE_A);
     move_pulse(g.pulse_b, g.pulse_b_step, change_b, low, 2 * s / 3);
-    quad(r, static_cast<float>(g.pulse_b), 0.0f, fs / 2.0f, fs, 1.0f, 0.5f, 0.0f);
+    quad(r, static_cast<float>(g.pulse_b), 0.0f, fs / 2.0f, fs, GLOW_PULSE_B);
     if (flashing) {
-        quad(r, fs * g.flash, fs * g.flash, fs * (1.0f - 2.0f * g.flash), fs * (1.0f - 2.0f * g.flash), 1.0f, 0.0f,
-             0.0f);
+        quad(r, fs * g.flash, fs * g.flash, fs * (1.0f - 2.0f * g.flash), fs * (1.0f - 2.0f * g.flash), GLOW_FLASH);
         g.flash += 0.025f;
     } else {
         g.flash = 0.0f;
     }
     if (strong_beat) {
-        quad(r, 0.0f, 0.0f, fs, fs, 0.0f, 0.0f, 1.0f);
-        quad(r, -fs / 2.0f, -fs / 2.0f, 2.0f * fs, 2.0f * fs, 0.0f, 0.0f, 1.0f);
+        quad(r, 0.0f, 0.0f, fs, fs, GLOW_BEAT);
+        quad(r, -fs / 2.0f, -fs / 2.0f, 2.0f * fs, 2.0f * fs, GLOW_BEAT);
     }
     g.previous_left = g.left_level;
     g.previous_right = g.right_level;
@@ -185,10 +189,10 @@ void backdrop_glow_render(float step)
     r.set_state(StateCategory::Blend, BlendCode::Additive);
     r.bind_texture(GLOW_FALLOFF_TEXTURE);
     if (flashing)
-        quad(r, w * g.flash, h * g.flash, w * (1.0f - 2.0f * g.flash), h * (1.0f - 2.0f * g.flash), 1.0f, 0.0f, 0.6f);
+        quad(r, w * g.flash, h * g.flash, w * (1.0f - 2.0f * g.flash), h * (1.0f - 2.0f * g.flash), GLOW_FLASH);
     if (strong_beat) {
-        quad(r, 0.0f, 0.0f, w, h, 0.0f, 0.0f, 1.0f);
-        quad(r, -w / 2.0f, -h / 2.0f, 2.0f * w, 2.0f * h, 1.0f, 1.0f, 1.0f);
+        quad(r, 0.0f, 0.0f, w, h, GLOW_BEAT);
+        quad(r, -w / 2.0f, -h / 2.0f, 2.0f * w, 2.0f * h, GLOW_HALO);
         g.spin_speed = -g.spin_speed;
     }
     r.clear_depth();

@@ -81,7 +81,7 @@ void language_next()
     int next = (g_setting_language + 1) % g_language_count;
     if (!language_available(next)) next = 0;
     g_setting_language = next;
-    language_load(next);
+    language_switch(next);
 }
 
 // Acts on a left click; false when the change plays no click sound.

@@ -74,3 +74,8 @@ extern BitmapFont g_font_game;
 extern BitmapFont g_font_big;
 extern BitmapFont g_font_menu0;
 extern BitmapFont g_font_menu1;
+
+// Test-only: called by BitmapFont::draw_text with each line it is about to
+// draw (its top-left corner in screen pixels); null in the program.
+extern void (*g_bitmap_text_hook)(const BitmapFont& font, float x, float y, const char* text, float scale,
+                                  float red, float green, float blue);

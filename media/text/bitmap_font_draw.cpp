@@ -12,6 +12,8 @@ constexpr float PAGE = float(BITMAP_FONT_PAGE_SIZE);
 
 }  // namespace
 
+void (*g_bitmap_text_hook)(const BitmapFont&, float, float, const char*, float, float, float, float) = nullptr;
+
 int BitmapFont::glyph_index(int character) const
 {
     return glyph_lookup[character & 0xFF];
@@ -47,6 +49,7 @@ int BitmapFont::text_width(const char* text) const
 
 void BitmapFont::draw_text(float x, float y, const char* text, float scale, float red, float green, float blue)
 {
+    if (g_bitmap_text_hook) g_bitmap_text_hook(*this, x, y, text, scale, red, green, blue);
     float pen = x;
     for (const char* p = text; p && *p; ++p) {
         if (*p == ' ') {

@@ -96,6 +96,8 @@ Rgb tga_pixel(const std::string& tga, int width, int height, int x, int y)
 
 TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
 {
+    // A green cursor, told apart from the backdrop's blue glow.
+    game_data::write_picture(game_ + "/data/gfx/divers/mouse.png", 32, 32, 0, 255, 0);
     static const ScriptStep script[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
         {2, [] { g_mouse_x = 100, g_mouse_y = 100; }},
@@ -125,13 +127,17 @@ TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
         EXPECT_GT(glyph.r, 200) << "line " << k;
         EXPECT_LT(glyph.g, 50) << "line " << k;
     }
-    // Below the menu, the backdrop's glow: light, not red.
-    EXPECT_GT(tga_pixel(tga, 800, 600, 397, 300 + int(7 * line + line / 2)).g, 150);
-    // The cursor: a blue quad of 800 / 32 = 25 pixels at the mouse.
+    // Below the menu, the backdrop's glow: blue, not red.
+    const Rgb glow = tga_pixel(tga, 800, 600, 397, 300 + int(7 * line + line / 2));
+    EXPECT_GT(glow.b, 150);
+    EXPECT_LT(glow.r, 50);
+    // The cursor: a green quad of 800 / 32 = 25 pixels at the mouse, the glow beside it.
     const Rgb cursor = tga_pixel(tga, 800, 600, 112, 112);
-    EXPECT_GT(cursor.b, 200);
-    EXPECT_LT(cursor.r, 50);
-    EXPECT_GT(tga_pixel(tga, 800, 600, 130, 112).r, 150);
+    EXPECT_GT(cursor.g, 200);
+    EXPECT_LT(cursor.b, 50);
+    const Rgb beside = tga_pixel(tga, 800, 600, 130, 112);
+    EXPECT_GT(beside.b, 150);
+    EXPECT_LT(beside.g, 50);
 }
 
 TEST_F(GameProgram, QuitMessageEndsWithSettingsWritten)

@@ -396,6 +396,24 @@ TEST_F(OptionsScreen, ValuesStayInTheirRanges)
     EXPECT_EQ(g_setting_glow, 0);
 }
 
+TEST_F(OptionsScreen, LanguageSwitchRenamesOnlyTheDefaultPlayer)
+{
+    std::string french;
+    for (int i = 0; i < 100; i++) french += "\"J" + std::to_string(i) + "\"\r\n";
+    game_data::write_text(scratch_.path() + "/data/Textes1.txt", french + "\"END\"\r\n");
+    game_data::write_text(scratch_.path() + "/data/Aide1.txt", "Aide\nEND\n");
+    g_language_count = 2;
+    player_name_default();
+    EXPECT_STREQ(g_player_name, "PLAYERNA");  // the default cut to eight letters
+    click(10);
+    EXPECT_STREQ(g_player_name, "J58");
+    std::snprintf(g_player_name, sizeof g_player_name, "ABC9");
+    click(10);
+    EXPECT_EQ(g_setting_language, 0);
+    EXPECT_STREQ(g_player_name, "ABC9");
+    g_language_count = 1;
+}
+
 TEST_F(OptionsScreen, LanguageLineCyclesAndFallsBackWhenFilesAreMissing)
 {
     game_data::write_text(scratch_.path() + "/data/Textes1.txt", "\"Un\" \"END\"");

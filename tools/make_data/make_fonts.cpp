@@ -67,7 +67,7 @@ void make_fonts(const DataTree& out)
 {
     const StripFile strips[] = {
         {"data/gfx/fontes/FONTE.PNG", "DejaVuSans.ttf", FONT_LIST_MAIN,
-         style(17, {1, 1, 1}, {0.8f, 0.85f, 0.95f}, 0, 0, {})},
+         style(17, {1, 1, 1}, {1, 1, 1}, 0, 0, {})},
         {"data/gfx/fontes/fonte_fichier.png", "DejaVuSans.ttf", FONT_LIST_FILE,
          style(12, {1, 1, 0.9f}, {0.9f, 0.9f, 0.8f}, 0, 0, {})},
         {"data/gfx/fontes/fonte_jeu.png", "DejaVuSansMono-Bold.ttf", FONT_LIST_GAME,
@@ -75,9 +75,9 @@ void make_fonts(const DataTree& out)
         {"data/gfx/fontes/bigfonte.png", "DejaVuSans-Bold.ttf", FONT_LIST_BIG,
          style(25, {1, 0.95f, 0.6f}, {1, 0.45f, 0.1f}, 2, 0, {})},
         {"data/gfx/fontes/fontemenu0.png", "DejaVuSans-Bold.ttf", FONT_LIST_MENU,
-         style(20, {0.95f, 0.95f, 1}, {0.55f, 0.7f, 1}, 1, 0, {})},
+         style(20, {1, 1, 1}, {0.85f, 0.9f, 1}, 1, 0, {})},
         {"data/gfx/fontes/fontemenu1.png", "DejaVuSans-Bold.ttf", FONT_LIST_MENU,
-         style(20, {1, 1, 0.8f}, {1, 0.75f, 0.2f}, 0, 1, {1, 0.5f, 0.1f})},
+         style(20, {1, 1, 0.85f}, {1, 0.85f, 0.4f}, 0, 1, {1, 0.5f, 0.1f})},
     };
     for (const StripFile& file : strips) {
         const FontStrip strip = render(file.font_file, file.characters, file.style);

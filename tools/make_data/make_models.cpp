@@ -9,30 +9,34 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 
-// A rounded capsule lying along x: rings of `segments` vertices around the
-// axis, from one cap's pole to the other's.
+// A rounded capsule lying along x: rings of `segments` + 1 vertices around
+// the axis (the last one closes the ring with its own texture coordinate),
+// from one cap's pole to the other's. The picture's centre lies on the side
+// facing the viewer and its seam on the far side.
 std::vector<uint8_t> capsule(float length, float height, float depth, int segments)
 {
     std::vector<ModelVertex> vertices;
     std::vector<ModelFace> faces;
     const int rings = 8;
+    const int columns = segments + 1;
     const float radius = 0.5f;
     for (int i = 0; i <= rings; ++i) {
         const float a = PI * i / rings;  // 0 .. pi along the profile
         const float along = -std::cos(a);
         const float ring = std::sin(a);
         const float x = (along * 0.5f) * length;
-        for (int s = 0; s < segments; ++s) {
+        for (int s = 0; s < columns; ++s) {
             const float t = 2 * PI * s / segments;
             const float y = ring * radius * std::cos(t) * height;
             const float z = ring * radius * std::sin(t) * depth;
-            vertices.push_back({x, y, z, static_cast<float>(i) / rings, static_cast<float>(s) / segments});
+            // v is 0.5 at t = 3 pi / 2, where the surface faces -z.
+            vertices.push_back({x, y, z, static_cast<float>(i) / rings, static_cast<float>(s) / segments - 0.25f});
         }
     }
     for (int i = 0; i < rings; ++i)
         for (int s = 0; s < segments; ++s) {
-            const int a = i * segments + s, b = i * segments + (s + 1) % segments;
-            const int c = a + segments, d = b + segments;
+            const int a = i * columns + s, b = a + 1;
+            const int c = a + columns, d = b + columns;
             faces.push_back({{a, c, b}, 0, 0});
             faces.push_back({{b, c, d}, 0, 0});
         }

@@ -85,18 +85,20 @@ void make_bricks(const std::filesystem::path& source, const DataTree& out)
 }
 
 // Background tiles: soft noise over the set's base colour, fading to it at
-// every edge so that tiles meet without seams in any order.
+// every edge so that tiles meet without seams in any order. Set 5, behind the
+// front end's text, is deep indigo with violet waves: the bloom adds its
+// blurred copy over twice again, so red and green stay low.
 void make_tiles(const DataTree& out)
 {
     static const Colour bases[] = {{0.2f, 0.2f, 0.22f},  {0.05f, 0.07f, 0.16f}, {0.04f, 0.12f, 0.06f},
-                                   {0.15f, 0.05f, 0.05f}, {0.1f, 0.05f, 0.14f},  {0.5f, 0.2f, 0.6f}};
+                                   {0.15f, 0.05f, 0.05f}, {0.1f, 0.05f, 0.14f},  {0.02f, 0.015f, 0.1f}};
     static const int counts[] = {4, 5, 6, 4, 5, 6};
     for (int set = 0; set < 6; ++set)
         for (int n = 0; n < counts[set]; ++n) {
             DataRandom random(static_cast<uint64_t>(set) * 100 + n + 1);
             const float fx = 1 + random.below(4), fy = 1 + random.below(4), phase = random.unit() * 2 * PI;
             const float contrast = set == 5 ? 0.6f : 0.25f;
-            const Colour accent = set == 5 ? Colour{0.9f, 0.7f, 0.2f} : scaled(bases[set], 1.8f);
+            const Colour accent = set == 5 ? Colour{0.07f, 0.03f, 0.35f} : scaled(bases[set], 1.8f);
             Picture p(64, 64, false);
             p.paint([&](float u, float v) {
                 const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v)) * 2;
