@@ -37,6 +37,12 @@ constexpr int LABEL_BRIGHT = 250;         // a label pixel's red plus green (the
 constexpr float ENERGY_BAR_COVER = 0.8f;  // share of the full bar's columns lit at full energy
 constexpr int GOLDEN_STEP = 4;            // golden pictures shrink the screen by 4 each way
 
+// Rows across the paddle, below its top: the middle of the model's sides,
+// inside the sprites too; and the sprites' lower part, below the model, which
+// the flat look (sprites) must show.
+constexpr float PADDLE_ROW = 0.01f;
+constexpr float PADDLE_LOW_ROW = 0.05f;
+
 constexpr float SPRITE_DEPTH = 2.5166667f;  // where the tilted view draws plain sprites
 constexpr float FIELD_DEPTH = 2.5f;         // and the paddle
 
@@ -75,7 +81,7 @@ struct PaddleRow {
 struct LookReport {
     int ball_frames = 0, ball_seen = 0;
     std::vector<int> ball_pixels;
-    std::array<PaddleRow, PADDLE_CASE_COUNT> paddle{};
+    std::array<PaddleRow, PADDLE_CASE_COUNT> paddle{}, paddle_low{};
     std::array<bool, PADDLE_CASE_COUNT> paddle_checked{};
     int paddle_end_slack = 0;  // px the paddle pixels may stop short of each projected end
     bool tilted = false;
@@ -144,11 +150,11 @@ bool paddle_pixel(const PlayPicture& p, int x, int row)
     return false;
 }
 
-PaddleRow paddle_row(const PlayPicture& p)
+PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
 {
     PaddleRow result;
     const float half = 0.05f * std::max(g_paddle.width, 0.75f);
-    const float y = g_paddle.y + g_paddle.y_offset + 0.01f;  // the middle of the model's sides, inside the sprites
+    const float y = g_paddle.y + g_paddle.y_offset + depth_in_paddle;
     float lx, rx, sy;
     p.to_screen(g_paddle.x - half, y, FIELD_DEPTH, &lx, &sy);
     p.to_screen(g_paddle.x + half, y, FIELD_DEPTH, &rx, &sy);
@@ -276,7 +282,8 @@ bool watch(const PlayPicture& p)
     if (since % 2 == 0) return true;
     const int looked = since / 2;
     const int c = looked % PADDLE_CASE_COUNT;
-    report.paddle[c] = paddle_row(p);
+    report.paddle[c] = paddle_row(p, PADDLE_ROW);
+    report.paddle_low[c] = paddle_row(p, PADDLE_LOW_ROW);
     report.tilted = p.tilted;
     report.paddle_end_slack = PADDLE_EDGE_PX;
     if (p.tilted) {
@@ -310,13 +317,22 @@ void expect_look(const LookReport& r, const char* look)
                     look, name, row.gap, row.left_miss, row.right_miss, row.wall_cover[0], row.wall_cover[1]);
         EXPECT_TRUE(r.paddle_checked[c]) << name;
         const int wall = PADDLE_CASES[c].wall;
-        if (wall >= 0) EXPECT_GE(row.wall_cover[wall], WALL_COVER) << name;
+        if (wall >= 0) {
+            EXPECT_GE(row.wall_cover[wall], WALL_COVER) << name;
+        }
         // The tilted view's projection here is exact only near the middle
         // of the field: against a wall the paddle's run is checked flat.
         if (r.tilted && wall >= 0) continue;
         EXPECT_LE(row.gap, PADDLE_GAP_PX) << name;
         EXPECT_LE(row.left_miss, r.paddle_end_slack) << name;
         EXPECT_LE(row.right_miss, r.paddle_end_slack) << name;
+        if (r.tilted) continue;
+        const PaddleRow& low = r.paddle_low[c];
+        std::printf("%s: paddle %s, lower row: widest gap %d px, short of the ends by %d and %d px\n", look, name,
+                    low.gap, low.left_miss, low.right_miss);
+        EXPECT_LE(low.gap, PADDLE_GAP_PX) << name << ", lower row";
+        EXPECT_LE(low.left_miss, PADDLE_EDGE_PX) << name << ", lower row";
+        EXPECT_LE(low.right_miss, PADDLE_EDGE_PX) << name << ", lower row";
     }
     std::printf("%s: label pixels %d %d %d, energy bar lit over %.2f of its columns\n", look, r.label_pixels[0],
                 r.label_pixels[1], r.label_pixels[2], r.energy_bar_cover);
