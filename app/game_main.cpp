@@ -390,6 +390,7 @@ int main_loop()
         if (g_view2d.tilt > 30.0f) g_view2d.tilt = 30.0f;
         if (g_view2d.tilt < 5.0f) g_view2d.tilt = 5.0f;
         g_view2d.perspective = g_setting_3d_off == 0 ? 1 : 0;
+        g_paddle_sprite_mode = g_setting_3d_off == 0 ? 0 : 1;
 
         run_screen(&leave_code);
         if (g_screen_drawn_hook) g_screen_drawn_hook();

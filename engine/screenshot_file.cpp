@@ -46,17 +46,13 @@ int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int he
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
         return -1;
     size_t row_bytes = static_cast<size_t>(width) * 3;
-    uint8_t* flipped = static_cast<uint8_t*>(malloc(row_bytes * height));
-    if (!flipped)
+    uint8_t* bgr = static_cast<uint8_t*>(malloc(row_bytes * height));
+    if (!bgr)
         return -1;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* source = rgb + row_bytes * y;
-        uint8_t* target = flipped + row_bytes * (height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            target[x * 3 + 0] = source[x * 3 + 2];
-            target[x * 3 + 1] = source[x * 3 + 1];
-            target[x * 3 + 2] = source[x * 3 + 0];
-        }
+    for (size_t i = 0; i < row_bytes * height; i += 3) {
+        bgr[i + 0] = rgb[i + 2];
+        bgr[i + 1] = rgb[i + 1];
+        bgr[i + 2] = rgb[i + 0];
     }
     uint8_t header[18] = {};
     header[2] = 2;
@@ -65,14 +61,17 @@ int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int he
     header[14] = static_cast<uint8_t>(height & 0xFF);
     header[15] = static_cast<uint8_t>(height >> 8);
     header[16] = 24;
+    // Rows are stored from the top of the screen: the descriptor says so with
+    // its top-left origin bit, which every viewer honours or never needs.
+    header[17] = TGA_TOP_LEFT_ORIGIN;
     int result = -1;
     FILE* file = win_fopen(path, "wb");
     if (file) {
         bool ok = fwrite(header, 1, sizeof header, file) == sizeof header &&
-                  fwrite(flipped, 1, row_bytes * height, file) == row_bytes * height;
+                  fwrite(bgr, 1, row_bytes * height, file) == row_bytes * height;
         if (fclose(file) == 0 && ok)
             result = 0;
     }
-    free(flipped);
+    free(bgr);
     return result;
 }

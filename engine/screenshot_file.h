@@ -15,6 +15,9 @@ int screenshot_next_name(const char* prefix, char* name, size_t name_size);
 // Converts one row of width pixels to red, green, blue bytes.
 void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int width, uint8_t* rgb);
 
-// Writes an uncompressed 24-bit TGA (bottom-up rows of blue, green, red) from
-// top-down RGB rows. Returns 0, or -1 when the file cannot be written.
+// The image descriptor bit of a TGA whose first stored row is the top one.
+constexpr uint8_t TGA_TOP_LEFT_ORIGIN = 0x20;
+
+// Writes an uncompressed 24-bit TGA (top-down rows of blue, green, red, with
+// the top-left origin in its descriptor) from top-down RGB rows. Returns 0, or -1 when the file cannot be written.
 int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height);

@@ -182,4 +182,7 @@ void bricks_draw_3d(float clock)
     }
     r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     r.set_state(StateCategory::Depth, DepthCode::Off);
+    // What is drawn next (paddle, balls, effects) is placed in field units
+    // through the view alone: the last box's transform must not move it.
+    r.set_world(Mat4());
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its data set (Release, in
-# build/) and starts build/game/game_d3d9 (game_d3d8 with --d3d8) with the
-# other arguments. GAME_WINDOWED=1 opens a window instead of the full screen.
+# Installs what is missing, builds both programs and the data set (Release,
+# in build/, all that `cmake --install build` installs) and starts
+# build/game/game_d3d9 (game_d3d8 with --d3d8) with the other arguments.
+# GAME_WINDOWED=1 opens a window instead of the full screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,6 @@ fi
 bash scripts/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF >/dev/null
-cmake --build build --parallel "$(nproc)" --target "$program" game_data
+cmake --build build --parallel "$(nproc)" --target game_d3d9 game_d3d8 game_data
 
 exec "build/game/$program" "$@"

@@ -84,13 +84,13 @@ protected:
     std::string game_;
 };
 
-// The pixel at (x, y) from the top of a 24-bit bottom-up TGA.
+// The pixel at (x, y) from the top of the game's 24-bit top-down TGA.
 struct Rgb {
     int r, g, b;
 };
 Rgb tga_pixel(const std::string& tga, int width, int height, int x, int y)
 {
-    const size_t at = 18 + (size_t(height - 1 - y) * width + x) * 3;
+    const size_t at = 18 + (size_t(y) * width + x) * 3;
     return {uint8_t(tga[at + 2]), uint8_t(tga[at + 1]), uint8_t(tga[at])};
 }
 

@@ -290,7 +290,7 @@ TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
     // The first menu line (red glyphs) at h / 2, left of the centre.
-    const size_t at = 18 + (size_t(600 - 1 - (300 + 7)) * 800 + 397) * 3;
+    const size_t at = 18 + (size_t(300 + 7) * 800 + 397) * 3;
     EXPECT_GT(uint8_t(tga[at + 2]), 200);
     EXPECT_LT(uint8_t(tga[at + 1]), 50);
 }
@@ -330,7 +330,7 @@ TEST_F(RealProgram, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
     const auto pixel = [&](int x, int y) {
-        const size_t at = 18 + (size_t(600 - 1 - y) * 800 + x) * 3;
+        const size_t at = 18 + (size_t(y) * 800 + x) * 3;
         return std::array<int, 3>{uint8_t(tga[at + 2]), uint8_t(tga[at + 1]), uint8_t(tga[at])};
     };
     // The backdrop lights the whole screen, corners included.

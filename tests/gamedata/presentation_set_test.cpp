@@ -68,23 +68,33 @@ TEST(PresentationSet, CompositionsReadWhole)
     }
 }
 
-TEST(PaddleModelSet, SixNamedPartsEachAsWideAsTall)
+// The drawing scales each part by half the length it shows along the paddle
+// (the part's y axis), except the sides, which it scales by the stretch
+// itself: the sides are one unit long, the others two, all two units tall, so
+// that centre, sides and caps join at every paddle width.
+TEST(PaddleModelSet, SixNamedPartsWithTheLengthsTheDrawingScales)
 {
     GeneratedSetFolder folder;
     Scene scene;
     scene.load("data/3d/raquette/raquette.3d");
-    for (const char* name : {"couvercle0", "cote_gauch", "centre", "cote_droit", "couvercle_", "glace"}) {
-        const SceneNode* node = scene.find_node(name);
-        ASSERT_NE(node, nullptr) << name;
-        ASSERT_NE(node->mesh, nullptr) << name;
-        ASSERT_GT(node->mesh->vertex_count, 0) << name;
+    struct Part {
+        const char* name;
+        float length;
+    };
+    for (const Part& part : {Part{"couvercle0", 2}, Part{"cote_gauch", 1}, Part{"centre", 2}, Part{"cote_droit", 1},
+                             Part{"couvercle_", 2}, Part{"glace", 2}}) {
+        const SceneNode* node = scene.find_node(part.name);
+        ASSERT_NE(node, nullptr) << part.name;
+        ASSERT_NE(node->mesh, nullptr) << part.name;
+        ASSERT_GT(node->mesh->vertex_count, 0) << part.name;
         float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
         for (int v = 0; v < node->mesh->vertex_count; ++v) {
             const Vec3& p = node->mesh->vertices[v].position;
             low[0] = std::min(low[0], p.x), high[0] = std::max(high[0], p.x);
             low[1] = std::min(low[1], p.y), high[1] = std::max(high[1], p.y);
         }
-        EXPECT_NEAR(high[0] - low[0], high[1] - low[1], 1e-4f) << name;
+        EXPECT_NEAR(high[0] - low[0], 2.0f, 1e-4f) << part.name;
+        EXPECT_NEAR(high[1] - low[1], part.length, 1e-4f) << part.name;
     }
     for (const char* picture : {"centre", "co_blanc", "co_bleu", "co_rouge", "co_vert", "couv_nor", "couv_gra", "couv_inv", "gel"}) {
         Image image;

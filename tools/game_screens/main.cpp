@@ -20,6 +20,7 @@
 #include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
+#include "engine/screenshot_file.h"
 #include "game/level_progression.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
@@ -120,7 +121,8 @@ void click_menu_line(int line)
     g_left_click = 1;
 }
 
-// The game's 24-bit TGA (bottom-up BGR) as a top-down RGB PNG.
+// A 24-bit TGA (BGR rows, top-down when its descriptor says so, else
+// bottom-up) as a top-down RGB PNG.
 bool tga_to_png(const fs::path& tga, const fs::path& png)
 {
     std::ifstream in(tga, std::ios::binary);
@@ -129,9 +131,10 @@ bool tga_to_png(const fs::path& tga, const fs::path& png)
     const int width = bytes[12] | bytes[13] << 8, height = bytes[14] | bytes[15] << 8;
     const size_t row = size_t(width) * 3;
     if (bytes.size() < 18 + row * height) return false;
+    const bool top_down = (bytes[17] & TGA_TOP_LEFT_ORIGIN) != 0;
     std::vector<uint8_t> rgb(row * height);
     for (int y = 0; y < height; y++) {
-        const uint8_t* source = bytes.data() + 18 + row * (height - 1 - y);
+        const uint8_t* source = bytes.data() + 18 + row * (top_down ? y : height - 1 - y);
         uint8_t* target = rgb.data() + row * y;
         for (int x = 0; x < width; x++) {
             target[3 * x + 0] = source[3 * x + 2];

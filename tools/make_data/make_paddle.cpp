@@ -1,6 +1,9 @@
-// The paddle's 3D model: six parts of a rounded box, each as wide as it is
-// tall (the drawing scales them), with their nine 128 x 128 pictures in
-// data/3d/raquette/.
+// The paddle's 3D model: six parts of a rounded box, with their nine
+// 128 x 128 pictures in data/3d/raquette/. The drawing stands each part up
+// (its y axis runs along the paddle) and scales it: the centre and the end
+// caps are two units long and scaled by half their drawn length, the two
+// sides one unit long and scaled by the stretch itself, so that they fill
+// the room between the centre and the caps at every paddle width.
 #include <cmath>
 
 #include "tools/make_data/make_data.h"
@@ -19,10 +22,9 @@ struct PartMesh {
 
 float rounded(float d, float power) { return std::copysign(std::pow(std::fabs(d), power), d); }
 
-// A box of half extents (1, 1, depth) with rounded edges, wound like the
-// other meshes (clockwise seen from outside). Its rings around z have a
-// multiple of four vertices, so a quarter turn about z maps it onto itself.
-PartMesh rounded_box(float depth, int material)
+// A box of half extents (1, length, depth) with rounded edges, wound like
+// the other meshes (clockwise seen from outside).
+PartMesh rounded_box(float length, float depth, int material)
 {
     PartMesh m;
     const int rings = 10, segments = 24;
@@ -31,7 +33,7 @@ PartMesh rounded_box(float depth, int material)
         for (int s = 0; s < segments; ++s) {
             const float theta = 2 * PI * float(s) / segments;
             const float dx = std::cos(phi) * std::cos(theta), dy = std::cos(phi) * std::sin(theta), dz = std::sin(phi);
-            m.vertices.push_back({rounded(dx, 0.35f), rounded(dy, 0.35f), rounded(dz, 0.35f) * depth,
+            m.vertices.push_back({rounded(dx, 0.35f), rounded(dy, 0.35f) * length, rounded(dz, 0.35f) * depth,
                                   float(s) / segments, float(i) / rings});
         }
     }
@@ -80,14 +82,14 @@ void make_paddle(const DataTree& out)
     for (int t = 0; t < 4; ++t) w.texture(t, textures[t]);
     struct Part {
         const char* name;
-        float depth;
+        float length, depth;
         int material;
     };
-    const Part parts[] = {{"couvercle0", 1, 2}, {"cote_gauch", 1, 1}, {"centre", 1, 0},
-                          {"cote_droit", 1, 1}, {"couvercle_", 1, 2}, {"glace", 1.2f, 3}};
+    const Part parts[] = {{"couvercle0", 1, 1, 2}, {"cote_gauch", 0.5f, 1, 1}, {"centre", 1, 1, 0},
+                          {"cote_droit", 0.5f, 1, 1}, {"couvercle_", 1, 1, 2}, {"glace", 1, 1.2f, 3}};
     int id = 1;
     for (const Part& part : parts) {
-        const PartMesh mesh = rounded_box(part.depth, part.material);
+        const PartMesh mesh = rounded_box(part.length, part.depth, part.material);
         ModelNodeHeader header;
         header.name = part.name;
         w.mesh(0, id++, header, mesh.vertices, mesh.faces);

@@ -225,19 +225,21 @@ void make_effects(const DataTree& out)
     out.write("data/gfx/divers/debris.png", debris.png());
 }
 
-// Frame pieces where the play field samples them: the top strip, the sides
-// and the corners; black is see-through.
+// Frame pieces where the play field samples them: the top strip, the left
+// and right sides and the two top corners, mirror images of each other;
+// black is see-through.
 void make_borders(const DataTree& out)
 {
     static const Colour tints[] = {{0.6f, 0.6f, 0.7f}, {0.7f, 0.5f, 0.3f}, {0.3f, 0.6f, 0.5f}};
     for (int n = 0; n < 3; ++n) {
         Picture p(256, 256, false);
         p.paint([&](float u, float v) {
+            const float edge = std::min(u, 1 - u);  // from the nearer side of the picture
             const bool top = u >= 0.33f && u < 0.66f && v < 0.125f;
-            const bool side = u < 0.125f && v >= 0.33f && v < 0.66f;
-            const bool corner = u < 0.33f && v < 0.33f && (u < 0.125f || v < 0.125f);
+            const bool side = edge < 0.125f && v >= 0.33f && v < 0.66f;
+            const bool corner = (u < 0.33f || u >= 0.66f) && v < 0.33f && (edge < 0.125f || v < 0.125f);
             if (!top && !side && !corner) return BLACK;
-            const float ridge = 0.6f + 0.4f * std::sin(PI * std::min(u, v) / 0.125f);
+            const float ridge = 0.6f + 0.4f * std::sin(PI * std::min(edge, v) / 0.125f);
             return scaled(tints[n], ridge);
         });
         out.write(numbered("data/gfx/divers/bords_niveau", n), p.png());

@@ -153,7 +153,7 @@ TEST_F(RendererDrawing2D, View2DFrameOfSpritesAndLines)
     const uint8_t* above = &rgb[(399 * 640 + 320) * 3];
     EXPECT_TRUE(on_line[2] == 248 || above[2] == 248);
 
-    // Screenshot: the same picture, bottom-up BGR.
+    // Screenshot: the same picture, top-down BGR with the top-left origin.
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("renderer_frame_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -170,10 +170,11 @@ TEST_F(RendererDrawing2D, View2DFrameOfSpritesAndLines)
     EXPECT_EQ(file[12] | file[13] << 8, 640);
     EXPECT_EQ(file[14] | file[15] << 8, 480);
     EXPECT_EQ(file[16], 24);
+    EXPECT_EQ(file[17], TGA_TOP_LEFT_ORIGIN);
     for (int y = 0; y < 480; y += 7)
         for (int x = 0; x < 640; x += 5) {
             const uint8_t* screen = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
-            const uint8_t* stored = &file[18 + (static_cast<size_t>(479 - y) * 640 + x) * 3];
+            const uint8_t* stored = &file[18 + (static_cast<size_t>(y) * 640 + x) * 3];
             ASSERT_EQ(stored[0], screen[2]) << x << "," << y;
             ASSERT_EQ(stored[1], screen[1]) << x << "," << y;
             ASSERT_EQ(stored[2], screen[0]) << x << "," << y;

@@ -72,14 +72,17 @@ TEST(ScreenshotConvert, FormatsToRgb)
     EXPECT_EQ(std::vector<uint8_t>(rgb, rgb + 6), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0x03, 0x02, 0x01}));
 }
 
-TEST_F(ScreenshotFile, TgaIsBottomUpBgr)
+// Viewers that store rows as the file holds them (ImageMagick keeps the
+// origin as a tag) show the picture the right way up only when the file's
+// first row is the top one.
+TEST_F(ScreenshotFile, TgaIsTopDownBgrWithTopLeftOrigin)
 {
     // 2 x 2: top row red, blue; bottom row green, white.
     const uint8_t rgb[] = {248, 0, 0, 0, 0, 248, 0, 252, 0, 255, 255, 255};
     std::string path = prefix() + ".tga";
     ASSERT_EQ(screenshot_write_tga(path.c_str(), rgb, 2, 2), 0);
-    std::vector<uint8_t> expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-                                     0, 252, 0, 255, 255, 255, 0, 0, 248, 248, 0, 0};
+    std::vector<uint8_t> expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20,
+                                     0, 0, 248, 248, 0, 0, 0, 252, 0, 255, 255, 255};
     EXPECT_EQ(read(path), expected);
     EXPECT_EQ(screenshot_write_tga((dir / "missing" / "x.tga").string().c_str(), rgb, 2, 2), -1);
 }

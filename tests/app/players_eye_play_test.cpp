@@ -1,0 +1,363 @@
+// Level 1 of the generated data set as a player sees it, in the 3D look and
+// in the flat look, from the real program's frames: the ball in flight, the
+// paddle whole in each of its looks and widths, and the HUD's labels and
+// energy bar; and small golden pictures of the play screen in both looks.
+#include "game/paddle_draw.h"
+#include "game/sprite_sheets.h"
+#include "media/png_read.h"
+#include "tests/app/players_eye_play_harness.h"
+#include "tests/golden_picture_file.h"
+#include "tests/platform/win32/scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Tolerances.
+constexpr int BALL_FRAMES = 10;           // consecutive frames with the ball in flight
+constexpr int BALL_FRAMES_SEEN = 9;       // of which the ball must show in at least
+constexpr float BALL_REACH_PX = 4.0f;     // ball pixels within the sprite's radius plus this
+constexpr int BALL_PIXELS = 8;            // pixels of the ball's colours needed there
+constexpr int BALL_COLOUR_DISTANCE = 24;  // largest channel difference from a (darkened) sprite texel
+constexpr float BALL_DARKEST = 0.5f;      // the darkest a sprite texel is drawn
+constexpr int PADDLE_GAP_PX = 3;          // widest run of columns without paddle pixels
+constexpr int PADDLE_EDGE_PX = 4;         // the run reaches this close to the projected ends
+constexpr int WALL_BRIGHT = 60;           // a wall pixel's brightest channel
+constexpr float WALL_COVER = 0.8f;        // share of each wall's columns lit on the paddle's row
+constexpr int PADDLE_BRIGHT = 100;        // a paddle pixel's brightest channel
+constexpr int LABEL_PIXELS = 30;          // label pixels around each label anchor
+constexpr int LABEL_BRIGHT = 250;         // a label pixel's red plus green (the labels are yellow)
+constexpr float ENERGY_BAR_COVER = 0.8f;  // share of the full bar's columns lit at full energy
+constexpr int GOLDEN_STEP = 4;            // golden pictures shrink the screen by 4 each way
+
+// Rows across the paddle, below its top: the middle of the model's sides,
+// inside the sprites too; and the sprites' lower part, below the model, which
+// the flat look (sprites) must show.
+constexpr float PADDLE_ROW = 0.01f;
+constexpr float PADDLE_LOW_ROW = 0.05f;
+
+constexpr float SPRITE_DEPTH = 2.5166667f;  // where the tilted view draws plain sprites
+constexpr float FIELD_DEPTH = 2.5f;         // and the paddle
+
+// The paddle's looks and widths in the middle of the field, and against each
+// wall (as far as play lets it go), where that wall must show beside it.
+struct PaddleCase {
+    const char* name;
+    float width;
+    int look;
+    float x;
+    int wall;  // 0 left, 1 right, -1 none
+};
+constexpr PaddleCase PADDLE_CASES[] = {
+    {"plain", 1.0f, 0, 0.5f, -1},
+    {"narrow", 0.5f, 0, 0.5f, -1},
+    {"wide", 3.0f, 0, 0.5f, -1},
+    {"hold", 1.0f, 1, 0.5f, -1},
+    {"guns", 1.0f, 2, 0.5f, -1},
+    {"guns and hold", 1.0f, 3, 0.5f, -1},
+    {"at the left wall", 1.0f, 0, 0.05f, 0},
+    {"at the right wall", 1.0f, 0, 0.95f, 1},
+    {"wide at the right wall", 3.0f, 0, 0.85f, 1},
+};
+constexpr int PADDLE_CASE_COUNT = static_cast<int>(std::size(PADDLE_CASES));
+
+// What the paddle's row shows: the widest run of columns without paddle
+// pixels between its first and last paddle pixels, how far those stop short
+// of the projected ends, and the share of lit columns of each side wall on
+// the same row.
+struct PaddleRow {
+    int gap = 0, left_miss = 0, right_miss = 0;
+    float wall_cover[2] = {0, 0};
+};
+
+// What one run saw, per look (0 the 3D look, 1 the flat look).
+struct LookReport {
+    int ball_frames = 0, ball_seen = 0;
+    std::vector<int> ball_pixels;
+    std::array<PaddleRow, PADDLE_CASE_COUNT> paddle{}, paddle_low{};
+    std::array<bool, PADDLE_CASE_COUNT> paddle_checked{};
+    int paddle_end_slack = 0;  // px the paddle pixels may stop short of each projected end
+    bool tilted = false;
+    std::array<int, 3> label_pixels{};
+    float energy_bar_cover = 0;
+    std::vector<uint8_t> golden;
+};
+
+std::array<LookReport, 2> g_report;
+std::vector<std::array<uint8_t, 3>> g_ball_colours;
+int g_step = 0;
+
+// The opaque texels of ball sprite 0 in its sheet picture.
+std::vector<std::array<uint8_t, 3>> ball_sprite_colours(const std::string& data_set)
+{
+    Image sheet;
+    png_read((data_set + "/data/gfx/sprites/balles.png").c_str(), sheet, AlphaMode::Opaque);
+    std::vector<std::array<uint8_t, 3>> colours;
+    if (!sheet.pixels) return colours;
+    for (int y = 1; y < 33 && y < sheet.height; ++y)
+        for (int x = 0; x < 32 && x < sheet.width; ++x) {
+            const uint8_t* p = &sheet.pixels[4 * (static_cast<size_t>(y) * sheet.width + x)];
+            if (p[3] == 255) colours.push_back({p[0], p[1], p[2]});
+        }
+    image_free(sheet);
+    return colours;
+}
+
+// A pixel of the ball's colours: a texel of its sprite, as it is or darkened
+// down to half (the sprite's picture is minified, and its see-through black
+// edges darken what is drawn).
+bool ball_colour(const uint8_t* p)
+{
+    for (const auto& c : g_ball_colours) {
+        const float cc = float(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+        const float k = std::clamp(float(p[0] * c[0] + p[1] * c[1] + p[2] * c[2]) / cc, BALL_DARKEST, 1.0f);
+        bool close = true;
+        for (int i = 0; i < 3; ++i) close = close && std::fabs(float(p[i]) - k * float(c[i])) <= BALL_COLOUR_DISTANCE;
+        if (close) return true;
+    }
+    return false;
+}
+
+// Pixels of the ball's colours around the ball's projected centre.
+int ball_pixels(const PlayPicture& p, const Ball& ball)
+{
+    const float s = static_cast<float>(ball.size - 1) / 3.0f + 1.0f;
+    float cx, cy, ex, ey;
+    p.to_screen(ball.x, ball.y, SPRITE_DEPTH, &cx, &cy);
+    p.to_screen(ball.x + 0.01f * s, ball.y, SPRITE_DEPTH, &ex, &ey);
+    const float reach = std::fabs(ex - cx) + BALL_REACH_PX;
+    int found = 0;
+    for (int y = int(cy - reach); y <= int(cy + reach); ++y)
+        for (int x = int(cx - reach); x <= int(cx + reach); ++x)
+            if (p.inside(x, y) && std::hypot(x - cx, y - cy) <= reach && ball_colour(p.at(x, y))) ++found;
+    return found;
+}
+
+bool paddle_pixel(const PlayPicture& p, int x, int row)
+{
+    for (int dy = -2; dy <= 2; ++dy)
+        if (p.inside(x, row + dy)) {
+            const uint8_t* c = p.at(x, row + dy);
+            if (std::max({c[0], c[1], c[2]}) >= PADDLE_BRIGHT) return true;
+        }
+    return false;
+}
+
+PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
+{
+    PaddleRow result;
+    const float half = 0.05f * std::max(g_paddle.width, 0.75f);
+    const float y = g_paddle.y + g_paddle.y_offset + depth_in_paddle;
+    float lx, rx, sy;
+    p.to_screen(g_paddle.x - half, y, FIELD_DEPTH, &lx, &sy);
+    p.to_screen(g_paddle.x + half, y, FIELD_DEPTH, &rx, &sy);
+    const int row = int(std::lround(sy));
+    const int left = int(std::ceil(lx)), right = int(std::floor(rx));
+    int first = -1, last = -1;
+    for (int x = left; x <= right; ++x)
+        if (paddle_pixel(p, x, row)) {
+            if (first >= 0) result.gap = std::max(result.gap, x - last - 1);
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) {
+        result.gap = result.left_miss = result.right_miss = right - left + 1;
+    } else {
+        result.left_miss = first - left;
+        result.right_miss = right - last;
+    }
+    // The walls: 0.05 wide outside the field's 0..1.
+    for (int side = 0; side < 2; ++side) {
+        float from, to;
+        p.to_screen(side == 0 ? -0.045f : 1.005f, y, SPRITE_DEPTH, &from, &sy);
+        p.to_screen(side == 0 ? -0.005f : 1.045f, y, SPRITE_DEPTH, &to, &sy);
+        int lit = 0, seen = 0;
+        for (int x = int(from); x <= int(to); ++x) {
+            if (!p.inside(x, row)) continue;
+            ++seen;
+            lit += std::max({p.at(x, row)[0], p.at(x, row)[1], p.at(x, row)[2]}) >= WALL_BRIGHT;
+        }
+        result.wall_cover[side] = seen > 0 ? float(lit) / float(seen) : 1.0f;  // off the screen: nothing to see
+    }
+    return result;
+}
+
+// Bright pixels around the three label anchors of the bottom line, and the
+// share of the energy bar's columns lit.
+void hud_check(const PlayPicture& p, LookReport* report)
+{
+    const float anchors[3] = {0.0f, 0.3433333f, 0.6766667f};  // score, energy, Gigablitz labels (view widths)
+    const int top = int(0.93f * p.height), bottom = int(0.985f * p.height);
+    for (int k = 0; k < 3; ++k) {
+        const int from = int((anchors[k] - 0.06f) * p.width), to = int((anchors[k] + 0.12f) * p.width);
+        int bright = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = std::max(from, 0); x < std::min(to, p.width); ++x) {
+                const uint8_t* c = p.at(x, y);
+                bright += c[0] + c[1] >= LABEL_BRIGHT;
+            }
+        report->label_pixels[k] = bright;
+    }
+    // The bar: from a third of the view width, a quarter of it long at full energy, at 0.97 of its height.
+    const int y = int(0.98f * p.height);
+    const int from = p.width / 3, to = from + int(p.width / 4.0f * g_energy / 100.0f);
+    int lit = 0;
+    for (int x = from; x < to; ++x) {
+        const uint8_t* c = p.at(x, y);
+        lit += std::max({c[0], c[1], c[2]}) >= 80;
+    }
+    report->energy_bar_cover = to > from ? float(lit) / float(to - from) : 0.0f;
+}
+
+// The picture shrunk by GOLDEN_STEP, each pixel the mean of its block.
+std::vector<uint8_t> golden_of(const PlayPicture& p)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y + GOLDEN_STEP <= p.height; y += GOLDEN_STEP)
+        for (int x = 0; x + GOLDEN_STEP <= p.width; x += GOLDEN_STEP) {
+            int sum[3] = {0, 0, 0};
+            for (int dy = 0; dy < GOLDEN_STEP; ++dy)
+                for (int dx = 0; dx < GOLDEN_STEP; ++dx)
+                    for (int k = 0; k < 3; ++k) sum[k] += p.at(x + dx, y + dy)[k];
+            for (int k = 0; k < 3; ++k) rgba.push_back(uint8_t(sum[k] / (GOLDEN_STEP * GOLDEN_STEP)));
+            rgba.push_back(255);
+        }
+    return rgba;
+}
+
+// Sets paddle case i: the flat look's cases first, then the 3D look's.
+void paddle_case_set(int i)
+{
+    const PaddleCase& c = PADDLE_CASES[i % PADDLE_CASE_COUNT];
+    g_setting_3d_off = i < PADDLE_CASE_COUNT ? 1 : 0;
+    g_paddle.width = g_paddle.target_width = c.width;
+    g_paddle.x = c.x;
+    g_paddle.vx = 0.0f;
+    g_paddle_look = c.look;
+    g_paddle_look_previous = -1;
+    g_paddle_look_fade = 1.0f;
+    g_gun_level = c.look >= 2 ? 3 : 0;
+    g_respawn_grace = 0;
+}
+
+// The run's script, one step a frame; what a step sets shows in the next
+// step's picture. Step 0 sets the 3D look; steps 1..10 look at the ball in
+// it and the last of them switches to the flat look; steps 11..20 look at the
+// ball in the flat look; then each paddle case is set on one step and looked
+// at on the next.
+bool watch(const PlayPicture& p)
+{
+    const int step = g_step++;
+    LookReport& report = g_report[p.tilted ? 0 : 1];
+    if (step == 0) {
+        g_setting_3d_off = 0;
+        return true;
+    }
+    if (step <= 2 * BALL_FRAMES) {
+        const Ball& ball = g_balls[0];
+        if (g_ball_count > 0 && ball.y < g_paddle.y - 0.05f) {
+            report.ball_frames++;
+            const int found = ball_pixels(p, ball);
+            report.ball_pixels.push_back(found);
+            report.ball_seen += found >= BALL_PIXELS;
+        }
+        if (step % BALL_FRAMES == 0) {
+            hud_check(p, &report);
+            report.golden = golden_of(p);
+            g_setting_3d_off = 1;
+        }
+        if (step == 2 * BALL_FRAMES) paddle_case_set(0);
+        return true;
+    }
+    // Each case is set, drawn twice (the view follows the paddle one frame
+    // late), then looked at.
+    const int since = step - 2 * BALL_FRAMES - 1;
+    if (since % 2 == 0) return true;
+    const int looked = since / 2;
+    const int c = looked % PADDLE_CASE_COUNT;
+    report.paddle[c] = paddle_row(p, PADDLE_ROW);
+    report.paddle_low[c] = paddle_row(p, PADDLE_LOW_ROW);
+    report.tilted = p.tilted;
+    report.paddle_end_slack = PADDLE_EDGE_PX;
+    if (p.tilted) {
+        // The model's end caps show only with an overlay (glow, malus): without
+        // one the paddle's body stops a cap short of each end.
+        float a, b, y;
+        p.to_screen(0.5f, g_paddle.y, FIELD_DEPTH, &a, &y);
+        p.to_screen(0.5f + 1.0f / 120.0f, g_paddle.y, FIELD_DEPTH, &b, &y);
+        report.paddle_end_slack += int(std::ceil(b - a));
+    }
+    report.paddle_checked[c] = true;
+    if (looked + 1 == 2 * PADDLE_CASE_COUNT) return false;
+    paddle_case_set(looked + 1);
+    return true;
+}
+
+void expect_look(const LookReport& r, const char* look)
+{
+    SCOPED_TRACE(look);
+    std::string pixels;
+    for (int n : r.ball_pixels) pixels += std::to_string(n) + " ";
+    std::printf("%s: ball seen in %d of %d frames (ball pixels per frame: %s)\n", look, r.ball_seen, r.ball_frames,
+                pixels.c_str());
+    EXPECT_EQ(r.ball_frames, BALL_FRAMES) << "the ball was not in flight";
+    EXPECT_GE(r.ball_seen, BALL_FRAMES_SEEN) << "ball pixels per frame: " << pixels;
+    for (int c = 0; c < PADDLE_CASE_COUNT; ++c) {
+        const PaddleRow& row = r.paddle[c];
+        const char* name = PADDLE_CASES[c].name;
+        std::printf("%s: paddle %s: widest gap %d px, short of the ends by %d and %d px; walls lit over %.2f and "
+                    "%.2f\n",
+                    look, name, row.gap, row.left_miss, row.right_miss, row.wall_cover[0], row.wall_cover[1]);
+        EXPECT_TRUE(r.paddle_checked[c]) << name;
+        const int wall = PADDLE_CASES[c].wall;
+        if (wall >= 0) {
+            EXPECT_GE(row.wall_cover[wall], WALL_COVER) << name;
+        }
+        // The tilted view's projection here is exact only near the middle
+        // of the field: against a wall the paddle's run is checked flat.
+        if (r.tilted && wall >= 0) continue;
+        EXPECT_LE(row.gap, PADDLE_GAP_PX) << name;
+        EXPECT_LE(row.left_miss, r.paddle_end_slack) << name;
+        EXPECT_LE(row.right_miss, r.paddle_end_slack) << name;
+        if (r.tilted) continue;
+        const PaddleRow& low = r.paddle_low[c];
+        std::printf("%s: paddle %s, lower row: widest gap %d px, short of the ends by %d and %d px\n", look, name,
+                    low.gap, low.left_miss, low.right_miss);
+        EXPECT_LE(low.gap, PADDLE_GAP_PX) << name << ", lower row";
+        EXPECT_LE(low.left_miss, PADDLE_EDGE_PX) << name << ", lower row";
+        EXPECT_LE(low.right_miss, PADDLE_EDGE_PX) << name << ", lower row";
+    }
+    std::printf("%s: label pixels %d %d %d, energy bar lit over %.2f of its columns\n", look, r.label_pixels[0],
+                r.label_pixels[1], r.label_pixels[2], r.energy_bar_cover);
+    for (int k = 0; k < 3; ++k) EXPECT_GE(r.label_pixels[k], LABEL_PIXELS) << "label " << k;
+    EXPECT_GE(r.energy_bar_cover, ENERGY_BAR_COVER);
+}
+
+TEST(play, Level1InBothLooks)
+{
+    const std::string data_set = GAME_DATA_SET_DIR;
+    g_ball_colours = ball_sprite_colours(data_set);
+    ASSERT_FALSE(g_ball_colours.empty());
+    ScratchFolder scratch;
+    g_report = {};
+    g_step = 0;
+    bool watched = false;
+    EXPECT_EQ(players_eye_play::run(PROGRAM_NAME, data_set, scratch.path(), watch, &watched), 0);
+    ASSERT_TRUE(watched) << "play was never reached";
+    expect_look(g_report[0], "3D look");
+    expect_look(g_report[1], "flat look");
+    const int w = 800 / GOLDEN_STEP, h = 600 / GOLDEN_STEP;
+    golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_3d.png",
+                           g_report[0].golden, w, h);
+    golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_flat.png",
+                           g_report[1].golden, w, h);
+}
+
+}  // namespace
