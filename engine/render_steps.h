@@ -73,3 +73,8 @@ void render_restore_container_technique(RenderEffect* effect);
 void render_set_depth_bias(RenderDevice* device, int code);
 // Line antialiasing on or off.
 void render_set_line_antialias(RenderDevice* device, bool on);
+
+// The distance between the rows of a locked texture the renderer fills: the
+// locked pitch in Direct3D 9, that pitch rounded down to an even number in
+// Direct3D 8.
+INT render_texture_row_pitch(INT locked_pitch);

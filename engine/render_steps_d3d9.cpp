@@ -137,3 +137,5 @@ void render_set_line_antialias(RenderDevice* device, bool on)
 {
     device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, on ? TRUE : FALSE);
 }
+
+INT render_texture_row_pitch(INT locked_pitch) { return locked_pitch; }

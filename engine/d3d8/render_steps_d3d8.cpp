@@ -140,3 +140,5 @@ void render_set_line_antialias(RenderDevice* device, bool on)
 {
     device->SetRenderState(D3DRS_EDGEANTIALIAS, on ? TRUE : FALSE);
 }
+
+INT render_texture_row_pitch(INT locked_pitch) { return locked_pitch & ~INT(1); }
