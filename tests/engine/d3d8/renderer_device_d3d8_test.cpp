@@ -30,6 +30,17 @@ protected:
         return word;
     }
 
+    // A forced device loss and the two frames that recover from it, traced.
+    void lose_and_recover_traced()
+    {
+        d3d9_force_device_lost(wrapped(), 1);
+        d3d8_trace_clear();
+        d3d8_trace_enable(true);
+        EXPECT_FALSE(r->begin_frame());
+        EXPECT_FALSE(r->begin_frame());
+        d3d8_trace_enable(false);
+    }
+
     // One frame with a green textured quad at the top left.
     void draw_textured_frame()
     {
@@ -71,12 +82,7 @@ TEST_F(RendererD3D8, RecoveryDeletesTheTweenShaderOnceAndTheNextUseMakesItAgain)
     EXPECT_NE(r->tween_vertex_shader & 1u, 0u);
     r->end_frame();
 
-    d3d9_force_device_lost(wrapped(), 1);
-    d3d8_trace_clear();
-    d3d8_trace_enable(true);
-    EXPECT_FALSE(r->begin_frame());
-    EXPECT_FALSE(r->begin_frame());
-    d3d8_trace_enable(false);
+    lose_and_recover_traced();
     EXPECT_EQ(d3d8_trace_count("DeleteVertexShader("), 1);
     EXPECT_EQ(d3d8_trace_count("Reset("), 1);
     EXPECT_EQ(r->tween_vertex_shader, 0u);
@@ -139,12 +145,7 @@ TEST_F(RendererD3D8, RecoveryMakesTheTargetsWithTheFormatsChosenAtCreation)
     ASSERT_EQ(r->create_device(640, 480, 1), 1);
     ASSERT_EQ(r->targets_enabled, 1);
     const D3DFORMAT colour = r->target_format, depth = r->target_depth_format;
-    d3d9_force_device_lost(wrapped(), 1);
-    d3d8_trace_clear();
-    d3d8_trace_enable(true);
-    EXPECT_FALSE(r->begin_frame());
-    EXPECT_FALSE(r->begin_frame());
-    d3d8_trace_enable(false);
+    lose_and_recover_traced();
     EXPECT_EQ(d3d8_trace_count("Reset("), 1);
     EXPECT_EQ(d3d8_trace_count("CheckDeviceFormat("), 0);
     EXPECT_EQ(d3d8_trace_count("CheckDepthStencilMatch("), 0);
