@@ -84,8 +84,8 @@ void VertexBufferContainer::create_with_streams(int vertex_count, int index_coun
     if (device && index_count > 0) {
         const D3DFORMAT index_format = index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32;
         const D3DPOOL pool = hardware ? D3DPOOL_DEFAULT : D3DPOOL_MANAGED;
-        if (FAILED(render_create_index_buffer(device, static_cast<UINT>(index_count * index_bytes), D3DUSAGE_WRITEONLY,
-                                              index_format, pool, &index_buffer)))
+        if (FAILED(render_create_index_buffer(device, static_cast<UINT>(index_count * index_bytes),
+                                              render_container_index_usage(), index_format, pool, &index_buffer)))
             index_buffer = nullptr;
     }
 }
@@ -95,14 +95,13 @@ void VertexBufferContainer::lock_vertices()
     if (!vertex_buffer || locked_vertices)
         return;
     void* data = nullptr;
-    const bool refill = g_hardware_vertex_processing && dynamic && vertex_copy;
-    const DWORD lock_flags =
-        refill ? (D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE) : D3DLOCK_NOSYSLOCK;
-    if (FAILED(render_lock(vertex_buffer, 0, 0, &data, lock_flags)) || !data)
+    const DWORD lock_flags = render_container_vertex_lock_flags(g_hardware_vertex_processing && dynamic && vertex_copy);
+    const UINT bytes = static_cast<UINT>(vertex_capacity) * static_cast<UINT>(stride);
+    if (FAILED(render_lock(vertex_buffer, 0, render_container_lock_size(bytes), &data, lock_flags)) || !data)
         return;
     locked_vertices = static_cast<uint8_t*>(data);
     // A discarded buffer comes back undefined: the copy keeps the vertices not rewritten.
-    if (refill)
+    if (lock_flags & D3DLOCK_DISCARD)
         memcpy(locked_vertices, vertex_copy, static_cast<size_t>(vertex_capacity) * stride);
 }
 
@@ -118,7 +117,8 @@ void VertexBufferContainer::lock_indices()
     if (!index_buffer || locked_indices)
         return;
     void* data = nullptr;
-    if (FAILED(render_lock(index_buffer, 0, 0, &data, D3DLOCK_NOSYSLOCK)) || !data)
+    const UINT bytes = static_cast<UINT>(index_capacity) * static_cast<UINT>(index_bytes);
+    if (FAILED(render_lock(index_buffer, 0, render_container_lock_size(bytes), &data, D3DLOCK_NOSYSLOCK)) || !data)
         return;
     locked_indices = data;
 }

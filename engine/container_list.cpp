@@ -118,7 +118,8 @@ void ContainerList::restore_buffers(RenderDevice* device)
         create_vertex_buffer(c->vertex_capacity, device, &c->vertex_buffer, skinned, base, true, c->dynamic != 0);
         if (c->index_capacity > 0 &&
             FAILED(render_create_index_buffer(device, static_cast<UINT>(c->index_capacity * c->index_bytes),
-                                              D3DUSAGE_WRITEONLY, c->index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
+                                              render_container_index_usage(),
+                                              c->index_bytes == 2 ? D3DFMT_INDEX16 : D3DFMT_INDEX32,
                                               D3DPOOL_DEFAULT, &c->index_buffer)))
             c->index_buffer = nullptr;
         c->lock_vertices();

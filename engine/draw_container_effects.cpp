@@ -2,6 +2,7 @@
 // choice of the bump and horizon techniques.
 #include "engine/render_steps.h"
 #include "engine/builtin_effects.h"
+#include "engine/bump_technique.h"
 #include "engine/draw_container.h"
 #include "engine/texture_manager.h"
 
@@ -76,18 +77,6 @@ void bind_managed(const ContainerDraw& d, TextureManager* manager, DWORD stage, 
 {
     TextureRecord* record = manager->get(id);
     d.device->SetTexture(stage, record ? record->texture() : nullptr);
-}
-
-D3DXHANDLE bump_technique(const Renderer& r)
-{
-    const int filter = r.options.get("Bf");
-    if (filter == 1 || filter == 2)
-        return g_caps_multitexture ? "T2" : "T3";
-    if (g_caps_ps14)
-        return "T0";
-    if (g_caps_dot3)
-        return "T1";
-    return g_caps_multitexture ? "T2" : "T3";
 }
 
 } // namespace
@@ -254,12 +243,8 @@ int draw_horizon_runs(const ContainerDraw& d)
 
 int Renderer::select_techniques()
 {
-    const bool stencil_target = options.get("RT") == RT_STENCIL_SHADOW;
     if (effects[EFFECT_BUMP]) {
-        if (effects[EFFECT_LIT_BUMP])
-            effects[EFFECT_LIT_BUMP]->SetTechnique(stencil_target ? "T4" : bump_technique(*this));
-        if (!stencil_target)
-            effects[EFFECT_BUMP]->SetTechnique(bump_technique(*this));
+        select_bump_techniques();
         current_bump_effect = effects[options.get("Ba") != 0 && effects[EFFECT_LIT_BUMP] ? EFFECT_LIT_BUMP
                                                                                        : EFFECT_BUMP];
     }

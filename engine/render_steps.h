@@ -24,6 +24,17 @@ void render_draw_indexed(RenderDevice* device, UINT min_vertex, UINT vertex_coun
 HRESULT render_lock(RenderVertexBuffer* buffer, UINT offset, UINT size, void** data, DWORD flags);
 HRESULT render_lock(RenderIndexBuffer* buffer, UINT offset, UINT size, void** data, DWORD flags);
 
+// A container's buffer locks. The bytes to lock of a buffer holding `bytes`
+// bytes: the whole buffer (0) in Direct3D 9, exactly those bytes in Direct3D
+// 8. The vertex lock's flags, where refill says the buffer is dynamic under
+// hardware vertex processing with a system copy: Direct3D 9 discards such a
+// buffer (the caller copies the system copy in) and locks others with
+// D3DLOCK_NOSYSLOCK; Direct3D 8 locks with no flag and keeps the content.
+// The index buffer's usage: write-only in Direct3D 9, none in Direct3D 8.
+UINT render_container_lock_size(UINT bytes);
+DWORD render_container_vertex_lock_flags(bool refill);
+DWORD render_container_index_usage();
+
 // Bytes per container index: 16-bit indices with hardware vertex processing
 // in Direct3D 9 (32-bit without), 16-bit always in Direct3D 8.
 int render_index_bytes(bool hardware_vertex_processing);
@@ -73,3 +84,8 @@ void render_restore_container_technique(RenderEffect* effect);
 void render_set_depth_bias(RenderDevice* device, int code);
 // Line antialiasing on or off.
 void render_set_line_antialias(RenderDevice* device, bool on);
+
+// The distance between the rows of a locked texture the renderer fills: the
+// locked pitch in Direct3D 9, that pitch rounded down to an even number in
+// Direct3D 8.
+INT render_texture_row_pitch(INT locked_pitch);

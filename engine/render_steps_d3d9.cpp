@@ -137,3 +137,14 @@ void render_set_line_antialias(RenderDevice* device, bool on)
 {
     device->SetRenderState(D3DRS_ANTIALIASEDLINEENABLE, on ? TRUE : FALSE);
 }
+
+INT render_texture_row_pitch(INT locked_pitch) { return locked_pitch; }
+
+UINT render_container_lock_size(UINT) { return 0; }
+
+DWORD render_container_vertex_lock_flags(bool refill)
+{
+    return refill ? (D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE) : D3DLOCK_NOSYSLOCK;
+}
+
+DWORD render_container_index_usage() { return D3DUSAGE_WRITEONLY; }

@@ -39,13 +39,18 @@ game_add_library(engine RENDERER
     draw_container.cpp
     draw_container_common.cpp
     draw_container_effects.cpp
+    bump_technique.cpp
     draw_container_shadow.cpp
   D3D9_SOURCES
     renderer_caps.cpp
+    device_creation_steps.cpp
+    bump_technique_select.cpp
     horizon_technique.cpp
     tween_layout.cpp
   D3D8_SOURCES
     d3d8/renderer_caps_d3d8.cpp
+    d3d8/device_creation_steps_d3d8.cpp
+    d3d8/bump_technique_select_d3d8.cpp
     d3d8/horizon_technique_d3d8.cpp
     d3d8/tween_layout_d3d8.cpp
   DEPS engine_render_steps engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)

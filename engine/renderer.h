@@ -217,7 +217,9 @@ struct Renderer {
     // Containers.
     int draw_current_container();
     int select_techniques();
-    // The horizon effect's part of select_techniques, by each form's rules.
+    // The bump and lit bump effects' part of select_techniques (the bump
+    // effect exists), and the horizon effect's part, by each form's rules.
+    void select_bump_techniques();
     int select_horizon_technique();
     VertexBufferContainer* build_container(Object3D& object, int flags);
     VertexBufferContainer* build_container_from_object(Object3D& object, int flags);
@@ -234,7 +236,15 @@ struct Renderer {
     void read_caps_and_vertex_processing(DWORD* behaviour);
     // The pixel-shader capabilities, read by each form by its own rules.
     void read_shader_caps(const RenderCaps& caps);
+    // Device creation steps that differ between the forms: whether a new
+    // device (or a re-created one) starts with every light switched off,
+    // and whether creation itself maps the screen to the new back buffer.
+    void clear_light_switches_on_creation();
+    void map_screen_on_creation();
+    // Chooses the targets' colour and depth formats, then makes the targets.
     void create_targets();
+    // Makes the targets with the formats chosen by create_targets.
+    void make_targets();
     void release_targets();
     void release_saved_surfaces();
     void clear_targets();

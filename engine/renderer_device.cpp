@@ -98,6 +98,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
 {
     if (!g_first_renderer)
         g_first_renderer = this;
+    clear_light_switches_on_creation();
     bool new_device = adapter == -1 || !d3d || !device;
     UINT adapter_count = 1;
     if (new_device) {
@@ -200,6 +201,7 @@ int Renderer::create_device(unsigned w, unsigned h, int colour_mode)
     apply_device_defaults();
     current_target = TARGET_BACK_BUFFER;
     toggle = 1;
+    map_screen_on_creation();
 
     clear();
     present();
@@ -239,19 +241,23 @@ void Renderer::create_targets()
         release_targets();
         return;
     }
+    target_depth_format = D3DFMT_UNKNOWN;
+    for (D3DFORMAT format : DEPTH_FORMATS)
+        if (SUCCEEDED(d3d->CheckDepthStencilMatch(adapter, D3DDEVTYPE_HAL, display_format, target_format, format))) {
+            target_depth_format = format;
+            break;
+        }
+    make_targets();
+}
+
+void Renderer::make_targets()
+{
     for (int i = 0; i < target_count && i < RENDERER_TARGET_SLOTS; ++i) {
         UINT size = static_cast<UINT>(target_sizes[i] > 0 ? target_sizes[i] : 1);
         bool ok = SUCCEEDED(render_create_texture(device, size, size, 1, D3DUSAGE_RENDERTARGET, target_format,
                                                   D3DPOOL_DEFAULT, &target_textures[i])) &&
                   target_textures[i] &&
                   SUCCEEDED(target_textures[i]->GetSurfaceLevel(0, &target_surfaces[i])) && target_surfaces[i];
-        target_depth_format = D3DFMT_UNKNOWN;
-        for (D3DFORMAT format : DEPTH_FORMATS)
-            if (SUCCEEDED(
-                    d3d->CheckDepthStencilMatch(adapter, D3DDEVTYPE_HAL, display_format, target_format, format))) {
-                target_depth_format = format;
-                break;
-            }
         ok = ok && target_depth_format != D3DFMT_UNKNOWN &&
              SUCCEEDED(render_create_depth_surface(device, size, size, target_depth_format,
                                                    &target_depth_surfaces[i])) &&
@@ -319,8 +325,9 @@ void Renderer::create_builtin_resources()
         D3DLOCKED_RECT locked = {};
         if (!texture || FAILED(texture->LockRect(0, &locked, nullptr, 0)) || !locked.pBits)
             continue;
+        const INT pitch = render_texture_row_pitch(locked.Pitch);
         for (int row = 0; row < 16; ++row)
-            memset(static_cast<uint8_t*>(locked.pBits) + row * locked.Pitch, fills[t], 32);
+            memset(static_cast<uint8_t*>(locked.pBits) + row * pitch, fills[t], 32);
         texture->UnlockRect(0);
     }
 }
@@ -405,7 +412,7 @@ bool Renderer::begin_frame()
     g_container_list.on_reset_device(device);
     if (targets_enabled) {
         renderer_trace("secondary");
-        create_targets();
+        make_targets();
         clear_targets();
     }
     resend_lights();

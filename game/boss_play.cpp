@@ -39,16 +39,20 @@ struct Zone {
     bool alive;
 };
 
-// A zone with the body's radius factor k_body and the satellites' k_sat. A
-// destroyed boss has no zone left: it is no longer drawn.
-Zone zone(ZoneId id, float k_body, float k_sat)
+// Who strikes a zone: balls meet a satellite only while the body lives;
+// missiles, the beam and the paddle meet it as long as it lives itself.
+enum class Striker { Ball, Other };
+
+// A zone with the body's radius factor k_body and the satellites' k_sat.
+Zone zone(ZoneId id, float k_body, float k_sat, Striker striker)
 {
     const Boss& b = g_boss;
     const bool body_alive = b.NRJ >= 1;
+    const bool sat_reachable = striker == Striker::Other || body_alive;
     switch (id) {
     case BODY: return {b.x, b.y, b.zoom * b.body_radius * k_body, body_alive};
-    case SAT1: return {b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius * k_sat, body_alive && b.NRJSAT1 >= 1};
-    case SAT2: return {b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius * k_sat, body_alive && b.NRJSAT2 >= 1};
+    case SAT1: return {b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius * k_sat, sat_reachable && b.NRJSAT1 >= 1};
+    case SAT2: return {b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius * k_sat, sat_reachable && b.NRJSAT2 >= 1};
     }
     return {};
 }
@@ -119,9 +123,9 @@ int ball_damage(int kind, bool body)
 
 // The zone when it lives and contains (x, y), with the hit's sound and a
 // 16-particle burst at the point; false otherwise.
-bool zone_struck(ZoneId id, float k_body, float x, float y, Zone& z)
+bool zone_struck(ZoneId id, float k_body, Striker striker, float x, float y, Zone& z)
 {
-    z = zone(id, k_body, 1.0f);
+    z = zone(id, k_body, 1.0f, striker);
     if (!zone_contains(z, x, y))
         return false;
     play_sound(g_snd_explosion2);
@@ -262,7 +266,7 @@ void paddle_contact()
 {
     const float x = g_paddle.x, y = g_paddle.y + g_paddle.y_offset;
     for (ZoneId id : ZONES) {
-        if (!zone_contains(zone(id, REACH_RADIUS_BODY, REACH_RADIUS_SAT), x, y))
+        if (!zone_contains(zone(id, REACH_RADIUS_BODY, REACH_RADIUS_SAT, Striker::Other), x, y))
             continue;
         g_energy = std::max(0.0f, g_energy - 40.0f);
         debris_burst(8, x, y);
@@ -310,7 +314,7 @@ int boss_hit_test(float x, float y, int damage)
     int hit = 0;
     for (ZoneId id : ZONES) {
         Zone z;
-        if (!zone_struck(id, HIT_RADIUS_BODY, x, y, z))
+        if (!zone_struck(id, HIT_RADIUS_BODY, Striker::Other, x, y, z))
             continue;
         hit = 1;
         if (id == BODY)
@@ -327,7 +331,7 @@ void boss_ball_contact(Ball& ball, float ox, float oy, float& x, float& y, float
         return;
     for (ZoneId id : ZONES) {
         Zone z;
-        if (!zone_struck(id, HIT_RADIUS_BODY, x, y, z))
+        if (!zone_struck(id, HIT_RADIUS_BODY, Striker::Ball, x, y, z))
             continue;
         Vec2 v;
         v.set(ball.vx, ball.vy);
@@ -352,7 +356,7 @@ void boss_beam_contact()
         return;
     for (ZoneId id : ZONES) {
         Zone z;
-        if (!zone_struck(id, REACH_RADIUS_BODY, g_beam_x, g_beam_y, z))
+        if (!zone_struck(id, REACH_RADIUS_BODY, Striker::Other, g_beam_x, g_beam_y, z))
             continue;
         const int p = g_beam_power;
         if (id == BODY) {

@@ -39,8 +39,6 @@ bool bonus_candidate(const BrickInstance& b, const BrickCell& cell)
     if (g_level_original.cells[grid_index(b.column, b.row)].hits >= ORIGINAL_HITS_NO_DESCENT)
         return false;
     const BrickFootprint f = brick_footprint(static_cast<int>(brick_id_type(cell.id)));
-    if (f.rows > 3)
-        return true;
     for (int i = 0; i < f.columns; ++i)
         for (int j = 0; j < f.rows; ++j)
             if (!cell_free(b.column + i, b.row + f.rows + j))

@@ -1,7 +1,6 @@
 #include "game/editor_screen.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -305,9 +304,10 @@ void grid_edit()
     float x = float(g_mouse_x);
     float y = float(g_mouse_y);
     g_view2d.to_virtual(x, y);
-    // Left of or above the field the cell lies outside the grid.
-    const int column = int(std::floor(x * GRID_COLUMNS));
-    const int row = int(std::floor(y / GRID_CELL_HEIGHT));
+    // Integer parts: up to a cell's width left of or above the field still
+    // reaches column or row 0.
+    const int column = int(x * GRID_COLUMNS);
+    const int row = int(y / GRID_CELL_HEIGHT);
     if (g_editor_add_spawn == 1)
         spawn_place(x, y);
     else if (g_editor_add_spawn == 2)

@@ -140,3 +140,11 @@ void render_set_line_antialias(RenderDevice* device, bool on)
 {
     device->SetRenderState(D3DRS_EDGEANTIALIAS, on ? TRUE : FALSE);
 }
+
+INT render_texture_row_pitch(INT locked_pitch) { return locked_pitch & ~INT(1); }
+
+UINT render_container_lock_size(UINT bytes) { return bytes; }
+
+DWORD render_container_vertex_lock_flags(bool) { return 0; }
+
+DWORD render_container_index_usage() { return 0; }

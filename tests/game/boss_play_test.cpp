@@ -100,9 +100,8 @@ TEST_F(BossPlay, HitTestHurtsEveryZoneAtThePointAndCountsOnce)
     EXPECT_EQ(g_blast_start, 35);
     EXPECT_EQ(g_blast_x, 0.5f);
     EXPECT_EQ(g_particle_count, 16 + 64 + 20 + 64);
-    // A destroyed boss has no zone left, its satellites included.
+    // A destroyed body is hit no more.
     EXPECT_EQ(boss_hit_test(0.5f, 0.5f, 1), 0);
-    EXPECT_EQ(boss_hit_test(0.2f, 0.5f, 1), 0);
     g_level.boss = 0;
     g_boss.NRJ = 5;
     EXPECT_EQ(boss_hit_test(0.5f, 0.5f, 1), 0);
@@ -191,6 +190,40 @@ TEST_F(BossPlay, GigablitzBeamSpendsItsPowerOnTheFirstZone)
     boss_beam_contact();
     EXPECT_LE(g_boss.NRJ, 0);
     EXPECT_EQ(g_pending_points, 28 * 50 + 10000);
+}
+
+// With the body destroyed, missiles and the beam still reach the satellite
+// that survives and score its 1,000; a ball passes it by.
+TEST_F(BossPlay, SatelliteOutlivesTheBodyForMissilesAndTheBeamNotForBalls)
+{
+    g_boss.NRJ = 0;
+    g_boss.NRJSAT2 = 0;
+    g_score_multiplier = 1;
+
+    g_boss.NRJSAT1 = 1;
+    g_pending_points = 0;
+    EXPECT_EQ(boss_hit_test(0.8f, 0.5f, 1), 1);
+    EXPECT_EQ(g_boss.NRJSAT1, 0);
+    EXPECT_EQ(g_pending_points, 1000);
+
+    g_boss.NRJSAT1 = 5;
+    g_pending_points = 0;
+    g_beam_x = 0.8f, g_beam_y = 0.5f;
+    g_beam_power = 9;
+    boss_beam_contact();
+    EXPECT_LE(g_boss.NRJSAT1, 0);
+    EXPECT_EQ(g_beam_power, 0);
+    EXPECT_EQ(g_pending_points, 1000);
+
+    g_boss.NRJSAT1 = 5;
+    g_pending_points = 0;
+    Ball b = ball_resting(0.0f, 0.0f, 0);
+    b.vx = 0.0f, b.vy = 0.01f;
+    float x = 0.8f, y = 0.47f;
+    boss_ball_contact(b, 0.8f, 0.469f, x, y, 0.1f);
+    EXPECT_EQ(g_boss.NRJSAT1, 5);
+    EXPECT_EQ(b.vy, 0.01f);
+    EXPECT_EQ(g_pending_points, 0);
 }
 
 TEST_F(BossPlay, FireFollowsTirWithDecalsAndSkipsEmptyDirections)

@@ -271,18 +271,42 @@ TEST_F(Descent, CandidatesNeedFreeCellsBelowAndAnOriginalBelow500)
     const uint32_t strong = put_brick(0, 5, 10, 1);
     g_level_original.cells[grid_index(5, 10)].hits = 500;
     put_brick(0, 9, 119, 1);  // below the last row counts as occupied
-    const uint32_t tall = put_brick(3, 12, 100, 1);
-    put_brick(0, 12, 104, 1); // taller bricks need no free cells
     brick_instances_build();
     g_level_number = 5;
     game_rand_set_source(counted_zero);
     bricks_update(0.0f);
-    // Candidates in slot order: the free brick at (0, 11), the tall one and
-    // the one at (12, 104); draw 0 picks the first.
+    // The only candidate is the free brick at (0, 11).
     EXPECT_EQ(g_brick_instances[2]->state, BRICK_TURNING);
     EXPECT_EQ(g_brick_instances[1]->state, BRICK_IDLE);
     EXPECT_EQ(g_brick_instances[strong]->state, BRICK_IDLE);
-    (void)tall;
+}
+
+// A four-row brick needs its four rows below free, like the shorter ones: one
+// brick in the fourth row below keeps it standing, and with all four free it
+// descends by its height without touching the brick under them.
+TEST_F(Descent, TallBrickNeedsItsWholeHeightFreeBelow)
+{
+    const uint32_t tall = put_brick(3, 12, 50, 2);
+    put_brick(0, 12, 57, 3);
+    g_level_original.cells[grid_index(12, 57)].hits = 500;  // never a candidate itself
+    brick_instances_build();
+    g_level_number = 5;
+    bricks_update(0.0f);
+    EXPECT_EQ(g_brick_instances[tall]->state, BRICK_IDLE);
+    EXPECT_EQ(s_draws, 0);  // no candidate, no draw
+
+    grid_clear_brick(g_level.cells, 12, 57);
+    grid_clear_brick(g_level_original.cells, 12, 57);
+    put_brick(0, 12, 58, 3);
+    brick_instances_free();
+    g_level_number = 0;
+    g_paddle.y = 3.9f;
+    const BrickInstance* b = end_turn(tall);
+    EXPECT_EQ(b->row, 54);
+    for (int row = 54; row < 58; ++row)
+        EXPECT_EQ(brick_id_type(cell_at(g_level, 12, row).id), 3u) << row;
+    EXPECT_EQ(cell_at(g_level, 12, 58).hits, 3);
+    EXPECT_EQ(brick_id_type(cell_at(g_level, 12, 58).id), 0u);
 }
 
 TEST_F(Bricks, DrawListStacksLayersAndShinesAndFades)

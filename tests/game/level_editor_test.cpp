@@ -285,6 +285,17 @@ TEST_F(LevelEditor, DoubleClickMakesOneUnbreakableBrickAndSeparateClicksAddHits)
     EXPECT_EQ(brick_count(), 1);
 }
 
+// The cell is the integer part of the field point: within a cell's width
+// left of the field or above it, a click still lands in column or row 0.
+TEST_F(LevelEditor, ClicksJustOutsideTheFieldEdgeLandInTheFirstColumnOrRow)
+{
+    click(field_point(-0.4f * GRID_CELL_WIDTH, 10.5f * GRID_CELL_HEIGHT));
+    EXPECT_NE(at(0, 10).id, BRICK_CELL_EMPTY);
+    click(field_point(20.5f * GRID_CELL_WIDTH, -0.4f * GRID_CELL_HEIGHT));
+    EXPECT_NE(at(20, 0).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(brick_count(), 2);
+}
+
 TEST_F(LevelEditor, SpinnersKeepTheirRanges)
 {
     g_editor_level = 299;

@@ -271,4 +271,30 @@ TEST_F(BuiltinEffectsD3D8, StencilTargetBumpDrawTakesT5ThenTheCapsChoose)
     r->end_frame();
 }
 
+// On the stencil target ("RT" 19) both bump effects take "T4", the
+// lightmap alone without a pixel shader; off it they take "T0" again (pixel
+// shader 1.4 here).
+TEST_F(BuiltinEffectsD3D8, StencilTargetSelectsT4InBothBumpEffects)
+{
+    for (int slot : {EFFECT_LIT_BUMP, EFFECT_BUMP})
+        ASSERT_EQ(create_builtin_effect(*r, slot), D3D_OK) << slot;
+    ASSERT_TRUE(r->begin_frame());
+    for (int rt : {20, 19, 20}) {
+        r->options.set("RT", rt);
+        r->select_techniques();
+        for (int slot : {EFFECT_BUMP, EFFECT_LIT_BUMP}) {
+            RenderEffect* effect = r->effects[slot];
+            UINT passes = 0;
+            trace_from_here();
+            ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+            EXPECT_EQ(passes, 1u);
+            effect->Pass(0);
+            effect->End();
+            d3d9_trace_enable(false);
+            EXPECT_EQ(trace_count("SetPixelShader(obj") > 0, rt != 19) << rt << " " << slot;
+        }
+    }
+    r->end_frame();
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // against the Direct3D 8 calls it makes on the facade.
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/render_steps.h"
 #include "tests/platform/d3d8/d3d8_fixture.h"
@@ -89,6 +90,14 @@ TEST(RenderSteps8Indices, AreSixteenBitWithAndWithoutHardwareVertexProcessing)
 {
     EXPECT_EQ(render_index_bytes(true), 2);
     EXPECT_EQ(render_index_bytes(false), 2);
+}
+
+// The built-in textures' rows start at the locked pitch rounded down to
+// an even number of bytes.
+TEST(RenderSteps8RowPitch, IsTheLockedPitchRoundedDownToEven)
+{
+    for (auto [locked, rows] : {std::pair{32, 32}, std::pair{33, 32}, std::pair{1, 0}, std::pair{64, 64}})
+        EXPECT_EQ(render_texture_row_pitch(locked), rows) << locked;
 }
 
 TEST_F(RenderSteps8, EffectsByTechniqueNameAndDwordParameters)

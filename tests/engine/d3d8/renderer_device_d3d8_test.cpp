@@ -30,6 +30,17 @@ protected:
         return word;
     }
 
+    // A forced device loss and the two frames that recover from it, traced.
+    void lose_and_recover_traced()
+    {
+        d3d9_force_device_lost(wrapped(), 1);
+        d3d8_trace_clear();
+        d3d8_trace_enable(true);
+        EXPECT_FALSE(r->begin_frame());
+        EXPECT_FALSE(r->begin_frame());
+        d3d8_trace_enable(false);
+    }
+
     // One frame with a green textured quad at the top left.
     void draw_textured_frame()
     {
@@ -71,12 +82,7 @@ TEST_F(RendererD3D8, RecoveryDeletesTheTweenShaderOnceAndTheNextUseMakesItAgain)
     EXPECT_NE(r->tween_vertex_shader & 1u, 0u);
     r->end_frame();
 
-    d3d9_force_device_lost(wrapped(), 1);
-    d3d8_trace_clear();
-    d3d8_trace_enable(true);
-    EXPECT_FALSE(r->begin_frame());
-    EXPECT_FALSE(r->begin_frame());
-    d3d8_trace_enable(false);
+    lose_and_recover_traced();
     EXPECT_EQ(d3d8_trace_count("DeleteVertexShader("), 1);
     EXPECT_EQ(d3d8_trace_count("Reset("), 1);
     EXPECT_EQ(r->tween_vertex_shader, 0u);
@@ -102,6 +108,54 @@ TEST_F(RendererD3D8, RecreationKeepsTheTweenShader)
     d3d8_trace_enable(false);
     EXPECT_EQ(d3d8_trace_count("DeleteVertexShader("), 0);
     EXPECT_EQ(r->tween_vertex_shader, shader);
+}
+
+// A re-created device keeps the lights' definitions but starts with every
+// light off, in the renderer's table and on the device; it maps the screen
+// to the new back buffer itself.
+TEST_F(RendererD3D8, RecreationSwitchesEveryLightOffAndMapsTheScreen)
+{
+    ASSERT_EQ(r->create_device(640, 480, 1), 1);
+    r->set_directional_light(3, 0, -1, 0, 1, 1, 1);
+    r->set_point_light(700, 1, 2, 3, 1, 0, 0, 0.5f, 10.0f);
+    r->enable_light(3);
+    r->enable_light(700);
+    d3d8_trace_clear();
+    d3d8_trace_enable(true);
+    ASSERT_EQ(r->create_device(800, 600, 1), 1);
+    d3d8_trace_enable(false);
+    for (int slot : {3, 700}) {
+        EXPECT_EQ(r->lights[slot].enabled, 0) << slot;
+        EXPECT_EQ(r->light_used[slot], 1) << slot;
+        BOOL on = TRUE;
+        EXPECT_EQ(wrapped()->GetLightEnable(slot, &on), D3D_OK) << slot;
+        EXPECT_FALSE(on) << slot;
+        EXPECT_GE(d3d8_trace_count(("SetLight(" + std::to_string(slot) + ",").c_str()), 1) << slot;
+    }
+    EXPECT_GE(d3d8_trace_count("SetViewport("), 1);
+    EXPECT_EQ(r->back_viewport.Width, 800u);
+    EXPECT_EQ(r->back_viewport.Height, 600u);
+}
+
+// Recovery makes the targets again with the formats chosen at creation,
+// without asking the Direct3D object again.
+TEST_F(RendererD3D8, RecoveryMakesTheTargetsWithTheFormatsChosenAtCreation)
+{
+    r->set_state(8, 39);
+    ASSERT_EQ(r->create_device(640, 480, 1), 1);
+    ASSERT_EQ(r->targets_enabled, 1);
+    const D3DFORMAT colour = r->target_format, depth = r->target_depth_format;
+    lose_and_recover_traced();
+    EXPECT_EQ(d3d8_trace_count("Reset("), 1);
+    EXPECT_EQ(d3d8_trace_count("CheckDeviceFormat("), 0);
+    EXPECT_EQ(d3d8_trace_count("CheckDepthStencilMatch("), 0);
+    EXPECT_EQ(d3d8_trace_count("CreateDepthStencilSurface("), 2);
+    EXPECT_EQ(r->target_format, colour);
+    EXPECT_EQ(r->target_depth_format, depth);
+    EXPECT_EQ(r->targets_enabled, 1);
+    EXPECT_NE(r->target_depth_surfaces[1], nullptr);
+    ASSERT_TRUE(r->begin_frame());
+    r->end_frame();
 }
 
 // Forced losses in a loop, with targets and hardware vertex processing on,
