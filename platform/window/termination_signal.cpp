@@ -26,22 +26,22 @@ void on_request(int)
     errno = saved_errno;
 }
 
-// Waits for requests; one left waiting for the grace time ends the process.
+// Waits for a request, then for the program to take it and end.
 void watch()
 {
-    for (;;) {
-        char byte;
-        if (read(g_wake[0], &byte, 1) != 1) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TERMINATION_GRACE_MS);
-        while (g_pending && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!g_pending) continue;
+    char byte;
+    while (read(g_wake[0], &byte, 1) != 1)
+        if (errno != EINTR) return;
+    const auto signalled = std::chrono::steady_clock::now();
+    const auto grace_end = signalled + std::chrono::milliseconds(TERMINATION_GRACE_MS);
+    while (g_pending && std::chrono::steady_clock::now() < grace_end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (g_pending) {
         if (void (*last_words)() = g_last_words.load()) last_words();
         _exit(0);
     }
+    std::this_thread::sleep_until(signalled + std::chrono::milliseconds(TERMINATION_LIMIT_MS));
+    _exit(0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // no display at all.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -238,9 +240,12 @@ protected:
         server_ = xvfb_start(&display_);
         if (server_ <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
         setenv("DISPLAY", display_.c_str(), 1);
+        // The server ends with its last client: this one keeps it up between programs.
+        held_ = XOpenDisplay(display_.c_str());
     }
     void TearDown() override
     {
+        if (held_) XCloseDisplay(held_);
         if (server_ > 0) {
             kill(server_, SIGTERM);
             waitpid(server_, nullptr, 0);
@@ -252,7 +257,7 @@ protected:
     }
     static bool window_shown()
     {
-        for (int waited = 0; waited < 1200; waited++) {
+        for (int waited = 0; waited < 600; waited++) {
             if (run_xdotool({"search", "--name", "^3D Orvinax$"}) == 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -262,6 +267,7 @@ protected:
     ScratchFolder scratch_;
     std::string display_;
     pid_t server_ = -1;
+    Display* held_ = nullptr;
 };
 
 // Every cell of the first level a brick of 5000 hits, in the tilted look:
@@ -309,16 +315,18 @@ TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
     EXPECT_EQ(code, 0) << run.errors();
     EXPECT_GE(took.count(), 0);
     EXPECT_LT(took.count(), 1000);
-    RecordProperty("sigterm_in_level_ms", int(took.count()));
+    std::printf("SIGTERM in the level ended the program in %d ms\n", int(took.count()));
 
-    // Straight after the start, during the loading.
+    // During the start-up's loading: once the player's folders are made.
     ProgramRun early(scratch_.path() + "/early");
     early.start(in_x());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int waited = 0; waited < 6000 && !fs::exists(early.path("Games/Captures")); waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto early_took = early.terminate(&code);
     EXPECT_EQ(code, 0) << early.errors();
     EXPECT_GE(early_took.count(), 0);
     EXPECT_LT(early_took.count(), 1000);
+    std::printf("SIGTERM during the loading ended the program in %d ms\n", int(early_took.count()));
 }
 
 // A damaged menu font under a real display: the same refusal, no window.
