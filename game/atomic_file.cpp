@@ -87,7 +87,7 @@ int atomic_file_write(const char* path, const void* bytes, size_t size)
     return 0;
 }
 
-int atomic_file_remove_stale(const char* path, time_t before)
+int atomic_file_remove_stale(const char* path, const timespec& before)
 {
     const std::string target = win_resolve_path(path);
     const size_t slash = target.rfind('/');
@@ -100,7 +100,10 @@ int atomic_file_remove_stale(const char* path, time_t before)
         if (!is_temporary_of(entry->d_name, name)) continue;
         const std::string stale = folder + "/" + entry->d_name;
         struct stat info;
-        if (lstat(stale.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= before) continue;
+        if (lstat(stale.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const timespec& changed = info.st_mtim;
+        if (changed.tv_sec > before.tv_sec || (changed.tv_sec == before.tv_sec && changed.tv_nsec >= before.tv_nsec))
+            continue;
         removed += unlink(stale.c_str()) == 0;
     }
     closedir(listing);

@@ -13,8 +13,8 @@ int atomic_file_write(const char* path, const void* bytes, size_t size);
 
 // Removes the temporary files atomic_file_write left beside `path` when it
 // was stopped (the name of `path`, a dot and six letters or digits), last
-// changed before `before`. Returns how many were removed.
-int atomic_file_remove_stale(const char* path, time_t before);
+// changed before `before` (a wall-clock time). Returns how many were removed.
+int atomic_file_remove_stale(const char* path, const timespec& before);
 
 // Keeps a damaged file beside itself as `path` + ".damaged" (replacing an
 // older one), so that a fresh file can take its place. Returns 0, or -1 when

@@ -166,7 +166,8 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     }
     if (!ready) std::fprintf(stderr, "The saves folder %s cannot be written\n", g_saves_dir.c_str());
     // Files a stopped save left: nothing of this run has been saved yet.
-    const time_t run_start = std::time(nullptr);
+    timespec run_start;
+    clock_gettime(CLOCK_REALTIME, &run_start);
     for (const std::string* path : {&g_config_path, &g_highscores_path}) atomic_file_remove_stale(path->c_str(), run_start);
 
     if (!file_exists(g_config_path.c_str())) {

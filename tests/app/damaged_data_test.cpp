@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -121,6 +123,8 @@ public:
         }
         return false;
     }
+
+    void signal(int number) const { kill(pid_, number); }
 
     // Sends SIGTERM; the time the program then took to end, or -1 ms.
     std::chrono::milliseconds terminate(int* code)
@@ -229,6 +233,83 @@ TEST(DamagedData, DamagedPictureIsSaidOnceAndStillDrawn)
     image_free(image);
     EXPECT_EQ(errors.find(picture + ": chunk IDAT at byte "), 0u) << errors;
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
+// The temporary files a save leaves beside the player's files while writing.
+std::vector<std::string> temporaries(const std::string& saves)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(saves)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.rfind("config.txt.", 0) == 0 || name.rfind("highscores.dat.", 0) == 0) &&
+            name.find(".damaged") == std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+// SIGTERM during the start-up's loading, then SIGKILL at random moments
+// around the save the program makes on its way out, each time on a fresh
+// start: both files are always the old or the new version whole, and the
+// next normal start leaves no temporary file behind.
+TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
+{
+    constexpr int KILLS = 32;
+    const std::string old_config = "R 1 C 1 S 1 M 1 V 4 L 0 A 1 C 0 Z 1";
+    const std::string new_config = "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 4\r\nLANGUE 0\r\n"
+                                   "AFFICHAGE3D 1\r\nCOLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+    highscores_reset();
+    std::string new_scores(HIGH_SCORE_FILE_BYTES, '\0');
+    highscores_to_bytes(g_high_scores, reinterpret_cast<uint8_t*>(new_scores.data()));
+    std::string old_scores = new_scores;
+    old_scores[4 + 100] = 'x';  // after the name's end: the save clears it
+
+    // Four game folders side by side, each killed in turn.
+    constexpr int LANES = 4;
+    ScratchFolder scratch;
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (int lane = 0; lane < LANES; lane++)
+        runs.push_back(std::make_unique<ProgramRun>(scratch.path() + "/" + std::to_string(lane)));
+    std::atomic<int> saved = 0, left_temporaries = 0;
+    const auto kill_in_turn = [&](ProgramRun& run, int lane) {
+        std::mt19937 random(lane);
+        for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
+            write_file(run.saves() + "config.txt", old_config);
+            write_file(run.saves() + "highscores.dat", old_scores);
+            fs::remove_all(run.path("Games/Captures"));
+            run.start({"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
+            for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            run.signal(SIGTERM);
+            // The save comes once the loading has kept the request waiting
+            // for the grace time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 250));
+            run.signal(SIGKILL);
+            run.wait_exit();
+            const std::string config = file_bytes(run.saves() + "config.txt");
+            const std::string scores = file_bytes(run.saves() + "highscores.dat");
+            EXPECT_TRUE(config == old_config || config == new_config) << lane << " " << kill_round << ": " << config;
+            EXPECT_TRUE(scores == old_scores || scores == new_scores) << lane << " " << kill_round;
+            saved += config == new_config;
+            left_temporaries += !temporaries(run.saves()).empty();
+        }
+    };
+    std::vector<std::thread> lanes;
+    for (int lane = 0; lane < LANES; lane++) lanes.emplace_back(kill_in_turn, std::ref(*runs[lane]), lane);
+    for (std::thread& lane : lanes) lane.join();
+
+    ProgramRun& run = *runs[0];
+    run.start({"SDL_VIDEODRIVER=offscreen"});
+    for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int code = 0;
+    run.terminate(&code);
+    EXPECT_EQ(code, 0) << run.errors();
+    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>());
+    EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
+    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
+                left_temporaries.load());
 }
 
 // Programs in a private X server.
