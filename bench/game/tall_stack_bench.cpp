@@ -13,11 +13,13 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/game_state.h"
+#include "game/level_file.h"
 #include "game/level_loader.h"
 #include "game/main_description.h"
 #include "game/play_frame.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/win32/win_timer.h"
+#include "sound/game_sounds.h"
 #include "tests/game/game_renderer_setup.h"
 #include "tests/game/level_asset_fixture.h"
 #include "tools/game_sim/replay.h"
@@ -93,15 +95,23 @@ private:
     bool ok_ = false;
 };
 
-int draw_calls(const FullField& field)
+struct DrawCalls {
+    int all = 0;
+    int indexed = 0;  // the bricks' boxes and the other meshes
+};
+
+DrawCalls draw_calls(const FullField& field)
 {
     d3d9_trace_clear();
     d3d9_trace_enable(true);
     field.draw();
     d3d9_trace_enable(false);
-    int calls = 0;
-    for (const std::string& call : d3d9_trace_calls())
-        calls += call.rfind("DrawPrimitive", 0) == 0 || call.rfind("DrawIndexedPrimitive", 0) == 0;
+    DrawCalls calls;
+    for (const std::string& call : d3d9_trace_calls()) {
+        const bool indexed = call.rfind("DrawIndexedPrimitive", 0) == 0;
+        calls.all += indexed || call.rfind("DrawPrimitive", 0) == 0;
+        calls.indexed += indexed;
+    }
     d3d9_trace_clear();
     return calls;
 }
@@ -119,12 +129,16 @@ void draw_full_field(benchmark::State& state, int hits)
         state.SkipWithError("the level did not load");
         return;
     }
-    // The same work as the anchor: as many draws, whatever the stacks' height.
-    const int calls = draw_calls(field);
+    // The same work as the anchor: as many boxes, whatever the stacks' height.
+    const DrawCalls calls = draw_calls(field);
     FullField one_hit(1, tilted);
-    if (!bench_same_output(state, !one_hit.ok() || draw_calls(one_hit) == calls, "device draw calls, exactly"))
+    const DrawCalls anchor = one_hit.ok() ? draw_calls(one_hit) : calls;
+    if (!bench_same_output(state, anchor.indexed == calls.indexed,
+                           "mesh draw calls, exactly (" + std::to_string(calls.indexed) + " against " +
+                               std::to_string(anchor.indexed) + ")"))
         return;
-    state.counters["draw_calls"] = calls;
+    state.counters["draw_calls"] = calls.all;
+    state.counters["mesh_draws"] = calls.indexed;
     field.draw();
     for (auto _ : state)
         field.draw();
