@@ -9,8 +9,8 @@
 // first thing on its way out.
 #pragma once
 
-constexpr int TERMINATION_GRACE_MS = 500;
-constexpr int TERMINATION_LIMIT_MS = 900;
+constexpr int TERMINATION_GRACE_MS = 400;
+constexpr int TERMINATION_LIMIT_MS = 750;
 
 // Installs the handlers and starts the watcher; call before the video starts.
 void termination_signal_install();

@@ -283,7 +283,7 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
             run.signal(SIGTERM);
             // The save comes once the loading has kept the request waiting
             // for the grace time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(400 + random() % 250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 250));
             run.signal(SIGKILL);
             run.wait_exit();
             const std::string config = file_bytes(run.saves() + "config.txt");
@@ -366,31 +366,57 @@ TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
     run.start(in_x());
     ASSERT_TRUE(window_shown()) << run.errors();
     // Escape out of the intro, then New game and Start, both on the first
-    // menu line (the 800 x 600 picture shown on the 1024 x 768 screen).
+    // menu line (the 800 x 600 picture shown on the 1024 x 768 screen),
+    // clicked until a capture shows the level: the menu's backdrop lights the
+    // top of the screen, the level's field starts dark there.
     run_xdotool({"mousemove", "512", "100"});
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(8));
     run_xdotool({"key", "Escape"});
     const int first_line = int((300 + 0.5 * 20 * 800 / 1024) * 1024 / 800);
-    for (int click = 0; click < 2; click++) {
+    const std::string captures = run.path("Games/Captures/");
+    const auto top_brightness = [&](const std::string& shot) {
+        const std::string tga = file_bytes(captures + shot);
+        if (tga.size() != 18u + 800 * 600 * 3) return 255L;
+        long sum = 0;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 800; x++) {
+                const size_t at = 18 + (size_t(600 - 1 - y) * 800 + x) * 3;
+                sum += uint8_t(tga[at]) + uint8_t(tga[at + 1]) + uint8_t(tga[at + 2]);
+            }
+        return sum / (100 * 800 * 3);
+    };
+    // F9 until the next capture comes; its name, or empty.
+    int shots = 0;
+    const auto capture = [&]() -> std::string {
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot%04d.tga", shots);
+        for (int attempt = 0; attempt < 30; attempt++) {
+            run_xdotool({"key", "F9"});
+            for (int waited = 0; waited < 10; waited++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (fs::exists(captures + name)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // written whole
+                    shots++;
+                    return name;
+                }
+            }
+        }
+        return std::string();
+    };
+    bool level_shown = false;
+    for (int click = 0; click < 8 && !level_shown; click++) {
         std::this_thread::sleep_for(std::chrono::seconds(3));
         run_xdotool({"mousemove", "512", std::to_string(first_line)});
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         run_xdotool({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string shot = capture();
+        ASSERT_FALSE(shot.empty()) << run.errors();
+        level_shown = top_brightness(shot) < 40;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    // Frames go on: two captures some seconds apart.
-    const std::string captures = run.path("Games/Captures/");
-    for (const char* shot : {"screenshot0000.tga", "screenshot0001.tga"}) {
-        bool taken = false;
-        for (int attempt = 0; attempt < 40 && !taken; attempt++) {
-            run_xdotool({"key", "F9"});
-            for (int waited = 0; waited < 10 && !taken; waited++) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                taken = fs::exists(captures + shot);
-            }
-        }
-        EXPECT_TRUE(taken) << shot << "\n" << run.errors();
-    }
+    ASSERT_TRUE(level_shown) << run.errors();
+    // Frames go on: a later capture comes too.
+    EXPECT_FALSE(capture().empty()) << run.errors();
     int code = 0;
     const auto took = run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
