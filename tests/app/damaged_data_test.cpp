@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -283,7 +284,7 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
             run.signal(SIGTERM);
             // The save comes once the loading has kept the request waiting
             // for the grace time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 250));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
             run.signal(SIGKILL);
             run.wait_exit();
             const std::string config = file_bytes(run.saves() + "config.txt");
@@ -298,7 +299,12 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     for (int lane = 0; lane < LANES; lane++) lanes.emplace_back(kill_in_turn, std::ref(*runs[lane]), lane);
     for (std::thread& lane : lanes) lane.join();
 
+    // Beside what the kills left: one more stopped save's file, and files
+    // of other names that only look alike, which stay.
     ProgramRun& run = *runs[0];
+    write_file(run.saves() + "highscores.dat.Ab12Cd", "torn");
+    write_file(run.saves() + "config.txt.notmine", "kept");
+    write_file(run.saves() + "config.txt.Ab12C", "kept");
     run.start({"SDL_VIDEODRIVER=offscreen"});
     for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -306,7 +312,9 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
-    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>());
+    std::vector<std::string> left = temporaries(run.saves());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"config.txt.Ab12C", "config.txt.notmine"}));
     EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
     std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
                 left_temporaries.load());
