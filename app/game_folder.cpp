@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/start_up_checks.h"
 #include "platform/win32/win_files.h"
 
 #ifndef GAME_INSTALLED_DATA_FROM_BIN
@@ -71,7 +72,7 @@ int app_enter_game_folder(const char* data_dir)
             std::fprintf(stderr, "Cannot enter the game folder %s\n", folder.c_str());
             return 2;
         }
-        return 0;
+        return start_up_files_check(folder.c_str());
     }
     std::fprintf(stderr, "No game data found: none of these folders holds data/:\n");
     for (const std::string& folder : candidates) std::fprintf(stderr, "  %s\n", folder.c_str());

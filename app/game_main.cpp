@@ -44,7 +44,9 @@
 #include "platform/win32/win_ini.h"
 #include "script/script_errors.h"
 #include "platform/win32/win_timer.h"
+#include "platform/window/termination_signal.h"
 #include "platform/window/win_messages.h"
+#include "platform/window/win_window.h"
 #include "platform/window/win_keys.h"
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
@@ -128,17 +130,21 @@ void fonts_build()
     }
 }
 
-// No device: the troubleshooting page goes to the working directory, else
-// to the saves folder, and only a page written now is opened.
+// No device: the troubleshooting page goes to the player's data folder, and
+// only a page written now is opened.
 void video_failure()
 {
     g_video_failed = 1;
-    std::fprintf(stderr, "No video device could be made (%s): see troubleshooting.html\n", display_adapter_name());
-    std::string page = "troubleshooting.html";
-    if (troubleshooting_write(page.c_str()) != 0) {
-        page = g_saves_dir + "troubleshooting.html";
-        if (troubleshooting_write(page.c_str()) != 0) return;
+    const std::string why = window_video_failure();
+    std::fprintf(stderr, "No video device could be made (adapter: %s)%s%s\n", display_adapter_name(),
+                 why.empty() ? "" : ": ", why.c_str());
+    const std::string page = troubleshooting_page_path();
+    if (page.empty() || troubleshooting_write(page.c_str()) != 0) {
+        std::fprintf(stderr, "No troubleshooting page could be written%s%s\n", page.empty() ? "" : " at ",
+                     page.c_str());
+        return;
     }
+    std::fprintf(stderr, "See the troubleshooting page %s\n", page.c_str());
     page_open_file(page.c_str());
 }
 
@@ -169,6 +175,11 @@ bool start_up()
     paths_init();
     config_read();
     highscores_load();
+    // A stuck load or frame ended by a termination signal still saves.
+    termination_signal_set_last_words([] {
+        config_write();
+        highscores_save();
+    });
     language_load(g_setting_language);
     player_name_default();
     editor_description_read(EDITOR_DESCRIPTION_PATH);
@@ -397,7 +408,7 @@ int main_loop()
         cursor_draw();
         if (g_keys[VK_F9] == 1) {
             g_keys[VK_F9] = 0;
-            g_renderer.save_screenshot((g_captures_dir + "screenshot").c_str());
+            if (!g_captures_dir.empty()) g_renderer.save_screenshot((g_captures_dir + "screenshot").c_str());
             timer_reset();
         }
         if (g_right_click == 1) {
@@ -414,6 +425,7 @@ int main_loop()
 
 void shut_down(int leave_code)
 {
+    termination_signal_set_last_words(nullptr);
     presentation_play_exit();
     presentation_free();
     if (leave_code != 2) config_write();

@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "app/game_folder.h"
 #include "app/game_main.h"
+#include "platform/window/termination_signal.h"
 #include "platform/window/win_window.h"
 
 namespace {
@@ -46,6 +47,7 @@ int program_main(int argc, char** argv)
             return 2;
         }
     }
+    termination_signal_install();
     if (int refused = app_enter_game_folder(data_dir)) return refused;
 
     char command_line[] = "";

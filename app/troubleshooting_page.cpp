@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/user_data_home.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_ini.h"
 
@@ -132,6 +133,7 @@ const char* display_adapter_name()
         const char* driver = SDL_GetCurrentVideoDriver();
         found = driver ? driver : "";
     }
+    if (found.empty()) found = "none found";
     std::snprintf(name, sizeof name, "%s", found.c_str());
     return name;
 }
@@ -174,4 +176,15 @@ int troubleshooting_write(const char* path)
     const std::string page = troubleshooting_page_text(display_adapter_name());
     const bool written = std::fwrite(page.data(), 1, page.size(), file) == page.size();
     return std::fclose(file) == 0 && written ? 0 : -1;
+}
+
+std::string troubleshooting_page_path()
+{
+    const std::string data = xdg_data_home(nullptr);
+    if (data.empty()) return std::string();
+    const std::string folder = data + "/orvinax";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) return std::string();
+    return folder + "/troubleshooting.html";
 }

@@ -6,7 +6,7 @@
 
 // What the system names as the display adapter without a device: the PCI
 // vendor:device of the first card under /sys/class/drm, else the SDL video
-// driver's name; at most 127 bytes, in a static buffer.
+// driver's name, else "none found"; at most 127 bytes, in a static buffer.
 const char* display_adapter_name();
 
 // The text with & < > " written as HTML entities.
@@ -19,3 +19,8 @@ std::string troubleshooting_page_text(const char* description);
 // Writes the page with the adapter's description (HTML-escaped) to path;
 // 0, or -1 when the file cannot be written.
 int troubleshooting_write(const char* path);
+
+// Where the page goes: troubleshooting.html in the player's data folder
+// (<xdg_data_home>/orvinax/, made when missing); empty when the player has
+// no home folder or it cannot be made.
+std::string troubleshooting_page_path();

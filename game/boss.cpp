@@ -6,6 +6,7 @@
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
 #include "game/boss_host.h"
+#include "game/load_report.h"
 #include "game/creature_script_names.h"
 #include "game/enemy_types.h"
 #include "game/game_picture.h"
@@ -225,9 +226,12 @@ bool boss_load(const char* path)
     if (!path || !win_path_exists(path))
         return false;
     g_script_program = &g_boss_program;
+    script_reports_begin();
     script_file_read(BOSS_SCHEMA, path);
     g_script_program = nullptr;
-    if (!g_boss_program.bind_host(BOSS_HOST_TABLE, BOSS_THIS_TABLE)) {
+    const bool bound = g_boss_program.bind_host(BOSS_HOST_TABLE, BOSS_THIS_TABLE);
+    script_reports_end(path, bound);
+    if (!bound) {
         g_boss_program.clear();
         boss_values_reset();
         return false;

@@ -6,11 +6,13 @@
 #include "game/front_end_values.h"
 #include "game/game_picture.h"
 #include "game/level_file.h"
+#include "game/load_report.h"
 #include "game/main_description.h"
 #include "game/render_state_names.h"
 #include "game/sprite_sheet_schema.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 const char* const BRICK_TYPES_PATH = "data/scripts/BRIQUES.TXT";
@@ -111,6 +113,9 @@ void brick_types_load(int for_editor)
     script_file_read(BRICK_SCHEMA.rows, BRICK_TYPES_PATH);
     g_schema_rect_origin_x = 0;
     g_schema_rect_origin_y = 1;
+    if (std::none_of(std::begin(g_brick_types), std::end(g_brick_types),
+                     [](const BrickType& t) { return t.texture_id == BRICK_USE_READ; }))
+        load_report(BRICK_TYPES_PATH, "no brick type: levels show no bricks");
 
     if (g_setting_3d_off || for_editor)
         load_theme_pictures(g_brick_picture_prefix_2d, g_brick_theme_count_2d);

@@ -1,6 +1,7 @@
 // The 3D drawing of the bricks.
 #include "game/bricks_draw.h"
 
+#include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/brick_instances.h"
@@ -19,6 +20,7 @@ constexpr float RISE_DEPTH = 0.00033333336f;
 constexpr float SHINE_SPACING = 0.06f;
 constexpr float SHINE_WIDTH = 0.3f;
 constexpr float TURN_HEIGHT_SCALE = 29.999998f;
+constexpr float LAYER_SPACING = 1.0f / 30.0f;
 
 struct Placement {
     float rotate_x = 0.0f;
@@ -62,8 +64,18 @@ void add_standing(std::vector<BrickDraw>& list, const BrickInstance& b, const Br
 {
     const int layers = cell.hits > HITS_UNBREAKABLE ? 1 : cell.hits;
     const float z = b.state == BRICK_RISING ? BRICK_DEPTH_Z + b.angle * RISE_DEPTH : BRICK_DEPTH_Z;
-    for (int i = 0; i < layers; ++i)
-        list.push_back(box(BrickDraw::Layer, type, p, cx, z - i / 30.0f, 1.0f));
+    if (layers <= STACK_LAYERS_DRAWN_APART) {
+        for (int i = 0; i < layers; ++i)
+            list.push_back(box(BrickDraw::Layer, type, p, cx, z - i * LAYER_SPACING, 1.0f));
+    } else {
+        // One box from the bottom layer to the top one, lit as the top layer:
+        // a stack of any height costs one box.
+        const float top_z = z - (layers - 1) * LAYER_SPACING;
+        BrickDraw d = box(BrickDraw::Layer, type, p, cx, (z + top_z) / 2.0f, 1.0f);
+        d.stack_span = z - top_z;
+        d.light_z = top_z;
+        list.push_back(d);
+    }
     if (cell.hits <= HITS_UNBREAKABLE)
         return;
     float u = b.column * SHINE_SPACING + clock;
@@ -100,18 +112,37 @@ void add_breaking(std::vector<BrickDraw>& list, const BrickInstance& b, const Br
     list.push_back(d);
 }
 
+// The z extent of a box mesh.
+float box_depth(const Object3D& mesh)
+{
+    float low = 0.0f, high = 0.0f;
+    for (int i = 0; i < mesh.vertex_count; ++i) {
+        low = std::min(low, mesh.vertices[i].position.z);
+        high = std::max(high, mesh.vertices[i].position.z);
+    }
+    return high - low;
+}
+
 void draw_box(Renderer& r, const BrickDraw& d)
 {
     if (d.type < 0 || d.type >= BRICK_TYPE_COUNT || !g_brick_meshes[d.type])
         return;
+    Object3D* mesh = g_brick_meshes[d.type];
+    const bool stack = d.stack_span > 0.0f;
+    Mat4 light;
+    light.rotate_degrees(d.rotate_x, d.rotate_y, 0.0f);
+    light.translate(d.x, d.y, stack ? d.light_z : d.z);
     Mat4 world;
+    const float depth = stack ? box_depth(*mesh) : 0.0f;
+    if (depth > 0.0f)
+        world.scale(1.0f, 1.0f, (depth + d.stack_span) / depth);
     world.rotate_degrees(d.rotate_x, d.rotate_y, 0.0f);
     world.translate(d.x, d.y, d.z);
     r.set_world(world);
     r.bind_texture(BRICK_THEME_TEXTURE_BASE + BRICK_THEME_FRAMES * g_brick_theme);
     r.set_state(StateCategory::Blend, d.kind == BrickDraw::Layer ? BlendCode::Off : BlendCode::Alpha);
     r.current_container = &g_brick_containers[d.type];
-    r.relight_current_container(d.alpha, g_brick_meshes[d.type], world);
+    r.relight_current_container(d.alpha, mesh, light);
     r.set_state(StateCategory::Cull, CullCode::Clockwise);
     r.draw_current_container();
 }

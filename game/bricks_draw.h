@@ -18,6 +18,10 @@ struct BrickDraw {
     float rotate_x, rotate_y;
     float x, y, z;
     float alpha;
+    // Layer: above 0, the box stands for a whole stack, stretched along z
+    // over this span between its bottom and top layers' centres, and lit as
+    // its top layer at light_z.
+    float stack_span, light_z;
     // Shine: the brick's cells in field units, and the left edge of the
     // highlight in the texture.
     float shine_x, shine_y, shine_w, shine_h, shine_u;
@@ -29,6 +33,10 @@ struct BrickDraw {
 // Depth of a brick's top box, and the shine's depth just before it.
 constexpr float BRICK_DEPTH_Z = 2.5f;
 constexpr float BRICK_SHINE_Z = 2.4875f;
+
+// Stacks of up to this many layers (the most the shipped levels show) are
+// drawn box by box; a taller stack is drawn as one stretched box.
+constexpr int STACK_LAYERS_DRAWN_APART = 4;
 
 // The draws of every brick instance for a shine clock, in slot order.
 std::vector<BrickDraw> bricks_draw_list(float clock);

@@ -2,6 +2,7 @@
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
+#include "game/load_report.h"
 #include "game/creature_script_names.h"
 #include "game/enemy_host.h"
 #include "game/enemy_types.h"
@@ -152,9 +153,11 @@ void enemy_type_load(int t, const char* path)
     type_values_reset();
     if (path && win_path_exists(path)) {
         g_script_program = &program;
+        script_reports_begin();
         script_file_read(TYPE_SCHEMA, path);
         g_script_program = nullptr;
         g_enemy_bound[t] = program.bind_host(ENEMY_HOST_TABLE, ENEMY_THIS_TABLE);
+        script_reports_end(path, g_enemy_bound[t]);
     }
     g_enemy_life[t] = s_life;
     g_enemy_fire_chance[t] = s_fire;

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "engine/core/helpers.h"
+#include "game/atomic_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
+#include "platform/win32/user_data_home.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_ini.h"
 
@@ -111,15 +114,20 @@ bool game_folder_build(const std::string& root, const std::string& game, const F
 
 }  // namespace
 
-std::string user_data_dir()
+void paths_init()
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/share";
+    std::string why;
+    const std::string user_data = xdg_data_home(&why);
+    if (!user_data.empty()) {
+        paths_init_at(win_getcwd(), user_data);
+        return;
+    }
+    std::fprintf(stderr, "The game plays without saving settings, high scores or screenshots: %s\n", why.c_str());
+    g_start_dir = slashes_forward(win_getcwd());
+    for (std::string* path : {&g_saves_dir, &g_captures_dir, &g_config_path, &g_highscores_path}) path->clear();
+    for (std::string& personal : g_personal_dirs) personal.clear();
+    settings_set_defaults();
 }
-
-void paths_init() { paths_init_at(win_getcwd(), user_data_dir()); }
 
 void paths_init_at(const std::string& start_dir, const std::string& user_data)
 {
@@ -157,6 +165,10 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
                      win_resolve_path((with_final_slash(user_data) + "orvinax/" + game).c_str()).c_str());
     }
     if (!ready) std::fprintf(stderr, "The saves folder %s cannot be written\n", g_saves_dir.c_str());
+    // Files a stopped save left: nothing of this run has been saved yet.
+    timespec run_start;
+    clock_gettime(CLOCK_REALTIME, &run_start);
+    for (const std::string* path : {&g_config_path, &g_highscores_path}) atomic_file_remove_stale(path->c_str(), run_start);
 
     if (!file_exists(g_config_path.c_str())) {
         settings_set_defaults();

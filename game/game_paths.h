@@ -15,14 +15,14 @@ extern std::string g_captures_dir;    // ".../<SubDir1>/"
 extern std::string g_config_path;     // g_saves_dir + "config.txt"
 extern std::string g_highscores_path; // g_saves_dir + "highscores.dat"
 
-// Builds the folders and paths from the current directory and
-// $XDG_DATA_HOME ($HOME/.local/share when unset). On a first run (no
-// config.txt) writes the default settings, and the reset high scores when
-// the score file is missing or damaged.
+// Builds the folders and paths from the current directory and the user
+// data folder (xdg_data_home), and removes the temporary files a stopped save
+// left in the saves folder. On a first run (no config.txt) writes the
+// default settings, and the reset high scores when the score file is missing
+// or damaged. Without a user data folder, says why on stderr and leaves every
+// path empty: the game then saves nothing.
 void paths_init();
 
 // The same with the start folder and the user data folder given.
 void paths_init_at(const std::string& start_dir, const std::string& user_data_dir);
 
-// $XDG_DATA_HOME, else $HOME/.local/share.
-std::string user_data_dir();

@@ -1,7 +1,9 @@
 #include "game/game_picture.h"
 
 #include "engine/renderer.h"
+#include "game/load_report.h"
 #include "media/jp2_read.h"
+#include "platform/win32/win_files.h"
 
 bool game_picture_load(const char* path, int mode, Image& out)
 {
@@ -10,8 +12,11 @@ bool game_picture_load(const char* path, int mode, Image& out)
     if (out.pixels != nullptr && image_expand_grey(out) != 0) image_free(out);
     if (out.pixels == nullptr || out.width <= 0 || out.height <= 0) {
         image_free(out);
+        if (win_path_exists(path)) load_report(path, "no picture can be made of it");
         return false;
     }
+    // The reader leaves what it cannot reach of a damaged file empty.
+    if (const std::string fault = load_png_fault(path); !fault.empty()) load_report(path, fault + ": drawn in part");
     return true;
 }
 

@@ -1,11 +1,14 @@
 #include "game/high_scores.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/atomic_file.h"
 #include "game/game_paths.h"
+#include "media/text/bitmap_font.h"
 #include "platform/win32/win_files.h"
 
 HighScoreEntry g_high_scores[HIGH_SCORE_TABLES * HIGH_SCORE_ROWS];
@@ -24,7 +27,41 @@ void entry_set(HighScoreEntry* entry, int score, const char* name)
     std::memcpy(entry->name, name, length);
 }
 
+bool name_character(unsigned char c) { return c == ' ' || (c != 0 && std::strchr(FONT_LIST_MENU, c)); }
+
+// The reason a damaged file cannot be kept: said on stderr, the file moved
+// aside and the tables reset.
+void start_afresh(const std::string& why)
+{
+    std::fprintf(stderr, "%s is damaged (%s): kept as %s.damaged; the high scores start afresh\n",
+                 g_highscores_path.c_str(), why.c_str(), g_highscores_path.c_str());
+    damaged_file_keep(g_highscores_path.c_str());
+    highscores_reset();
+}
+
 }  // namespace
+
+std::string highscores_fault(const uint8_t* bytes)
+{
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++) {
+        int64_t above = INT64_MAX;
+        for (int r = 0; r < HIGH_SCORE_ROWS; r++) {
+            const uint8_t* entry = bytes + size_t(t * HIGH_SCORE_ROWS + r) * HIGH_SCORE_ENTRY_BYTES;
+            const std::string where = "table " + std::to_string(t + 1) + " row " + std::to_string(r + 1);
+            const int32_t score = int32_t(uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16 |
+                                          uint32_t(entry[3]) << 24);
+            if (score < 0) return where + ": negative score";
+            if (score > above) return where + ": score above the row before";
+            above = score;
+            const uint8_t* name = entry + 4;
+            const void* end = std::memchr(name, 0, HIGH_SCORE_NAME_SIZE);
+            if (!end) return where + ": name without an end";
+            for (const uint8_t* c = name; c != end; c++)
+                if (!name_character(*c)) return where + ": name with a character the fonts lack";
+        }
+    }
+    return std::string();
+}
 
 void highscores_reset()
 {
@@ -71,6 +108,7 @@ void highscores_from_bytes(const uint8_t* bytes, HighScoreEntry* tables)
 
 int highscores_save()
 {
+    if (g_highscores_path.empty()) return -1;
     std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES);
     highscores_to_bytes(g_high_scores, bytes.data());
     return atomic_file_write(g_highscores_path.c_str(), bytes.data(), bytes.size());
@@ -87,9 +125,11 @@ int highscores_load()
     size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     if (size != HIGH_SCORE_FILE_BYTES) {
-        std::fprintf(stderr, "%s is damaged (%s 7920 bytes): the high scores start afresh\n",
-                     g_highscores_path.c_str(), size < HIGH_SCORE_FILE_BYTES ? "under" : "over");
-        highscores_reset();
+        start_afresh(size < HIGH_SCORE_FILE_BYTES ? "under 7920 bytes" : "over 7920 bytes");
+        return 0;
+    }
+    if (const std::string why = highscores_fault(bytes.data()); !why.empty()) {
+        start_afresh(why);
         return 0;
     }
     highscores_from_bytes(bytes.data(), g_high_scores);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int HIGH_SCORE_TABLES = 6;
 constexpr int HIGH_SCORE_ROWS = 10;
@@ -29,13 +30,21 @@ void highscores_reset();
 int highscores_insert(int table, int score, const char* name);
 
 // Writes g_high_scores to g_highscores_path, replacing the file whole.
-// Returns 0, or -1 when the old file was kept.
+// Returns 0, or -1 when the old file was kept or the game has no saves
+// folder this run.
 int highscores_save();
 
-// Reads g_highscores_path. A missing file, or one that is not exactly 7,920
-// bytes, loads as the reset tables (with a note on stderr when the file
-// exists) and gives 0; a good file gives 1.
+// Reads g_highscores_path. A missing file loads as the reset tables and
+// gives 0. A damaged one (not exactly 7,920 bytes, or with a fault that
+// highscores_fault finds) is moved aside as "highscores.dat.damaged", said
+// on stderr, and also loads as the reset tables. A good file gives 1.
 int highscores_load();
+
+// What is wrong with the tables of a file of 7,920 bytes, or empty when
+// nothing is: a name without its zero within 128 bytes or with a byte that
+// is neither a space nor a character of the menu font, a negative score, or
+// a table whose rows do not go down from the best.
+std::string highscores_fault(const uint8_t* bytes);
 
 // The tables as file bytes, and back (size must be the file size; each name
 // keeps at most 127 bytes, zero-filled after them).

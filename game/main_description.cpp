@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+
+#include "game/load_report.h"
+#include "platform/win32/win_files.h"
 
 int g_enemy_type_count = 0;
 char* g_enemy_file_prefix = nullptr;
@@ -139,6 +143,16 @@ void main_description_read()
     script_file_read(MAIN_SCHEMA, MAIN_DESCRIPTION_PATH);
     main_description_adopt_texts();
     main_description_validate();
+    std::string lacking;
+    const struct {
+        const char* text;
+        const char* what;
+    } needed[] = {{g_brick_picture_prefix_3d, " the 3D brick pictures"}, {g_brick_picture_prefix_2d, " the brick pictures"},
+                  {g_background_prefix, " the backgrounds"}, {g_level_folders[0], " the level folder"}};
+    for (const auto& n : needed)
+        if (!n.text || !*n.text) lacking += n.what;
+    if (!lacking.empty() && win_path_exists(MAIN_DESCRIPTION_PATH))
+        load_report(MAIN_DESCRIPTION_PATH, "names none of:" + lacking);
 }
 
 void main_description_reset()

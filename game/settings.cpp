@@ -33,6 +33,13 @@ class PairReader {
 public:
     explicit PairReader(const std::string& text) : text_(text) {}
 
+    // Whether only blanks are left.
+    bool at_end()
+    {
+        skip_blanks();
+        return at_ == text_.size();
+    }
+
     bool next(int* value)
     {
         skip_blanks();
@@ -115,9 +122,27 @@ int language_available(int language)
     return file_exists(path);
 }
 
+std::string config_fault(const std::string& text)
+{
+    for (unsigned char c : text)
+        if ((c < ' ' || c > '~') && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
+            return "a byte that is not text";
+    PairReader reader(text);
+    int value = 0;
+    for (int pair = 0; pair < SETTING_COUNT; pair++)
+        if (!reader.next(&value))
+            return reader.at_end() ? std::string() : "setting " + std::to_string(pair + 1) + " is not a word and a number";
+    return std::string();
+}
+
 void config_read()
 {
     const std::string text = file_text(g_config_path.c_str());
+    if (const std::string why = config_fault(text); !why.empty()) {
+        std::fprintf(stderr, "%s is damaged (%s): kept as %s.damaged; the settings it lacks take their defaults\n",
+                     g_config_path.c_str(), why.c_str(), g_config_path.c_str());
+        damaged_file_keep(g_config_path.c_str());
+    }
     PairReader reader(text);
     int values[SETTING_COUNT] = {1, 1, 1, 1, 10, 0, 1, 0, 1};
     for (int& value : values)
@@ -136,6 +161,7 @@ void config_read()
 
 int config_write()
 {
+    if (g_config_path.empty()) return -1;
     char text[512];
     int length = config_format(text, sizeof text);
     return atomic_file_write(g_config_path.c_str(), text, size_t(length));

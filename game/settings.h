@@ -2,6 +2,8 @@
 // read back by position (the key words are not compared).
 #pragma once
 
+#include <string>
+
 #include "game/front_end_values.h"  // g_setting_3d_off, g_setting_collision
 #include "sound/game_sounds.h"  // g_setting_sound_system, the "CARTESON" setting
 
@@ -22,7 +24,15 @@ int language_available(int language);
 
 // Reads g_config_path. Pairs the file lacks, cannot hold (a word over 511
 // characters ends the reading) or holds out of range take their defaults.
+// A damaged file (config_fault) is also said on stderr and moved aside as
+// "config.txt.damaged", so that the saves at exit start a good one.
 void config_read();
 
-// Writes the settings to g_config_path, replacing it whole; 0 or -1.
+// What is wrong with a settings text, or empty when nothing is: a byte other
+// than printable ASCII and blanks, or text left that the reading of its
+// first nine pairs stopped at.
+std::string config_fault(const std::string& text);
+
+// Writes the settings to g_config_path, replacing it whole; 0, or -1 also
+// when the game has no saves folder this run.
 int config_write();

@@ -1,5 +1,7 @@
 #include "platform/win32/win_files.h"
 
+#include "platform/win32/user_data_home.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <cerrno>
@@ -141,9 +143,8 @@ std::string win_drive_root()
 {
     if (!g_drive_root_override.empty()) return g_drive_root_override;
     if (const char* env = std::getenv("GAME_DRIVE_ROOT"); env && *env) return env;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/orvinax/drives";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/orvinax/drives";
+    const std::string data = xdg_data_home(nullptr);
+    return data.empty() ? std::string() : data + "/orvinax/drives";
 }
 
 std::string win_resolve_path(const char* path)

@@ -57,7 +57,7 @@ struct WinFindEntry {
 std::vector<WinFindEntry> win_find_files(const char* pattern);
 
 // The folder under which a drive prefix "X:" is placed ("<root>/x/...").
-// Defaults to $GAME_DRIVE_ROOT, else $XDG_DATA_HOME/orvinax/drives, else
-// $HOME/.local/share/orvinax/drives. Tests may set it.
+// Defaults to $GAME_DRIVE_ROOT, else <xdg_data_home>/orvinax/drives; empty
+// when the user has no home folder. Tests may set it.
 void win_set_drive_root(const char* root);
 std::string win_drive_root();

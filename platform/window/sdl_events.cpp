@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/window/sdl_key_map.h"
+#include "platform/window/termination_signal.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/window_state.h"
 
@@ -144,6 +145,11 @@ void translate(const SDL_Event& event)
 
 void sdl_events_pump()
 {
+    // A termination signal: the window is closed as for SDL_QUIT.
+    if (termination_signal_pending()) {
+        HWND hwnd = window_first_live();
+        if (hwnd && termination_signal_take() && !queue_holds(hwnd, WM_CLOSE)) post(hwnd, WM_CLOSE, 0, 0);
+    }
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
     SDL_PumpEvents();
     SDL_Event event;

@@ -66,3 +66,9 @@ HGDIOBJ GetStockObject(int object);
 // messages and the cursor (SDL's video stays up). Any GL context made on the
 // windows must be deleted first.
 void window_close_all();
+
+// Why no window could be shown: SDL's error when its video did not start, or
+// the lack of a display when only a driver that shows nothing started and
+// $SDL_VIDEODRIVER did not ask for it (SDL falls back to one). Empty while
+// the video works or has not been tried.
+const char* window_video_failure();

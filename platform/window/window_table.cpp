@@ -51,10 +51,45 @@ const ClassRecord* find_class(const char* name)
 // SDL's video stays up for the rest of the process, with the GL library
 // loaded once more than the windows need: SDL would unload it with the last
 // window, and a driver unloaded mid-run leaves allocations nothing can free.
+std::string g_video_failure;
+
+// Whether $SDL_VIDEODRIVER (a driver name, or several separated by commas)
+// names the driver.
+bool driver_asked_for(const char* driver)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string names = asked ? asked : "";
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        if (strcasecmp(names.substr(start, end - start).c_str(), driver) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A driver that shows nothing (offscreen, dummy) is taken only when asked
+// for: SDL falls back to one when there is no display.
 bool start_video()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!g_video_failure.empty()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        g_video_failure = SDL_GetError();
+        if (g_video_failure.empty()) g_video_failure = "the video could not start";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0) &&
+        !driver_asked_for(driver)) {
+        const char* display = std::getenv("DISPLAY");
+        g_video_failure = std::string("no display to show a window on (DISPLAY is ") +
+                          (display ? "\"" + std::string(display) + "\"" : std::string("unset")) +
+                          "): only SDL's " + driver + " driver started";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     SDL_GL_LoadLibrary(nullptr);
     return true;
 }
@@ -251,6 +286,8 @@ HGDIOBJ GetStockObject(int object)
     if (object < 0 || object >= 32) return nullptr;
     return &stock_tokens[object];
 }
+
+const char* window_video_failure() { return g_video_failure.c_str(); }
 
 void window_close_all()
 {

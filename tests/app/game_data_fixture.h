@@ -75,7 +75,7 @@ inline void write(const std::string& folder)
     const std::string data = folder + "/data/";
     write_text(data + "Textes0.txt", texts_file(100));
     write_text(data + "Aide0.txt", "Help line\r\nEND\r\n");
-    write_text(data + "scripts/SCRIPTPRINCIPAL.TXT", "\r\n");
+    write_text(data + "scripts/SCRIPTPRINCIPAL.TXT", "DOSSIERS\r\n{\r\nDOSSIER1=\"niveaux\"\r\n}\r\n");
     write_text(data + "scripts/languages.txt", "1\r\nEnglish\r\n");
     write_text(data + "html.ini", "[Html]\r\nFileName=index.html\r\n");
     write_text(folder + "/html/index.html", "<html></html>\n");

@@ -171,8 +171,10 @@ void refuse_devices()
 TEST_F(GameProgram, NoVideoDeviceWritesAndOpensTheTroubleshootingPageAndExitsOne)
 {
     EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
-                "No video device.*page opened: file://.*/game/troubleshooting.html");
-    const std::string page = file_bytes(game_ + "/troubleshooting.html");
+                "No video device.*See the troubleshooting page .*/xdg/orvinax/troubleshooting.html.*"
+                "page opened: file://.*/xdg/orvinax/troubleshooting.html");
+    EXPECT_FALSE(std::filesystem::exists(game_ + "/troubleshooting.html"));  // never in the program folder
+    const std::string page = file_bytes(scratch_.path() + "/xdg/orvinax/troubleshooting.html");
     EXPECT_NE(page.find("TroubleShooting"), std::string::npos);
     // Nothing saved at exit: the files are those of the first run.
     EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
@@ -182,12 +184,11 @@ TEST_F(GameProgram, NoVideoDeviceWritesAndOpensTheTroubleshootingPageAndExitsOne
     EXPECT_EQ(file_bytes(saves() + "highscores.dat"), std::string(reset.begin(), reset.end()));
 }
 
-TEST_F(GameProgram, TroubleshootingPageGoesToTheSavesFolderWhenTheWorkingFolderRefusesIt)
+TEST_F(GameProgram, AnUnwritableTroubleshootingPageIsSaidAndStillExitsOne)
 {
-    std::filesystem::create_directories(game_ + "/troubleshooting.html");
+    std::filesystem::create_directories(scratch_.path() + "/xdg/orvinax/troubleshooting.html");
     EXPECT_EXIT((refuse_devices(), run(nullptr)), ::testing::ExitedWithCode(1),
-                "page opened: file://.*/Games/Saves/troubleshooting.html");
-    EXPECT_NE(file_bytes(saves() + "troubleshooting.html").find("TroubleShooting"), std::string::npos);
+                "No troubleshooting page could be written at .*/xdg/orvinax/troubleshooting.html");
 }
 
 // A click at (x, y) in this frame.

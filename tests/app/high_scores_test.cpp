@@ -59,7 +59,7 @@ TEST_F(HighScores, InsertKeepsEarlierTiesAndOtherTables)
 TEST_F(HighScores, FileLayoutRoundTrips)
 {
     const size_t k = 2 * 10 + 9;
-    g_high_scores[k].score = -7;
+    g_high_scores[k].score = 7;
     std::memset(g_high_scores[k].name, 0, HIGH_SCORE_NAME_SIZE);
     std::strcpy(g_high_scores[k].name, "neg");
     ASSERT_EQ(highscores_save(), 0);
@@ -67,7 +67,7 @@ TEST_F(HighScores, FileLayoutRoundTrips)
     ASSERT_EQ(bytes.size(), HIGH_SCORE_FILE_BYTES);
     int32_t score;
     std::memcpy(&score, bytes.data() + 132 * k, 4);
-    EXPECT_EQ(score, -7);
+    EXPECT_EQ(score, 7);
     EXPECT_EQ(bytes.substr(132 * k + 4, 4), std::string("neg\0", 4));
     EXPECT_TRUE(bytes.substr(132 * k + 4 + 3, 125) == std::string(125, '\0'));
     EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 250000);
@@ -99,10 +99,49 @@ TEST_F(HighScores, DamagedFilesLoadAsResetTables)
     EXPECT_EQ(highscores_load(), 0);
     EXPECT_EQ(g_high_scores[0].score, 250000);
 
-    std::string unterminated(HIGH_SCORE_FILE_BYTES, 'z');
-    scratch_.write("highscores.dat", unterminated);
-    EXPECT_EQ(highscores_load(), 1);
-    EXPECT_EQ(std::string(g_high_scores[59].name), std::string(127, 'z'));
+}
+
+// Tables of the right size whose rows a player could not have made: each is
+// moved aside whole and the reset tables take their place.
+TEST_F(HighScores, FaultyTablesAreKeptAsideAndReset)
+{
+    highscores_reset();
+    std::vector<uint8_t> good(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, good.data());
+    struct Case {
+        const char* name;
+        size_t at;
+        uint8_t byte;
+        const char* why;
+    };
+    const size_t row_3_5 = size_t(2 * 10 + 4) * HIGH_SCORE_ENTRY_BYTES;
+    const Case cases[] = {
+        {"negative score", row_3_5 + 3, 0x80, "table 3 row 5: negative score"},
+        {"rows out of order", row_3_5 + 2, 0x7f, "table 3 row 5: score above the row before"},
+        {"control byte in a name", row_3_5 + 5, 0x07, "table 3 row 5: name with a character"},
+        {"byte the fonts lack", row_3_5 + 4, '#', "table 3 row 5: name with a character"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        bytes[c.at] = c.byte;
+        EXPECT_NE(highscores_fault(bytes.data()).find(c.why), std::string::npos) << c.name;
+    }
+    std::vector<uint8_t> unended = good;
+    std::fill(unended.begin() + 4, unended.begin() + HIGH_SCORE_ENTRY_BYTES, 'Z');
+    EXPECT_EQ(highscores_fault(unended.data()), "table 1 row 1: name without an end");
+    EXPECT_EQ(highscores_fault(good.data()), "");
+
+    // Loading one: said on stderr, kept beside as ".damaged", reset tables.
+    scratch_.write("highscores.dat", std::string(unended.begin(), unended.end()));
+    highscores_insert(0, 999999, "X");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(highscores_load(), 0);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(g_highscores_path + " is damaged (table 1 row 1: name without an end)"), std::string::npos)
+        << message;
+    EXPECT_EQ(g_high_scores[0].score, 250000);
+    EXPECT_EQ(file_bytes(g_highscores_path + ".damaged"), std::string(unended.begin(), unended.end()));
+    EXPECT_FALSE(std::filesystem::exists(g_highscores_path));
 }
 
 TEST(TextToUpper, ChangesOnlyAsciiLetters)

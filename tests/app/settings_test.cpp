@@ -139,6 +139,30 @@ TEST_F(SettingsFile, ValuesLoadByPositionAndDamagedOnesTakeDefaults)
     }
 }
 
+TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAside)
+{
+    struct Case {
+        std::string text;
+        const char* why;  // nullptr: a sound file
+    };
+    const Case cases[] = {
+        {std::string("R 2\nC \x01\xfe\x00 0\n", 12), "a byte that is not text"},
+        {"R 2 C 0 S x M 0", "setting 3 is not a word and a number"},
+        {"R 2\r\nC 0\r\n", nullptr},
+        {"R 0 C 0 S 0 M 0 V 0 L 0 A 0 C 0 Z 0 and more", nullptr},
+    };
+    const std::string path = win_resolve_path(g_config_path.c_str());
+    for (const Case& c : cases) {
+        std::filesystem::remove(path + ".damaged");
+        EXPECT_EQ(config_fault(c.text), c.why ? c.why : "") << c.text;
+        testing::internal::CaptureStderr();
+        read(c.text);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.why != nullptr) << c.text;
+        if (c.why) EXPECT_NE(message.find(path + " is damaged (" + c.why + ")"), std::string::npos) << message;
+    }
+}
+
 TEST_F(SettingsFile, WriteThenReadKeepsEveryValue)
 {
     write("data/Textes2.txt", "\"END\"");

@@ -325,6 +325,27 @@ TEST_F(Bricks, DrawListStacksLayersAndShinesAndFades)
     }
     (void)three;
 
+    // The tallest stack drawn box by box, and a taller one as a single box
+    // from the bottom layer to the top one, lit where its top layer stands.
+    for (const int hits : {STACK_LAYERS_DRAWN_APART, STACK_LAYERS_DRAWN_APART + 1, 5000}) {
+        game_state_reset_all();
+        put_brick(0, 5, 2, hits);
+        brick_instances_build();
+        list = bricks_draw_list(0.5f);
+        const float top_z = 2.5f - (hits - 1) / 30.0f;
+        if (hits <= STACK_LAYERS_DRAWN_APART) {
+            ASSERT_EQ(list.size(), size_t(hits));
+            EXPECT_FLOAT_EQ(list.back().z, top_z);
+            EXPECT_EQ(list.back().stack_span, 0.0f);
+            continue;
+        }
+        ASSERT_EQ(list.size(), 1u) << hits;
+        EXPECT_EQ(list[0].kind, BrickDraw::Layer);
+        EXPECT_FLOAT_EQ(list[0].z, (2.5f + top_z) / 2);
+        EXPECT_FLOAT_EQ(list[0].stack_span, 2.5f - top_z);
+        EXPECT_FLOAT_EQ(list[0].light_z, top_z);
+    }
+
     struct ShineCase {
         int column;
         float clock;

@@ -1,0 +1,21 @@
+// Damaged game data said on stderr: each load of the game's own files that
+// fails or falls back prints one line naming the file and what was wrong,
+// once per file in a run (levels load the same files again and again).
+#pragma once
+
+#include <string>
+
+// Prints "FILE: what" unless this file was reported already.
+void load_report(const char* path, const std::string& what);
+
+// What is wrong with a PNG file on disk, or empty when it is whole or cannot
+// be opened (a missing file is the caller's to judge).
+std::string load_png_fault(const char* path);
+
+// Around the reading of a script file and the binding of its program: the
+// script language's compile reports are collected between the two calls, and
+// the end prints each as script_check prints it (FILE: In line N,
+// "statement" -> message, and FILE: no LOOP function when the program did not
+// bind), once per file.
+void script_reports_begin();
+void script_reports_end(const char* path, bool bound);

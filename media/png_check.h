@@ -1,0 +1,13 @@
+// Whether a PNG file is whole: the reader itself makes what it can of a
+// damaged file (rows it cannot reach stay empty), which suits pictures but not
+// files without which the game cannot be used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What is wrong with the file's bytes, or empty when nothing is: a missing
+// signature, a chunk cut short or failing its CRC, no end chunk, or no
+// picture the reader can make of it.
+std::string png_file_fault(const uint8_t* bytes, size_t size);

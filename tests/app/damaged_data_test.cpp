@@ -1,0 +1,490 @@
+// The program on scratch copies of the generated data set, one kind of damage
+// at a time: it either refuses to start naming the file and why, or says what
+// it falls back on and still plays. Then the same program in a private X
+// server: a level of the most hits a brick may take, termination signals, and
+// no display at all.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game_picture.h"
+#include "game/high_scores.h"
+#include "game/level_file.h"
+#include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/window/xvfb_session.h"
+#include "tests/sanitizer_options.h"
+#include "tools/writers/level_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Random bytes over 64 bytes in the middle of the file.
+void damage_middle(const std::string& path)
+{
+    std::string bytes = file_bytes(path);
+    std::mt19937 random(28);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 64 && i < bytes.size(); i++)
+        bytes[i] = char(random() & 0xff);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// One run of the program on its own copy of the data set.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::string& folder) : game_(folder)
+    {
+        fs::create_directories(game_);
+        fs::copy(std::string(GAME_DATA_SET_DIR) + "/data", game_ + "/data", fs::copy_options::recursive);
+        write_file(game_ + "/repertoire.ini", "[Path]\r\nGamePath=Games\\\r\n");
+    }
+    ~ProgramRun()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    std::string path(const std::string& relative) const { return game_ + "/" + relative; }
+    std::string saves() const { return game_ + "/Games/Saves/"; }
+    std::string errors() const { return file_bytes(game_ + "/stderr.txt"); }
+
+    // Starts the program from /tmp with the environment given (and the
+    // sanitizer settings of this test program).
+    void start(std::vector<std::string> environment)
+    {
+        for (const char* setting : {"GAME_NO_BROWSER=1", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"})
+            environment.push_back(setting);
+        environment.push_back("XDG_DATA_HOME=" + game_ + "/xdg");
+        for (const char* name : {"PATH", "HOME"})
+            if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        environment.push_back(std::string("LSAN_OPTIONS=") + __lsan_default_options());
+        environment.push_back(std::string("ASAN_OPTIONS=") + __asan_default_options());
+        std::string program = GAME_PROGRAM_PATH, flag = "--data-dir";
+        std::vector<char*> argv = {program.data(), flag.data(), game_.data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string errors = game_ + "/stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
+        ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // The exit code, or -1 when the program did not end in time.
+    int wait_exit(std::chrono::milliseconds limit = std::chrono::seconds(120))
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+
+    // Waits until standard error holds the text.
+    bool said(const std::string& text, int seconds = 60)
+    {
+        for (int waited = 0; waited < seconds * 20; waited++) {
+            if (errors().find(text) != std::string::npos) return true;
+            if (pid_ <= 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void signal(int number) const { kill(pid_, number); }
+
+    // Sends SIGTERM; the time the program then took to end, or -1 ms.
+    std::chrono::milliseconds terminate(int* code)
+    {
+        const auto sent = Clock::now();
+        kill(pid_, SIGTERM);
+        *code = wait_exit();
+        return *code < 0 ? std::chrono::milliseconds(-1)
+                         : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    }
+
+private:
+    std::string game_;
+    pid_t pid_ = -1;
+};
+
+struct RefusedCase {
+    const char* name;
+    const char* file;
+    void (*damage)(const std::string& path);
+    const char* said;
+};
+
+// Files without which the front end cannot work: the program refuses to
+// start, exit 2, naming the file and why.
+TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
+{
+    const RefusedCase cases[] = {
+        {"menu font with random bytes", "data/gfx/fontes/fontemenu0.png", damage_middle, "fails its CRC"},
+        {"empty text table", "data/Textes0.txt", [](const std::string& p) { write_file(p, ""); },
+         "no \"END\" entry"},
+        {"empty main description", "data/scripts/SCRIPTPRINCIPAL.TXT", [](const std::string& p) { write_file(p, ""); },
+         "names no level folder"},
+    };
+    ScratchFolder scratch;
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (const RefusedCase& c : cases) {
+        runs.push_back(std::make_unique<ProgramRun>(scratch.path() + "/" + std::to_string(runs.size())));
+        c.damage(runs.back()->path(c.file));
+        runs.back()->start({"SDL_VIDEODRIVER=offscreen"});
+    }
+    for (size_t i = 0; i < runs.size(); i++) {
+        EXPECT_EQ(runs[i]->wait_exit(), 2) << cases[i].name;
+        const std::string line = runs[i]->path(cases[i].file) + ": ";
+        const std::string errors = runs[i]->errors();
+        EXPECT_NE(errors.find(line), std::string::npos) << cases[i].name << "\n" << errors;
+        EXPECT_NE(errors.find(cases[i].said, errors.find(line)), std::string::npos) << cases[i].name << "\n" << errors;
+    }
+}
+
+// Damaged files the program can do without, all in one run: each is said
+// once on stderr, naming the file; the player's own files are kept beside as
+// ".damaged" and replaced by good ones at exit.
+TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
+{
+    ScratchFolder scratch;
+    ProgramRun run(scratch.path() + "/game");
+    std::mt19937 random(6);
+    std::string scores(HIGH_SCORE_FILE_BYTES, '\0');
+    for (char& c : scores) c = char(random() & 0xff);
+    write_file(run.saves() + "highscores.dat", scores);
+    write_file(run.saves() + "config.txt", "RESOLUTION 1\r\nCARTESON \x01\x02\x03\r\n");
+    const std::string paddle = run.path("data/3d/raquette/raquette.3d");
+    write_file(paddle, file_bytes(paddle).substr(0, 40));
+    write_file(run.path("data/scripts/buibuis/buibui1.txt"), "BUIBUIDEF\r\n{\r\nVIE=2\r\n}\r\nPROG\r\n{\r\nvoid LOOP()\r\n{\r\n"
+                                                              "x = = 3;\r\n}\r\n}\r\n");
+    struct Said {
+        std::string text;
+        const char* what;
+    };
+    const Said lines[] = {
+        {run.saves() + "highscores.dat is damaged (table ", "high scores of random bytes"},
+        {run.saves() + "config.txt is damaged (a byte that is not text)", "settings with control bytes"},
+        {"data/3d/raquette/raquette.3d: the paddle's parts cannot all be read", "truncated paddle model"},
+        {"data/scripts/buibuis/buibui1.txt: In line ", "enemy script with a syntax error"},
+    };
+    run.start({"SDL_VIDEODRIVER=offscreen"});
+    for (const Said& line : lines) EXPECT_TRUE(run.said(line.text)) << line.what << "\n" << run.errors();
+    int code = 0;
+    run.terminate(&code);
+    EXPECT_EQ(code, 0) << run.errors();
+    const std::string errors = run.errors();
+    EXPECT_EQ(errors.find("buibui1.txt: In line "), errors.rfind("buibui1.txt: In line ")) << "said once: " << errors;
+    EXPECT_EQ(file_bytes(run.saves() + "highscores.dat.damaged"), scores);
+    EXPECT_NE(file_bytes(run.saves() + "config.txt.damaged").find("CARTESON \x01"), std::string::npos);
+    const std::string saved = file_bytes(run.saves() + "highscores.dat");
+    ASSERT_EQ(saved.size(), HIGH_SCORE_FILE_BYTES);
+    EXPECT_EQ(highscores_fault(reinterpret_cast<const uint8_t*>(saved.data())), "");
+    EXPECT_EQ(saved.substr(4, 7), std::string("Q.E.V.\0", 7));
+    EXPECT_EQ(file_bytes(run.saves() + "config.txt").rfind("RESOLUTION 1\r\nCARTESON 1\r\n", 0), 0u);
+}
+
+// A picture with random bytes is drawn in part and said once, however often
+// the levels load it.
+TEST(DamagedData, DamagedPictureIsSaidOnceAndStillDrawn)
+{
+    ScratchFolder scratch;
+    const std::string picture = scratch.path() + "/briques3d1_0.png";
+    fs::copy_file(std::string(GAME_DATA_SET_DIR) + "/data/gfx/briques/briques1_0.png", picture);
+    damage_middle(picture);
+    Image image;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(game_picture_load(picture.c_str(), 0, image));
+    EXPECT_TRUE(game_picture_load(picture.c_str(), 0, image));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    image_free(image);
+    EXPECT_EQ(errors.find(picture + ": chunk IDAT at byte "), 0u) << errors;
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
+}
+
+// The temporary files a save leaves beside the player's files while writing.
+std::vector<std::string> temporaries(const std::string& saves)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(saves)) {
+        const std::string name = entry.path().filename().string();
+        if ((name.rfind("config.txt.", 0) == 0 || name.rfind("highscores.dat.", 0) == 0) &&
+            name.find(".damaged") == std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+// SIGTERM during the start-up's loading, then SIGKILL at random moments
+// around the save the program makes on its way out, each time on a fresh
+// start: both files are always the old or the new version whole, and the
+// next normal start leaves no temporary file behind.
+TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
+{
+    constexpr int KILLS = 32;
+    const std::string old_config = "R 1 C 1 S 1 M 1 V 4 L 0 A 1 C 0 Z 1";
+    const std::string new_config = "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 4\r\nLANGUE 0\r\n"
+                                   "AFFICHAGE3D 1\r\nCOLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+    highscores_reset();
+    std::string new_scores(HIGH_SCORE_FILE_BYTES, '\0');
+    highscores_to_bytes(g_high_scores, reinterpret_cast<uint8_t*>(new_scores.data()));
+    std::string old_scores = new_scores;
+    old_scores[4 + 100] = 'x';  // after the name's end: the save clears it
+
+    // Four game folders side by side, each killed in turn.
+    constexpr int LANES = 4;
+    ScratchFolder scratch;
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (int lane = 0; lane < LANES; lane++)
+        runs.push_back(std::make_unique<ProgramRun>(scratch.path() + "/" + std::to_string(lane)));
+    std::atomic<int> saved = 0, left_temporaries = 0;
+    const auto kill_in_turn = [&](ProgramRun& run, int lane) {
+        std::mt19937 random(lane);
+        for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
+            write_file(run.saves() + "config.txt", old_config);
+            write_file(run.saves() + "highscores.dat", old_scores);
+            fs::remove_all(run.path("Games/Captures"));
+            run.start({"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
+            for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            run.signal(SIGTERM);
+            // The save comes once the loading has kept the request waiting
+            // for the grace time.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
+            run.signal(SIGKILL);
+            run.wait_exit();
+            const std::string config = file_bytes(run.saves() + "config.txt");
+            const std::string scores = file_bytes(run.saves() + "highscores.dat");
+            EXPECT_TRUE(config == old_config || config == new_config) << lane << " " << kill_round << ": " << config;
+            EXPECT_TRUE(scores == old_scores || scores == new_scores) << lane << " " << kill_round;
+            saved += config == new_config;
+            left_temporaries += !temporaries(run.saves()).empty();
+        }
+    };
+    std::vector<std::thread> lanes;
+    for (int lane = 0; lane < LANES; lane++) lanes.emplace_back(kill_in_turn, std::ref(*runs[lane]), lane);
+    for (std::thread& lane : lanes) lane.join();
+
+    // Beside what the kills left: one more stopped save's file, and files
+    // of other names that only look alike, which stay.
+    ProgramRun& run = *runs[0];
+    write_file(run.saves() + "highscores.dat.Ab12Cd", "torn");
+    write_file(run.saves() + "config.txt.notmine", "kept");
+    write_file(run.saves() + "config.txt.Ab12C", "kept");
+    run.start({"SDL_VIDEODRIVER=offscreen"});
+    for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int code = 0;
+    run.terminate(&code);
+    EXPECT_EQ(code, 0) << run.errors();
+    std::vector<std::string> left = temporaries(run.saves());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"config.txt.Ab12C", "config.txt.notmine"}));
+    EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
+    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
+                left_temporaries.load());
+}
+
+// Programs in a private X server.
+class DamagedDataInX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        server_ = xvfb_start(&display_);
+        if (server_ <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
+        setenv("DISPLAY", display_.c_str(), 1);
+        // The server ends with its last client: this one keeps it up between programs.
+        held_ = XOpenDisplay(display_.c_str());
+    }
+    void TearDown() override
+    {
+        if (held_) XCloseDisplay(held_);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+    std::vector<std::string> in_x() const
+    {
+        return {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+    }
+    static bool window_shown()
+    {
+        for (int waited = 0; waited < 600; waited++) {
+            if (run_xdotool({"search", "--name", "^3D Orvinax$"}) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    ScratchFolder scratch_;
+    std::string display_;
+    pid_t server_ = -1;
+    Display* held_ = nullptr;
+};
+
+// Every cell of the first level a brick of 5000 hits, in the tilted look:
+// the game starts it, keeps drawing (F9 captures frames), and a termination
+// signal ends it within a second. Then signals sent at once after the start,
+// during the loading, end it as soon.
+TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
+{
+    ProgramRun run(scratch_.path() + "/game");
+    LevelWriter level;
+    std::string error;
+    ASSERT_TRUE(level.parse_layout("brick a 0 5000\nrows 0-119 " + std::string(GRID_COLUMNS, 'a') + "\n", error))
+        << error;
+    ASSERT_TRUE(level.write(run.path("data/niveaux/niveau1.niv")));
+    run.start(in_x());
+    ASSERT_TRUE(window_shown()) << run.errors();
+    // Escape out of the intro, then New game and Start, both on the first
+    // menu line (the 800 x 600 picture shown on the 1024 x 768 screen),
+    // clicked until a capture shows the level: the menu's backdrop lights the
+    // top of the screen, the level's field starts dark there.
+    run_xdotool({"mousemove", "512", "100"});
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    run_xdotool({"key", "Escape"});
+    const int first_line = int((300 + 0.5 * 20 * 800 / 1024) * 1024 / 800);
+    const std::string captures = run.path("Games/Captures/");
+    const auto top_brightness = [&](const std::string& shot) {
+        const std::string tga = file_bytes(captures + shot);
+        if (tga.size() != 18u + 800 * 600 * 3) return 255L;
+        long sum = 0;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 800; x++) {
+                const size_t at = 18 + (size_t(600 - 1 - y) * 800 + x) * 3;
+                sum += uint8_t(tga[at]) + uint8_t(tga[at + 1]) + uint8_t(tga[at + 2]);
+            }
+        return sum / (100 * 800 * 3);
+    };
+    // F9 until the next capture comes; its name, or empty.
+    int shots = 0;
+    const auto capture = [&]() -> std::string {
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot%04d.tga", shots);
+        for (int attempt = 0; attempt < 30; attempt++) {
+            run_xdotool({"key", "F9"});
+            for (int waited = 0; waited < 10; waited++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (fs::exists(captures + name)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // written whole
+                    shots++;
+                    return name;
+                }
+            }
+        }
+        return std::string();
+    };
+    bool level_shown = false;
+    for (int click = 0; click < 8 && !level_shown; click++) {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        run_xdotool({"mousemove", "512", std::to_string(first_line)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        run_xdotool({"click", "1"});
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const std::string shot = capture();
+        ASSERT_FALSE(shot.empty()) << run.errors();
+        level_shown = top_brightness(shot) < 40;
+    }
+    ASSERT_TRUE(level_shown) << run.errors();
+    // Frames go on: a later capture comes too.
+    EXPECT_FALSE(capture().empty()) << run.errors();
+    int code = 0;
+    const auto took = run.terminate(&code);
+    EXPECT_EQ(code, 0) << run.errors();
+    EXPECT_GE(took.count(), 0);
+    EXPECT_LT(took.count(), 1000);
+    std::printf("SIGTERM in the level ended the program in %d ms\n", int(took.count()));
+
+    // During the start-up's loading: once the player's folders are made.
+    ProgramRun early(scratch_.path() + "/early");
+    early.start(in_x());
+    for (int waited = 0; waited < 6000 && !fs::exists(early.path("Games/Captures")); waited++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto early_took = early.terminate(&code);
+    EXPECT_EQ(code, 0) << early.errors();
+    EXPECT_GE(early_took.count(), 0);
+    EXPECT_LT(early_took.count(), 1000);
+    std::printf("SIGTERM during the loading ended the program in %d ms\n", int(early_took.count()));
+}
+
+// A damaged menu font under a real display: the same refusal, no window.
+TEST_F(DamagedDataInX, DamagedMenuFontRefusesTheStart)
+{
+    ProgramRun run(scratch_.path() + "/game");
+    damage_middle(run.path("data/gfx/fontes/fontemenu0.png"));
+    run.start(in_x());
+    EXPECT_EQ(run.wait_exit(), 2);
+    EXPECT_NE(run.errors().find(run.path("data/gfx/fontes/fontemenu0.png") + ": chunk IDAT"), std::string::npos)
+        << run.errors();
+    EXPECT_NE(run_xdotool({"search", "--name", "^3D Orvinax$"}), 0);
+}
+
+// No display: without DISPLAY (SDL would fall back to its offscreen driver),
+// and with DISPLAY naming a server that has gone. Exit 1 with the reason and
+// the troubleshooting page in the player's data folder.
+TEST_F(DamagedDataInX, NoDisplayExitsOneNamingTheTroubleshootingPage)
+{
+    std::string gone;
+    const pid_t server = xvfb_start(&gone);
+    ASSERT_GT(server, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    struct Case {
+        std::vector<std::string> environment;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{}, "no display to show a window on (DISPLAY is unset)"},
+        {{"SDL_VIDEODRIVER=x11", "DISPLAY=" + gone}, "x11 not available"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        ProgramRun run(scratch_.path() + "/" + std::to_string(index++));
+        run.start(c.environment);
+        EXPECT_EQ(run.wait_exit(), 1) << run.errors();
+        const std::string page = run.path("xdg/orvinax/troubleshooting.html");
+        EXPECT_NE(run.errors().find(c.why), std::string::npos) << run.errors();
+        EXPECT_NE(run.errors().find("See the troubleshooting page " + page), std::string::npos) << run.errors();
+        EXPECT_NE(file_bytes(page).find("TroubleShooting"), std::string::npos);
+        EXPECT_FALSE(fs::exists(run.path("troubleshooting.html")));
+    }
+}
+
+}  // namespace
