@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/d3d9/d3d9_formats.h"
+#include "platform/d3d9/d3d9_heap.h"
 #include "platform/window/window_bridge.h"
 
 D3D9DeviceLink::D3D9DeviceLink(D3D9Device* device, bool default_pool, D3D9RefCounts* self)
@@ -84,6 +85,7 @@ bool D3D9Device::init_gl()
 {
     if (epoxy_gl_version() < 33)
         return false;
+    d3d9_keep_heap();
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenFramebuffers(1, &m_framebuffer);

@@ -250,6 +250,8 @@ HRESULT D3D9Device::CreatePixelShaderGLSL(const char* body, IDirect3DPixelShader
 HRESULT D3D9Device::SetVertexShader(IDirect3DVertexShader9* shader)
 {
     d3d9_trace("SetVertexShader", shader);
+    if (shader == m_vertex_shader)
+        return D3D_OK;
     rebind(m_vertex_shader, static_cast<D3D9VertexShader*>(shader));
     m_program_dirty = m_attributes_dirty = true;
     return D3D_OK;
@@ -268,6 +270,8 @@ HRESULT D3D9Device::GetVertexShader(IDirect3DVertexShader9** shader)
 HRESULT D3D9Device::SetPixelShader(IDirect3DPixelShader9* shader)
 {
     d3d9_trace("SetPixelShader", shader);
+    if (shader == m_pixel_shader)
+        return D3D_OK;
     rebind(m_pixel_shader, static_cast<D3D9PixelShader*>(shader));
     m_program_dirty = true;
     return D3D_OK;

@@ -435,6 +435,8 @@ HRESULT D3D9Device::GetViewport(D3DVIEWPORT9* viewport)
 HRESULT D3D9Device::SetFVF(DWORD fvf)
 {
     d3d9_trace("SetFVF", fvf);
+    if (!m_declaration && m_fvf == fvf)
+        return D3D_OK;
     // Setting a code replaces the declaration, as on Windows.
     if (m_declaration) {
         m_declaration->unbind_ref();
@@ -457,6 +459,8 @@ HRESULT D3D9Device::GetFVF(DWORD* fvf)
 HRESULT D3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
     d3d9_trace("SetVertexDeclaration", declaration);
+    if (declaration && declaration == m_declaration)
+        return D3D_OK;
     rebind(m_declaration, static_cast<D3D9VertexDeclaration*>(declaration));
     if (declaration)
         m_fvf = 0;
@@ -480,6 +484,8 @@ HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
     if (stream >= 2)
         return D3DERR_INVALIDCALL;
     D3D9Stream& slot = m_streams[stream];
+    if (slot.buffer == buffer && slot.offset == offset && slot.stride == stride)
+        return D3D_OK;
     rebind(slot.buffer, static_cast<D3D9VertexBuffer*>(buffer));
     slot.offset = offset;
     slot.stride = stride;

@@ -193,11 +193,12 @@ bool D3D9Device::prepare_draw(const std::vector<D3DVERTEXELEMENT9>& elements, co
     apply_render_states();
     if (m_program_dirty || !m_program) {
         D3D9Program* program = select_program(elements);
-        if (program != m_program)
+        bool changed = program != m_program;
+        if (changed)
             m_attributes_dirty = true;
         m_program = program;
         m_program_dirty = false;
-        if (m_program && m_program->program)
+        if (changed && m_program && m_program->program)
             glUseProgram(m_program->program);
     }
     if (!m_program || !m_program->program)
