@@ -159,7 +159,9 @@ TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAside)
         read(c.text);
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.why != nullptr) << c.text;
-        if (c.why) EXPECT_NE(message.find(path + " is damaged (" + c.why + ")"), std::string::npos) << message;
+        if (c.why) {
+            EXPECT_NE(message.find(path + " is damaged (" + c.why + ")"), std::string::npos) << message;
+        }
     }
 }
 
