@@ -18,13 +18,21 @@ using Rgba = std::array<uint8_t, 4>;
 
 constexpr bool D3D8_FORM = RENDER_EFFECT_DIALECT == EffectDialect::direct3d8;
 
-// The one-colour maps and the fourth texture coordinate pair.
+// The maps (one colour each, except the lightmap's red ramp in the second
+// case) and the light of the three light slots.
 constexpr Rgba LIGHTMAP = {60, 40, 20, 255};
-constexpr Rgba TEX = {255, 255, 255, 128};
+constexpr Rgba TEX = {255, 255, 255, 255};
 constexpr Rgba VECTORS = {100, 128, 200, 0};
 constexpr Rgba BUMP = {191, 160, 230, 255};
 constexpr Rgba HORIZON = {0, 0, 0, 200};
-constexpr float SET3_U = 0.5f, SET3_V = 1.5f;
+constexpr int RAMP_WIDTH = 64;  // red of texel i is 4 i
+
+struct Case {
+    const char* name;
+    bool ramp;
+    float set3_u, set3_v;
+    float light_strength;  // at the origin, 1.5 from every corner
+};
 
 float unit(uint8_t b) { return b / 255.0f; }
 float expanded(uint8_t b) { return 2.0f * b / 255.0f - 1.0f; }
@@ -33,19 +41,26 @@ float expanded(uint8_t b) { return 2.0f * b / 255.0f - 1.0f; }
 // 0.5 seen from the origin with identity transforms. The normal is (0, 0, -1):
 // tangent t = (0, -1, 0) x n = (1, 0, 0), binormal b = n x t = (0, -1, 0);
 // e = -p / |p| at the corners, linear across the quad.
-uint32_t expected_pixel(float x, float y)
+uint32_t expected_pixel(const Case& k, float x, float y)
 {
     const float corner = std::sqrt(1.0f + 1.0f + 0.25f);
     const float e_t = -x / corner, e_b = y / corner, e_n = 0.5f / corner;
+    // The lightmap lookup moves by 0.04 x the signed texture alpha x (e.t u3,
+    // -e.b v3).
+    const float u = (x + 1.0f) / 2.0f + 0.04f * expanded(TEX[3]) * e_t * k.set3_u;
+    const float ramp_red = std::clamp(4.0f * (RAMP_WIDTH * u - 0.5f), 0.0f, 4.0f * (RAMP_WIDTH - 1)) / 255.0f;
+    const float lightmap[3] = {k.ramp ? ramp_red : unit(LIGHTMAP[0]), unit(LIGHTMAP[1]), unit(LIGHTMAP[2])};
+    const float diffuse = 1.0f - 3.0f * k.light_strength / corner;
     float d = 0.0f, s = 0.0f;
     for (int c = 0; c < 3; ++c)
         d += expanded(BUMP[c]) * expanded(VECTORS[c]);
     d = std::clamp(d, 0.0f, 1.0f);
-    const float eye[3] = {e_t, e_b * SET3_U, e_n};
+    const float eye[3] = {e_t, e_b * k.set3_u, e_n};
     for (int c = 0; c < 3; ++c)
         s += eye[c] * (2.0f * expanded(BUMP[c]) - expanded(VECTORS[c]));
     s = std::clamp(s, 0.0f, 1.0f);
-    // Second pass: 0.15 for every channel where the light is not below the horizon.
+    // Second pass: 0.15 for every channel where the light is not below the
+    // horizon.
     const float blue = D3D8_FORM ? 0.07f : 0.08f;
     float alpha = 0.0f;
     for (int c = 0; c < 4; ++c) {
@@ -54,7 +69,7 @@ uint32_t expected_pixel(float x, float y)
     }
     uint32_t out = 0;
     for (int c = 0; c < 3; ++c) {
-        float v = unit(LIGHTMAP[c]) * unit(TEX[c]) * 2.0f * d + d * d;
+        float v = lightmap[c] * unit(TEX[c]) * diffuse * 2.0f * d + d * d;
         if (D3D8_FORM)
             v *= 1.0f + s * s;
         v = std::min(v, 1.0f) * (1.0f - alpha) + (c == 2 ? blue : 0.0f) * alpha;
@@ -78,54 +93,71 @@ protected:
 
 TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
 {
+    const Case CASES[] = {
+        {"one-colour maps", false, 0.5f, 1.5f, 0.0f},
+        {"lightmap ramp, lit", true, 10.0f, 1.5f, 0.05f},
+    };
     // Stage ids of the horizon path: main base, + effect offset, + the two
     // lightmap bases; the lightmap manager's third and fourth ids.
     r->options.set("T32", 1);  // maps kept at eight bits a channel
     r->effect_texture_offset = 1;
     r->lightmap_id_base = 10;
     r->second_lightmap_id_base = 20;
-    main_texture(1, LIGHTMAP);
     main_texture(2, BUMP);
     main_texture(11, {255, 255, 255, 128});
     main_texture(21, HORIZON);
     lightmap_texture(3, TEX);
     lightmap_texture(4, VECTORS);
-
-    Object3D quad;
-    screen_quad(quad);
-    std::unique_ptr<VertexBufferContainer> c(
-        r->build_container(quad, CONTAINER_POSITION | CONTAINER_NORMALS | CONTAINER_UV3 | CONTAINER_UV4));
-    ASSERT_EQ(c->format, 9);
-    c->lock_vertices();
-    for (int i = 0; i < c->draw_vertex_count; ++i)
-        c->set_uv3(i, SET3_U, SET3_V);
-    c->unlock_vertices();
-    for (DrawRun* run = c->runs.first; run; run = run->next) {
-        run->base_id = 1;
-        run->third_id = 3;
-        run->fourth_id = 4;
-        run->group = 0;
-    }
-
     r->options.set("RT", 20);
     ASSERT_EQ(create_builtin_effect(*r, EFFECT_HORIZON), D3D_OK);
     RenderEffect* horizon = r->effects[EFFECT_HORIZON];
-    ASSERT_EQ(horizon->SetTechnique("T0"), D3D_OK);
-    r->current_horizon_effect = horizon;
-    clear(0x00FF00);
-    r->current_container = c.get();
-    ASSERT_EQ(r->draw_current_container(), 0);
-    r->current_container = nullptr;
 
-    // Pixel centres across the quad; 4 of 255 covers the texture and
-    // framebuffer rounding of the maps and the shader arithmetic.
-    for (int py : {40, 240, 440})
-        for (int px : {20, 200, 320, 460, 620}) {
-            const float x = (px + 0.5f) / SCREEN_W * 2.0f - 1.0f;
-            const float y = 1.0f - (py + 0.5f) / SCREEN_H * 2.0f;
-            const uint32_t want = expected_pixel(x, y), got = pixel(px, py);
-            EXPECT_TRUE(near(got, want, 4)) << px << "," << py << std::hex << " got " << got << " expected " << want;
+    for (const Case& k : CASES) {
+        if (k.ramp) {
+            std::vector<uint8_t> rgba;
+            for (int row = 0; row < RAMP_WIDTH; ++row)
+                for (int i = 0; i < RAMP_WIDTH; ++i)
+                    rgba.insert(rgba.end(), {static_cast<uint8_t>(4 * i), LIGHTMAP[1], LIGHTMAP[2], 255});
+            ASSERT_EQ(r->create_square_texture(1, RAMP_WIDTH, rgba.data(), RAMP_WIDTH, TEXTURE_ALPHA), 1);
+        } else {
+            main_texture(1, LIGHTMAP);
         }
+        r->lights[0].position[0] = r->lights[0].position[1] = r->lights[0].position[2] = 0.0f;
+        r->lights[0].strength = k.light_strength;
+
+        Object3D quad;
+        screen_quad(quad);
+        std::unique_ptr<VertexBufferContainer> c(r->build_container(
+            quad, CONTAINER_POSITION | CONTAINER_NORMALS | CONTAINER_FACE_UV | CONTAINER_UV3 | CONTAINER_UV4));
+        ASSERT_EQ(c->format, 9);
+        c->lock_vertices();
+        for (int i = 0; i < c->vertex_capacity; ++i)
+            c->set_uv3(i, k.set3_u, k.set3_v);
+        c->unlock_vertices();
+        for (DrawRun* run = c->runs.first; run; run = run->next) {
+            run->base_id = 1;
+            run->third_id = 3;
+            run->fourth_id = 4;
+            run->group = 0;
+        }
+        ASSERT_EQ(horizon->SetTechnique("T0"), D3D_OK);
+        r->current_horizon_effect = horizon;
+        clear(0x00FF00);
+        r->current_container = c.get();
+        ASSERT_EQ(r->draw_current_container(), 0) << k.name;
+        r->current_container = nullptr;
+
+        // Pixel centres across the quad; 4 of 255 covers the texture and
+        // framebuffer rounding of the maps and the shader arithmetic.
+        for (int py : {40, 240, 440})
+            for (int px : {20, 200, 320, 460, 620}) {
+                const float x = (px + 0.5f) / SCREEN_W * 2.0f - 1.0f;
+                const float y = 1.0f - (py + 0.5f) / SCREEN_H * 2.0f;
+                const uint32_t want = expected_pixel(k, x, y), got = pixel(px, py);
+                EXPECT_TRUE(near(got, want, 4))
+                    << k.name << " " << px << "," << py << std::hex << " got " << got << " expected " << want;
+            }
+    }
 }
 
-} // namespace
+}  // namespace
