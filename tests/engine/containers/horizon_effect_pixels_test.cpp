@@ -89,30 +89,26 @@ protected:
             rgba.insert(rgba.end(), c.begin(), c.end());
         ASSERT_EQ(r->lightmap_textures->create_at(id, 4, 4, rgba.data(), 4, 4, TEXTURE_ALPHA), id);
     }
-};
 
-TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
-{
-    const Case CASES[] = {
-        {"one-colour maps", false, 0.5f, 1.5f, 0.0f},
-        {"lightmap ramp, lit", true, 10.0f, 1.5f, 0.05f},
-    };
-    // Stage ids of the horizon path: main base, + effect offset, + the two
-    // lightmap bases; the lightmap manager's third and fourth ids.
-    r->options.set("T32", 1);  // maps kept at eight bits a channel
-    r->effect_texture_offset = 1;
-    r->lightmap_id_base = 10;
-    r->second_lightmap_id_base = 20;
-    main_texture(2, BUMP);
-    main_texture(11, {255, 255, 255, 128});
-    main_texture(21, HORIZON);
-    lightmap_texture(3, TEX);
-    lightmap_texture(4, VECTORS);
-    r->options.set("RT", 20);
-    ASSERT_EQ(create_builtin_effect(*r, EFFECT_HORIZON), D3D_OK);
-    RenderEffect* horizon = r->effects[EFFECT_HORIZON];
+    // The maps at the horizon path's ids: main base 1, + effect offset 1,
+    // + the lightmap bases 10 and 20; the lightmap manager's ids 3 and 4.
+    void make_maps()
+    {
+        r->options.set("T32", 1);  // maps kept at eight bits a channel
+        r->effect_texture_offset = 1;
+        r->lightmap_id_base = 10;
+        r->second_lightmap_id_base = 20;
+        main_texture(2, BUMP);
+        main_texture(11, {255, 255, 255, 128});
+        main_texture(21, HORIZON);
+        lightmap_texture(3, TEX);
+        lightmap_texture(4, VECTORS);
+        r->options.set("RT", 20);
+    }
 
-    for (const Case& k : CASES) {
+    // Draws the screen quad with the horizon effect's technique over green.
+    void draw(const Case& k, const char* technique)
+    {
         if (k.ramp) {
             std::vector<uint8_t> rgba;
             for (int row = 0; row < RAMP_WIDTH; ++row)
@@ -128,7 +124,8 @@ TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
         Object3D quad;
         screen_quad(quad);
         std::unique_ptr<VertexBufferContainer> c(r->build_container(
-            quad, CONTAINER_POSITION | CONTAINER_NORMALS | CONTAINER_FACE_UV | CONTAINER_UV3 | CONTAINER_UV4));
+            quad, CONTAINER_POSITION | CONTAINER_NORMALS | CONTAINER_COLOUR_WITH_ALPHA | CONTAINER_FACE_UV |
+                      CONTAINER_UV3 | CONTAINER_UV4));
         ASSERT_EQ(c->format, 9);
         c->lock_vertices();
         for (int i = 0; i < c->vertex_capacity; ++i)
@@ -140,13 +137,26 @@ TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
             run->fourth_id = 4;
             run->group = 0;
         }
-        ASSERT_EQ(horizon->SetTechnique("T0"), D3D_OK);
+        ASSERT_EQ(create_builtin_effect(*r, EFFECT_HORIZON), D3D_OK);
+        RenderEffect* horizon = r->effects[EFFECT_HORIZON];
+        ASSERT_EQ(horizon->SetTechnique(technique), D3D_OK);
         r->current_horizon_effect = horizon;
         clear(0x00FF00);
         r->current_container = c.get();
         ASSERT_EQ(r->draw_current_container(), 0) << k.name;
         r->current_container = nullptr;
+    }
+};
 
+TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
+{
+    const Case CASES[] = {
+        {"one-colour maps", false, 0.5f, 1.5f, 0.0f},
+        {"lightmap ramp, lit", true, 10.0f, 1.5f, 0.05f},
+    };
+    make_maps();
+    for (const Case& k : CASES) {
+        draw(k, "T0");
         // Pixel centres across the quad; 4 of 255 covers the texture and
         // framebuffer rounding of the maps and the shader arithmetic.
         for (int py : {40, 240, 440})
@@ -157,6 +167,35 @@ TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
                 EXPECT_TRUE(near(got, want, 4))
                     << k.name << " " << px << "," << py << std::hex << " got " << got << " expected " << want;
             }
+    }
+}
+
+// The fixed-function fallbacks over one-colour maps, the texture grey: "T5"
+// lightmap x texture (doubled in the Direct3D 9 form), "T6" the lightmap then
+// the texture multiplied in twice over, "T7" the lightmap alone. The
+// Direct3D 8 form's "T5" has no vertex shader: with the device's lighting off
+// its diffuse colour is the quad's white.
+TEST_F(HorizonEffectPixels, FallbackTechniquesCombineLightmapAndTexture)
+{
+    make_maps();
+    lightmap_texture(3, {128, 128, 128, 255});
+    r->device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    const float grey = 128.0f / 255.0f;
+    const struct {
+        const char* technique;
+        float factor;  // of the lightmap
+    } cases[] = {
+        {"T5", D3D8_FORM ? grey : 2.0f * grey},
+        {"T6", 2.0f * grey},
+        {"T7", 1.0f},
+    };
+    for (const auto& k : cases) {
+        draw({"one-colour maps", false, 0.0f, 0.0f, 0.0f}, k.technique);
+        uint32_t want = 0;
+        for (int c = 0; c < 3; ++c)
+            want |= static_cast<uint32_t>(std::lround(LIGHTMAP[c] * k.factor)) << (16 - 8 * c);
+        const uint32_t got = pixel(SCREEN_W / 2, SCREEN_H / 2);
+        EXPECT_TRUE(near(got, want, 3)) << k.technique << std::hex << " got " << got << " expected " << want;
     }
 }
 
