@@ -34,7 +34,7 @@ TEST_F(BuiltinEffects, EveryEffectIsMadeWithItsTechniquesAndPasses)
         {EFFECT_ENV_MAP_A, {1, 2}}, {EFFECT_ENV_MAP_B, {1, 2}},
         {2, {1, 2}}, {3, {1, 2}}, {4, {1, 2}}, {5, {1, 2}},
         {EFFECT_BUMP, {1, 2, 1, 2, 1, 1}}, {EFFECT_LIT_BUMP, {1, 2, 1, 2, 1}},
-        {EFFECT_HORIZON, {2, 2, 1, 1, 2, 1, 1, 2}},
+        {EFFECT_HORIZON, {2, 2, 1, 1, 2, 1, 2, 1}},
         {9, {1, 2}}, {10, {1, 2}}, {11, {1, 2}}, {12, {1, 2}}, {13, {1, 2}}, {14, {1, 2}},
         {15, {2}}, {16, {2}}, {17, {2}}, {18, {2}},
     };
@@ -168,7 +168,7 @@ TEST_F(EffectPaths, BumpAndHorizonRunsDrawWithTheirEffects)
         {"bump on the stencil target", bump.get(), {{"RT", 19}}, 2},
         {"horizon T0", horizon.get(), {{"Be", 1}, {"RT", 20}}, 4},
         {"horizon T2", horizon.get(), {{"Be", 3}, {"Bf", 0}}, 2},
-        {"horizon on the stencil target", horizon.get(), {{"RT", 19}}, 4},
+        {"horizon on the stencil target", horizon.get(), {{"RT", 19}}, 2},
     });
 }
 
@@ -212,7 +212,7 @@ TEST_F(BuiltinEffects, HorizonTechniqueIsTheFirstValidOneAfterTheNamedOne)
     ID3DXEffect* horizon = r->effects[EFFECT_HORIZON];
     const struct {
         int be, bf, rt;
-        UINT passes;  // T0 2, T1 2, T2 1, T3 1, T4 2, T5 1, T6 1, T7 2
+        UINT passes;  // T0 2, T1 2, T2 1, T3 1, T4 2, T5 1, T6 2, T7 1
         bool chosen;
     } CASES[] = {
         {0, 0, 20, 2, true},   // none named: T0
@@ -220,7 +220,7 @@ TEST_F(BuiltinEffects, HorizonTechniqueIsTheFirstValidOneAfterTheNamedOne)
         {2, 0, 20, 1, true},   // T1 named: T2
         {3, 0, 20, 1, true},   // T2 named: T3
         {3, 1, 20, 1, true},   // T4 named: T5
-        {0, 0, 19, 2, false},  // T7 named: nothing after it
+        {0, 0, 19, 1, false},  // T7 named: nothing after it
     };
     for (const auto& k : CASES) {
         r->options.set("Be", k.be);

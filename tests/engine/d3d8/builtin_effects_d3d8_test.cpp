@@ -58,7 +58,7 @@ TEST_F(BuiltinEffectsD3D8, EveryTextHasItsParametersTechniquesAndPasses)
         {EFFECT_BUMP, bump, {{"T0", 1}, {"T1", 2}, {"T2", 1}, {"T3", 2}, {"T4", 1}, {"T5", 1}}},
         {EFFECT_LIT_BUMP, lit, {{"T0", 1}, {"T1", 2}, {"T2", 1}, {"T3", 2}, {"T4", 1}}},
         {EFFECT_HORIZON, plus(lit, {"displace", "horizon", "Eye"}),
-         {{"T0", 2}, {"T1", 2}, {"T2", 1}, {"T3", 1}, {"T4", 2}, {"T5", 1}, {"T6", 1}, {"T7", 2}}},
+         {{"T0", 2}, {"T1", 2}, {"T2", 1}, {"T3", 1}, {"T4", 2}, {"T5", 1}, {"T6", 2}, {"T7", 1}}},
         {9, near, two_passes}, {10, near, two_passes}, {11, capped, two_passes}, {12, capped, two_passes},
         {13, plus(near, {"Interpolant"}), {{"T1", 2}}}, {14, plus(near, {"Interpolant"}), two_passes},
         {15, open, two_passes}, {16, open, two_passes},
@@ -127,6 +127,48 @@ TEST_F(BuiltinEffectsD3D8, BumpLightmapPassModulatesByTheDiffuseColour)
     }
     EXPECT_EQ(colour_op, static_cast<DWORD>(D3DTOP_MODULATE));
     EXPECT_EQ(colour_arg2, static_cast<DWORD>(D3DTA_DIFFUSE));
+}
+
+// The horizon text's own states in this form: the first technique's stages
+// without mip filtering and its second pass binding stages 3 and 4 too; "T5"
+// with fixed-function vertices on sets 0 and 1, modulated without doubling;
+// "T6"'s second pass filtering between mip levels.
+TEST_F(BuiltinEffectsD3D8, HorizonTextStates)
+{
+    const EffectDesc desc = parsed(EFFECT_HORIZON);
+    constexpr int ANY = -1;  // the state is assigned, whatever its value
+    const struct {
+        const char* technique;
+        size_t pass;
+        const char* state;
+        int index;
+        int value;  // ANY, or the literal; -2: the state is absent
+    } cases[] = {
+        {"T0", 0, "MipFilter", 0, D3DTEXF_NONE}, {"T0", 0, "MipFilter", 4, D3DTEXF_NONE},
+        {"T0", 1, "MipFilter", 2, D3DTEXF_NONE}, {"T0", 1, "Texture", 3, ANY},
+        {"T0", 1, "Texture", 4, ANY},            {"T5", 0, "VertexShader", 0, -2},
+        {"T5", 0, "TexCoordIndex", 0, 0},        {"T5", 0, "TexCoordIndex", 1, 1},
+        {"T5", 0, "ColorOp", 1, D3DTOP_MODULATE}, {"T6", 1, "MipFilter", 0, D3DTEXF_LINEAR},
+    };
+    for (const auto& k : cases) {
+        const auto t = std::find_if(desc.techniques.begin(), desc.techniques.end(),
+                                    [&](const EffectTechniqueDesc& d) { return d.name == k.technique; });
+        ASSERT_NE(t, desc.techniques.end()) << k.technique;
+        ASSERT_LT(k.pass, t->passes.size()) << k.technique;
+        const std::vector<EffectAssignment>& list = t->passes[k.pass].assignments;
+        const auto a = std::find_if(list.begin(), list.end(), [&](const EffectAssignment& x) {
+            return strcasecmp(x.state->name, k.state) == 0 && (x.index == k.index || k.value == -2);
+        });
+        const std::string label = std::string(k.technique) + " P" + std::to_string(k.pass) + " " + k.state + "[" +
+                                  std::to_string(k.index) + "]";
+        if (k.value == -2) {
+            EXPECT_EQ(a, list.end()) << label;
+            continue;
+        }
+        ASSERT_NE(a, list.end()) << label;
+        if (k.value != ANY)
+            EXPECT_EQ(a->value, static_cast<DWORD>(k.value)) << label;
+    }
 }
 
 // A device of the given capabilities at 640 x 480, 32-bit.
