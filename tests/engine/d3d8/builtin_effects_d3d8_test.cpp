@@ -166,8 +166,9 @@ TEST_F(BuiltinEffectsD3D8, HorizonTextStates)
             continue;
         }
         ASSERT_NE(a, list.end()) << label;
-        if (k.value != ANY)
+        if (k.value != ANY) {
             EXPECT_EQ(a->value, static_cast<DWORD>(k.value)) << label;
+        }
     }
 }
 
