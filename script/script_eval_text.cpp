@@ -1,5 +1,6 @@
-// Values taken straight from OperandCode text: returns, struct assignments,
-// malloc sizes, memory built-ins and method arguments.
+// Values taken straight from OperandCode text (returns, struct assignments,
+// method arguments), and the malloc and memory built-ins over the trees the
+// linker built of their arguments.
 #include "script/script_program.h"
 #include "script/script_text.h"
 
@@ -92,11 +93,6 @@ StructValue multiply(const StructValue& l, const StructValue& r)
 }
 
 } // namespace
-
-int32_t ScriptFunction::eval_int_text(const char* text)
-{
-    return eval_int_range(text, 0, static_cast<int>(std::strlen(text)));
-}
 
 int32_t ScriptFunction::eval_int_range(const char* text, int start, int length)
 {
@@ -299,47 +295,51 @@ void ScriptFunction::set_pointer_text(const char* text, char* block, int size)
     variable->text_size = block ? size : 0;
 }
 
-char* ScriptFunction::eval_pointer_text(const char* text, int* size)
+char* ScriptFunction::eval_pointer_block(const ExprNode* size_tree, int* size)
 {
     *size = 0;
-    if (std::strncmp(text, "malloc", 6) != 0)
+    if (!size_tree)
         return nullptr;
-    int32_t bytes = eval_int_text(text + 6);
+    int32_t bytes = eval_int_node(size_tree, true);
     if (bytes < 0 || bytes > SCRIPT_MALLOC_MAX)
         return nullptr;
     *size = bytes;
     return static_cast<char*>(std::calloc(static_cast<size_t>(bytes) + 1, 1));
 }
 
-void ScriptFunction::call_memory_builtin(int number, const char* text)
+// The counts are evaluated before the blocks are looked up: an expression
+// that calls a function may replace a block.
+void ScriptFunction::call_memory_builtin(const ScriptStatement& statement)
 {
-    std::string arguments = text;
-    const char* inside = text_parenthesised(arguments.c_str());
-    if (!inside)
+    const int number = statement.operator_text[1] - '0';
+    if (!statement.first_tree)
         return;
-    std::string pieces[SCRIPT_BUILTIN_ARGS];
-    int count = 0;
-    text_split_top_level(inside, pieces, SCRIPT_BUILTIN_ARGS, &count);
+    const char* destination_text = statement.first_tree->text;
+    if (number == 2) {
+        set_pointer_text(destination_text, nullptr, 0);
+        return;
+    }
+    if (!statement.third_tree)
+        return;
     int destination_size = 0;
-    char* destination = pointer_of_text(pieces[0].c_str(), &destination_size);
-    if (number == 0 && destination && count >= 3) {
-        int32_t fill = eval_int_text(pieces[1].c_str());
-        int32_t n = eval_int_text(pieces[2].c_str());
-        if (n > 0)
+    if (number == 0) {
+        int32_t fill = eval_int_node(statement.second_tree, true);
+        int32_t n = eval_int_node(statement.third_tree, true);
+        char* destination = pointer_of_text(destination_text, &destination_size);
+        if (destination && n > 0)
             std::memset(destination, fill & 0xff, static_cast<size_t>(n < destination_size ? n : destination_size));
-    } else if (number == 1 && destination && count >= 3) {
+    } else if (number == 1) {
+        int32_t n = eval_int_node(statement.third_tree, true);
+        char* destination = pointer_of_text(destination_text, &destination_size);
         int source_size = 0;
-        char* source = pointer_of_text(pieces[1].c_str(), &source_size);
-        int32_t n = eval_int_text(pieces[2].c_str());
-        if (source && n > 0) {
+        char* source = pointer_of_text(statement.second_tree->text, &source_size);
+        if (destination && source && n > 0) {
             if (n > destination_size)
                 n = destination_size;
             if (n > source_size)
                 n = source_size;
             std::memmove(destination, source, static_cast<size_t>(n));
         }
-    } else if (number == 2) {
-        set_pointer_text(pieces[0].c_str(), nullptr, 0);
     }
 }
 

@@ -163,7 +163,7 @@ int32_t ScriptFunction::run_statements(void* object)
                                                                    static_cast<int>(std::strlen(s.expression_text))));
             } else if (op == '=') {
                 int size = 0;
-                char* block = eval_pointer_text(s.expression_text, &size);
+                char* block = eval_pointer_block(s.second_tree, &size);
                 set_pointer_text(s.target_text, block, size);
             } else if (op == '+' || op == '-') {
                 float sign = op == '+' ? 1.0f : -1.0f;
@@ -284,7 +284,7 @@ int32_t ScriptFunction::run_statements(void* object)
                     callee->run(this_object);
                 }
             } else if (s.call_form == 'X') {
-                call_memory_builtin(s.operator_text[1] - '0', s.operator_text + 2);
+                call_memory_builtin(s);
             } else if (s.call_form == 'M' || s.call_form == 'N') {
                 run_method(s);
             }

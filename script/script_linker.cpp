@@ -110,6 +110,7 @@ void ScriptFunction::finalise_statement(int index)
         if (is_pointer_variable(target.c_str()) && target.find('[') == std::string::npos) {
             write_text(s.target_text, compile_expression(target));
             write_text(s.expression_text, "malloc(" + compile_expression(parenthesised(expression)) + ")");
+            s.second_tree = tree_of(s.expression_text + 6);
         } else if (!is_struct_expression(expression)) {
             write_text(s.target_text, compile_expression(target));
             write_text(s.expression_text, expression.empty() ? std::string() : compile_expression(expression));
@@ -202,6 +203,8 @@ void ScriptFunction::resolve_call(ScriptStatement& statement)
     }
     write_text(statement.operator_text, code);
     statement.call_form = static_cast<uint8_t>(form);
+    if (form == 'X')
+        link_memory_builtin(statement);
     if (form == 'F') {
         ExprNode* node = new ExprNode();
         node->kind = EXPR_CALL;
@@ -211,6 +214,32 @@ void ScriptFunction::resolve_call(ScriptStatement& statement)
             node->link = build_argument_list(function_at(function), arguments.c_str());
         statement.first_tree = node;
     }
+}
+
+// memset, memcpy and free read their arguments once, here: the text
+// variables they name as references in first_tree (destination) and
+// second_tree (memcpy's source), the numbers as trees in second_tree
+// (memset's fill) and third_tree (the count). memset and memcpy with fewer
+// than three arguments keep no count tree and do nothing.
+void ScriptFunction::link_memory_builtin(ScriptStatement& statement)
+{
+    const char* inside = text_parenthesised(statement.operator_text + 2);
+    if (!inside)
+        return;
+    std::string pieces[SCRIPT_BUILTIN_ARGS];
+    int count = 0;
+    text_split_top_level(inside, pieces, SCRIPT_BUILTIN_ARGS, &count);
+    auto reference = [](const std::string& piece) {
+        ExprNode* node = new ExprNode();
+        node->text = copy_text(piece);
+        return node;
+    };
+    const int number = statement.operator_text[1] - '0';
+    statement.first_tree = reference(pieces[0]);
+    if (number == 2 || count < 3)
+        return;
+    statement.second_tree = number == 0 ? tree_of(pieces[1].c_str()) : reference(pieces[1]);
+    statement.third_tree = tree_of(pieces[2].c_str());
 }
 
 std::string ScriptFunction::compile_method_call(const std::string& text)

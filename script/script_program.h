@@ -221,17 +221,16 @@ public:
     void bind_arguments(ScriptFunction* callee, const ExprNode* first);
 
     // Text evaluators.
-    int32_t eval_int_text(const char* text);
     int32_t eval_int_range(const char* text, int start, int length);
     float eval_float_text(const char* text);
     float eval_float_range(const char* text, int start, int length);
     StructValue eval_struct_range(const char* text, int start, int length);
-    char* eval_pointer_text(const char* text, int* size);
+    char* eval_pointer_block(const ExprNode* size_tree, int* size);
     void store_float_text(const char* target, float value);
     void store_struct_text(const char* target, const StructValue& value);
     char* pointer_of_text(const char* text, int* size);
     void set_pointer_text(const char* text, char* block, int size);
-    void call_memory_builtin(int number, const char* text);
+    void call_memory_builtin(const ScriptStatement& statement);
     void bind_arguments_text(ScriptFunction* callee, const char* text);
     void eval_float_list(const char* text, float* values, int capacity);
 
@@ -242,6 +241,7 @@ private:
     std::string finish_code(const std::string& code);
     void finalise_statement(int index);
     void resolve_call(ScriptStatement& statement);
+    void link_memory_builtin(ScriptStatement& statement);
     int scan_block_end(int index, int open_kind, int close_kind, int else_kind) const;
     ExprNode* tree_of(const char* text);
     ExprNode* condition_tree_of(const char* text);

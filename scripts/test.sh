@@ -18,9 +18,8 @@ build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DGAME_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
-# A test that fails is run once more: the X-server tests can lose their server
-# on a loaded machine. A real fault fails both times.
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 --repeat until-pass:2
+# The costliest tests first; only the X-server tests are retried (see the script).
+bash scripts/run-tests.sh "$build"
 
 # The readers' fuzz targets, built with clang, 20 seconds each.
 bash scripts/fuzz.sh 20

@@ -2,8 +2,15 @@
 // compared with its stored trace under tests/game/traces. A change that
 // alters play regenerates the traces on purpose: run these tests with
 // GAME_STORE_TRACES=1 and commit the new files, saying why.
+//
+// Software GL under the sanitizers costs far more per drawn frame than play's
+// logic, and the trace does not depend on which frames are drawn: the first
+// replay runs the whole length drawing every tenth frame and is compared with
+// the stored trace (recorded with every frame drawn); the second draws every
+// frame of a prefix, which must match the first frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,6 +39,9 @@ const char* const BANDS_MAP = "brick a 0 1\n"
                               "rows 61-80 abababababababababab\n"
                               "row 81 ..u...u...u...u...u.\n"
                               "rows 82-100 aaaaaaaaaaaaaaaaaaaa\n";
+
+constexpr int DRAW_EVERY = 10;
+constexpr int DRAWN_PREFIX = 600;
 
 struct ReplayCase {
     const char* name;
@@ -101,18 +111,25 @@ TEST_P(ReplayFixtures, ReplaysTwiceAlikeAndMatchTheStoredTrace)
     config.every = STORED_LINE_EVERY;
     ASSERT_TRUE(replay_script_parse(c.script, config.script, error)) << error;
 
+    // Traces are stored from a replay that draws every frame.
+    const bool store = std::getenv("GAME_STORE_TRACES") != nullptr;
+    ReplayConfig drawn = config;
+    if (!store)
+        config.draw_every = DRAW_EVERY;
     const ReplayOutcome first = replay(config);
     ASSERT_TRUE(first.loaded);
     if (c.warp != 0) {
         EXPECT_EQ(g_level_warp, c.warp);
     }
-    const ReplayOutcome second = replay(config);
-    EXPECT_EQ(second.hash, first.hash);
-    EXPECT_EQ(second.frame_hashes, first.frame_hashes);
+    drawn.frames = std::min(c.frames, DRAWN_PREFIX);
+    const ReplayOutcome second = replay(drawn);
+    std::vector<uint64_t> first_prefix = first.frame_hashes;
+    first_prefix.resize(std::min(first_prefix.size(), static_cast<size_t>(DRAWN_PREFIX)));
+    EXPECT_EQ(second.frame_hashes, first_prefix);
     EXPECT_EQ(first.result, c.result);
 
     const std::string trace_path = std::string(GAME_TRACE_DIR) + "/" + c.name + ".trace";
-    if (std::getenv("GAME_STORE_TRACES") != nullptr) {
+    if (store) {
         std::ofstream(trace_path, std::ios::binary) << stored_trace_text(first);
         GTEST_SKIP() << "stored " << trace_path << ": result " << first.result << " at frame " << first.frame;
     }

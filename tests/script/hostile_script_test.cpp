@@ -71,6 +71,10 @@ const HostileCase HOSTILE_CASES[] = {
      "r = d[3] + d[4] + s[1];\n}\n",
      2, 130},
     {"malloc_every_run_does_not_leak", "void LOOP()\n{\nd = malloc(100);\nr = 1;\n}\n", 50, 1},
+    {"count_that_frees_the_block",
+     "int k()\n{\nfree(d);\nreturn 4;\n}\nvoid LOOP()\n{\nd = malloc(4);\nmemset(d, 65, k());\nd = malloc(4);\n"
+     "memcpy(d, s, k());\nr = 1;\n}\n",
+     2, 1},
     {"free_then_use", "void LOOP()\n{\nd = malloc(8);\nfree(d);\nmemset(d, 1, 8);\nr = d[0];\nfree(d);\n}\n", 2, 0},
     {"int_min_division_does_not_trap",
      "int dv()\n{\nreturn lo/(0-1);\n}\nint md()\n{\nreturn lo%(0-1);\n}\nint id(int x)\n{\nreturn x;\n}\n"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -213,6 +214,26 @@ TEST(ScriptRuns, MemoryBuiltinsWorkInsideTheirBlocks)
                             "int r;\nchar* s;\nchar* d;\nvoid LOOP()\n{\ns = malloc(4);\nd = malloc(8);\n"
                             "memset(s, 66, 4);\nmemset(d, 1, 0);\nmemcpy(d, s, 4);\nr = d[3] + d[4];\nfree(s);\n"
                             "free(s);\n}\n"));
+    program.loop->run(nullptr);
+    EXPECT_EQ(global_int(program, "r"), 66);
+    EXPECT_EQ(program.globals[1].text, nullptr);
+}
+
+// The linker reads the built-ins' and malloc's arguments once: a run never
+// reads the statement texts again, so a loop of them costs what plain
+// statements cost.
+TEST(ScriptRuns, MemoryBuiltinsAndMallocKeepWhatTheLinkerRead)
+{
+    ScriptProgram program;
+    ASSERT_TRUE(load_script(&program,
+                            "int r;\nchar* s;\nchar* d;\nvoid LOOP()\n{\ns = malloc(4);\nd = malloc(8);\n"
+                            "memset(s, 66, 4);\nmemcpy(d, s, 4);\nr = d[3];\nfree(s);\n}\n"));
+    for (ScriptStatement& statement : program.loop->statements) {
+        if (statement.call_form == 'X')
+            std::strcpy(statement.operator_text + 2, "(");
+        if (std::strncmp(statement.expression_text, "malloc", 6) == 0)
+            std::strcpy(statement.expression_text + 6, "(");
+    }
     program.loop->run(nullptr);
     EXPECT_EQ(global_int(program, "r"), 66);
     EXPECT_EQ(program.globals[1].text, nullptr);
