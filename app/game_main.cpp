@@ -42,7 +42,6 @@
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_ini.h"
-#include "script/script_errors.h"
 #include "platform/win32/win_timer.h"
 #include "platform/window/termination_signal.h"
 #include "platform/window/win_messages.h"
@@ -435,7 +434,6 @@ void shut_down(int leave_code)
         font->release_textures();
     brick_instances_free();
     backdrop_glow_free();
-    script_scratch_free();
     enemy_types_free();
     paddle_model_free();
     title3d_free();

@@ -1,5 +1,4 @@
-// Compile and run reports of the script language, and the pool of scratch
-// texts. Reports are off in the game (mode 0); the maintainer's checker
+// Compile and run reports of the script language. Reports are off in the game (mode 0); the maintainer's checker
 // collects them (mode 2).
 #pragma once
 
@@ -17,13 +16,3 @@ int script_current_line();
 void script_report_error(const char* message, const char* text);
 void script_messages_init();
 const std::vector<std::string>& script_messages();
-
-// 1024 texts of 128 bytes, handed out lowest first and released all at once.
-void script_scratch_reset();
-char* script_scratch_take();   // null when all are in use
-char* script_scratch_take_recycling();
-void script_scratch_release_all();
-// A scratch text holding a then b, cut to 127 characters; null when the pool
-// is exhausted.
-char* script_scratch_concat(const char* a, const char* b);
-void script_scratch_free();

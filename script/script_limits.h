@@ -25,8 +25,6 @@ constexpr int SCRIPT_MAX_ARRAY = 4096;
 constexpr int SCRIPT_STATEMENT_TEXT = 256;    // statements and code lines: 255 characters
 constexpr int SCRIPT_DECLARATION_LINE = 512;  // declaration lines: 511 characters
 constexpr int SCRIPT_CODE_MAX = 127;          // longest OperandCode text
-constexpr int SCRIPT_SCRATCH_COUNT = 1024;
-constexpr int SCRIPT_SCRATCH_SIZE = 128;
 constexpr int SCRIPT_PARAMETER_TEXT = 128;    // char* argument copies: 127 characters
 
 // Runs.

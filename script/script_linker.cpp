@@ -74,14 +74,12 @@ void ScriptFunction::finalise()
 {
     if (kind != 0 || body_failed || finalised)
         return;
-    script_scratch_reset();
     for (int i = 0; i < static_cast<int>(statements.size()); i++) {
         script_set_line(line_numbers[i]);
         ScriptStatement& statement = statements[i];
         for (char* text : {statement.target_text, statement.operator_text, statement.expression_text})
             if (text[0])
                 text_replace_char_literals(text, SCRIPT_STATEMENT_TEXT);
-        script_scratch_release_all();
         m_code_overflow = false;
         finalise_statement(i);
         if (m_code_overflow) {

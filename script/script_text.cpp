@@ -355,18 +355,6 @@ void text_index_and_member(const char* text, int* bracket, int* dot)
     *dot = d ? static_cast<int>(d - text) : -1;
 }
 
-bool text_wrap_in_parentheses(char* text, int size)
-{
-    size_t n = std::strlen(text);
-    if (static_cast<int>(n) + 3 > size)
-        return false;
-    std::memmove(text + 1, text, n);
-    text[0] = '(';
-    text[n + 1] = ')';
-    text[n + 2] = 0;
-    return true;
-}
-
 void text_split_top_level(const std::string& text, std::string* pieces, int capacity, int* count)
 {
     *count = 0;

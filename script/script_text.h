@@ -52,9 +52,6 @@ int text_matching_bracket(const char* text, int position);
 // Position of the first '[' and of the member '.' (the first '.' when there
 // is no '[', else the first '.' after the matching ']').
 void text_index_and_member(const char* text, int* bracket, int* dot);
-// Puts the text between '(' and ')' in place; false (text unchanged) when the
-// result would not fit a buffer of size bytes.
-bool text_wrap_in_parentheses(char* text, int size);
 // Pieces between commas outside parentheses and double quotes.
 void text_split_top_level(const std::string& text, std::string* pieces, int capacity, int* count);
 // In place: every 'c' literal becomes its decimal code ('\\0' 0, a backslash

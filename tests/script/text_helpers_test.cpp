@@ -77,37 +77,11 @@ TEST(TextHelpers, CharacterLiterals)
     }
 }
 
-TEST(TextHelpers, WrapStaysInsideItsBuffer)
-{
-    char text[8] = "abcde";
-    EXPECT_TRUE(text_wrap_in_parentheses(text, sizeof(text)));
-    EXPECT_STREQ(text, "(abcde)");
-    EXPECT_FALSE(text_wrap_in_parentheses(text, sizeof(text)));
-    EXPECT_STREQ(text, "(abcde)");
-}
-
 TEST(TextHelpers, DigitReadersWrapInsteadOfOverflowing)
 {
     EXPECT_EQ(parse_int_digits("4294967297", 0, 10), 1);
     EXPECT_FLOAT_EQ(parse_decimal("2.50", 0, 4), 2.5f);
     EXPECT_FLOAT_EQ(parse_decimal("12", 0, 2), 12.0f);
-}
-
-TEST(ScratchTexts, PoolRunsOutAndRecycles)
-{
-    script_scratch_reset();
-    for (int i = 0; i < SCRIPT_SCRATCH_COUNT; i++)
-        ASSERT_NE(script_scratch_take(), nullptr);
-    EXPECT_EQ(script_scratch_take(), nullptr);
-    EXPECT_EQ(script_scratch_concat("a", "b"), nullptr);
-    char* recycled = script_scratch_take_recycling();
-    ASSERT_NE(recycled, nullptr);
-    char* joined = script_scratch_concat("ab", "cd");
-    ASSERT_NE(joined, nullptr);
-    EXPECT_STREQ(joined, "abcd");
-    script_scratch_reset();
-    EXPECT_EQ(script_scratch_take(), recycled);
-    script_scratch_free();
 }
 
 TEST(Reports, MessageModeWritesLineTextAndMessage)

@@ -125,7 +125,6 @@ int main(int argc, char** argv)
         int status = 0;
         for (const char* file : files)
             status = std::max(status, check_schema(*kind, file, root));
-        script_scratch_free();
         return status;
     }
 
@@ -159,6 +158,5 @@ int main(int argc, char** argv)
         if ((!script_messages().empty() || !bound) && status == 0)
             status = 1;
     }
-    script_scratch_free();
     return status;
 }
