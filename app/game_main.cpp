@@ -424,11 +424,11 @@ int main_loop()
 
 void shut_down(int leave_code)
 {
+    if (leave_code != 2) config_write();
+    highscores_save();
     termination_signal_set_last_words(nullptr);
     presentation_play_exit();
     presentation_free();
-    if (leave_code != 2) config_write();
-    highscores_save();
     if (g_setting_sound_system == 1) game_sounds_free();
     for (BitmapFont* font : {&g_font_game, &g_font_big, &g_font_menu0, &g_font_menu1, &g_font_file, &g_font_main})
         font->release_textures();

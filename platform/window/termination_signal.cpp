@@ -36,11 +36,10 @@ void watch()
     const auto grace_end = signalled + std::chrono::milliseconds(TERMINATION_GRACE_MS);
     while (g_pending && std::chrono::steady_clock::now() < grace_end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (g_pending) {
-        if (void (*last_words)() = g_last_words.load()) last_words();
-        _exit(0);
-    }
-    std::this_thread::sleep_until(signalled + std::chrono::milliseconds(TERMINATION_LIMIT_MS));
+    if (!g_pending)
+        std::this_thread::sleep_until(signalled + std::chrono::milliseconds(TERMINATION_LIMIT_MS));
+    // A program that has not made its saves by now has them made here.
+    if (void (*last_words)() = g_last_words.load()) last_words();
     _exit(0);
 }
 
