@@ -28,10 +28,10 @@
 #include "tests/engine/renderer/back_buffer_pixels.h"
 #include "tests/platform/win32/scratch_folder.h"
 #include "tools/game_sim/scripted_program.h"
+#include "tools/game_sim/scripted_run.h"
 
 namespace {
 
-constexpr int64_t FRAME_NS = 17000000;
 constexpr double READING_CONTRAST = 4.5;
 // A whole turn of the light show's pulses: 34 runs of 5 steps, two runs a frame.
 constexpr int SAMPLE_FRAMES = 18;
@@ -46,9 +46,7 @@ constexpr int OPTION_3D = 5, OPTION_LANGUAGE = 10, OPTION_BACK = 11;
 constexpr int GAME_OVER_TEXT = 44, DEFAULT_NAME_TEXT = 58;
 
 FrontContrastMeter g_meter;
-int g_frame = 0;
-int g_menu_frame = -1;
-bool g_quit_posted = false;
+ScriptedRun g_run{LAST_FRAME};
 std::string g_screen_label;  // what the frame being drawn shows, empty when nothing is measured
 
 // Help lines as drawn (markup taken off), by language.
@@ -57,24 +55,6 @@ std::set<std::string> g_help_lines[2];
 int g_game_over_vertices[2] = {-1, -1};
 std::string g_name_after_switch;
 std::string g_default_name_after_switch;
-
-void quit()
-{
-    PostQuitMessage(0);
-    g_quit_posted = true;
-}
-
-void hover_line(int line)
-{
-    g_mouse_x = int(g_renderer.width / 2);
-    g_mouse_y = int(float(g_renderer.height) / 2 + (float(line) + 0.5f) * menu_line_height());
-}
-
-void click_line(int line)
-{
-    hover_line(line);
-    g_left_click = 1;
-}
 
 void cursor_away()
 {
@@ -110,47 +90,47 @@ struct Stretch {
     void (*each)(int frame);
 };
 
-void hover_cycle(int frame) { hover_line(frame % 8 < 4 ? -10 : frame % 7); }
+void hover_cycle(int frame) { scripted_point_at_menu_line(frame % 8 < 4 ? -10 : frame % 7); }
 
 const Stretch STRETCHES[] = {
     {"main menu", SAMPLE_FRAMES, [] { g_game_over_vertices[0] = game_over_vertices(); }, hover_cycle},
-    {nullptr, 2, [] { click_line(MENU_OPTIONS); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_OPTIONS); }, nullptr},
     {"options", SAMPLE_FRAMES, cursor_away, hover_cycle},
-    {nullptr, 2, [] { click_line(OPTION_BACK); }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_HELP); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(OPTION_BACK); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_HELP); }, nullptr},
     {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_CREDITS); }, nullptr},
     {"credits", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_HIGH_SCORES); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_HIGH_SCORES); }, nullptr},
     {"high scores", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_NEW_GAME); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_NEW_GAME); }, nullptr},
     {"new game", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
     // The other language and the flat look.
-    {nullptr, 2, [] { click_line(MENU_OPTIONS); }, nullptr},
-    {nullptr, 2, [] { click_line(OPTION_LANGUAGE); }, nullptr},
-    {nullptr, 2, [] { click_line(OPTION_3D); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_OPTIONS); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(OPTION_LANGUAGE); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(OPTION_3D); }, nullptr},
     {"options", SAMPLE_FRAMES, cursor_away,
      [](int) {
          g_game_over_vertices[1] = game_over_vertices();
          g_name_after_switch = g_player_name;
          g_default_name_after_switch = ui_text(DEFAULT_NAME_TEXT);
      }},
-    {nullptr, 2, [] { click_line(OPTION_BACK); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(OPTION_BACK); }, nullptr},
     {"main menu", SAMPLE_FRAMES, cursor_away, hover_cycle},
-    {nullptr, 2, [] { click_line(MENU_HELP); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_HELP); }, nullptr},
     {"help", HELP_FRAMES, cursor_away, [](int frame) { g_keys[VK_DOWN] = frame > HELP_TOP_FRAMES ? 1 : 0; }},
     {nullptr, 2, [] { g_keys[VK_DOWN] = 0; help_lines_note(); g_right_click = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_CREDITS); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_CREDITS); }, nullptr},
     {"credits", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_HIGH_SCORES); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_HIGH_SCORES); }, nullptr},
     {"high scores", SAMPLE_FRAMES, cursor_away, nullptr},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
-    {nullptr, 2, [] { click_line(MENU_NEW_GAME); }, nullptr},
+    {nullptr, 2, [] { scripted_click_menu_line(MENU_NEW_GAME); }, nullptr},
     {"new game", SAMPLE_FRAMES, cursor_away, hover_cycle},
     {nullptr, 2, [] { g_keys[VK_ESCAPE] = 1; }, nullptr},
 };
@@ -162,24 +142,10 @@ int g_stretch_frame = 0;
 // stretches one after the other.
 void scripted_frame()
 {
-    win_timer_advance(FRAME_NS);
     g_screen_label.clear();
-    if (g_quit_posted) {
-        g_keys[VK_RETURN] = 1;  // passes the closing screen
-        return;
-    }
-    if (++g_frame >= LAST_FRAME) quit();
-    if (g_language_count == 0) {
-        g_keys[VK_ESCAPE] = 1;
-        return;
-    }
-    if (++g_menu_frame == 0) {
-        g_keys[VK_ESCAPE] = 0;  // one the intros did not take
-        cursor_away();
-        return;
-    }
+    if (g_run.step() || g_run.menu_frame == 0) return;
     if (g_stretch == std::size(STRETCHES)) {
-        quit();
+        g_run.quit();
         return;
     }
     const Stretch& stretch = STRETCHES[g_stretch];

@@ -24,6 +24,7 @@
 #include "platform/window/win_messages.h"
 #include "tests/engine/renderer/back_buffer_pixels.h"
 #include "tools/game_sim/scripted_program.h"
+#include "tools/game_sim/scripted_run.h"
 
 #include <cmath>
 #include <cstdint>
@@ -73,30 +74,14 @@ using PlayWatcher = bool (*)(const PlayPicture& picture);
 
 namespace players_eye_play {
 
-constexpr int64_t FRAME_NS = 17000000;
 constexpr int LAST_FRAME = 3000;      // a run that has not ended by then has failed
 constexpr int LAUNCH_FRAME = 40;      // play frames before the click that launches the ball
 constexpr int WATCH_FRAME = 60;       // play frames before the first watched one
 
 inline PlayWatcher g_watcher = nullptr;
-inline int g_frame = 0;
-inline int g_menu_frame = -1;
+inline ScriptedRun g_run{LAST_FRAME};
 inline int g_play_frame = 0;
-inline bool g_quit_posted = false;
 inline bool g_watched = false;
-
-inline void quit()
-{
-    PostQuitMessage(0);
-    g_quit_posted = true;
-}
-
-inline void click_menu_line(int line)
-{
-    g_mouse_x = int(g_renderer.width / 2);
-    g_mouse_y = int(float(g_renderer.height) / 2 + (float(line) + 0.5f) * menu_line_height());
-    g_left_click = 1;
-}
 
 // The frame just drawn, with the view the play frame drew it through.
 inline PlayPicture picture_of_last_frame()
@@ -118,22 +103,9 @@ inline PlayPicture picture_of_last_frame()
 // Before each frame of the intros and of the screen loop.
 inline void scripted_frame()
 {
-    win_timer_advance(FRAME_NS);
-    if (g_quit_posted) {
-        g_keys[VK_RETURN] = 1;  // passes the closing screen
-        return;
-    }
-    if (++g_frame >= LAST_FRAME) quit();
-    if (g_language_count == 0) {
-        g_keys[VK_ESCAPE] = 1;
-        return;
-    }
-    if (++g_menu_frame == 0) {
-        g_keys[VK_ESCAPE] = 0;  // one the intros did not take
-        g_mouse_x = g_mouse_y = -100;
-    }
+    if (g_run.step()) return;
     if (g_game_screen != SCREEN_PLAY) {
-        if (g_menu_frame == 10 || g_menu_frame == 20) click_menu_line(0);  // New game, then its first line
+        if (g_run.menu_frame == 10 || g_run.menu_frame == 20) scripted_click_menu_line(0);  // New game, then its first line
         return;
     }
     ++g_play_frame;
@@ -142,7 +114,7 @@ inline void scripted_frame()
     // The view of the last frame is still the play frame's: the HUD draws
     // flat without moving it.
     g_watched = true;
-    if (!g_watcher(picture_of_last_frame())) quit();
+    if (!g_watcher(picture_of_last_frame())) g_run.quit();
 }
 
 // Runs the program named `program_name` on the data set in `data_set` with
@@ -152,10 +124,9 @@ inline int run(const char* program_name, const std::string& data_set, const std:
                bool* watched)
 {
     g_watcher = watcher;
-    g_frame = 0;
-    g_menu_frame = -1;
+    g_run = ScriptedRun{LAST_FRAME};
     g_play_frame = 0;
-    g_quit_posted = g_watched = false;
+    g_watched = false;
     setenv("GAME_DRIVE_ROOT", scratch.c_str(), 1);
     const int code = run_scripted_program(program_name, data_set, scratch, scripted_frame);
     *watched = g_watched;

@@ -28,13 +28,13 @@
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "tools/game_sim/scripted_program.h"
+#include "tools/game_sim/scripted_run.h"
 #include "tools/writers/png_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int64_t FRAME_NS = 17000000;
 constexpr int LAST_FRAME = 3000;  // a run that has not captured by then has failed
 
 // Main-menu lines.
@@ -54,17 +54,9 @@ struct Shot {
 Shot g_shot;
 fs::path g_captures;
 fs::path g_output;
-int g_frame = 0;
-int g_menu_frame = -1;  // frames since the main menu came up
+ScriptedRun g_run{LAST_FRAME};
 bool g_capture_asked = false;
 bool g_written = false;
-bool g_quit_posted = false;
-
-void quit()
-{
-    PostQuitMessage(0);
-    g_quit_posted = true;
-}
 
 // The counter of a play whose level file is ordinary level `level`, or 0.
 int counter_of_level(int level)
@@ -112,15 +104,6 @@ void cursor_away()
     g_mouse_y = -100;
 }
 
-// A left click on line `line` of a menu whose first line is at half height.
-void click_menu_line(int line)
-{
-    const float height = menu_line_height();
-    g_mouse_x = int(g_renderer.width / 2);
-    g_mouse_y = int(float(g_renderer.height) / 2 + (float(line) + 0.5f) * height);
-    g_left_click = 1;
-}
-
 // A 24-bit TGA (BGR rows, top-down when its descriptor says so, else
 // bottom-up) as a top-down RGB PNG.
 bool tga_to_png(const fs::path& tga, const fs::path& png)
@@ -162,47 +145,34 @@ void write_capture()
 // language list is read once the intros are over, just before the loop.
 void scripted_frame()
 {
-    win_timer_advance(FRAME_NS);
-    if (g_quit_posted) {
-        g_keys[VK_RETURN] = 1;  // passes the closing screen
-        return;
-    }
-    if (++g_frame >= LAST_FRAME) quit();
-    if (g_language_count == 0) {
-        g_keys[VK_ESCAPE] = 1;
-        return;
-    }
-    if (++g_menu_frame == 0) {
-        g_keys[VK_ESCAPE] = 0;  // one the intros did not take
-        cursor_away();
-    }
+    if (g_run.step()) return;
     if (g_capture_asked) {
         if (g_keys[VK_F9] == 0) {
             write_capture();
-            quit();
+            g_run.quit();
         }
         return;
     }
     int click_frame = 10;
-    if (g_shot.language != 0 && g_menu_frame == 5) {
+    if (g_shot.language != 0 && g_run.menu_frame == 5) {
         g_setting_language = g_shot.language;
         language_load(g_shot.language);
     }
-    if (g_shot.menu_line >= 0 && g_menu_frame == click_frame) click_menu_line(g_shot.menu_line);
+    if (g_shot.menu_line >= 0 && g_run.menu_frame == click_frame) scripted_click_menu_line(g_shot.menu_line);
     if (g_shot.level_counter > 0) {
         click_frame += 10;
-        if (g_menu_frame == click_frame) {
+        if (g_run.menu_frame == click_frame) {
             // As a level code does: the new game starts at that counter.
             g_level_code_used = 1;
             g_level_code_level = g_shot.level_counter;
             g_level_code_lives = 3;
-            click_menu_line(0);
+            scripted_click_menu_line(0);
         }
     }
-    if (g_menu_frame == click_frame + 1) {
+    if (g_run.menu_frame == click_frame + 1) {
         cursor_away();
     }
-    if (g_menu_frame == click_frame + g_shot.settle_frames) {
+    if (g_run.menu_frame == click_frame + g_shot.settle_frames) {
         g_keys[VK_F9] = 1;
         g_capture_asked = true;
     }
@@ -228,7 +198,7 @@ int main(int argc, char** argv)
     fs::remove_all(g_captures, error);
     if (!g_written) {
         std::fprintf(stderr, "%s: no capture of %s (program exit code %d, %d frames)\n", argv[0], argv[2], code,
-                     g_frame);
+                     g_run.frame);
         return 1;
     }
     return code;
