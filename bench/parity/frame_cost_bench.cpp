@@ -192,6 +192,9 @@ void run_screen(benchmark::State& state, Target target)
     for (auto _ : state) {
         g_run = Run();
         g_run.target = target;
+        // The hook tells the intros from the screen loop by the language
+        // list, which the last run in this process left loaded.
+        g_language_count = 0;
         std::string folder = data;
         char* argv[] = {const_cast<char*>(FORM), const_cast<char*>("--data-dir"), folder.data(), nullptr};
         const int code = program_main(3, argv);
