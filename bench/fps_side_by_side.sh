@@ -86,11 +86,18 @@ game_to_play() {
 }
 
 # Briquolo's play: Return on its first menu line (Play), Return on the first
-# set of levels, then the ball launched with a click.
+# set of levels, Ok (two lines down) on its starting-level dialog, then the
+# ball launched with a click.
 briquolo_to_play() {
   local window=$1
   xdotool key --window "$window" Return
   sleep 2
+  xdotool key --window "$window" Return
+  sleep 2
+  xdotool key --window "$window" Down
+  sleep 0.5
+  xdotool key --window "$window" Down
+  sleep 0.5
   xdotool key --window "$window" Return
   sleep 3
   xdotool mousemove --window "$window" 512 600 click 1
