@@ -180,6 +180,12 @@ private:
     const std::vector<D3DVERTEXELEMENT9>& current_elements();
     void build_vertex_key(const std::vector<D3DVERTEXELEMENT9>& elements, D3D9VertexKey& key);
     void build_pixel_key(D3D9PixelKey& key);
+    // True when `count` vertices from `first` (or the vertices `count` indices
+    // from `first` name), moved by `base_vertex`, all lie beyond one side of
+    // the view under the fixed-function transform.
+    bool draw_outside_view(const std::vector<D3DVERTEXELEMENT9>& elements, D3DPRIMITIVETYPE type, INT base_vertex,
+                           UINT first, UINT count, D3D9IndexBuffer* indices);
+    const D3DMATRIX& clip_matrix();
     void update_active_lights();
 
     IDirect3D9* m_d3d;
@@ -221,6 +227,8 @@ private:
     D3DMATRIX m_projection = {};
     D3DMATRIX m_texture_transforms[D3D9_MAX_TEXTURE_STAGES] = {};
     D3DVIEWPORT9 m_viewport = {};
+    D3DMATRIX m_clip_matrix = {};  // world * view * projection
+    uint32_t m_clip_matrix_version = ~0u;
     D3DMATERIAL9 m_material = {};
     std::vector<D3D9LightEntry> m_lights;
     std::vector<DWORD> m_enabled_lights;  // in the order they were enabled
