@@ -254,6 +254,7 @@ private:
     D3D9Program* m_program = nullptr;
     GLuint m_bound_textures[D3D9_MAX_TEXTURE_STAGES] = {};
     uint32_t m_enabled_attributes = 0;
+    GLuint m_bound_element_buffer = 0;  // the index buffer bound to m_vao
     uint64_t m_next_shader_id = 1;
     // The vertex-side input map of the current program: location per usage.
     std::vector<D3DGLSLVertexInput> m_input_map;

@@ -279,7 +279,11 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex_
         return D3D_OK;
     if (!prepare_draw(elements, m_streams, 0))
         return D3D_OK;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->gl_buffer());
+    // The element binding belongs to the vertex array: bound again only when the index buffer changed.
+    if (m_bound_element_buffer != m_indices->gl_buffer()) {
+        m_bound_element_buffer = m_indices->gl_buffer();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_bound_element_buffer);
+    }
     glDrawElementsBaseVertex(mode, (GLsizei)indices, index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)(uintptr_t)(start_index * index_size), base_vertex_index);
     return D3D_OK;
