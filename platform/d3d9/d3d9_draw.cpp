@@ -152,6 +152,7 @@ void D3D9Device::setup_attributes(const std::vector<D3DVERTEXELEMENT9>& elements
                                   GLuint up_buffer)
 {
     uint32_t enabled = 0;
+    GLuint bound = 0;
     for (const D3DGLSLVertexInput& input : m_input_map) {
         const D3DVERTEXELEMENT9* e = find_element(elements, input.usage, input.usage_index);
         D3D9AttributeFormat format = {};
@@ -160,7 +161,9 @@ void D3D9Device::setup_attributes(const std::vector<D3DVERTEXELEMENT9>& elements
             const D3D9Stream& stream = streams[e->Stream];
             buffer = up_buffer && e->Stream == 0 ? up_buffer : stream.buffer ? stream.buffer->gl_buffer() : 0;
             if (buffer) {
-                glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                if (buffer != bound)
+                    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                bound = buffer;
                 glVertexAttribPointer(input.reg, format.size, format.type, format.normalized,
                                       (GLsizei)stream.stride, (const void*)(uintptr_t)(stream.offset + e->Offset));
                 enabled |= 1u << input.reg;
