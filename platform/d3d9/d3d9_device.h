@@ -31,6 +31,9 @@ struct D3D9LightEntry {
     bool enabled;
 };
 
+// Row-vector matrices: the product applies a first, then b.
+D3DMATRIX d3d9_matrix_multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+
 struct D3D9Stream {
     D3D9VertexBuffer* buffer = nullptr;
     UINT offset = 0;

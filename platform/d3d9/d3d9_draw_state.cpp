@@ -107,16 +107,6 @@ void color_floats(D3DCOLOR color, float out[4])
     out[3] = (color >> 24) / 255.0f;
 }
 
-// Row-vector matrices: the product applies a first, then b.
-D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
-
 // The matrix that carries normals: inverse transpose of the upper 3x3.
 D3DMATRIX normal_matrix(const D3DMATRIX& m)
 {
@@ -280,6 +270,15 @@ void uniform_matrix(GLint at, const D3DMATRIX& m)
 
 }  // namespace
 
+D3DMATRIX d3d9_matrix_multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
+
 void D3D9Device::apply_framebuffer()
 {
     if (!m_framebuffer_dirty)
@@ -368,8 +367,8 @@ void D3D9Device::upload_uniforms(D3D9Program& p)
         seen[D3D9_GROUP_TRANSFORM] = m_versions[D3D9_GROUP_TRANSFORM];
         if (p.world_view >= 0 || p.world_view_proj >= 0) {
             // Uploaded untransposed, a row-vector matrix is its GLSL transpose: M * v applies it.
-            D3DMATRIX world_view = multiply(m_world, m_view);
-            D3DMATRIX world_view_proj = multiply(world_view, m_projection);
+            D3DMATRIX world_view = d3d9_matrix_multiply(m_world, m_view);
+            D3DMATRIX world_view_proj = d3d9_matrix_multiply(world_view, m_projection);
             D3DMATRIX normals = normal_matrix(world_view);
             uniform_matrix(p.world_view_proj, world_view_proj);
             uniform_matrix(p.world_view, world_view);

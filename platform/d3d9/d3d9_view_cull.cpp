@@ -39,16 +39,7 @@ const D3DMATRIX& D3D9Device::clip_matrix()
 {
     if (m_clip_matrix_version != m_versions[D3D9_GROUP_TRANSFORM]) {
         m_clip_matrix_version = m_versions[D3D9_GROUP_TRANSFORM];
-        D3DMATRIX world_view;
-        for (int pass = 0; pass < 2; ++pass) {
-            const D3DMATRIX& a = pass == 0 ? m_world : world_view;
-            const D3DMATRIX& b = pass == 0 ? m_view : m_projection;
-            D3DMATRIX& r = pass == 0 ? world_view : m_clip_matrix;
-            for (int i = 0; i < 4; ++i)
-                for (int j = 0; j < 4; ++j)
-                    r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                                a.m[i][3] * b.m[3][j];
-        }
+        m_clip_matrix = d3d9_matrix_multiply(d3d9_matrix_multiply(m_world, m_view), m_projection);
     }
     return m_clip_matrix;
 }
