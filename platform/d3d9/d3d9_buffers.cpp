@@ -134,6 +134,18 @@ UINT D3D9IndexBuffer::highest_index(UINT start, UINT count)
     return highest;
 }
 
+UINT D3D9IndexBuffer::index_at(UINT i) const
+{
+    if (index_size() == 4) {
+        uint32_t value;
+        memcpy(&value, m_store.bytes() + (size_t)i * 4, 4);
+        return value;
+    }
+    uint16_t value;
+    memcpy(&value, m_store.bytes() + (size_t)i * 2, 2);
+    return value;
+}
+
 HRESULT D3D9IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc)
 {
     if (!desc)

@@ -193,6 +193,7 @@ void D3D9Device::release_bindings()
     if (m_indices)
         m_indices->unbind_ref();
     m_indices = nullptr;
+    m_bound_element_buffer = 0;
     if (m_declaration)
         m_declaration->unbind_ref();
     m_declaration = nullptr;

@@ -31,6 +31,9 @@ struct D3D9LightEntry {
     bool enabled;
 };
 
+// Row-vector matrices: the product applies a first, then b.
+D3DMATRIX d3d9_matrix_multiply(const D3DMATRIX& a, const D3DMATRIX& b);
+
 struct D3D9Stream {
     D3D9VertexBuffer* buffer = nullptr;
     UINT offset = 0;
@@ -180,6 +183,12 @@ private:
     const std::vector<D3DVERTEXELEMENT9>& current_elements();
     void build_vertex_key(const std::vector<D3DVERTEXELEMENT9>& elements, D3D9VertexKey& key);
     void build_pixel_key(D3D9PixelKey& key);
+    // True when `count` vertices from `first` (or the vertices `count` indices
+    // from `first` name), moved by `base_vertex`, all lie beyond one side of
+    // the view under the fixed-function transform.
+    bool draw_outside_view(const std::vector<D3DVERTEXELEMENT9>& elements, D3DPRIMITIVETYPE type, INT base_vertex,
+                           UINT first, UINT count, D3D9IndexBuffer* indices);
+    const D3DMATRIX& clip_matrix();
     void update_active_lights();
 
     IDirect3D9* m_d3d;
@@ -221,6 +230,8 @@ private:
     D3DMATRIX m_projection = {};
     D3DMATRIX m_texture_transforms[D3D9_MAX_TEXTURE_STAGES] = {};
     D3DVIEWPORT9 m_viewport = {};
+    D3DMATRIX m_clip_matrix = {};  // world * view * projection
+    uint32_t m_clip_matrix_version = ~0u;
     D3DMATERIAL9 m_material = {};
     std::vector<D3D9LightEntry> m_lights;
     std::vector<DWORD> m_enabled_lights;  // in the order they were enabled
@@ -246,6 +257,7 @@ private:
     D3D9Program* m_program = nullptr;
     GLuint m_bound_textures[D3D9_MAX_TEXTURE_STAGES] = {};
     uint32_t m_enabled_attributes = 0;
+    GLuint m_bound_element_buffer = 0;  // the index buffer bound to m_vao
     uint64_t m_next_shader_id = 1;
     // The vertex-side input map of the current program: location per usage.
     std::vector<D3DGLSLVertexInput> m_input_map;

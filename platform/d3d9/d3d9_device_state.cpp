@@ -509,6 +509,9 @@ HRESULT D3D9Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer
 HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* indices)
 {
     d3d9_trace("SetIndices", indices);
+    // A buffer let go may be deleted and its GL name given to the next one: bind afresh.
+    if (static_cast<D3D9IndexBuffer*>(indices) != m_indices)
+        m_bound_element_buffer = 0;
     rebind(m_indices, static_cast<D3D9IndexBuffer*>(indices));
     return D3D_OK;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d9/d3d9_device.h"
+#include "platform/d3d9/d3d9_screen_cull.h"
 #include "platform/d3d9/d3d9_vertex_input.h"
 
 namespace {
@@ -151,6 +152,7 @@ void D3D9Device::setup_attributes(const std::vector<D3DVERTEXELEMENT9>& elements
                                   GLuint up_buffer)
 {
     uint32_t enabled = 0;
+    GLuint bound = 0;
     for (const D3DGLSLVertexInput& input : m_input_map) {
         const D3DVERTEXELEMENT9* e = find_element(elements, input.usage, input.usage_index);
         D3D9AttributeFormat format = {};
@@ -159,7 +161,9 @@ void D3D9Device::setup_attributes(const std::vector<D3DVERTEXELEMENT9>& elements
             const D3D9Stream& stream = streams[e->Stream];
             buffer = up_buffer && e->Stream == 0 ? up_buffer : stream.buffer ? stream.buffer->gl_buffer() : 0;
             if (buffer) {
-                glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                if (buffer != bound)
+                    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+                bound = buffer;
                 glVertexAttribPointer(input.reg, format.size, format.type, format.normalized,
                                       (GLsizei)stream.stride, (const void*)(uintptr_t)(stream.offset + e->Offset));
                 enabled |= 1u << input.reg;
@@ -245,6 +249,8 @@ HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT
     UINT capacity = vertex_capacity(elements, m_streams);
     if (elements.empty() || start_vertex > capacity || vertices > capacity - start_vertex)
         return D3DERR_INVALIDCALL;
+    if (draw_outside_view(elements, type, 0, start_vertex, vertices, nullptr))
+        return D3D_OK;
     if (!prepare_draw(elements, m_streams, 0))
         return D3D_OK;
     glDrawArrays(mode, (GLint)start_vertex, (GLsizei)vertices);
@@ -272,9 +278,15 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex_
     UINT highest = m_indices->highest_index(start_index, indices);
     if (elements.empty() || base_vertex_index < 0 || (uint64_t)highest + (UINT)base_vertex_index >= capacity)
         return D3DERR_INVALIDCALL;
+    if (draw_outside_view(elements, type, base_vertex_index, start_index, indices, m_indices))
+        return D3D_OK;
     if (!prepare_draw(elements, m_streams, 0))
         return D3D_OK;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->gl_buffer());
+    // The element binding belongs to the vertex array: bound again only when the index buffer changed.
+    if (m_bound_element_buffer != m_indices->gl_buffer()) {
+        m_bound_element_buffer = m_indices->gl_buffer();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_bound_element_buffer);
+    }
     glDrawElementsBaseVertex(mode, (GLsizei)indices, index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)(uintptr_t)(start_index * index_size), base_vertex_index);
     return D3D_OK;
@@ -304,6 +316,9 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
         if (e.Stream != 0 || (d3d9_attribute_format(e.Type, format) && e.Offset + format.bytes > stride))
             return D3DERR_INVALIDCALL;
     }
+    // Points are left out: their size can reach back over the edge.
+    if (type != D3DPT_POINTLIST && d3d9_screen_vertices_outside(elements, data, vertices, stride, m_viewport))
+        return D3D_OK;
     D3D9Stream streams[2] = {{nullptr, 0, stride}, {}};
     make_current();
     glBindBuffer(GL_ARRAY_BUFFER, m_up_buffer);

@@ -107,16 +107,6 @@ void color_floats(D3DCOLOR color, float out[4])
     out[3] = (color >> 24) / 255.0f;
 }
 
-// Row-vector matrices: the product applies a first, then b.
-D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
-{
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-    return r;
-}
-
 // The matrix that carries normals: inverse transpose of the upper 3x3.
 D3DMATRIX normal_matrix(const D3DMATRIX& m)
 {
@@ -253,7 +243,41 @@ void apply_raster_states(const DWORD* rs, const D3D9FormatInfo* depth)
     glDisable(GL_SCISSOR_TEST);
 }
 
+// Uniforms the linker left out (location -1) are not sent at all.
+void uniform_4f(GLint at, float x, float y, float z, float w)
+{
+    if (at >= 0)
+        glUniform4f(at, x, y, z, w);
+}
+
+void uniform_4fv(GLint at, GLsizei count, const float* values)
+{
+    if (at >= 0)
+        glUniform4fv(at, count, values);
+}
+
+void uniform_1f(GLint at, float value)
+{
+    if (at >= 0)
+        glUniform1f(at, value);
+}
+
+void uniform_matrix(GLint at, const D3DMATRIX& m)
+{
+    if (at >= 0)
+        glUniformMatrix4fv(at, 1, GL_FALSE, &m.m[0][0]);
+}
+
 }  // namespace
+
+D3DMATRIX d3d9_matrix_multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    return r;
+}
 
 void D3D9Device::apply_framebuffer()
 {
@@ -336,21 +360,21 @@ void D3D9Device::upload_uniforms(D3D9Program& p)
     uint32_t* seen = p.versions;
     if (seen[D3D9_GROUP_VIEWPORT] != m_versions[D3D9_GROUP_VIEWPORT]) {
         seen[D3D9_GROUP_VIEWPORT] = m_versions[D3D9_GROUP_VIEWPORT];
-        glUniform4f(p.viewport, (float)m_viewport.X, (float)m_viewport.Y, (float)m_viewport.Width,
-                    (float)m_viewport.Height);
+        uniform_4f(p.viewport, (float)m_viewport.X, (float)m_viewport.Y, (float)m_viewport.Width,
+                   (float)m_viewport.Height);
     }
     if (seen[D3D9_GROUP_TRANSFORM] != m_versions[D3D9_GROUP_TRANSFORM]) {
         seen[D3D9_GROUP_TRANSFORM] = m_versions[D3D9_GROUP_TRANSFORM];
         if (p.world_view >= 0 || p.world_view_proj >= 0) {
             // Uploaded untransposed, a row-vector matrix is its GLSL transpose: M * v applies it.
-            D3DMATRIX world_view = multiply(m_world, m_view);
-            D3DMATRIX world_view_proj = multiply(world_view, m_projection);
+            D3DMATRIX world_view = d3d9_matrix_multiply(m_world, m_view);
+            D3DMATRIX world_view_proj = d3d9_matrix_multiply(world_view, m_projection);
             D3DMATRIX normals = normal_matrix(world_view);
-            glUniformMatrix4fv(p.world_view_proj, 1, GL_FALSE, &world_view_proj.m[0][0]);
-            glUniformMatrix4fv(p.world_view, 1, GL_FALSE, &world_view.m[0][0]);
-            glUniformMatrix4fv(p.normal_matrix, 1, GL_FALSE, &normals.m[0][0]);
+            uniform_matrix(p.world_view_proj, world_view_proj);
+            uniform_matrix(p.world_view, world_view);
+            uniform_matrix(p.normal_matrix, normals);
         }
-        glUniform1f(p.tween_factor, bits_float(m_render_states[D3DRS_TWEENFACTOR]));
+        uniform_1f(p.tween_factor, bits_float(m_render_states[D3DRS_TWEENFACTOR]));
     }
     if (seen[D3D9_GROUP_LIGHTS] != m_versions[D3D9_GROUP_LIGHTS] && p.light_diffuse >= 0) {
         seen[D3D9_GROUP_LIGHTS] = m_versions[D3D9_GROUP_LIGHTS];
@@ -374,38 +398,38 @@ void D3D9Device::upload_uniforms(D3D9Program& p)
             specular[i] = light.Specular;
             ambient[i] = light.Ambient;
         }
-        glUniform4fv(p.light_position, D3D9_MAX_ACTIVE_LIGHTS, &position[0][0]);
-        glUniform4fv(p.light_direction, D3D9_MAX_ACTIVE_LIGHTS, &direction[0][0]);
-        glUniform4fv(p.light_attenuation, D3D9_MAX_ACTIVE_LIGHTS, &attenuation[0][0]);
-        glUniform4fv(p.light_spot, D3D9_MAX_ACTIVE_LIGHTS, &spot[0][0]);
-        glUniform4fv(p.light_diffuse, D3D9_MAX_ACTIVE_LIGHTS, &diffuse[0].r);
-        glUniform4fv(p.light_specular, D3D9_MAX_ACTIVE_LIGHTS, &specular[0].r);
-        glUniform4fv(p.light_ambient, D3D9_MAX_ACTIVE_LIGHTS, &ambient[0].r);
+        uniform_4fv(p.light_position, D3D9_MAX_ACTIVE_LIGHTS, &position[0][0]);
+        uniform_4fv(p.light_direction, D3D9_MAX_ACTIVE_LIGHTS, &direction[0][0]);
+        uniform_4fv(p.light_attenuation, D3D9_MAX_ACTIVE_LIGHTS, &attenuation[0][0]);
+        uniform_4fv(p.light_spot, D3D9_MAX_ACTIVE_LIGHTS, &spot[0][0]);
+        uniform_4fv(p.light_diffuse, D3D9_MAX_ACTIVE_LIGHTS, &diffuse[0].r);
+        uniform_4fv(p.light_specular, D3D9_MAX_ACTIVE_LIGHTS, &specular[0].r);
+        uniform_4fv(p.light_ambient, D3D9_MAX_ACTIVE_LIGHTS, &ambient[0].r);
     }
     if (seen[D3D9_GROUP_MATERIAL] != m_versions[D3D9_GROUP_MATERIAL]) {
         seen[D3D9_GROUP_MATERIAL] = m_versions[D3D9_GROUP_MATERIAL];
-        glUniform4fv(p.material_diffuse, 1, &m_material.Diffuse.r);
-        glUniform4fv(p.material_ambient, 1, &m_material.Ambient.r);
-        glUniform4fv(p.material_specular, 1, &m_material.Specular.r);
-        glUniform4fv(p.material_emissive, 1, &m_material.Emissive.r);
-        glUniform1f(p.material_power, m_material.Power);
+        uniform_4fv(p.material_diffuse, 1, &m_material.Diffuse.r);
+        uniform_4fv(p.material_ambient, 1, &m_material.Ambient.r);
+        uniform_4fv(p.material_specular, 1, &m_material.Specular.r);
+        uniform_4fv(p.material_emissive, 1, &m_material.Emissive.r);
+        uniform_1f(p.material_power, m_material.Power);
         float ambient[4];
         color_floats(m_render_states[D3DRS_AMBIENT], ambient);
-        glUniform4fv(p.global_ambient, 1, ambient);
+        uniform_4fv(p.global_ambient, 1, ambient);
     }
     if (seen[D3D9_GROUP_PIXEL] != m_versions[D3D9_GROUP_PIXEL]) {
         seen[D3D9_GROUP_PIXEL] = m_versions[D3D9_GROUP_PIXEL];
         float factor[4];
         color_floats(m_render_states[D3DRS_TEXTUREFACTOR], factor);
-        glUniform4fv(p.texture_factor, 1, factor);
-        glUniform1f(p.alpha_ref, (float)(m_render_states[D3DRS_ALPHAREF] & 0xff));
+        uniform_4fv(p.texture_factor, 1, factor);
+        uniform_1f(p.alpha_ref, (float)(m_render_states[D3DRS_ALPHAREF] & 0xff));
     }
     if (seen[D3D9_GROUP_VS_CONSTANTS] != m_versions[D3D9_GROUP_VS_CONSTANTS]) {
         seen[D3D9_GROUP_VS_CONSTANTS] = m_versions[D3D9_GROUP_VS_CONSTANTS];
-        glUniform4fv(p.vs_constants, D3D9_VERTEX_CONSTANT_COUNT, m_vs_constants);
+        uniform_4fv(p.vs_constants, D3D9_VERTEX_CONSTANT_COUNT, m_vs_constants);
     }
     if (seen[D3D9_GROUP_PS_CONSTANTS] != m_versions[D3D9_GROUP_PS_CONSTANTS]) {
         seen[D3D9_GROUP_PS_CONSTANTS] = m_versions[D3D9_GROUP_PS_CONSTANTS];
-        glUniform4fv(p.ps_constants, D3D9_PIXEL_CONSTANT_COUNT, m_ps_constants);
+        uniform_4fv(p.ps_constants, D3D9_PIXEL_CONSTANT_COUNT, m_ps_constants);
     }
 }

@@ -170,6 +170,7 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
     GLuint gl_buffer() const { return m_store.gl_buffer(); }
     UINT size() const { return m_store.size(); }
+    const BYTE* bytes() const { return m_store.bytes(); }
 
 protected:
     ~D3D9VertexBuffer() override;
@@ -196,6 +197,8 @@ public:
     UINT index_size() const { return m_format == D3DFMT_INDEX32 ? 4 : 2; }
     // The highest index among count indices from start (which must lie inside).
     UINT highest_index(UINT start, UINT count);
+    // Index number i (which must lie inside).
+    UINT index_at(UINT i) const;
 
 protected:
     ~D3D9IndexBuffer() override;

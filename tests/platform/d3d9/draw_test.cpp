@@ -405,4 +405,63 @@ TEST_F(Draw, SteadyFrameCompilesNothing)
     texture->Release();
 }
 
+// Draws wholly beyond one side of the view are left out; those that reach
+// the edge by a pixel or two must still draw it. Object-space quads run from
+// clip x -3 to `right` (identity transforms), screen quads from -20 to `right`.
+TEST_F(Draw, DrawsBeyondTheViewDrawNothingAndEdgeDrawsStillReachIt)
+{
+    struct ObjectVertex {
+        float x, y, z;
+        D3DCOLOR color;
+    };
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ObjectVertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices,
+                                         nullptr),
+              D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+              D3D_OK);
+    const WORD corners[6] = {0, 1, 2, 0, 2, 3};
+    void* p = nullptr;
+    indices->Lock(0, 0, &p, 0);
+    memcpy(p, corners, sizeof corners);
+    indices->Unlock();
+    enum class Kind { Screen, Object, Indexed };
+    struct Case {
+        Kind kind;
+        float right;
+        bool edge_lit;
+    } cases[] = {{Kind::Screen, -2.0f, false},  {Kind::Screen, 1.0f, true},     {Kind::Object, -1.05f, false},
+                 {Kind::Object, -0.95f, true}, {Kind::Indexed, -1.05f, false}, {Kind::Indexed, -0.95f, true}};
+    for (const Case& c : cases) {
+        flat_2d();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        if (c.kind == Kind::Screen) {
+            EXPECT_EQ(quad(-20.0f, 0.0f, c.right, float(HEIGHT), 0xffffffff), D3D_OK);
+        } else {
+            const ObjectVertex quad_corners[4] = {{-3.0f, 1.0f, 0.5f, 0xffffffff},
+                                                  {c.right, 1.0f, 0.5f, 0xffffffff},
+                                                  {c.right, -1.0f, 0.5f, 0xffffffff},
+                                                  {-3.0f, -1.0f, 0.5f, 0xffffffff}};
+            vertices->Lock(0, 0, &p, 0);
+            memcpy(p, quad_corners, sizeof quad_corners);
+            vertices->Unlock();
+            device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+            device->SetStreamSource(0, vertices, 0, sizeof(ObjectVertex));
+            device->SetIndices(indices);
+            EXPECT_EQ(c.kind == Kind::Object ? device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2)
+                                             : device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2),
+                      D3D_OK);
+        }
+        std::vector<DWORD> pixels = back_buffer_pixels();
+        ASSERT_EQ(pixels.size(), size_t(WIDTH * HEIGHT));
+        EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH] & 0xffffff, c.edge_lit ? 0xffffffu : 0u) << int(c.kind) << " " << c.right;
+        EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH + 8] & 0xffffff, 0u) << int(c.kind) << " " << c.right;
+    }
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    vertices->Release();
+    indices->Release();
+}
+
 }  // namespace
