@@ -1,5 +1,6 @@
 #include "bench/parity/floor_replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -257,10 +258,17 @@ std::string FloorReplay::build(const D3D9CapturedFrame& frame)
         step.first = (GLint)c.first;
         step.count = (GLsizei)c.count;
         step.captured_draws = 1;
-        char layer[96];
-        std::snprintf(layer, sizeof layer, "target %dx%d (texture %u), texture %u, %s%s", c.target.width,
-                      c.target.height, c.target.color, units ? c.samplers[0].texture : 0,
-                      step.program == COLOR ? "colour" : step.program == TWO_STAGE_ADD_SIGNED ? "two textures" : "texture x colour",
+        char texture[32] = "";
+        if (units) {
+            const D3D9CapturedTexture& image = frame.textures.at(c.samplers[0].texture);
+            std::snprintf(texture, sizeof texture, " %dx%d", image.widths[0], image.heights[0]);
+        }
+        char layer[128];
+        std::snprintf(layer, sizeof layer, "into %dx%d%s:%s %s%s", c.target.width, c.target.height,
+                      c.target.color == frame.back_buffer.color ? " back buffer" : "", texture,
+                      step.program == COLOR                  ? "colour"
+                      : step.program == TWO_STAGE_ADD_SIGNED ? "two textures"
+                                                             : "texture x colour",
                       c.states.blend ? (c.states.blend_dst_rgb == GL_ONE ? ", additive" : ", blended") : "");
         step.layer = layer;
         Step* last = m_steps.empty() ? nullptr : &m_steps.back();
@@ -435,10 +443,11 @@ std::vector<FloorReplay::Layer> FloorReplay::count_pixels()
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint samples = 0;
         glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-        if (layers.empty() || layers.back().name != step.layer)
-            layers.push_back({step.layer, 0, 0});
-        layers.back().pixels += samples;
-        layers.back().draws += step.captured_draws;
+        auto layer = std::find_if(layers.begin(), layers.end(), [&](const Layer& l) { return l.name == step.layer; });
+        if (layer == layers.end())
+            layer = layers.insert(layers.end(), {step.layer, 0, 0});
+        layer->pixels += samples;
+        layer->draws += step.captured_draws;
     }
     glDeleteQueries(1, &query);
     return layers;

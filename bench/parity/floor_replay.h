@@ -19,8 +19,8 @@
 
 class FloorReplay {
 public:
-    // The pixels one run of draws with the same target, first texture and
-    // program wrote (fragments passing the depth and stencil tests).
+    // The pixels the draws of one kind wrote (fragments passing the depth
+    // and stencil tests): same target, first texture's size, program and blending.
     struct Layer {
         std::string name;
         long long pixels = 0;
@@ -39,7 +39,7 @@ public:
     void draw_frame();
     // The replay's back buffer, RGBA, GL rows.
     std::vector<uint8_t> read_back_buffer();
-    // Draws one frame counting the pixels of each layer.
+    // Draws one frame counting the pixels of each layer, in the order they first draw.
     std::vector<Layer> count_pixels();
     int gl_draws() const { return m_draw_count; }
 

@@ -155,7 +155,8 @@ void floor_frame(benchmark::State& state, Screen screen)
             std::fprintf(stderr, "%s floor: %lld pixels written per frame, by layer (draws in order):\n",
                          screen_name(screen), total);
             for (const FloorReplay::Layer& layer : layers)
-                std::fprintf(stderr, "  %9lld  %4d draws  %s\n", layer.pixels, layer.draws, layer.name.c_str());
+                std::fprintf(stderr, "  %9lld  %5.1f%%  %4d draws  %s\n", layer.pixels,
+                             total ? 100.0 * double(layer.pixels) / double(total) : 0.0, layer.draws, layer.name.c_str());
             state.counters["pixels"] = double(total);
         }
         for (auto _ : state) {
