@@ -220,6 +220,8 @@ std::string FloorReplay::build(const D3D9CapturedFrame& frame)
         vertices.insert(vertices.end(), v.diffuse, v.diffuse + 4);
         vertices.insert(vertices.end(), {v.texcoord[0][0], v.texcoord[0][1], v.texcoord[1][0], v.texcoord[1][1]});
     }
+    // As the captured draws ran: transform feedback wrote each triangle from its first-vertex-convention start.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_vbo);

@@ -9,7 +9,8 @@
 // share of pixels off by more than 8/255) and the pixels each layer writes
 // are counted. Every timed frame waits for the GPU. Run with
 // SDL_VIDEODRIVER=offscreen in a Release build after building the game_data
-// target.
+// target; under an X server (SDL_VIDEODRIVER=x11, DISPLAY of a private Xvfb)
+// both the game and the floor show their window and pay its present too.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -34,6 +35,9 @@ using program_driver::Screen;
 constexpr const char* FORM = "game_d3d9";
 constexpr int WARM_UP_FRAMES = 60;
 constexpr int TIMED_FRAMES = 200;
+// The frame captured: the middle of the game's timed frames, past the
+// screen's opening fades.
+constexpr int CAPTURED_FRAME = WARM_UP_FRAMES + TIMED_FRAMES / 2;
 constexpr int OFF_TOLERANCE = 8;
 
 const char* screen_name(Screen screen) { return screen == Screen::Menu ? "menu" : "play"; }
@@ -67,13 +71,13 @@ void game_frame(benchmark::State& state, Screen screen)
     }
 }
 
-// One frame of the screen, captured once warm.
+// One frame of the screen, the same one of the walk each run.
 std::string capture(Screen screen, D3D9CapturedFrame& frame)
 {
     d3d9_frame_capture_arm(true);
     const std::string error = program_driver::run(FORM, screen, [&](Clock::time_point, int n) {
-        if (n == WARM_UP_FRAMES) d3d9_frame_capture_start();
-        if (n > WARM_UP_FRAMES && d3d9_frame_capture_done()) {
+        if (n == CAPTURED_FRAME) d3d9_frame_capture_start();
+        if (n > CAPTURED_FRAME && d3d9_frame_capture_done()) {
             frame = d3d9_frame_capture_take();
             program_driver::quit();
         }
@@ -123,7 +127,7 @@ void floor_frame(benchmark::State& state, Screen screen)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_Window* window = SDL_CreateWindow("floor", 0, 0, frame.drawable_width, frame.drawable_height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
         state.SkipWithError("no GL 3.3 context");
@@ -142,9 +146,10 @@ void floor_frame(benchmark::State& state, Screen screen)
             match = compare(frame.back_buffer_pixels, replay.read_back_buffer());
             SDL_GL_SwapWindow(window);
             std::fprintf(stderr,
-                         "%s floor: %zu captured draws in %d GL draws; back buffer against the game's: "
+                         "%s floor (frame %d): %zu captured draws, %zu vertices, in %d GL draws; back buffer against the game's: "
                          "largest channel difference %d, mean %.3f, %.4f%% of pixels off by more than %d\n",
-                         screen_name(screen), frame.commands.size(), replay.gl_draws(), match.max_difference,
+                         screen_name(screen), CAPTURED_FRAME, frame.commands.size(), frame.vertices.size(),
+                         replay.gl_draws(), match.max_difference,
                          match.mean_difference, 100.0 * match.share_off, OFF_TOLERANCE);
             bench_same_output(state, match.share_off < 0.001, "under 0.1% of pixels off by more than 8/255");
         }
