@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/d3d9/d3d9_formats.h"
+#include "platform/d3d9/d3d9_frame_capture_hooks.h"
 #include "platform/d3d9/d3d9_heap.h"
 #include "platform/window/window_bridge.h"
 
@@ -315,6 +316,7 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     RECT area = window_present_rect(m_hwnd);
     if (area.right <= area.left || area.bottom <= area.top)
         area = {0, 0, drawable_w, drawable_h};
+    if (g_d3d9_capturing) D3D9FrameCapture::present(*this, area, drawable_w, drawable_h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_back_buffer->gl_texture(), 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -377,6 +379,7 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         return D3D_OK;
     make_current();
     apply_framebuffer();
+    if (g_d3d9_capturing) D3D9FrameCapture::clear(*this, count, rects, flags, color, z, stencil);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         mask |= GL_COLOR_BUFFER_BIT;

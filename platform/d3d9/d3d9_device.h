@@ -52,6 +52,7 @@ struct D3D9Attribute {
 };
 
 class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
+    friend class D3D9FrameCapture;  // reads the bound state of a captured frame
 public:
     static HRESULT create(IDirect3D9* d3d, const D3DCAPS9& caps, HWND focus_window,
                           D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/d3d9/d3d9_device.h"
+#include "platform/d3d9/d3d9_frame_capture_hooks.h"
 #include "platform/d3d9/d3d9_screen_cull.h"
 #include "platform/d3d9/d3d9_vertex_input.h"
 
@@ -253,6 +254,7 @@ HRESULT D3D9Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT
         return D3D_OK;
     if (!prepare_draw(elements, m_streams, 0))
         return D3D_OK;
+    D3D9CaptureDrawScope capture(*this, mode, (GLsizei)vertices);
     glDrawArrays(mode, (GLint)start_vertex, (GLsizei)vertices);
     return D3D_OK;
 }
@@ -287,6 +289,7 @@ HRESULT D3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex_
         m_bound_element_buffer = m_indices->gl_buffer();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_bound_element_buffer);
     }
+    D3D9CaptureDrawScope capture(*this, mode, (GLsizei)indices);
     glDrawElementsBaseVertex(mode, (GLsizei)indices, index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)(uintptr_t)(start_index * index_size), base_vertex_index);
     return D3D_OK;
@@ -325,6 +328,7 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertices * stride, data, GL_STREAM_DRAW);
     if (!prepare_draw(elements, streams, m_up_buffer))
         return D3D_OK;
+    D3D9CaptureDrawScope capture(*this, mode, (GLsizei)vertices);
     glDrawArrays(mode, 0, (GLsizei)vertices);
     return D3D_OK;
 }

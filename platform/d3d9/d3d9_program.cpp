@@ -1,5 +1,7 @@
 #include "platform/d3d9/d3d9_program.h"
 
+#include "platform/d3d9/d3d9_frame_capture_hooks.h"
+
 #include <cstring>
 #include <vector>
 
@@ -96,6 +98,7 @@ D3D9Program d3d9_link_program(GLuint vertex, GLuint pixel)
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, pixel);
+    d3d9_frame_capture_prepare_link(program);
     glLinkProgram(program);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
