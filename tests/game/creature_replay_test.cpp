@@ -1,6 +1,11 @@
 // Creatures through the replay harness: an enemy that chases the paddle and
 // shoots, and a boss with two satellites brought down by missiles. Each run
-// is replayed twice with the same seed and gives the same trace.
+// is replayed twice with the same seed and gives the same trace: first with
+// every frame drawn, as the game plays it, then, in the 3D look, drawing
+// every tenth frame only (drawing costs far more than play's logic under the
+// sanitizers, and that look's trace does not depend on which frames are
+// drawn). The flat look's drawing leaves a trail of particles behind some
+// particles, so a flat run is drawn every frame both times.
 #include "tools/game_sim/replay.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +27,9 @@
 #include "tests/game/play_device_fixture.h"
 
 namespace {
+
+// The second replay of a run in the 3D look draws every tenth frame only.
+constexpr int SECOND_DRAW_EVERY = 10;
 
 // What the checks read back from one trace line.
 struct FrameView {
@@ -119,7 +127,8 @@ protected:
         PlayDeviceFixture::TearDown();
     }
 
-    // Replays the level twice; both give the same trace. Every line is kept.
+    // Replays the level twice, every frame drawn and then (3D look) every
+    // tenth; both give the same trace. Every line of the first is kept.
     std::vector<FrameView> replay_twice(const LevelWriter& level, ReplayConfig config)
     {
         EXPECT_TRUE(level.write(folder.path() + "/" + LEVEL_FOLDER + LEVEL_FILE_NAME));
@@ -128,6 +137,7 @@ protected:
         config.every = 1;
         const ReplayOutcome first = replay_level(config);
         EXPECT_TRUE(first.loaded);
+        config.draw_every = config.flat ? 1 : SECOND_DRAW_EVERY;
         const ReplayOutcome second = replay_level(config);
         EXPECT_EQ(second.hash, first.hash);
         EXPECT_EQ(second.frame_hashes, first.frame_hashes);

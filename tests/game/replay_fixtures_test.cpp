@@ -5,9 +5,10 @@
 //
 // Software GL under the sanitizers costs far more per drawn frame than play's
 // logic, and the trace does not depend on which frames are drawn: the first
-// replay runs the whole length drawing every tenth frame and is compared with
-// the stored trace (recorded with every frame drawn); the second draws every
-// frame of a prefix, which must match the first frame by frame.
+// replay runs the whole length drawing every tenth frame and is compared,
+// frame by frame, with the stored trace (recorded with every frame drawn); the
+// second replays a prefix in the same process drawing every seventh frame
+// (other frames than the first's), and must match the first frame by frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ const char* const BANDS_MAP = "brick a 0 1\n"
                               "rows 82-100 aaaaaaaaaaaaaaaaaaaa\n";
 
 constexpr int DRAW_EVERY = 10;
-constexpr int DRAWN_PREFIX = 600;
+constexpr int SECOND_DRAW_EVERY = 7;
+constexpr int SECOND_PREFIX = 600;
 
 struct ReplayCase {
     const char* name;
@@ -113,7 +115,8 @@ TEST_P(ReplayFixtures, ReplaysTwiceAlikeAndMatchTheStoredTrace)
 
     // Traces are stored from a replay that draws every frame.
     const bool store = std::getenv("GAME_STORE_TRACES") != nullptr;
-    ReplayConfig drawn = config;
+    ReplayConfig again = config;
+    again.draw_every = SECOND_DRAW_EVERY;
     if (!store)
         config.draw_every = DRAW_EVERY;
     const ReplayOutcome first = replay(config);
@@ -121,10 +124,10 @@ TEST_P(ReplayFixtures, ReplaysTwiceAlikeAndMatchTheStoredTrace)
     if (c.warp != 0) {
         EXPECT_EQ(g_level_warp, c.warp);
     }
-    drawn.frames = std::min(c.frames, DRAWN_PREFIX);
-    const ReplayOutcome second = replay(drawn);
+    again.frames = std::min(c.frames, SECOND_PREFIX);
+    const ReplayOutcome second = replay(again);
     std::vector<uint64_t> first_prefix = first.frame_hashes;
-    first_prefix.resize(std::min(first_prefix.size(), static_cast<size_t>(DRAWN_PREFIX)));
+    first_prefix.resize(std::min(first_prefix.size(), static_cast<size_t>(SECOND_PREFIX)));
     EXPECT_EQ(second.frame_hashes, first_prefix);
     EXPECT_EQ(first.result, c.result);
 

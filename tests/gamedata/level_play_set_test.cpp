@@ -1,9 +1,9 @@
 // Every level of the set played for ten seconds: the level loader and the
-// replay harness on the offscreen device at 640 x 480, a fixed seed, the
-// manual clock and the autopilot. The level holds the bricks and enemies its
-// layout names, its boss is bound and alive, the autopilot breaks into the
-// bricks, every enemy moves, and nothing leaves the finite numbers or the
-// tables' capacities.
+// replay harness on the offscreen device at 640 x 480 (six frames drawn), a
+// fixed seed, the manual clock and the autopilot. The level holds the bricks
+// and enemies its layout names, its boss is bound and alive, the autopilot
+// breaks into the bricks, every enemy moves, and nothing leaves the finite
+// numbers or the tables' capacities.
 #include "game/background_set.h"
 #include "game/boss.h"
 #include "game/boss_play.h"
@@ -35,9 +35,12 @@
 namespace {
 
 constexpr int PLAY_FRAMES = 600;
-// Software GL under the sanitizers costs some 50 ms a drawn frame; play's
-// logic runs every frame, and every tenth is drawn.
-constexpr int DRAW_EVERY = 10;
+// Software GL under the sanitizers costs some 100 ms a drawn frame, six
+// hundred frames of play's logic less than half a second: the logic runs
+// every frame, and every hundredth is drawn. The level's bricks, enemies and
+// boss are in play from the first frame on, so the drawn frames draw what of
+// them is in view.
+constexpr int DRAW_EVERY = 100;
 
 struct LevelCase {
     std::string file;    // in data/niveaux/

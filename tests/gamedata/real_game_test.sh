@@ -3,9 +3,10 @@
 # game_d3d9 from its own folder (build/game), run from an unrelated folder in
 # a private X server and driven by xdotool. It skips the intros, shows the
 # main menu (captured with F9), clicks New game and then Start, captures
-# again, quits with F12 and Return, ends with 0 and prints no loader
-# complaint on stderr. The play capture must show a drawn level: the field
-# lit, in many colours, and mostly changed from the menu's.
+# again until the level shows, quits with F12 and Return, ends with 0 and
+# prints no loader complaint on stderr. The last play capture must show a
+# drawn level: the field lit, in many colours, and mostly changed from the
+# menu's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program="$1"
@@ -36,8 +37,17 @@ field_stats() {
             printf "%d %d %d\n", n ? 100 * lit / n : 0, count, n ? 100 * changed / n : 0 }'
 }
 
+# A drawn level: most of the field lit, in many colours, mostly changed from the menu.
+level_drawn() {
+  local lit colours changed
+  read -r lit colours changed < <(field_stats "$1" "$2")
+  [ "$lit" -ge 40 ] && [ "$colours" -ge 40 ] && [ "$changed" -ge 30 ]
+}
+declare -f field_stats level_drawn >"$work/stats.sh"
+
 cat >"$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
+source "$work/stats.sh"
 cd "$work/elsewhere"
 env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR SDL_VIDEODRIVER=x11 HOME="$work/home" XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy \
   GAME_NO_BROWSER=1 GAME_WINDOWED=1 LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 \
@@ -63,9 +73,20 @@ done
 xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
 sleep 3
 xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
-sleep 15
-xdotool key F9
-sleep 3
+# The level takes a while to load on a loaded machine: F9 every few seconds
+# until a capture shows it drawn, for two minutes at most.
+menu=\$(find "$work/xdg" -name screenshot0000.tga)
+for i in \$(seq 1 24); do
+  sleep 3
+  count=\$(find "$work/xdg" -name 'screenshot*' | wc -l)
+  xdotool key F9
+  for j in \$(seq 1 20); do
+    [ "\$(find "$work/xdg" -name 'screenshot*' | wc -l)" -gt "\$count" ] && break
+    sleep 0.5
+  done
+  sleep 1
+  level_drawn "\$menu" "\$(find "$work/xdg" -name 'screenshot*' | sort | tail -1)" && break
+done
 bash "$here/quit_game.sh" \$pid
 wait \$pid
 DRIVE
@@ -80,7 +101,7 @@ shots=$(find "$work/xdg" -name 'screenshot*' | sort)
 menu=$(echo "$shots" | head -1)
 lit=$(tail -c +19 "$menu" | tr -d '\000' | wc -c)
 [ "$lit" -gt 2000 ] || fail "the main menu capture is nearly black ($lit lit bytes)"
-play=$(echo "$shots" | sed -n 2p)
+play=$(echo "$shots" | tail -1)
 cmp -s "$menu" "$play" && fail "New game and Start changed nothing on screen"
 read -r lit_percent colours changed_percent < <(field_stats "$menu" "$play")
 echo "play capture: ${lit_percent}% of the field lit, $colours colours, ${changed_percent}% changed from the menu"
