@@ -38,12 +38,18 @@ field_stats() {
 }
 
 # A drawn level: most of the field lit, in many colours, mostly changed from the menu.
+LIT_PERCENT_MIN=40
+COLOURS_MIN=40
+CHANGED_PERCENT_MIN=30
 level_drawn() {
   local lit colours changed
   read -r lit colours changed < <(field_stats "$1" "$2")
-  [ "$lit" -ge 40 ] && [ "$colours" -ge 40 ] && [ "$changed" -ge 30 ]
+  [ "$lit" -ge "$LIT_PERCENT_MIN" ] && [ "$colours" -ge "$COLOURS_MIN" ] && [ "$changed" -ge "$CHANGED_PERCENT_MIN" ]
 }
-declare -f field_stats level_drawn >"$work/stats.sh"
+{
+  declare -p LIT_PERCENT_MIN COLOURS_MIN CHANGED_PERCENT_MIN
+  declare -f field_stats level_drawn
+} >"$work/stats.sh"
 
 cat >"$work/drive.sh" <<DRIVE
 #!/usr/bin/env bash
@@ -105,7 +111,7 @@ play=$(echo "$shots" | tail -1)
 cmp -s "$menu" "$play" && fail "New game and Start changed nothing on screen"
 read -r lit_percent colours changed_percent < <(field_stats "$menu" "$play")
 echo "play capture: ${lit_percent}% of the field lit, $colours colours, ${changed_percent}% changed from the menu"
-[ "$lit_percent" -ge 40 ] || fail "the play capture shows no drawn level: ${lit_percent}% of the field lit"
-[ "$colours" -ge 40 ] || fail "the play capture shows no drawn level: $colours colours in the field"
-[ "$changed_percent" -ge 30 ] || fail "the play capture is still a menu: ${changed_percent}% of the field changed"
+[ "$lit_percent" -ge "$LIT_PERCENT_MIN" ] || fail "the play capture shows no drawn level: ${lit_percent}% of the field lit"
+[ "$colours" -ge "$COLOURS_MIN" ] || fail "the play capture shows no drawn level: $colours colours in the field"
+[ "$changed_percent" -ge "$CHANGED_PERCENT_MIN" ] || fail "the play capture is still a menu: ${changed_percent}% of the field changed"
 echo "real game test passed"
