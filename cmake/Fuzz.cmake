@@ -7,10 +7,12 @@
 # - Without GAME_FUZZ the target gets a main that replays every seed once, and
 #   CTest runs that replay as the test <name>_seeds.
 # - With GAME_FUZZ (clang only) every library of the build is instrumented for
-#   coverage and built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   and the target is a libFuzzer program. The target fuzz_targets builds them
-#   all, and <build>/fuzz_targets.txt lists "<name> <program> <seed-dir>" per
-#   line for scripts/fuzz.sh.
+#   coverage and built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   (cmake/Sanitizers.cmake), and the target is a libFuzzer program. CTest
+#   runs it once over its seeds as <name>_seeds, so the test suite and the
+#   fuzzing share one build. The target fuzz_targets builds them all, and
+#   <build>/fuzz_targets.txt lists "<name> <program> <seed-dir>" per line for
+#   scripts/fuzz.sh.
 
 if(GAME_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES "Clang")
@@ -19,9 +21,7 @@ if(GAME_FUZZ)
   endif()
   # Set before any library is declared, so that each one a target reaches
   # reports its coverage and its faults.
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow,fuzzer-no-link
-                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  add_compile_options(-fsanitize=fuzzer-no-link)
   add_custom_target(fuzz_targets)
   # Written once the whole tree has declared its targets.
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL game_write_fuzz_list)
@@ -43,10 +43,15 @@ function(game_add_fuzz_target name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzz_targets ${name})
     set_property(GLOBAL APPEND PROPERTY GAME_FUZZ_LIST "${name} $<TARGET_FILE:${name}> ${seeds}")
+    # libFuzzer runs every input of the folder once and stops.
+    set(replay_options -runs=0)
   else()
     add_executable(${name} ${ARG_SOURCES} ${GAME_FUZZ_REPLAY_MAIN})
-    game_add_sanitizer_options(${name})
-    add_test(NAME ${name}_seeds COMMAND ${name} ${seeds})
+    set(replay_options)
+  endif()
+  game_add_sanitizer_options(${name})
+  if(GAME_BUILD_TESTS)
+    add_test(NAME ${name}_seeds COMMAND ${name} ${replay_options} ${seeds})
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()

@@ -1,8 +1,13 @@
-# AddressSanitizer + UndefinedBehaviorSanitizer for the whole build when GAME_SANITIZE is on.
-# float-cast-overflow is named on its own: GCC leaves it out of "undefined".
-if(GAME_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined,float-cast-overflow)
+# AddressSanitizer + UndefinedBehaviorSanitizer for the whole build when
+# GAME_SANITIZE or GAME_FUZZ is on. float-cast-overflow is named on its own:
+# GCC leaves it out of "undefined" (clang has it in).
+if(GAME_SANITIZE OR GAME_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(game_no_recover -fno-sanitize-recover=all)
+  else()
+    set(game_no_recover -fno-sanitize-recover=undefined,float-cast-overflow)
+  endif()
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer ${game_no_recover})
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 

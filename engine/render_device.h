@@ -7,6 +7,12 @@
 
 #include <cstdint>
 
+// A source built once for both forms (game_form_free_sources in its
+// library's CMakeLists.txt) must not depend on the form.
+#ifdef GAME_FORM_FREE
+#error "this source depends on the renderer's form: take it out of game_form_free_sources"
+#endif
+
 #ifdef GAME_D3D8
 
 #include "platform/d3d8/d3d8.h"

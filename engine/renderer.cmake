@@ -54,3 +54,7 @@ game_add_library(engine RENDERER
     d3d8/horizon_technique_d3d8.cpp
     d3d8/tween_layout_d3d8.cpp
   DEPS engine_render_steps engine_shader engine_mesh engine_core platform_d3d9 platform_d3dx9 platform_win32)
+
+# Sources that do not include the renderer's device names: one build for both forms.
+game_form_free_sources(engine
+  effect_dialect.cpp option_store.cpp renderer_log.cpp screenshot_file.cpp texture_pixels.cpp)

@@ -140,7 +140,7 @@ void save_dialog()
     for (int j = 0; j < SAVE_ROWS && j < g_file_count; j++)
         g_font_file.draw_text(p.px(17), p.py(61 + 15.0f * float(j)), g_file_names[j], p.k, 1.0f, 1.0f, 1.0f);
     g_font_file.draw_text(p.px(17), p.py(206), g_name_entry, p.k, 1.0f, 1.0f, 1.0f);
-    if (g_blink_counter > 50) {
+    if (g_blink_counter > BLINK_SHOWN_ABOVE) {
         const float caret_x = p.px(17) + float(g_font_file.text_width(g_name_entry)) * p.k;
         g_font_file.draw_text(caret_x, p.py(206), "_", p.k, 1.0f, 1.0f, 1.0f);
     }

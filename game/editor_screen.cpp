@@ -60,7 +60,6 @@ constexpr float SCROLL_DAMPING = 0.97f;
 constexpr int DOUBLE_CLICK_FRAMES = 8;
 constexpr int UNBREAKABLE_HITS = 20000;
 constexpr int SPIN_UP = 1;
-constexpr int SPIN_DOWN = 2;
 constexpr float WIDGET_X = 10.0f;
 
 // The boss of the edited level was loaded and binds: its script runs and it is drawn.

@@ -1,27 +1,26 @@
 #!/usr/bin/env bash
-# Builds the readers' fuzz targets with clang and libFuzzer into build-fuzz/
-# and runs each one from a copy of its seed corpus, as many at a time as
-# there are cores. Any finding (crash, sanitizer report, leak, timeout, memory
-# limit) fails the run; its log, stack and input (as hex) are printed, and the
-# input is kept in build-fuzz/findings/<target>/.
+# Builds the readers' fuzz targets (libFuzzer programs of the instrumented
+# clang build in build-test/, which the test suite shares: after
+# scripts/test.sh there is nothing left to build) and runs each one from a copy
+# of its seed corpus, as many at a time as there are cores. Any finding
+# (crash, sanitizer report, leak, timeout, memory limit) fails the run; its
+# log, stack and input (as hex) are printed, and the input is kept in
+# build-test/findings/<target>/.
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 20); TARGETs by name (default all, see
-# build-fuzz/fuzz_targets.txt). FUZZ_JOBS sets how many run at once (default
+# build-test/fuzz_targets.txt). FUZZ_JOBS sets how many run at once (default
 # the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-20}"
 shift || true
-build=build-fuzz
+build=build-test
 jobs="${FUZZ_JOBS:-$(nproc)}"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-  -DGAME_FUZZ=ON -DGAME_BUILD_TESTS=OFF -DGAME_BUILD_BENCH=OFF >/dev/null
+bash scripts/configure-test-build.sh
 cmake --build "$build" --target fuzz_targets --parallel "$jobs"
 
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs the whole test suite, then fuzzes every
-# reader for a short while.
+# Installs what is missing, builds everything once with clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer (the fuzz targets linked with libFuzzer in the
+# same tree), checks that GCC compiles the tree as well, runs the whole test
+# suite, then fuzzes every reader for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +13,26 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# -O1 with line tables: sanitizer reports keep their file and line, and the
-# build stays quick on a two-core machine.
 build=build-test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DGAME_SANITIZE=ON >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
-# The costliest tests first; only the X-server tests are retried (see the script).
-bash scripts/run-tests.sh "$build"
+step() { echo "test.sh: $1 at $(date -u +%H:%M:%S)"; }
 
-# The readers' fuzz targets, built with clang, 20 seconds each.
+step "instrumented build"
+bash scripts/configure-test-build.sh
+cmake --build "$build" --parallel "$(nproc)"
+
+# GCC's compile check takes only the time the tests leave idle.
+step "test suite, with GCC's compile check beside it"
+nice -n 19 bash scripts/gcc-check.sh >"$build/gcc-check.log" 2>&1 &
+gcc_check=$!
+tests_status=0
+bash scripts/run-tests.sh "$build" || tests_status=$?
+gcc_status=0
+wait "$gcc_check" || gcc_status=$?
+step "GCC compile check done"
+cat "$build/gcc-check.log"
+[ "$tests_status" -eq 0 ] && [ "$gcc_status" -eq 0 ] || exit 1
+
+step "fuzzing"
+# The readers' fuzz targets, from the same build, 20 seconds each.
 bash scripts/fuzz.sh 20
+step "done"

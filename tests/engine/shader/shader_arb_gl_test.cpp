@@ -5,17 +5,6 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The software GL driver keeps 112 bytes per drawn vertex program in memory
-// that it maps itself, where no suppression can name it.
-#define DRIVER_ALLOCATIONS_BEGIN() __lsan_disable()
-#define DRIVER_ALLOCATIONS_END() __lsan_enable()
-#else
-#define DRIVER_ALLOCATIONS_BEGIN()
-#define DRIVER_ALLOCATIONS_END()
-#endif
-
 #include "app/presentation_scripts.h"
 #include "tests/engine/shader/shader_test_scripts.h"
 
@@ -31,6 +20,14 @@ protected:
     static void SetUpTestSuite() {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             missing = std::string("no video: ") + SDL_GetError();
+            return;
+        }
+        // The GL library stays loaded until the program ends, as the game's
+        // window layer keeps it: destroying the last GL window would otherwise
+        // unload the driver, and the leak check at exit would take what the
+        // driver still holds in its own caches for leaks.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            missing = std::string("no GL library: ") + SDL_GetError();
             return;
         }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -51,8 +48,7 @@ protected:
         if (window) SDL_DestroyWindow(window);
         context = nullptr;
         window = nullptr;
-        // SDL_Quit is left out: it unloads the GL driver, whose leftovers would
-        // then lose the names that the leak suppressions match.
+        // SDL_Quit is left out: it would unload the GL library (see above).
     }
 
     void SetUp() override {
@@ -121,10 +117,8 @@ TEST_F(ArbContext, ProgramPlacesVerticesThroughItsMatrices) {
     const GLfloat quad[] = {-1, -1, 0, 1, 1, -1, 0, 1, -1, 1, 0, 1, 1, 1, 0, 1};
     glEnableVertexAttribArrayARB(0);
     glVertexAttribPointerARB(0, 4, GL_FLOAT, GL_FALSE, 0, quad);
-    DRIVER_ALLOCATIONS_BEGIN();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glFinish();
-    DRIVER_ALLOCATIONS_END();
     glDisableVertexAttribArrayARB(0);
     unsigned char pixels[16 * 16 * 4];
     glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
