@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/d3d9/d3d9_clear_area.h"
 #include "platform/d3d9/d3d9_formats.h"
 #include "platform/d3d9/d3d9_frame_capture_hooks.h"
 #include "platform/d3d9/d3d9_heap.h"
@@ -398,31 +399,19 @@ HRESULT D3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         glStencilMaskSeparate(GL_FRONT_AND_BACK, 0xffffffff);
         glClearStencil((GLint)stencil);
     }
-    LONG vx0 = (LONG)m_viewport.X, vy0 = (LONG)m_viewport.Y;
-    LONG vx1 = vx0 + (LONG)m_viewport.Width, vy1 = vy0 + (LONG)m_viewport.Height;
+    const D3D9ClearArea area =
+        d3d9_clear_area(m_viewport, m_render_target->width(), m_render_target->height(), count, rects);
     // A clear of the whole target needs no scissor (and is faster without).
-    bool whole = count == 0 && vx0 == 0 && vy0 == 0 && (UINT)vx1 == m_render_target->width() &&
-                 (UINT)vy1 == m_render_target->height();
-    if (whole) {
+    if (area.whole) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         m_render_states_dirty |= D3D9_STATES_DEPTH | D3D9_STATES_STENCIL | D3D9_STATES_RASTER;
         return D3D_OK;
     }
     glEnable(GL_SCISSOR_TEST);
-    DWORD passes = count > 0 ? count : 1;
-    for (DWORD i = 0; i < passes; ++i) {
-        LONG x0 = vx0, y0 = vy0, x1 = vx1, y1 = vy1;
-        if (count > 0) {
-            x0 = std::max(x0, rects[i].x1);
-            y0 = std::max(y0, rects[i].y1);
-            x1 = std::min(x1, rects[i].x2);
-            y1 = std::min(y1, rects[i].y2);
-        }
-        if (x1 <= x0 || y1 <= y0)
-            continue;
+    for (const D3DRECT& r : area.rects) {
         // Rows are stored top first, so target rows are GL rows.
-        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glScissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
         glClear(mask);
     }
     // Clearing set the masks and the scissor.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/d3d9/d3d9_clear_area.h"
 #include "platform/d3d9/d3d9_device.h"
 #include "platform/d3d9/d3d9_formats.h"
 #include "platform/d3d9/d3d9_frame_capture_hooks.h"
@@ -277,21 +278,11 @@ void D3D9FrameCapture::clear(D3D9Device& d, DWORD count, const D3DRECT* rects, D
         command.clear_mask |= GL_STENCIL_BUFFER_BIT;
     command.clear_depth = std::clamp(z, 0.0f, 1.0f);
     command.clear_stencil = (GLint)stencil;
-    const D3DVIEWPORT9& v = d.m_viewport;
-    LONG vx0 = (LONG)v.X, vy0 = (LONG)v.Y, vx1 = vx0 + (LONG)v.Width, vy1 = vy0 + (LONG)v.Height;
-    bool whole = count == 0 && vx0 == 0 && vy0 == 0 && vx1 == command.target.width && vy1 == command.target.height;
-    for (DWORD i = 0; !whole && i < std::max<DWORD>(count, 1); ++i) {
-        LONG x0 = vx0, y0 = vy0, x1 = vx1, y1 = vy1;
-        if (count > 0) {
-            x0 = std::max(x0, rects[i].x1);
-            y0 = std::max(y0, rects[i].y1);
-            x1 = std::min(x1, rects[i].x2);
-            y1 = std::min(y1, rects[i].y2);
-        }
-        if (x1 > x0 && y1 > y0)
-            command.clear_rects.push_back({(GLint)x0, (GLint)y0, (GLint)(x1 - x0), (GLint)(y1 - y0)});
-    }
-    if (whole || !command.clear_rects.empty())
+    const D3D9ClearArea area =
+        d3d9_clear_area(d.m_viewport, (UINT)command.target.width, (UINT)command.target.height, count, rects);
+    for (const D3DRECT& r : area.rects)
+        command.clear_rects.push_back({(GLint)r.x1, (GLint)r.y1, (GLint)(r.x2 - r.x1), (GLint)(r.y2 - r.y1)});
+    if (area.whole || !command.clear_rects.empty())
         g_frame.commands.push_back(std::move(command));
 }
 
