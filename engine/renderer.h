@@ -65,6 +65,11 @@ static_assert(sizeof(ScreenVertex) == 28);
 
 constexpr DWORD SCREEN_VERTEX_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// A corner of the quads of draw_quads: a position and its texture coordinates.
+struct QuadCorner {
+    float x, y, z, u, v;
+};
+
 // A float colour channel as a byte: value x 255 truncated, low 8 bits kept.
 uint8_t colour_byte(float value);
 DWORD colour_argb(float r, float g, float b, float a);
@@ -209,6 +214,9 @@ struct Renderer {
                       float r1, float g1, float b1);
     void draw_quad(const ObjectVertex* a, const ObjectVertex* b, const ObjectVertex* c, const ObjectVertex* d,
                    float r, float g, float bl, float alpha);
+    // Quads of four corners each, in draw_quad's order, all of one colour: one
+    // draw of the same triangles as draw_quad would make quad after quad.
+    void draw_quads(const QuadCorner* corners, int quads, float r, float g, float bl, float alpha);
     void draw_triangle(const ObjectFace* face);
 
     // Screenshots.

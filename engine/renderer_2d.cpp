@@ -5,6 +5,8 @@
 
 #include "engine/mesh/object3d.h"
 
+#include <vector>
+
 namespace {
 
 struct ScreenLineVertex {
@@ -152,6 +154,24 @@ void Renderer::draw_quad(const ObjectVertex* a, const ObjectVertex* b, const Obj
         return;
     const ObjectVertex* corners[4] = {a, b, c, d};
     draw_through_quad_buffer(*this, corners, 4, colour_argb(r, g, bl, alpha), D3DPT_TRIANGLEFAN, 2);
+}
+
+void Renderer::draw_quads(const QuadCorner* corners, int quads, float r, float g, float bl, float alpha)
+{
+    if (!device || !corners || quads <= 0)
+        return;
+    const DWORD colour = colour_argb(r, g, bl, alpha);
+    // A fan of four corners is the triangles (0, 1, 2) and (0, 2, 3).
+    constexpr int FAN_ORDER[6] = {0, 1, 2, 0, 2, 3};
+    std::vector<QuadVertex> list;
+    list.reserve(static_cast<size_t>(quads) * 6);
+    for (int q = 0; q < quads; ++q)
+        for (int corner : FAN_ORDER) {
+            const QuadCorner& c = corners[4 * q + corner];
+            list.push_back({c.x, c.y, c.z, colour, c.u, c.v});
+        }
+    render_select_fvf(device, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(quads * 2), list.data(), sizeof(QuadVertex));
 }
 
 void Renderer::draw_triangle(const ObjectFace* face)

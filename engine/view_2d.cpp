@@ -4,6 +4,7 @@
 #include "engine/renderer.h"
 
 #include <cmath>
+#include <vector>
 
 View2D g_view2d;
 
@@ -64,24 +65,31 @@ void View2D::draw_line(float x0, float y0, float x1, float y1, float r, float g,
     renderer->draw_line_2d(x0, y0, x1, y1, r, g, b);
 }
 
-// The tilted form: a 3D quad in virtual units at the given depth.
-static void draw_sprite_3d(const View2D& view, const SpriteQuad& s, float x, float y, float w, float h, float z,
-                           float alpha)
+// The corners of a sprite in the tilted form: a 3D quad in virtual units at the given depth.
+static void sprite_corners(QuadCorner* corners, const SpriteQuad& s, float x, float y, float w, float h, float z)
 {
-    ObjectVertex corners[4];
-    corners[0].position.set(x, y, z);
-    corners[1].position.set(x + w, y, z);
-    corners[2].position.set(x + w, y + h, z);
-    corners[3].position.set(x, y + h, z);
-    corners[0].uv0.set(s.u_left, s.v_top);
-    corners[1].uv0.set(s.u_right, s.v_top);
-    corners[2].uv0.set(s.u_right, s.v_bottom);
-    corners[3].uv0.set(s.u_left, s.v_bottom);
+    corners[0] = {x, y, z, s.u_left, s.v_top};
+    corners[1] = {x + w, y, z, s.u_right, s.v_top};
+    corners[2] = {x + w, y + h, z, s.u_right, s.v_bottom};
+    corners[3] = {x, y + h, z, s.u_left, s.v_bottom};
+}
+
+static void draw_sprite_quads(const View2D& view, const SpriteQuad& s, const QuadCorner* corners, int quads,
+                              float alpha)
+{
     Renderer* r = view.renderer;
     r->set_view_matrix(Mat4());
     r->set_state(14, 0);
     r->bind_texture(s.texture_id);
-    r->draw_quad(&corners[0], &corners[1], &corners[2], &corners[3], s.r, s.g, s.b, alpha);
+    r->draw_quads(corners, quads, s.r, s.g, s.b, alpha);
+}
+
+static void draw_sprite_3d(const View2D& view, const SpriteQuad& s, float x, float y, float w, float h, float z,
+                           float alpha)
+{
+    QuadCorner corners[4];
+    sprite_corners(corners, s, x, y, w, h, z);
+    draw_sprite_quads(view, s, corners, 1, alpha);
 }
 
 void View2D::draw_sprite(const SpriteQuad& s, float x, float y, float w, float h) const
@@ -98,6 +106,22 @@ void View2D::draw_sprite_at_depth(const SpriteQuad& s, float x, float y, float w
     renderer->bind_texture(s.texture_id);
     renderer->draw_quad_2d((x - origin_x) * scale_x, (y - origin_y) * scale_y, w * scale_x, h * scale_y, s.u_left,
                            s.v_top, s.u_right, s.v_bottom, s.r, s.g, s.b);
+}
+
+void View2D::draw_sprites(const SpriteQuad& s, const SpritePlace* places, int count) const
+{
+    if (!places || count <= 0)
+        return;
+    if (!perspective) {
+        for (int i = 0; i < count; ++i)
+            draw_sprite(s, places[i].x, places[i].y, places[i].w, places[i].h);
+        return;
+    }
+    std::vector<QuadCorner> corners(static_cast<size_t>(count) * 4);
+    for (int i = 0; i < count; ++i)
+        sprite_corners(&corners[static_cast<size_t>(i) * 4], s, places[i].x, places[i].y, places[i].w, places[i].h,
+                       PERSPECTIVE_SPRITE_DEPTH);
+    draw_sprite_quads(*this, s, corners.data(), count, 1.0f);
 }
 
 void View2D::draw_sprite_alpha(const SpriteQuad& s, float x, float y, float w, float h, float alpha) const

@@ -18,6 +18,14 @@ struct SpriteQuad {
     int texture_id;
 };
 
+// Where draw_sprites puts one copy of a sprite, in virtual units.
+struct SpritePlace {
+    float x;
+    float y;
+    float w;
+    float h;
+};
+
 struct View2D {
     Renderer* renderer = nullptr;
     float origin_x = 0.0f;
@@ -39,6 +47,9 @@ struct View2D {
     void draw_sprite(const SpriteQuad& s, float x, float y, float w, float h) const;
     void draw_sprite_at_depth(const SpriteQuad& s, float x, float y, float w, float h, float z) const;
     void draw_sprite_alpha(const SpriteQuad& s, float x, float y, float w, float h, float alpha) const;
+    // The sprite at every place, in order, as draw_sprite draws each; the
+    // tilted view draws them all at once.
+    void draw_sprites(const SpriteQuad& s, const SpritePlace* places, int count) const;
 
     // The projected height factor of the tilt: tan(tilt) x 0.125 + 1, or 1 flat.
     float height_factor() const;

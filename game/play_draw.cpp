@@ -20,6 +20,9 @@
 #include "game/render_state_names.h"
 #include "game/thunder.h"
 
+#include <map>
+#include <vector>
+
 int g_blink_counter = 0;
 
 void blink_counter_advance()
@@ -60,13 +63,18 @@ void play_draw_background()
     brick_instances_stamp();
     grid_overlay_flush();
     g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+    // The tiles never overlap, so they are drawn picture by picture: one draw each.
+    std::map<int, std::vector<SpritePlace>> tiles_by_picture;
     for (int b = 0; b < BACKGROUND_ROWS_DRAWN; ++b) {
         if (!background_row_visible(b))
             continue;
-        for (int j = 0; j < TILE_MAP_COLUMNS; ++j) {
-            const SpriteQuad tile{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, g_tile_map[j * TILE_MAP_ROWS + b]};
-            g_view2d.draw_sprite(tile, j * TILE_WIDTH, b * TILE_HEIGHT, TILE_WIDTH, TILE_HEIGHT);
-        }
+        for (int j = 0; j < TILE_MAP_COLUMNS; ++j)
+            tiles_by_picture[g_tile_map[j * TILE_MAP_ROWS + b]].push_back(
+                {j * TILE_WIDTH, b * TILE_HEIGHT, TILE_WIDTH, TILE_HEIGHT});
+    }
+    for (const auto& [picture, places] : tiles_by_picture) {
+        const SpriteQuad tile{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, picture};
+        g_view2d.draw_sprites(tile, places.data(), static_cast<int>(places.size()));
     }
 }
 

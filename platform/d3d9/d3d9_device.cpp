@@ -323,8 +323,11 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Black around the picture when it does not fill the window.
+    if (area.left > 0 || area.top > 0 || area.right < drawable_w || area.bottom < drawable_h) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
     glBlitFramebuffer(0, 0, (GLint)m_back_buffer->width(), (GLint)m_back_buffer->height(), area.left,
                       drawable_h - area.top, area.right, drawable_h - area.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
