@@ -112,6 +112,29 @@ void grid_overlay_flush()
     g_renderer.update_texture_rect(GRID_OVERLAY_TEXTURE, x0, y0, x1 - x0, y1 - y0, g_grid_overlay_upload);
 }
 
+int grid_overlay_shadowed_rows(int first_column, int end_column, int end_row, GridRowRun* runs, int limit)
+{
+    first_column = std::max(first_column, 0);
+    end_column = std::min(end_column, GRID_OVERLAY_SIZE);
+    end_row = std::min(end_row, GRID_OVERLAY_SIZE);
+    if (g_grid_overlay == nullptr || runs == nullptr || limit <= 0) return 0;
+    int count = 0;
+    for (int y = 0; y < end_row; y++) {
+        bool shadowed = false;
+        for (int x = first_column; x < end_column && !shadowed; x++) shadowed = pixel(x, y)[3] != 0;
+        if (!shadowed) continue;
+        if (count > 0 && runs[count - 1].last == y - 1) {
+            runs[count - 1].last = y;
+        } else if (count == limit) {
+            runs[count - 1].last = end_row - 1;
+            break;
+        } else {
+            runs[count++] = {y, y};
+        }
+    }
+    return count;
+}
+
 void grid_overlay_from_cells(const BrickCell* grid)
 {
     if (g_grid_overlay == nullptr || grid == nullptr) return;

@@ -35,6 +35,14 @@ void grid_overlay_erase(int px, int py, int columns, int rows);
 // Grows the dirty rectangle by the pixels a mark at (px, py) covers.
 void grid_dirty_grow(int px, int py, int columns, int rows);
 void grid_dirty_reset();
+// A run of the picture's pixel rows, first to last inclusive.
+struct GridRowRun {
+    int first, last;
+};
+// The runs of rows among [0, end_row) with any alpha in columns
+// [first_column, end_column), top first, at most `limit` of them (the last
+// run then reaches end_row - 1); none without the picture.
+int grid_overlay_shadowed_rows(int first_column, int end_column, int end_row, GridRowRun* runs, int limit);
 // Clears the overlay, marks every non-empty cell of the grid and uploads the
 // whole picture to texture 7 of g_renderer.
 void grid_overlay_from_cells(const BrickCell* grid);

@@ -20,6 +20,7 @@
 #include "game/render_state_names.h"
 #include "game/thunder.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -44,13 +45,53 @@ void guard_divisors()
             *divisor = 1;
 }
 
-// The bricks' drop shadows, as the overlay picture holds them.
+// The part of the overlay picture the field shows, in its pixels, and the
+// field height it spans.
+constexpr float OVERLAY_PIXELS = GRID_OVERLAY_SIZE;
+constexpr float OVERLAY_RIGHT = 120.0f / 255.0f * OVERLAY_PIXELS;
+constexpr float OVERLAY_BOTTOM = 245.0f / 255.0f * OVERLAY_PIXELS;
+constexpr float OVERLAY_HEIGHT = 245.0f / 60.0f;
+// Play hands the overlay's first rows to the texture each frame; rows below
+// may differ from the picture in memory and are always drawn.
+constexpr GridDirty OVERLAY_UPLOAD = {0, 0, 122, 240};
+// The two left pixel columns always hold the wall's shadow; filtering reaches
+// half a pixel past each pixel.
+constexpr float WALL_SHADOW_RIGHT = 2.5f;
+constexpr int OVERLAY_ROW_RUNS = 64;
+
+// The overlay between pixel edges s0..s1 and t0..t1 (0 and the right and
+// bottom ends give the whole overlay's own edges exactly).
+void draw_overlay_part(float s0, float s1, float t0, float t1)
+{
+    const SpriteQuad part{1.0f, 1.0f, 1.0f, 1.0f, s0 / OVERLAY_PIXELS, t0 / OVERLAY_PIXELS,
+                          s1 / OVERLAY_PIXELS, t1 / OVERLAY_PIXELS, GRID_OVERLAY_TEXTURE};
+    const float x = s0 / OVERLAY_RIGHT, y = t0 / OVERLAY_BOTTOM * OVERLAY_HEIGHT;
+    const float right = s1 >= OVERLAY_RIGHT ? 1.0f : s1 / OVERLAY_RIGHT;
+    const float bottom = t1 >= OVERLAY_BOTTOM ? OVERLAY_HEIGHT : t1 / OVERLAY_BOTTOM * OVERLAY_HEIGHT;
+    g_view2d.draw_sprite(part, x, y, right - x, bottom - y);
+}
+
+// The bricks' drop shadows, as the overlay picture holds them. Where the
+// picture is transparent the blend leaves the field as it is, so only the
+// wall's shadow and the runs of rows holding marks (with the half pixel the
+// filtering reaches either side) are drawn.
 void draw_shadow_overlay(Renderer& r)
 {
-    const SpriteQuad overlay{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 120.0f / 255.0f, 245.0f / 255.0f,
-                             GRID_OVERLAY_TEXTURE};
     r.set_state(StateCategory::Blend, BlendCode::Alpha);
-    g_view2d.draw_sprite(overlay, 0.0f, 0.0f, 1.0f, 245.0f / 60.0f);
+    draw_overlay_part(0.0f, WALL_SHADOW_RIGHT, 0.0f, OVERLAY_BOTTOM);
+    GridRowRun runs[OVERLAY_ROW_RUNS];
+    const int filtered_right = static_cast<int>(OVERLAY_RIGHT + 0.5f) + 1;
+    int count = grid_overlay_shadowed_rows(2, filtered_right, OVERLAY_UPLOAD.y1, runs, OVERLAY_ROW_RUNS - 1);
+    // Parts drawn never overlap: a run meeting the rows below joins them.
+    if (count > 0 && runs[count - 1].last + 1 >= OVERLAY_UPLOAD.y1 - 1)
+        runs[count - 1].last = GRID_OVERLAY_SIZE - 1;
+    else
+        runs[count++] = {OVERLAY_UPLOAD.y1, GRID_OVERLAY_SIZE - 1};
+    for (int i = 0; i < count; ++i) {
+        const float top = std::max(0.0f, static_cast<float>(runs[i].first) - 0.5f);
+        const float bottom = static_cast<float>(runs[i].last) + 1.5f;
+        if (top < OVERLAY_BOTTOM) draw_overlay_part(WALL_SHADOW_RIGHT, OVERLAY_RIGHT, top, bottom);
+    }
     r.set_state(StateCategory::Blend, BlendCode::Off);
 }
 
@@ -59,7 +100,7 @@ void draw_shadow_overlay(Renderer& r)
 void play_draw_background()
 {
     blink_counter_advance();
-    g_grid_dirty = {0, 0, 122, 240};
+    g_grid_dirty = OVERLAY_UPLOAD;
     brick_instances_stamp();
     grid_overlay_flush();
     g_renderer.set_state(StateCategory::Blend, BlendCode::Off);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/view_2d.h"
 #include "game/grid_overlay.h"
@@ -193,6 +194,35 @@ TEST_F(BrickGridTest, OverlayMarksShadesAndSkipsWritesOffThePicture)
     EXPECT_EQ(pixel(34, 33)[3], 87);
     grid_overlay_erase(30, 30, 1, 1);
     EXPECT_EQ(pixel(34, 33)[3], 0);
+}
+
+TEST_F(BrickGridTest, ShadowedRowsAreTheRunsOfMarkedRowsRightOfTheWall)
+{
+    std::vector<GridRowRun> runs(4);
+    auto found = [&](int limit) {
+        runs.assign(4, {-1, -1});
+        const int count = grid_overlay_shadowed_rows(2, 121, 240, runs.data(), limit);
+        return std::vector<GridRowRun>(runs.begin(), runs.begin() + count);
+    };
+    auto same = [](const std::vector<GridRowRun>& a, const std::vector<std::pair<int, int>>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].first != b[i].first || a[i].last != b[i].second) return false;
+        return true;
+    };
+    // The top border alone; the left border's columns are not looked at.
+    EXPECT_TRUE(same(found(4), {{0, 1}}));
+    grid_overlay_mark(0, 10, 2, 1);        // rows 12, 13
+    grid_overlay_mark(3 * 39, 2 * 20, 1, 2);  // rows 42..45 at the last column
+    grid_overlay_mark(3 * 40, 2 * 60, 1, 1);  // columns 122..124: past the columns asked for
+    grid_overlay_mark(0, 2 * 119, 1, 1);   // rows 240, 241: past the rows asked for
+    EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
+    // Out of room, the last run reaches the end.
+    EXPECT_TRUE(same(found(2), {{0, 1}, {12, 239}}));
+    grid_overlay_erase(0, 10, 2, 1);
+    EXPECT_TRUE(same(found(4), {{0, 1}, {42, 45}}));
+    grid_overlay_free();
+    EXPECT_TRUE(found(4).empty());
 }
 
 TEST_F(BrickGridTest, FlushHandsOverExactlyTheDirtyRectangle)

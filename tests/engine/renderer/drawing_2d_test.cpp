@@ -8,6 +8,7 @@
 #include "engine/texture_manager.h"
 #include "engine/view_2d.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,6 +234,46 @@ TEST_F(RendererDrawing2D, PerspectiveSpriteIsATiltedQuad)
     // At depth 2.5167 the quad is drawn a little smaller about the centre.
     expect_pixels(rgb, 640, {{240, 240, 248, 252, 0}, {205, 205, 248, 252, 0}, {195, 240, 0, 0, 0}});
     r->present();
+}
+
+TEST_F(RendererDrawing2D, TiltedSpritesInOneDrawLeaveTheSamePixelsAsOneByOne)
+{
+    make_device(640, 480);
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint8_t>(i * 37 % 251);
+    ASSERT_EQ(r->create_square_texture(1, 4, texels.data(), 4, 0), 1);
+    View2D view;
+    view.renderer = r.get();
+    view.perspective = 1;
+    const SpriteQuad sprite{1, 0.5f, 1, 1, 0, 0, 1, 1, 1};
+    const SpritePlace places[] = {{20, 30, 33, 21}, {53, 30, 33, 21}, {20, 51, 33, 21}, {150, 100, 70, 90}};
+    auto frame = [&](bool at_once) {
+        if (!r->begin_frame())
+            return std::vector<uint8_t>();
+        r->clear();
+        r->set_state(1, 0);
+        r->set_state(4, 0);
+        view.set_virtual_size(320, 240);
+        view.set_origin(0, 0);
+        trace_from_here();
+        if (at_once)
+            view.draw_sprites(sprite, places, 4);
+        else
+            for (const SpritePlace& p : places)
+                view.draw_sprite(sprite, p.x, p.y, p.w, p.h);
+        std::vector<uint8_t> rgb = read_back_buffer(*r);
+        r->end_frame();
+        r->present();
+        return rgb;
+    };
+    const std::vector<uint8_t> one_by_one = frame(false);
+    EXPECT_EQ(trace_count("DrawPrimitiveUP("), 4);
+    const std::vector<uint8_t> at_once = frame(true);
+    EXPECT_EQ(trace_count("DrawPrimitiveUP("), 1);
+    ASSERT_FALSE(one_by_one.empty());
+    EXPECT_TRUE(one_by_one == at_once);
+    EXPECT_NE(std::count(one_by_one.begin(), one_by_one.end(), 0), static_cast<long>(one_by_one.size()));
 }
 
 }  // namespace
