@@ -161,8 +161,10 @@ void Renderer::draw_quads(const QuadCorner* corners, int quads, float r, float g
     if (!device || !corners || quads <= 0)
         return;
     const DWORD colour = colour_argb(r, g, bl, alpha);
-    // A fan of four corners is the triangles (0, 1, 2) and (0, 2, 3).
-    constexpr int FAN_ORDER[6] = {0, 1, 2, 0, 2, 3};
+    // A fan of four corners draws the triangles (1, 2, 0) and (2, 3, 0), each
+    // led by its provoking corner: the same corners in the same order give
+    // the same interpolation, so the same pixels.
+    constexpr int FAN_ORDER[6] = {1, 2, 0, 2, 3, 0};
     std::vector<QuadVertex> list;
     list.reserve(static_cast<size_t>(quads) * 6);
     for (int q = 0; q < quads; ++q)

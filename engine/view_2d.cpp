@@ -74,22 +74,27 @@ static void sprite_corners(QuadCorner* corners, const SpriteQuad& s, float x, fl
     corners[3] = {x, y + h, z, s.u_left, s.v_bottom};
 }
 
-static void draw_sprite_quads(const View2D& view, const SpriteQuad& s, const QuadCorner* corners, int quads,
-                              float alpha)
+// What every tilted sprite draws under: the base view, no second stage, its texture.
+static void prepare_tilted_sprite(const View2D& view, const SpriteQuad& s)
 {
     Renderer* r = view.renderer;
     r->set_view_matrix(Mat4());
     r->set_state(14, 0);
     r->bind_texture(s.texture_id);
-    r->draw_quads(corners, quads, s.r, s.g, s.b, alpha);
 }
 
 static void draw_sprite_3d(const View2D& view, const SpriteQuad& s, float x, float y, float w, float h, float z,
                            float alpha)
 {
-    QuadCorner corners[4];
-    sprite_corners(corners, s, x, y, w, h, z);
-    draw_sprite_quads(view, s, corners, 1, alpha);
+    QuadCorner place[4];
+    sprite_corners(place, s, x, y, w, h, z);
+    ObjectVertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i].position.set(place[i].x, place[i].y, place[i].z);
+        corners[i].uv0.set(place[i].u, place[i].v);
+    }
+    prepare_tilted_sprite(view, s);
+    view.renderer->draw_quad(&corners[0], &corners[1], &corners[2], &corners[3], s.r, s.g, s.b, alpha);
 }
 
 void View2D::draw_sprite(const SpriteQuad& s, float x, float y, float w, float h) const
@@ -121,7 +126,8 @@ void View2D::draw_sprites(const SpriteQuad& s, const SpritePlace* places, int co
     for (int i = 0; i < count; ++i)
         sprite_corners(&corners[static_cast<size_t>(i) * 4], s, places[i].x, places[i].y, places[i].w, places[i].h,
                        PERSPECTIVE_SPRITE_DEPTH);
-    draw_sprite_quads(*this, s, corners.data(), count, 1.0f);
+    prepare_tilted_sprite(*this, s);
+    renderer->draw_quads(corners.data(), count, s.r, s.g, s.b, 1.0f);
 }
 
 void View2D::draw_sprite_alpha(const SpriteQuad& s, float x, float y, float w, float h, float alpha) const

@@ -268,7 +268,7 @@ TEST_F(RendererDrawing2D, TiltedSpritesInOneDrawLeaveTheSamePixelsAsOneByOne)
         return rgb;
     };
     const std::vector<uint8_t> one_by_one = frame(false);
-    EXPECT_EQ(trace_count("DrawPrimitiveUP("), 4);
+    EXPECT_EQ(trace_count("DrawPrimitive("), 4);
     const std::vector<uint8_t> at_once = frame(true);
     EXPECT_EQ(trace_count("DrawPrimitiveUP("), 1);
     ASSERT_FALSE(one_by_one.empty());
