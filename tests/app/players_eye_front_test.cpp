@@ -43,7 +43,7 @@ constexpr int HELP_FRAMES = 75;
 // Main-menu lines, and option lines (with two languages listed).
 constexpr int MENU_NEW_GAME = 0, MENU_HIGH_SCORES = 1, MENU_HELP = 2, MENU_OPTIONS = 3, MENU_CREDITS = 4;
 constexpr int OPTION_3D = 5, OPTION_LANGUAGE = 10, OPTION_BACK = 11;
-constexpr int GAME_OVER_TEXT = 44, DEFAULT_NAME_TEXT = 58;
+constexpr int DEFAULT_NAME_TEXT = 58;
 
 FrontContrastMeter g_meter;
 ScriptedRun g_run{LAST_FRAME};
