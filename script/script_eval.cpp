@@ -429,68 +429,89 @@ void ScriptFunction::store_int(int32_t value, const ExprNode* target)
         *c = static_cast<uint8_t>(value);
 }
 
-void ScriptFunction::bind_struct_argument(ScriptVariable* parameter, const char* code)
-{
-    if (!code || !code[0] || !code[1])
-        return;
-    ScriptVariable* variable = variable_of(code[0], static_cast<unsigned char>(code[1]) - 128);
-    if (!variable || variable->type != VARIABLE_STRUCT || !variable->int_data)
-        return;
-    parameter->type = VARIABLE_STRUCT;
-    parameter->struct_type = variable->struct_type;
-    parameter->int_data = variable->int_data;
-    parameter->float_data = variable->float_data;
-    parameter->count = variable->count;
-}
-
 void ScriptFunction::bind_arguments(ScriptFunction* callee, const ExprNode* first)
 {
     if (!callee)
         return;
-    // The values are taken before the callee's slots change, so that a
-    // function passing its own parameters to itself reads them intact.
-    int32_t ints[SCRIPT_MAX_PARAMETERS] = {};
-    float floats[SCRIPT_MAX_PARAMETERS] = {};
-    int k = 0;
-    for (const ExprNode* node = first; node && k < callee->parameter_count; node = node->link, k++) {
-        int type = callee->variables[SCRIPT_MAX_LOCALS + k].type;
-        if (type == VARIABLE_INT)
-            ints[k] = eval_int(node->right);
-        else if (type == VARIABLE_FLOAT)
-            floats[k] = eval_float(node->right);
-    }
-    callee->clear_parameters();
-    k = 0;
-    for (const ExprNode* node = first; node && k < callee->parameter_count; node = node->link, k++) {
-        ScriptVariable* parameter = &callee->variables[SCRIPT_MAX_LOCALS + k];
-        switch (parameter->type) {
+    // Every argument is read before the callee's slots are cleared, so that a
+    // function passing its own parameters to itself, in any order, reads
+    // them intact.
+    struct Argument {
+        int32_t int_value = 0;
+        float float_value = 0.0f;
+        ScriptVariable structure;                 // the variable a struct parameter aliases
+        char text[SCRIPT_PARAMETER_TEXT] = {};
+    };
+    Argument values[SCRIPT_MAX_PARAMETERS];
+    int count = 0;
+    for (const ExprNode* node = first; node && count < callee->parameter_count; node = node->link, count++) {
+        Argument& value = values[count];
+        switch (callee->variables[SCRIPT_MAX_LOCALS + count].type) {
         case VARIABLE_INT:
-            parameter->int_value = ints[k];
+            value.int_value = eval_int(node->right);
             break;
         case VARIABLE_FLOAT:
-            parameter->float_value = floats[k];
+            value.float_value = eval_float(node->right);
             break;
-        case VARIABLE_TEXT: {
-            const char* source = "";
-            if (node->slot == -666 && node->text) {
-                source = node->text;
-            } else if (node->text) {
-                ScriptVariable* variable = variable_of(node->text[0], node->slot);
-                if (variable && variable->type == VARIABLE_TEXT && variable->text)
-                    source = variable->text;
-            }
-            char* buffer = callee->parameter_texts[k];
-            if (source != buffer)
-                std::snprintf(buffer, SCRIPT_PARAMETER_TEXT, "%s", source);
-            parameter->text = buffer;
-            parameter->text_size = SCRIPT_PARAMETER_TEXT - 1;
+        case VARIABLE_TEXT:
+            std::snprintf(value.text, sizeof value.text, "%s", text_argument(node));
             break;
-        }
         case VARIABLE_STRUCT:
-            bind_struct_argument(parameter, node->text);
+            if (const ScriptVariable* variable = struct_argument(node->text))
+                value.structure = *variable;
             break;
         default:
             break;
         }
     }
+    callee->clear_parameters();
+    for (int k = 0; k < count; k++) {
+        ScriptVariable* parameter = &callee->variables[SCRIPT_MAX_LOCALS + k];
+        const Argument& value = values[k];
+        switch (parameter->type) {
+        case VARIABLE_INT:
+            parameter->int_value = value.int_value;
+            break;
+        case VARIABLE_FLOAT:
+            parameter->float_value = value.float_value;
+            break;
+        case VARIABLE_TEXT:
+            std::memcpy(callee->parameter_texts[k], value.text, sizeof value.text);
+            parameter->text = callee->parameter_texts[k];
+            parameter->text_size = SCRIPT_PARAMETER_TEXT - 1;
+            break;
+        case VARIABLE_STRUCT:
+            if (value.structure.type == VARIABLE_STRUCT) {
+                parameter->struct_type = value.structure.struct_type;
+                parameter->int_data = value.structure.int_data;
+                parameter->float_data = value.structure.float_data;
+                parameter->count = value.structure.count;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The caller's struct variable that a struct argument names, when it has
+// storage.
+const ScriptVariable* ScriptFunction::struct_argument(const char* code)
+{
+    if (!code || !code[0] || !code[1])
+        return nullptr;
+    const ScriptVariable* variable = variable_of(code[0], static_cast<unsigned char>(code[1]) - 128);
+    return variable && variable->type == VARIABLE_STRUCT && variable->int_data ? variable : nullptr;
+}
+
+// The text a char* argument passes: a literal, or the text of the caller's
+// global, local or parameter.
+const char* ScriptFunction::text_argument(const ExprNode* node)
+{
+    if (!node->text)
+        return "";
+    if (node->slot == -666)
+        return node->text;
+    const ScriptVariable* variable = variable_of(node->text[0], node->slot);
+    return variable && variable->type == VARIABLE_TEXT && variable->text ? variable->text : "";
 }

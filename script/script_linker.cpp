@@ -358,7 +358,9 @@ ExprNode* ScriptFunction::build_argument_list(const ScriptFunction* callee, cons
             node->right = tree_of(piece.c_str());
             break;
         case VARIABLE_TEXT:
-            if (piece.size() >= 2 && (piece[0] == 'G' || piece[0] == 'V')) {
+            // A global, local or parameter passes its text; anything else
+            // passes the literal between its first two double quotes.
+            if (piece.size() >= 2 && (piece[0] == 'G' || piece[0] == 'V' || piece[0] == 'P')) {
                 node->slot = static_cast<unsigned char>(piece[1]) - 128;
                 node->text = copy_text(piece);
             } else {

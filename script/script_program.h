@@ -231,7 +231,6 @@ public:
     char* pointer_of_text(const char* text, int* size);
     void set_pointer_text(const char* text, char* block, int size);
     void call_memory_builtin(const ScriptStatement& statement);
-    void bind_arguments_text(ScriptFunction* callee, const char* text);
     void eval_float_list(const char* text, float* values, int capacity);
 
 private:
@@ -263,7 +262,8 @@ private:
     bool eval_condition_node(const ExprNode* node, bool text_rules);
     int32_t call_int(const ExprNode* node);
     float call_float(const ExprNode* node);
-    void bind_struct_argument(ScriptVariable* parameter, const char* code);
+    const ScriptVariable* struct_argument(const char* code);
+    const char* text_argument(const ExprNode* node);
     StructValue read_struct_operand(const char* text, int start, int length);
 };
 

@@ -99,7 +99,7 @@ const HostileCase HOSTILE_CASES[] = {
      "void take(char* t)\n{\nr = 1;\n}\nvoid LOOP()\n{\ntake(\"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb\");\n}\n", 1, 0},
     {"text_parameter_passed_on", "void b1(char* t)\n{\nr = t[0] + 1;\n}\nvoid a1(char* t)\n{\nb1(t);\n}\n"
                                  "void LOOP()\n{\na1(\"x\");\n}\n",
-     1, 1},
+     1, 'x' + 1},
     {"deep_parentheses", "void LOOP()\n{\nr = ((((((((((((1))))))))))));\n}\n", 1, 1},
     {"huge_arrays_refused", "int big[100000];\nint none[0];\nvoid LOOP()\n{\nr = big[5] + none[0] + 2;\n}\n", 1, 2},
     {"huge_local_array_fails_the_body", "void LOOP()\n{\nint big[100000];\nr = 1;\n}\n", 1, ANY},

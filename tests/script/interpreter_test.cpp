@@ -19,7 +19,12 @@ const char* const DEFAULT_FUNCTIONS =
     "int root()\n{\nreturn sqrt(8.9);\n}\n"
     "int silent()\n{\nf = 3;\n}\n"
     "void second(char* q)\n{\nr = q[1];\n}\n"
-    "int fact(int n, int product)\n{\nif (n < 2)\n{\nreturn product;\n}\nreturn fact(n - 1, product * n);\n}\n";
+    "int fact(int n, int product)\n{\nif (n < 2)\n{\nreturn product;\n}\nreturn fact(n - 1, product * n);\n}\n"
+    "void deep(vector p, int n)\n{\nif (n < 1)\n{\nf = p.x;\n}\nelse\n{\ndeep(p, n - 1);\n}\n}\n"
+    "int deep_value(vector p, int n)\n{\nif (n < 1)\n{\nreturn p.y;\n}\nreturn deep_value(p, n - 1);\n}\n"
+    "void spell(char* s, int n)\n{\nif (n < 1)\n{\nr = s[0] * 1000 + s[1];\n}\nelse\n{\nspell(s, n - 1);\n}\n}\n"
+    "void swap_texts(char* s, char* q, int n)\n{\nif (n < 1)\n{\nr = s[0] * 1000 + q[0];\n}\nelse\n{\n"
+    "swap_texts(q, s, n - 1);\n}\n}\n";
 
 struct ValueCase {
     const char* name;
@@ -79,6 +84,13 @@ const ValueCase VALUE_CASES[] = {
     // bound, so a function can call itself with its own parameters (which
     // the inner run then changes: the product travels as an argument).
     {"recursive_factorial", "r = fact(5, 1);", "r", 120},
+    // Every kind of argument: a struct parameter passed on to the same
+    // function, in a statement and inside an expression, and char*
+    // parameters passed on, also in swapped order.
+    {"recursive_struct_parameter", "u.Init(7, 0, 0);\ndeep(u, 1);", "f", 7},
+    {"recursive_struct_parameter_in_expression", "u.Init(0, 5, 0);\nr = deep_value(u, 2) + 1;", "r", 6},
+    {"recursive_text_parameter", "spell(\"AB\", 2);", "r", 65 * 1000 + 66},
+    {"recursive_text_parameters_swapped", "swap_texts(\"A\", \"B\", 1);", "r", 66 * 1000 + 65},
     // Host and THIS.
     {"host_variable", "f = DELTA_T * 2;", "f", 1.0},
     {"host_int_function", "r = ANIM() + ANIM();", "r", 3},
