@@ -27,12 +27,6 @@ int text_has_close_brace(const char* text)
     return std::strchr(text, '}') ? 1 : 0;
 }
 
-int text_find(const char* text, const char* word)
-{
-    const char* p = std::strstr(text, word);
-    return p ? static_cast<int>(p - text) : -1;
-}
-
 int text_contains_unquoted(const char* text, const char* word)
 {
     size_t n = std::strlen(word);
@@ -210,15 +204,6 @@ bool text_split_for_header(const char* text, std::string* variable, std::string*
     return true;
 }
 
-void text_remove_whitespace(char* text)
-{
-    char* out = text;
-    for (char* p = text; *p; p++)
-        if (!is_space(*p))
-            *out++ = *p;
-    *out = 0;
-}
-
 void text_remove_unquoted_whitespace(char* text)
 {
     char* out = text;
@@ -251,14 +236,6 @@ std::string text_without_whitespace(const std::string& text)
         if (!is_space(c))
             out += c;
     return out;
-}
-
-int text_is_blank(const char* text)
-{
-    for (const char* p = text; *p; p++)
-        if (*p != ' ' && *p != '\t' && *p != '\n')
-            return 0;
-    return 1;
 }
 
 int text_is_number(const char* text)
@@ -294,39 +271,6 @@ int text_is_function_header(const char* text)
         }
     }
     return 0;
-}
-
-int text_find_top_level(const char* text, char c)
-{
-    int depth = 0;
-    for (int i = 0; text[i]; i++) {
-        if (depth == 0 && text[i] == c)
-            return i;
-        if (text[i] == '(')
-            depth++;
-        else if (text[i] == ')')
-            depth--;
-    }
-    return -1;
-}
-
-int text_find_top_level_unquoted(const char* text, char c)
-{
-    int depth = 0;
-    bool quoted = false;
-    for (int i = 0; text[i]; i++) {
-        if (text[i] == '"')
-            quoted = !quoted;
-        if (quoted)
-            continue;
-        if (depth == 0 && text[i] == c)
-            return i;
-        if (text[i] == '(')
-            depth++;
-        else if (text[i] == ')')
-            depth--;
-    }
-    return -1;
 }
 
 int text_matching_bracket(const char* text, int position)

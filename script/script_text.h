@@ -8,7 +8,6 @@
 
 int text_has_open_brace(const char* text);
 int text_has_close_brace(const char* text);
-int text_find(const char* text, const char* word);
 // 1 when word occurs outside double quotes (each '"' toggles).
 int text_contains_unquoted(const char* text, const char* word);
 // 1 when the text without blanks, tabs, CRs and LFs begins with word.
@@ -36,18 +35,14 @@ bool text_split_for_header(const char* text, std::string* variable, std::string*
                            std::string* condition, std::string* step);
 
 // In place.
-void text_remove_whitespace(char* text);
 void text_remove_unquoted_whitespace(char* text);
 void text_tabs_to_blanks(char* text);
 std::string text_without_whitespace(const std::string& text);
 
-int text_is_blank(const char* text);
 int text_is_number(const char* text);
 int text_is_declaration(const char* text);
 int text_is_function_header(const char* text);
 
-int text_find_top_level(const char* text, char c);
-int text_find_top_level_unquoted(const char* text, char c);
 int text_matching_bracket(const char* text, int position);
 // Position of the first '[' and of the member '.' (the first '.' when there
 // is no '[', else the first '.' after the matching ']').

@@ -14,7 +14,6 @@ namespace {
 
 TEST(TextHelpers, PositionsAndExtractions)
 {
-    EXPECT_EQ(text_find_top_level("f(a,b),c", ','), 6);
     EXPECT_STREQ(text_parenthesised("x(a(b)c)d"), "a(b)c");
     EXPECT_EQ(text_parenthesised("x(ab"), nullptr);
     EXPECT_STREQ(text_quoted("K=\"bc\"d\"e\""), "bc");
