@@ -1,8 +1,9 @@
 // The horizon effect's technique in the Direct3D 8 form. The search starts
-// from "T7" for the stencil target, "T4" when "Bf" is set, else "T%d" of
-// "Be" (the first technique when "Be" is 0). The start technique is kept
-// when the device runs it, else the next one that does. When none does, the
-// technique and the current horizon effect stay as they were.
+// from "T4" when "Bf" is set, else from "T%d" of "Be" (from the beginning
+// when "Be" is 0), and takes the first technique after the start that the
+// device runs. On the stencil target the lightmap-only "T7", the last
+// technique, is taken itself when the device runs it. When nothing is found
+// the technique and the current horizon effect stay as they were.
 #include "engine/renderer.h"
 #include "engine/draw_container.h"
 
@@ -27,23 +28,26 @@ int Renderer::select_horizon_technique()
     RenderEffect* horizon = effects[EFFECT_HORIZON];
     if (!horizon)
         return 0;
-    char name[16] = {};
+    const bool stencil_target = options.get("RT") == RT_STENCIL_SHADOW;
     const int detail = options.get("Be");
-    if (options.get("RT") == RT_STENCIL_SHADOW)
-        snprintf(name, sizeof name, "T7");
+    char start[16] = {};
+    if (stencil_target)
+        snprintf(start, sizeof start, "T7");
     else if (options.get("Bf") != 0)
-        snprintf(name, sizeof name, "T4");
+        snprintf(start, sizeof start, "T4");
     else if (detail != 0)
-        snprintf(name, sizeof name, "T%d", detail);
-    const char* technique = name[0] && technique_runs(horizon, name) ? name : nullptr;
-    if (!technique) {
-        D3DXTECHNIQUE_DESC next = {nullptr};
-        const HRESULT hr = horizon->FindNextValidTechnique(name[0] ? name : nullptr, &next);
-        if (FAILED(hr) || !next.Name)
+        snprintf(start, sizeof start, "T%d", detail);
+    // No technique follows "T7": searching after it would leave whatever
+    // technique earlier options chose drawing into the stencil target.
+    D3DXTECHNIQUE_DESC found = {nullptr};
+    if (stencil_target && technique_runs(horizon, start)) {
+        found.Name = start;
+    } else {
+        const HRESULT hr = horizon->FindNextValidTechnique(start[0] ? start : nullptr, &found);
+        if (FAILED(hr) || !found.Name)
             return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
-        technique = next.Name;
     }
-    horizon->SetTechnique(technique);
+    horizon->SetTechnique(found.Name);
     current_horizon_effect = horizon;
     return 0;
 }

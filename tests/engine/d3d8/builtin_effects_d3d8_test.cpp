@@ -314,6 +314,98 @@ TEST_F(BuiltinEffectsD3D8, StencilTargetBumpDrawTakesT5ThenTheCapsChoose)
     r->end_frame();
 }
 
+// A horizon effect whose techniques "T0" to "T7" validate as a row says;
+// it keeps the technique it was last given.
+class HorizonTechniques : public ID3DXEffect8 {
+public:
+    explicit HorizonTechniques(const char* valid) : valid_(valid) {}
+    std::string technique = "as before";
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTechniqueDesc(D3DXHANDLE name, D3DXTECHNIQUE_DESC* desc) override
+    {
+        if (number(name) < 0)
+            return D3DERR_INVALIDCALL;
+        desc->Name = NAMES[number(name)];
+        return D3D_OK;
+    }
+    HRESULT FindNextValidTechnique(D3DXHANDLE after, D3DXTECHNIQUE_DESC* desc) override
+    {
+        if (after && number(after) < 0)
+            return D3DERR_INVALIDCALL;
+        for (int k = after ? number(after) + 1 : 0; k < 8; k++)
+            if (std::strchr(valid_, '0' + k)) {
+                desc->Name = NAMES[k];
+                return D3D_OK;
+            }
+        return D3DERR_NOTFOUND;
+    }
+    HRESULT SetTechnique(D3DXHANDLE name) override
+    {
+        technique = name;
+        return D3D_OK;
+    }
+    HRESULT SetMatrix(D3DXHANDLE, const D3DXMATRIX*) override { return D3D_OK; }
+    HRESULT SetVector(D3DXHANDLE, const D3DXVECTOR4*) override { return D3D_OK; }
+    HRESULT SetTexture(D3DXHANDLE, IDirect3DBaseTexture8*) override { return D3D_OK; }
+    HRESULT SetDword(D3DXHANDLE, DWORD) override { return D3D_OK; }
+    HRESULT Begin(UINT*, DWORD) override { return D3D_OK; }
+    HRESULT Pass(UINT) override { return D3D_OK; }
+    HRESULT End() override { return D3D_OK; }
+    HRESULT OnLostDevice() override { return D3D_OK; }
+    HRESULT OnResetDevice() override { return D3D_OK; }
+
+private:
+    static constexpr const char* NAMES[8] = {"T0", "T1", "T2", "T3", "T4", "T5", "T6", "T7"};
+    const char* valid_;
+    static int number(const char* name)
+    {
+        return name && name[0] == 'T' && name[1] >= '0' && name[1] <= '7' && !name[2] ? name[1] - '0' : -1;
+    }
+};
+
+// The search starts from "T4" with "Bf", else from "T%d" of "Be", and takes
+// the first technique after it that the device runs (the first one when
+// nothing is named). On the stencil target "T7", the last one, is taken
+// itself. When none is found the technique and the current horizon effect
+// stay as they were.
+TEST_F(BuiltinEffectsD3D8, HorizonTechniqueIsTheFirstValidOneAfterTheStart)
+{
+    const struct {
+        int be, bf, rt;
+        const char* valid;      // techniques the device runs
+        const char* technique;  // then set on the effect
+    } cases[] = {
+        {0, 0, 20, "01234567", "T0"},        {1, 0, 20, "01234567", "T2"},
+        {2, 0, 20, "01234567", "T3"},        {3, 0, 20, "01234567", "T4"},
+        {0, 1, 20, "01234567", "T5"},        {1, 2, 20, "01234567", "T5"},
+        {3, 1, 20, "01234567", "T5"},        {0, 1, 20, "4567", "T5"},
+        {1, 0, 20, "1357", "T3"},            {0, 0, 20, "34567", "T3"},
+        {0, 1, 20, "0123", "as before"},     {7, 0, 20, "01234567", "as before"},
+        {9, 0, 20, "01234567", "as before"}, {0, 0, 20, "", "as before"},
+        {0, 0, 19, "01234567", "T7"},        {3, 1, 19, "7", "T7"},
+        {0, 0, 19, "0123456", "as before"},
+    };
+    for (const auto& k : cases) {
+        HorizonTechniques horizon(k.valid);
+        r->effects[EFFECT_HORIZON] = &horizon;
+        r->current_horizon_effect = nullptr;
+        r->options.set("Be", k.be);
+        r->options.set("Bf", k.bf);
+        r->options.set("RT", k.rt);
+        const bool found = std::strcmp(k.technique, "as before") != 0;
+        const std::string row = "Be " + std::to_string(k.be) + " Bf " + std::to_string(k.bf) + " RT " +
+                                std::to_string(k.rt) + " valid " + k.valid;
+        EXPECT_EQ(r->select_techniques() == 0, found) << row;
+        EXPECT_EQ(horizon.technique, k.technique) << row;
+        EXPECT_EQ(r->current_horizon_effect, found ? &horizon : nullptr) << row;
+        r->effects[EFFECT_HORIZON] = nullptr;
+    }
+    r->current_horizon_effect = nullptr;
+}
+
 // On the stencil target ("RT" 19) both bump effects take "T4", the
 // lightmap alone without a pixel shader; off it they take "T0" again (pixel
 // shader 1.4 here).
