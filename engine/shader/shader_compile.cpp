@@ -73,12 +73,11 @@ void ShaderScriptCompiler::refuse(const std::string& reason) {
 
 bool ShaderScriptCompiler::declare(const std::string& name, int type, int count) {
     int registers = TYPE_REGISTERS[type] * (count > 0 ? count : 1);
-    int limit = target == TARGET_EFFECT ? SHADER_EFFECT_REGISTERS : SHADER_REGISTERS;
     if (name.empty()) {
         refuse("declaration without a name");
         return false;
     }
-    if (register_count + registers > limit) {
+    if (register_count + registers > SHADER_REGISTERS) {
         refuse("more constant registers than the shader can load");
         return false;
     }

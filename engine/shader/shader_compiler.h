@@ -213,9 +213,10 @@ private:
 bool shader_read_block(const std::string& text, size_t& pos, std::string& block, std::string& error);
 bool shader_read_macro_block(const std::string& text, size_t& pos, std::string& block, std::string& error);
 // Rewrites if(a>b){..}else{..} into selects through "ifelse"; one statement a
-// line. A branch ends at its first '}' and an if or else without a braced
-// branch assigns nothing. False (with a reason) for a condition that is not
-// a>b or a<b (a>=b and a<=b read alike).
+// line. A braced branch ends at its first '}', a branch without braces is the
+// one statement after the condition or the else. False (with a reason) for a
+// condition that is not a>b or a<b (a>=b and a<=b read alike), an unclosed
+// condition, and an if or a brace inside a branch.
 bool shader_rewrite_if_else(const std::string& statements, std::string& result, std::string& error);
 // Splits a matrix operand of the ARB text into the text before a row number
 // and the row offset: "m[", "m[" and n for "m[n]", "m[A0.x+" for other indices.

@@ -27,29 +27,47 @@ void shader_collect_assignment(const std::string& statement, std::vector<ShaderB
     }
 }
 
-// The assignments of a branch body: the text between open ('{') and close
-// (its end). A brace or an if inside a branch is no nesting: the branch ends
-// at its first '}', and what it holds is taken statement by statement.
-static void collect_branch(const std::string& text, size_t open, size_t close,
-                           std::vector<ShaderBranchAssignment>& list, int branch) {
-    std::string body = text.substr(open + 1, close - open - 1);
+// The assignments of one branch. A nested if or a brace inside a branch is
+// refused: the branch would end at the inner '}' and the rest would be read
+// as plain statements.
+static bool collect_branch(const std::string& body, std::vector<ShaderBranchAssignment>& list, int branch,
+                           std::string& error) {
     size_t pos = 0;
     std::string statement;
-    while (shader_next_statement(body, pos, statement))
+    while (shader_next_statement(body, pos, statement)) {
+        if (statement.compare(0, 3, "if(") == 0 || statement.find('{') != std::string::npos) {
+            error = "an if or a brace inside the branch '" + body + "'";
+            return false;
+        }
         if (statement.find('=') != std::string::npos) shader_collect_assignment(statement, list, branch);
+    }
+    return true;
 }
 
-// The position of the first '}' from pos, or the end of the text when none
-// closes the branch.
-static size_t branch_end(const std::string& text, size_t pos) {
-    size_t close = text.find('}', pos);
-    return close == std::string::npos ? text.size() : close;
+// The branch that starts at pos: a braced one runs to its first '}' (or the
+// end), any other is the one statement up to its ';'. Returns the position
+// after it.
+static size_t read_branch(const std::string& text, size_t pos, std::string& body) {
+    size_t end;
+    if (pos < text.size() && text[pos] == '{') {
+        pos++;
+        end = text.find('}', pos);
+    } else {
+        end = text.find(';', pos);
+    }
+    if (end == std::string::npos) end = text.size();
+    body = text.substr(pos, end - pos);
+    return end < text.size() ? end + 1 : end;
 }
 
-// The statement from pos up to its ';' is passed over.
-static size_t after_statement(const std::string& text, size_t pos) {
-    size_t end = text.find(';', pos);
-    return end == std::string::npos ? text.size() : end + 1;
+// The position of the ')' that closes the '(' at open, or npos.
+static size_t closing_parenthesis(const std::string& text, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < text.size(); i++) {
+        if (text[i] == '(') depth++;
+        if (text[i] == ')' && --depth == 0) return i;
+    }
+    return std::string::npos;
 }
 
 bool shader_rewrite_if_else(const std::string& statements, std::string& result, std::string& error) {
@@ -64,28 +82,19 @@ bool shader_rewrite_if_else(const std::string& statements, std::string& result, 
             pos = end + 1;
             continue;
         }
-        // An if without a braced branch assigns nothing.
-        size_t open = statements.find('{', pos);
-        std::string condition;
-        if (open == std::string::npos || !shader_paren_content(statements.substr(pos, open - pos), condition)) {
-            pos = after_statement(statements, pos);
-            continue;
+        size_t close = closing_parenthesis(statements, pos + 2);
+        if (close == std::string::npos) {
+            error = "if without a closed condition";
+            return false;
         }
+        std::string condition = statements.substr(pos + 3, close - pos - 3);
         std::vector<ShaderBranchAssignment> list;
-        size_t close = branch_end(statements, open);
-        collect_branch(statements, open, close, list, 1);
-        pos = close + 1;
-        if (pos < statements.size() && statements.compare(pos, 4, "else") == 0) {
-            size_t else_open = statements.find('{', pos);
-            size_t next_close = statements.find('}', pos);
-            if (else_open == std::string::npos || (next_close != std::string::npos && next_close < else_open)) {
-                // An else without a braced branch assigns nothing.
-                pos = after_statement(statements, pos);
-            } else {
-                size_t else_close = branch_end(statements, else_open);
-                collect_branch(statements, else_open, else_close, list, 0);
-                pos = else_close + 1;
-            }
+        std::string body;
+        pos = read_branch(statements, close + 1, body);
+        if (!collect_branch(body, list, 1, error)) return false;
+        if (statements.compare(pos, 4, "else") == 0) {
+            pos = read_branch(statements, pos + 4, body);
+            if (!collect_branch(body, list, 0, error)) return false;
         }
         // a>b or a<b; a>=b and a<=b read alike, as the selects take the
         // then-values on equality.

@@ -3,6 +3,11 @@
 #include "engine/shader/shader_compiler.h"
 #include "engine/shader/shader_text.h"
 
+// Named values count from r0 upwards and "ifelse" is always r11: a twelfth
+// named value in a scope that selects would share its register with the
+// selects, which would overwrite it.
+static const char* const IFELSE_TAKEN = "a twelfth named value and \"ifelse\" share r11";
+
 std::string ShaderScriptCompiler::compile_operand(const std::string& operand_text) {
     std::string operand = operand_text;
     int modifier = 0;
@@ -47,11 +52,6 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
             if (target != TARGET_ARB) base += "0";
         }
     }
-    if (base.empty()) {
-        refuse("an operand without a name");
-        return "null";
-    }
-
     std::string reg;
     int kind = 0;
     bool found_constant = false;
@@ -81,6 +81,7 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
             reg = in->register_text;
             symbols.push_back({SYMBOL_INPUT, reg, base});
         } else if (base == "ifelse") {
+            if (named_temps > SHADER_IFELSE_REGISTER) refuse(IFELSE_TAKEN);
             reg = "r11";
             max_temps = 12;
             ifelse_bound_ = true;
@@ -89,8 +90,7 @@ std::string ShaderScriptCompiler::compile_operand(const std::string& operand_tex
             reg = shader_numbered("r", alloc_temp());
             macro_symbols.push_back({SYMBOL_TEMP, reg, base});
         } else {
-            // r11 belongs to "ifelse": a twelfth named value has no register.
-            if (named_temps >= SHADER_IFELSE_REGISTER) refuse("more than 11 named values in one pass");
+            if (named_temps == SHADER_IFELSE_REGISTER && ifelse_bound_) refuse(IFELSE_TAKEN);
             reg = shader_numbered("r", named_temps++);
             symbols.push_back({SYMBOL_TEMP, reg, base});
         }

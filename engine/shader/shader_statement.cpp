@@ -125,10 +125,6 @@ std::string ShaderScriptCompiler::compile_expression(const std::string& expressi
 
 std::string ShaderScriptCompiler::compile_additive(int op, const std::string& left, const std::string& right,
                                                    const std::string& d) {
-    if (left.empty() || right.empty()) {
-        refuse("operator without an operand");
-        return d;
-    }
     ShaderOpcode opcode = op == 1 ? OP_SUB : OP_ADD;
     if (shader_is_simple_operand(right)) {
         std::string l = shader_is_simple_operand(left) ? compile_operand(left)
@@ -151,10 +147,6 @@ std::string ShaderScriptCompiler::compile_additive(int op, const std::string& le
         std::string term, remainder;
         int next = shader_split_additive(rest, term, remainder);
         if (!next) term = rest;
-        if (term.empty()) {
-            refuse("operator without an operand");
-            return th;
-        }
         std::string value = shader_is_simple_operand(term) ? compile_operand(term)
                                                            : compile_expression(term, tc, *current_list);
         scratch_temp = saved;
@@ -177,10 +169,6 @@ std::string ShaderScriptCompiler::compile_multiplicative(size_t at, const std::s
     }
     std::string left = expression.substr(0, at);
     std::string right = expression.substr(right_start);
-    if (left.empty() || right.empty()) {
-        refuse("operator without an operand");
-        return d;
-    }
     std::string a, b;
     auto prepare_right = [&]() { b = matrix ? compile_operand(right) : prepare_fresh(right); };
     if (shader_is_simple_operand(left)) {
@@ -265,9 +253,8 @@ std::string ShaderScriptCompiler::compile_atom(const std::string& atom, const st
             std::string value = compile_expression(inner, shader_numbered("r", alloc_temp()), *current_list);
             return shader_apply_modifier(value, modifier);
         }
-        refuse("unknown function '" + name + "'");
-        return d;
     }
+    // Anything else, a call of no built-in or macro included, is one operand.
     return compile_operand(atom);
 }
 

@@ -11,27 +11,7 @@ const char* const OPCODE_PAIR_TABLE[17][2] = {
     {"log", "LG2"}, {"expp", "EXP"}, {"mad", "MAD"}, {"slt", "SLT"}, {"lit", "LIT"},
 };
 
-// Highest temporary register number that a line names, or -1.
-static int highest_temp(const std::string& line) {
-    int highest = -1;
-    for (size_t i = 0; i < line.size(); i++) {
-        if (line[i] != 'r' || (i > 0 && line[i - 1] != ' ' && line[i - 1] != ',' && line[i - 1] != '-'))
-            continue;
-        size_t j = i + 1;
-        int number = 0;
-        while (j < line.size() && line[j] >= '0' && line[j] <= '9' && number < 100000)
-            number = number * 10 + (line[j++] - '0');
-        if (j == i + 1) continue;
-        if (j < line.size() && line[j] != '.' && line[j] != ',' && line[j] != '_') continue;
-        if (number > highest) highest = number;
-    }
-    return highest;
-}
-
 void ShaderScriptCompiler::emit(std::vector<std::string>& list, const std::string& text) {
-    int highest = highest_temp(text);
-    if (highest > SHADER_IFELSE_REGISTER) refuse("more temporaries than r0 to r11");
-    if (pixel_mode && target == TARGET_EFFECT && highest > 5) refuse("more temporaries than r0 to r5 of a pixel shader");
     list.push_back(text);
     if (pixel_mode && text.find("texld") == std::string::npos) pixel_instruction_count++;
 }

@@ -109,6 +109,38 @@ TEST_F(CompiledEffect, TestScriptsCreateEffects) {
     }
 }
 
+// The compiler writes temporaries and constants past what vs.1.1 and ps.1.4
+// hold as the language says; creating such an effect fails with the register
+// named, while the last register of each model is accepted.
+TEST_F(CompiledEffect, RegistersPastTheShaderModelsFailTheEffect) {
+    std::string names;
+    for (int i = 0; i < 13; i++) names += "n" + std::to_string(i) + "=iPos*4VIEWPROJ;";
+    // "last" on c95 and "past" on c96 in the script with many constants.
+    const std::string head = "[VERTEXFORMAT] XYZ NORMAL TEX0\n[DEFINES] MATRIX VIEWPROJ; TEXTURE tex;\n"
+                             "[TECHNIQUE] t SHADERS\n[PASS0]\n[POSITION] ";
+    const std::string many = "[DEFINES] MATRIX m[23]; VECTOR pad[3]; VECTOR last; VECTOR past;\n";
+    const struct {
+        std::string script;
+        const char* error;  // "" when the effect is made
+    } cases[] = {
+        {head + names.substr(0, names.find("n12=")) + "oPos=n11;", ""},
+        {head + names + "oPos=n12;", "r12"},
+        {head + "oPos=iPos*4VIEWPROJ; [SHADER] a=Diffuse;b=a;c=b;d=c;e=d;Out=e;", ""},
+        {head + "oPos=iPos*4VIEWPROJ; [SHADER] a=Diffuse;b=a;c=b;d=c;e=d;f=e;Out=f;", "r6"},
+        {many + head + "oPos=last+iPos;", ""},
+        {many + head + "oPos=past+iPos;", "c96"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = create(c.script.c_str());
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(error, "") << c.script;
+        } else {
+            EXPECT_EQ(error.compare(0, 7, "create:"), 0) << c.script << "\n" << error;
+            EXPECT_NE(error.substr(0, error.find('\n')).find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
 TEST_F(CompiledEffect, FinsShowOnlyWhereTheFaceLooksAtTheLight) {
     ASSERT_EQ(create(EDGE_EXTRUSION_SCRIPT), "");
     const D3DXVECTOR4 light = {0, 0, -10, 0};

@@ -28,19 +28,16 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         std::string script;
     } cases[] = {
         {"fifth technique", repeat("[TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;\n", 5)},
-        {"97 registers", "[DEFINES] MATRIX m[23]; VECTOR v[4]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
+        {"129 registers", "[DEFINES] MATRIX m[31]; VECTOR v[1]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
         {"huge array", "[DEFINES] VECTOR v[99999999]; [TECHNIQUE] t [PASS0]"},
         {"array without size", "[DEFINES] VECTOR v[x]; [TECHNIQUE] t [PASS0]"},
         {"17 textures", "[DEFINES] " + repeat("TEXTURE t;", 17) + "[TECHNIQUE] t [PASS0]"},
         {"9 pixel constants", "[DEFINES] " + repeat("PSCONST p=1;", 9) + "[TECHNIQUE] t [PASS0]"},
         {"nameless declaration", "[DEFINES] VECTOR ; [TECHNIQUE] t [PASS0]"},
-        {"12 named values", "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(12)},
-        {"temporaries past r11", "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(9) +
-                                     "x=n0+n1*(n2+n3*(n4+n5*(n6+n7*n8)));"},
+        {"12 named values, then ifelse", "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(12) + "if(n0>n1){n2=n3;}"},
+        {"ifelse, then 12 named values", "[TECHNIQUE] t [PASS0] [POSITION] if(n0>n1){n2=n3;}" + many_names(12)},
         {"long statement", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos" + repeat("+iPos", 300) + ";"},
         {"deep nesting", "[TECHNIQUE] t [PASS0] [POSITION] x=" + repeat("(", 5000) + "iPos" + repeat(")", 5000) + ";"},
-        {"unknown function", "[TECHNIQUE] t [PASS0] [POSITION] x=frobnicate(iPos);"},
-        {"pixel temporaries past r5", "[TECHNIQUE] t [PASS0] [SHADER] " + many_names(6) + "Out=n5;"},
         {"sample stage 6", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(6,Tex0);"},
         {"sample stage word", "[TECHNIQUE] t [PASS0] [SHADER] Out=sample(x,Tex0);"},
         {"too few arguments", "[TECHNIQUE] t [PASS0] [POSITION] x=max(iPos);"},
@@ -48,9 +45,10 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
         {"call without parenthesis close", "[TECHNIQUE] t [PASS0] [POSITION] x=sin(iPos;"},
         {"index on a temporary", "[TECHNIQUE] t [PASS0] [POSITION] i=iPos;x=y[i];"},
         {"condition without a comparison", "[TECHNIQUE] t [PASS0] [POSITION] if(a==b){x=a;}"},
+        {"unclosed condition", "[TECHNIQUE] t [PASS0] [POSITION] if(a>b{x=a;}"},
+        {"if inside a branch", "[TECHNIQUE] t [PASS0] [POSITION] if(a>b){if(a<b){x=a;}y=b;}"},
         {"recursive macro", "[MACROS]\nf(v){ w=f(v); w }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
         {"macro argument count", "[MACROS]\nf(v,u){ w=v+u; }\n[TECHNIQUE] t [PASS0] [POSITION] x=f(iPos);"},
-        {"dangling operator", "[TECHNIQUE] t [PASS0] [POSITION] x=iPos*;"},
     };
     for (const Case& c : cases) {
         ShaderScriptCompiler compiler;
@@ -67,25 +65,39 @@ TEST(ShaderLimits, RefusedScriptsKeepDeclarationsAndLoseTheTechnique) {
 
 // What the language leaves loose compiles as written: an empty expression
 // moves "null" (which the effect reader refuses), pass numbers past 3 name
-// nothing, an if branch ends at its first '}', and a value word without an
-// effect word is written as it stands.
+// nothing, a braced if branch ends at its first '}' and one without braces
+// is one statement, a missing operand or a call of no function is a name
+// like any other (a new temporary), temporaries and constants go past what
+// the shader models hold (the effect reader refuses them), and a value word
+// without an effect word is written as it stands.
 TEST(ShaderLimits, LooseScriptsCompileAsWritten) {
     struct Case {
         const char* what;
         std::string script;
         std::vector<std::string> lines;  // found in the text, in order
+        const char* absent = nullptr;    // not found in the text
     } cases[] = {
         {"empty expression", "[POSITION] x=;oPos=iPos;", {"mov r0,null", "mov oPos,v0"}},
         {"empty group", "[POSITION] x=();", {"mov r0,null"}},
         {"fifth pass", "[PASS4] [POSITION] oPos=iPos; [PASS12] [DIFFUSE] x=iPos;",
          {"PASS P0", "mov oPos,v0", "mov r0,v0"}},
         {"condition with equals", "[POSITION] x=iPos;if(x.x>=x.y){x=iPos;}oPos=x;", {"sge r11.x,r0.x,r0.y"}},
-        {"if without braces", "[POSITION] if(a>b)x=iPos;oPos=iPos;", {"mov oPos,v0"}},
+        {"if without braces", "[POSITION] x=iPos;if(x.x>x.y)x=iNorm;oPos=x;if(x.z<x.w){y=iPos;}",
+         {"sge r11.x,r0.x,r0.y", "v3,r11.x", "mov oPos,r0", "sge r11.x,r0.w,r0.z"}},
         {"else without braces", "[POSITION] x=iPos;if(x.x>x.y){x=iPos;}else x=x;oPos=x;",
          {"sge r11.x,r0.x,r0.y", "mov oPos,r0"}},
         {"unclosed branch", "[POSITION] x=iPos;if(x.x>x.y){oPos=x;", {"sge r11.x,r0.x,r0.y"}},
         {"state word without an effect word", "[RENDER_STATE] Cull Stencil ZBuffer True [POSITION] oPos=iPos;",
          {"ZEnable = True;", "CullMode = ;"}},
+        {"operator without its right operand", "[POSITION] x=iPos*;y=iPos+;oPos=x;",
+         {"mul r0,v0,r2", "add r1,v0,r2", "mov oPos,r0"}},
+        {"call of no function", "[POSITION] x=frobnicate(iPos);oPos=x;", {"mov r0,r1", "mov oPos,r0"}},
+        {"temporaries past r11", "[POSITION] " + many_names(9) + "x=n0+n1*(n2+n3*(n4+n5*(n6+n7*n8)));",
+         {"mul r16,r7,r8", "add r9,r9,r10"}},
+        {"pixel temporaries past r5", "[SHADER] " + many_names(6) + "Out=n5;", {"mov r6,", "mov r0,r6"}},
+        {"twelve named values without ifelse", "[POSITION] " + many_names(12), {"mov r11,v0"}},
+        {"constants past c95", "[DEFINES] MATRIX m[24]; VECTOR v; [POSITION] oPos=v;",
+         {"VertexShaderConstant4[92] = <m23>;", "mov oPos,c96"}, "VertexShaderConstant1[96]"},
     };
     for (const Case& c : cases) {
         ShaderScriptCompiler compiler;
@@ -100,6 +112,7 @@ TEST(ShaderLimits, LooseScriptsCompileAsWritten) {
             at = text.find(line, at);
             ASSERT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << text;
         }
+        if (c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.what;
     }
 }
 
@@ -110,7 +123,7 @@ TEST(ShaderLimits, LimitsThemselvesAreAccepted) {
     } cases[] = {
         {"four techniques", repeat("[TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;\n", 4)},
         {"four passes", "[TECHNIQUE] t [PASS3] [POSITION] oPos=iPos;"},
-        {"96 registers", "[DEFINES] MATRIX m[22]; VECTOR v[3]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
+        {"128 registers", "[DEFINES] MATRIX m[30]; VECTOR v[3]; [TECHNIQUE] t [PASS0] [POSITION] oPos=iPos;"},
         {"16 textures and 8 pixel constants",
          "[DEFINES] " + repeat("TEXTURE t;", 16) + repeat("PSCONST p=1;", 8) + "[TECHNIQUE] t [PASS0]"},
         {"11 named values and ifelse",

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine/shader/shader_text.h"
 #include "tests/engine/shader/shader_test_scripts.h"
@@ -86,6 +87,28 @@ TEST(ShaderNumeric, ExpressionsComputeTheirValues) {
     for (const Case& c : cases) {
         Vs11Machine m = run_block(c.statements, c.x, c.y);
         EXPECT_NEAR(m.reg("r0")[0], c.expected, 1e-5) << c.statements << " x=" << c.x << " y=" << c.y;
+    }
+}
+
+// A branch without braces is the one statement after its condition or else:
+// the statements after it still run, and a later braced if keeps its own
+// condition.
+TEST(ShaderNumeric, BranchesWithoutBracesTakeOneStatement) {
+    struct Case {
+        const char* statements;
+        std::vector<float> position, normal, expected;  // iPos, iNorm, then oPos
+    } cases[] = {
+        {"x=iPos;if(x.x>x.y)x=iNorm;oPos=x;if(x.z<x.w){y=iPos;}", {2, 1, 0, 1}, {5, 6, 7, 8}, {5, 6, 7, 8}},
+        {"x=iPos;if(x.x>x.y)x=iNorm;oPos=x;if(x.z<x.w){y=iPos;}", {1, 2, 0, 1}, {5, 6, 7, 8}, {1, 2, 0, 1}},
+        {"x=iPos;if(x.x>x.y)x=iNorm;else x=-iNorm;oPos=x;", {1, 2, 0, 1}, {5, 6, 7, 8}, {-5, -6, -7, -8}},
+        {"x=iPos;if(x.x<x.y){x=iNorm;}else x=x+x;oPos=x;", {2, 1, 0, 1}, {5, 6, 7, 8}, {4, 2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        Vs11Machine m;
+        m.reg("v0") = c.position;
+        m.reg("v3") = c.normal;
+        for (const std::string& line : test_block_code("", c.statements)) ASSERT_TRUE(m.run(line)) << line;
+        EXPECT_EQ(m.reg("oPos"), c.expected) << c.statements << " from x " << c.position[0];
     }
 }
 

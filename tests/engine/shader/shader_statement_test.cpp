@@ -92,14 +92,20 @@ TEST(ShaderStatements, IfElseBecomesSelects) {
                                    "y=(r)*ifelse.x+(y)*ifelse.y\n\nz=x\n"},
         {"if(a.x>b){}else{x=q;y;};", "ifelse.x=sge(a.x,b)\nifelse.y=slt(a.x,b)\nx=(x)*ifelse.x+(q)*ifelse.y\n\n"},
         {"if(a>b){x=p;x=r;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(r)*ifelse.x+(x)*ifelse.y\n\n"},
-        // a>=b reads as a>b; a branch ends at its first '}'; an if or else
-        // without a braced branch assigns nothing; an unclosed branch runs to the end.
+        // a>=b reads as a>b; a braced branch ends at its first '}' (an
+        // unclosed one runs to the end); a branch without braces is the one
+        // statement after the condition or the else (blanks are gone: "elsex=q").
         {"if(a>=b){x=p;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\n\n"},
         {"if(a<=b){x=p;};", "ifelse.x=sge(b,a)\nifelse.y=slt(b,a)\nx=(p)*ifelse.x+(x)*ifelse.y\n\n"},
-        {"if(a>b){if(a<b){x=p;};y=q;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\n"
-                                       "if(a<b){x=(p)*ifelse.x+(if(a<b){x)*ifelse.y\n\ny=q\n}\n"},
-        {"if(a>b)x=p;y=q;", "y=q\n"},
-        {"if(a>b){x=p;}else x=q;y=r;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\ny=r\n"},
+        {"if(a>b)x=p;y=q;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\ny=q\n"},
+        {"if(a>b){x=p;}elsex=q;y=r;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(q)*ifelse.y\ny=r\n"},
+        {"if(a>b)x=max(p,q);elsex=q;y=r;",
+         "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(max(p,q))*ifelse.x+(q)*ifelse.y\ny=r\n"},
+        {"if(a>b)x=p;else{x=q;y=r;};", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(q)*ifelse.y\n"
+                                       "y=(y)*ifelse.x+(r)*ifelse.y\n\n"},
+        {"x=iPos;if(x.x>x.y)x=iNorm;oPos=x;if(x.z<x.w){y=iPos;};",
+         "x=iPos\nifelse.x=sge(x.x,x.y)\nifelse.y=slt(x.x,x.y)\nx=(iNorm)*ifelse.x+(x)*ifelse.y\noPos=x\n"
+         "ifelse.x=sge(x.w,x.z)\nifelse.y=slt(x.w,x.z)\ny=(iPos)*ifelse.x+(y)*ifelse.y\n\n"},
         {"if(a>b){x=p;", "ifelse.x=sge(a,b)\nifelse.y=slt(a,b)\nx=(p)*ifelse.x+(x)*ifelse.y\n"},
     };
     for (const RewriteCase& c : cases) {
@@ -107,7 +113,10 @@ TEST(ShaderStatements, IfElseBecomesSelects) {
         ASSERT_TRUE(shader_rewrite_if_else(c.block, out, error)) << c.block << ": " << error;
         EXPECT_EQ(out, c.rewritten) << c.block;
     }
-    for (const char* refused : {"if(a==b){x=p;};", "if(a){x=p;};", "if(a<b>c){x=p;};"}) {
+    // Conditions other than a>b and a<b, an unclosed condition, and an if or
+    // a brace inside a branch (which would end the branch at the inner '}').
+    for (const char* refused : {"if(a==b){x=p;};", "if(a){x=p;};", "if(a<b>c){x=p;};", "if(a>b{x=p;};",
+                                "if(a>b){if(a<b){x=p;};y=q;};", "if(a>b)if(a<b)x=p;", "if(a>b){x=p;{y=q;};"}) {
         std::string out, error;
         EXPECT_FALSE(shader_rewrite_if_else(refused, out, error)) << refused;
         EXPECT_FALSE(error.empty());
