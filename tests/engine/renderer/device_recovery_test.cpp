@@ -56,10 +56,15 @@ TEST_F(RendererRecovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
     EXPECT_GT(enable, light);
     EXPECT_GT(disable, enable);
     EXPECT_EQ(trace_find("BeginScene("), -1);
-    // Stage 1 gets the same filters as at creation.
-    DWORD value = 0;
-    r->device->GetSamplerState(1, D3DSAMP_MINFILTER, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DTEXF_LINEAR));
+    // After the reset only stage 0's magnification and minification filters
+    // are set (to linear), and of the render states only lighting; nothing
+    // sets the depth function.
+    std::vector<std::string> samplers;
+    for (int i = reset; i < targets; ++i)
+        if (d3d9_trace_calls()[i].rfind("SetSamplerState(", 0) == 0)
+            samplers.push_back(d3d9_trace_calls()[i]);
+    EXPECT_EQ(samplers, (std::vector<std::string>{"SetSamplerState(0, 5, 2)", "SetSamplerState(0, 6, 2)"}));
+    EXPECT_EQ(trace_find("SetRenderState(23,", reset), -1);
 
     ASSERT_EQ(r->targets_enabled, 1);
     EXPECT_NE(r->target_surfaces[1], nullptr);
