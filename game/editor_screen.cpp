@@ -303,10 +303,11 @@ void grid_edit()
     float x = float(g_mouse_x);
     float y = float(g_mouse_y);
     g_view2d.to_virtual(x, y);
-    // Integer parts: up to a cell's width left of or above the field still
-    // reaches column or row 0.
+    // Integer parts of x x 40 and y x 30: up to a cell's width left of or
+    // above the field still reaches column or row 0, and a point on a
+    // boundary starts the next column or row.
     const int column = int(x * GRID_COLUMNS);
-    const int row = int(y / GRID_CELL_HEIGHT);
+    const int row = int(y * 30.0f);
     if (g_editor_add_spawn == 1)
         spawn_place(x, y);
     else if (g_editor_add_spawn == 2)

@@ -296,6 +296,23 @@ TEST_F(LevelEditor, ClicksJustOutsideTheFieldEdgeLandInTheFirstColumnOrRow)
     EXPECT_EQ(brick_count(), 2);
 }
 
+// The row is the integer part of y x 30: a pixel that lies exactly on a row
+// boundary starts the row below it (with the camera at 0, pixel 320 is y =
+// 31/30, pixel 128 with the camera at 0.02 is 13/30).
+TEST_F(LevelEditor, APointOnARowBoundaryStartsTheRowBelow)
+{
+    const struct {
+        float camera;
+        int pixel_y, row;
+    } cases[] = {{0.0f, 320, 31}, {0.02f, 128, 13}};
+    for (const auto& c : cases) {
+        g_camera_y = c.camera;
+        click({cell_point(5, 0).x, c.pixel_y});
+        EXPECT_NE(at(5, c.row).id, BRICK_CELL_EMPTY) << c.pixel_y;
+        EXPECT_EQ(at(5, c.row - 1).id, BRICK_CELL_EMPTY) << c.pixel_y;
+    }
+}
+
 TEST_F(LevelEditor, SpinnersKeepTheirRanges)
 {
     g_editor_level = 299;
