@@ -114,7 +114,11 @@ TEST_F(CompiledEffect, TestScriptsCreateEffects) {
 // named, while the last register of each model is accepted.
 TEST_F(CompiledEffect, RegistersPastTheShaderModelsFailTheEffect) {
     std::string names;
-    for (int i = 0; i < 13; i++) names += "n" + std::to_string(i) + "=iPos*4VIEWPROJ;";
+    for (int i = 0; i < 13; i++) {
+        names += 'n';
+        names += std::to_string(i);
+        names += "=iPos*4VIEWPROJ;";
+    }
     // "last" on c95 and "past" on c96 in the script with many constants.
     const std::string head = "[VERTEXFORMAT] XYZ NORMAL TEX0\n[DEFINES] MATRIX VIEWPROJ; TEXTURE tex;\n"
                              "[TECHNIQUE] t SHADERS\n[PASS0]\n[POSITION] ";

@@ -18,7 +18,11 @@ std::string repeat(const std::string& piece, int n) {
 
 std::string many_names(int n) {
     std::string s;
-    for (int i = 0; i < n; i++) s += "n" + std::to_string(i) + "=iPos;";
+    for (int i = 0; i < n; i++) {
+        s += 'n';
+        s += std::to_string(i);
+        s += "=iPos;";
+    }
     return s;
 }
 
@@ -112,7 +116,9 @@ TEST(ShaderLimits, LooseScriptsCompileAsWritten) {
             at = text.find(line, at);
             ASSERT_NE(at, std::string::npos) << c.what << ": " << line << "\n" << text;
         }
-        if (c.absent) EXPECT_EQ(text.find(c.absent), std::string::npos) << c.what;
+        if (c.absent) {
+            EXPECT_EQ(text.find(c.absent), std::string::npos) << c.what;
+        }
     }
 }
 
