@@ -38,24 +38,7 @@ int32_t score_at(const uint8_t* entry)
                    uint32_t(entry[3]) << 24);
 }
 
-// A file the tables cannot be read from: moved aside, said on stderr, and
-// the tables reset.
-void start_afresh(const std::string& shown, const std::string& why)
-{
-    std::string cannot;
-    const std::string kept = damaged_file_keep(g_highscores_path.c_str(), &cannot);
-    if (!kept.empty()) {
-        std::fprintf(stderr, "%s is damaged (%s): kept as %s; the high scores start afresh\n", shown.c_str(),
-                     why.c_str(), kept.c_str());
-    } else {
-        std::fprintf(stderr,
-                     "%s is damaged (%s) and cannot be moved aside (%s): it is left as it is, and the high scores "
-                     "start afresh without being saved this run\n",
-                     shown.c_str(), why.c_str(), cannot.c_str());
-        g_path_left_as_it_is = g_highscores_path;
-    }
-    highscores_reset();
-}
+constexpr char INSTEAD[] = "the high scores start afresh";
 
 // Puts the rows of each table in order, best first, ties as they stood.
 void tables_sort(const std::string& shown)
@@ -144,22 +127,14 @@ int highscores_load()
     g_path_left_as_it_is.clear();
     highscores_reset();
     if (g_highscores_path.empty()) return 0;
-    const std::string shown = win_resolve_path(g_highscores_path.c_str());
-    std::string bytes, problem;
-    switch (player_file_read(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, &problem)) {
-    case PlayerFileState::Missing:
+    std::string bytes;
+    switch (player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, INSTEAD)) {
+    case PlayerFileFound::Missing:
         return 0;
-    case PlayerFileState::NotAFile:
-        std::fprintf(stderr, "%s is %s, not a file: the high scores start afresh and are not saved this run\n",
-                     shown.c_str(), problem.c_str());
+    case PlayerFileFound::LeftAsItIs:
         g_path_left_as_it_is = g_highscores_path;
         return 0;
-    case PlayerFileState::Unreadable:
-        std::fprintf(stderr, "%s cannot be read (%s): the high scores start afresh and are not saved this run\n",
-                     shown.c_str(), problem.c_str());
-        g_path_left_as_it_is = g_highscores_path;
-        return 0;
-    case PlayerFileState::Read:
+    case PlayerFileFound::Read:
         break;
     }
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -169,11 +144,11 @@ int highscores_load()
     else
         why = highscores_fault(data);
     if (!why.empty()) {
-        start_afresh(shown, why);
+        if (!player_file_set_aside(g_highscores_path.c_str(), why, INSTEAD)) g_path_left_as_it_is = g_highscores_path;
         return 0;
     }
     highscores_from_bytes(data, g_high_scores);
-    tables_sort(shown);
+    tables_sort(win_resolve_path(g_highscores_path.c_str()));
     return 1;
 }
 

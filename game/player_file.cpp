@@ -24,6 +24,37 @@ const char* kind_of(mode_t mode)
     return "not a regular file";
 }
 
+// Reads a regular file up to `limit` bytes: empty when done, else what
+// stands in the way ("is a folder, not a file"). *missing when there is none.
+std::string read_regular(const std::string& path, size_t limit, std::string* bytes, bool* missing)
+{
+    // Without O_NONBLOCK a named pipe would hold the open until a writer came.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    *missing = fd < 0 && errno == ENOENT;
+    if (*missing) return std::string();
+    if (fd < 0) return std::string("cannot be read (") + std::strerror(errno) + ")";
+    struct stat info;
+    std::string problem;
+    if (fstat(fd, &info) != 0) {
+        problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = std::string("is ") + kind_of(info.st_mode) + ", not a file";
+    } else {
+        bytes->resize(limit);
+        size_t filled = 0;
+        while (filled < limit) {
+            const ssize_t got = read(fd, bytes->data() + filled, limit - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) problem = std::string("cannot be read (") + std::strerror(errno) + ")";
+            if (got <= 0) break;
+            filled += size_t(got);
+        }
+        bytes->resize(problem.empty() ? filled : 0);
+    }
+    close(fd);
+    return problem;
+}
+
 // Renames without replacing what is already at `to`: 0, or -1 with errno
 // (EEXIST when `to` is taken).
 int rename_keeping(const std::string& from, const std::string& to)
@@ -36,52 +67,9 @@ int rename_keeping(const std::string& from, const std::string& to)
     return 0;
 }
 
-}  // namespace
-
-PlayerFileState player_file_read(const char* path, size_t limit, std::string* bytes, std::string* problem)
+// The copy's real path, or empty with *why set.
+std::string damaged_file_keep(const std::string& target, std::string* why)
 {
-    bytes->clear();
-    const std::string real = win_resolve_path(path);
-    // Without O_NONBLOCK a named pipe would hold the open until a writer came.
-    const int fd = open(real.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return PlayerFileState::Missing;
-        *problem = std::strerror(errno);
-        return PlayerFileState::Unreadable;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-        *problem = std::strerror(errno);
-        close(fd);
-        return PlayerFileState::Unreadable;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *problem = kind_of(info.st_mode);
-        close(fd);
-        return PlayerFileState::NotAFile;
-    }
-    bytes->resize(limit);
-    size_t filled = 0;
-    while (filled < limit) {
-        const ssize_t got = read(fd, bytes->data() + filled, limit - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            *problem = std::strerror(errno);
-            close(fd);
-            bytes->clear();
-            return PlayerFileState::Unreadable;
-        }
-        if (got == 0) break;
-        filled += size_t(got);
-    }
-    close(fd);
-    bytes->resize(filled);
-    return PlayerFileState::Read;
-}
-
-std::string damaged_file_keep(const char* path, std::string* why)
-{
-    const std::string target = win_resolve_path(path);
     for (int n = 1; n <= KEPT_COPIES_LIMIT; n++) {
         const std::string kept = target + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
         if (rename_keeping(target, kept) == 0) return kept;
@@ -92,4 +80,34 @@ std::string damaged_file_keep(const char* path, std::string* why)
     }
     *why = "every name up to .damaged" + std::to_string(KEPT_COPIES_LIMIT) + " is taken";
     return std::string();
+}
+
+}  // namespace
+
+PlayerFileFound player_file_load(const char* path, size_t limit, std::string* bytes, const char* instead)
+{
+    bytes->clear();
+    const std::string real = win_resolve_path(path);
+    bool missing = false;
+    const std::string problem = read_regular(real, limit, bytes, &missing);
+    if (missing) return PlayerFileFound::Missing;
+    if (problem.empty()) return PlayerFileFound::Read;
+    std::fprintf(stderr, "%s %s: %s; nothing is saved over it this run\n", real.c_str(), problem.c_str(), instead);
+    return PlayerFileFound::LeftAsItIs;
+}
+
+bool player_file_set_aside(const char* path, const std::string& why, const char* instead)
+{
+    const std::string real = win_resolve_path(path);
+    std::string cannot;
+    const std::string kept = damaged_file_keep(real, &cannot);
+    if (!kept.empty()) {
+        std::fprintf(stderr, "%s is damaged (%s): kept as %s; %s\n", real.c_str(), why.c_str(), kept.c_str(), instead);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "%s is damaged (%s) and cannot be moved aside (%s): it is left as it is; %s; nothing is saved over "
+                 "it this run\n",
+                 real.c_str(), why.c_str(), cannot.c_str(), instead);
+    return false;
 }

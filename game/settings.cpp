@@ -91,49 +91,6 @@ int sound_system_to_save()
     return g_setting_sound_system == 0 && g_sound_status == -1 ? 1 : g_setting_sound_system;
 }
 
-// The file's text, or empty when there is none to read; a file that cannot
-// be read is said on stderr and left as it is.
-std::string file_text()
-{
-    std::string text, problem;
-    const std::string shown = win_resolve_path(g_config_path.c_str());
-    switch (player_file_read(g_config_path.c_str(), FILE_LIMIT, &text, &problem)) {
-    case PlayerFileState::Missing:
-    case PlayerFileState::Read:
-        break;
-    case PlayerFileState::NotAFile:
-        std::fprintf(stderr, "%s is %s, not a file: the settings take their defaults and are not saved this run\n",
-                     shown.c_str(), problem.c_str());
-        g_path_left_as_it_is = g_config_path;
-        break;
-    case PlayerFileState::Unreadable:
-        std::fprintf(stderr, "%s cannot be read (%s): the settings take their defaults and are not saved this run\n",
-                     shown.c_str(), problem.c_str());
-        g_path_left_as_it_is = g_config_path;
-        break;
-    }
-    return text;
-}
-
-// A damaged file: moved aside and said on stderr, or left as it is when it
-// cannot be moved.
-void damaged_keep(const std::string& why)
-{
-    const std::string shown = win_resolve_path(g_config_path.c_str());
-    std::string cannot;
-    const std::string kept = damaged_file_keep(g_config_path.c_str(), &cannot);
-    if (!kept.empty()) {
-        std::fprintf(stderr, "%s is damaged (%s): kept as %s; the settings it lacks take their defaults\n",
-                     shown.c_str(), why.c_str(), kept.c_str());
-        return;
-    }
-    std::fprintf(stderr,
-                 "%s is damaged (%s) and cannot be moved aside (%s): it is left as it is, and the settings it lacks "
-                 "take their defaults without being saved this run\n",
-                 shown.c_str(), why.c_str(), cannot.c_str());
-    g_path_left_as_it_is = g_config_path;
-}
-
 }  // namespace
 
 void settings_set_defaults()
@@ -173,8 +130,13 @@ std::string config_fault(const std::string& text)
 void config_read()
 {
     g_path_left_as_it_is.clear();
-    const std::string text = g_config_path.empty() ? std::string() : file_text();
-    if (const std::string why = config_fault(text); !why.empty()) damaged_keep(why);
+    std::string text;
+    if (!g_config_path.empty() && player_file_load(g_config_path.c_str(), FILE_LIMIT, &text,
+                                                   "the settings take their defaults") == PlayerFileFound::LeftAsItIs)
+        g_path_left_as_it_is = g_config_path;
+    if (const std::string why = config_fault(text);
+        !why.empty() && !player_file_set_aside(g_config_path.c_str(), why, "the settings it lacks take their defaults"))
+        g_path_left_as_it_is = g_config_path;
     PairReader reader(text);
     int values[SETTING_COUNT] = {1, 1, 1, 1, 10, 0, 1, 0, 1};
     for (int& value : values)

@@ -178,9 +178,9 @@ TEST_F(HighScores, WhatCannotBeReplacedIsSaidOnceAndLeftAlone)
         std::string said;
     };
     const Case cases[] = {
-        {g_highscores_path, g_highscores_path + " is a folder, not a file: the high scores start afresh and are not "
-                                                "saved this run\n"},
-        {pipe, pipe + " is a named pipe, not a file: the high scores start afresh and are not saved this run\n"},
+        {g_highscores_path, g_highscores_path + " is a folder, not a file: the high scores start afresh; nothing is "
+                                                "saved over it this run\n"},
+        {pipe, pipe + " is a named pipe, not a file: the high scores start afresh; nothing is saved over it this run\n"},
         // Damaged, in a place where nothing can be renamed.
         {"/proc/version", "/proc/version is damaged (under 7920 bytes) and cannot be moved aside ("},
     };

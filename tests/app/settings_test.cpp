@@ -184,7 +184,7 @@ TEST_F(SettingsFile, FolderInPlaceIsSaidOnceAndLeftAlone)
     config_read();
     EXPECT_EQ(config_write(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path + " is a folder, not a file: the settings take their defaults and are not saved this run\n");
+              path + " is a folder, not a file: the settings take their defaults; nothing is saved over it this run\n");
     EXPECT_EQ(current(), (Values{1, 1, 1, 1, 10, 0, 0, 0, 1}));
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
 }
