@@ -167,8 +167,11 @@ TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAsideUnderANameOfItsOwn)
             EXPECT_EQ(message, "");
         }
     }
-    for (const Case& c : cases)
-        if (c.why) EXPECT_EQ(file_bytes(path + c.kept_as), c.text) << c.kept_as;
+    for (const Case& c : cases) {
+        if (c.why) {
+            EXPECT_EQ(file_bytes(path + c.kept_as), c.text) << c.kept_as;
+        }
+    }
     EXPECT_FALSE(std::filesystem::exists(path + ".damaged4"));
 }
 
