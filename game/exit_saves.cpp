@@ -50,6 +50,15 @@ void capture(bool with_settings, bool final)
 
 }  // namespace
 
+void exit_saves_begin()
+{
+    {
+        std::lock_guard<std::timed_mutex> hold(g_lock);
+        g_final = false;
+    }
+    capture(true, false);
+}
+
 void exit_saves_capture() { capture(true, false); }
 
 void exit_saves_capture_final(bool with_settings) { capture(with_settings, true); }

@@ -5,6 +5,10 @@
 // and never reads the game's own state.
 #pragma once
 
+// Main thread, once the game can be left with its saves: the first copy of
+// this run (a final copy of an earlier run in the process no longer holds).
+void exit_saves_begin();
+
 // Main thread: copies the settings and the high scores as they stand, for
 // the saves of a leave path. Changes nothing once the final copy is taken.
 void exit_saves_capture();

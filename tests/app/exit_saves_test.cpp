@@ -85,6 +85,16 @@ void busy_after_escape_quit(void (*ready)())
     for (;;) pause();
 }
 
+// A second run of the game in the same process, after the first ended by
+// an Escape quit: its copies hold again.
+void busy_in_a_second_run(void (*ready)())
+{
+    exit_saves_capture_final(false);
+    exit_saves_begin();
+    ready();
+    for (;;) pause();
+}
+
 // A busy main thread: SIGTERM, SIGINT and SIGHUP all end the game with the
 // saves of its last copy; after Escape on the main menu, the final copy
 // holds no settings, and a signal then does not write them either.
@@ -94,12 +104,14 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
         const char* name;
         int number;
         bool escape_quit;
+        void (*main_thread)(void (*ready)()) = nullptr;  // else busy, or busy_after_escape_quit
     };
     const Case cases[] = {
         {"SIGTERM", SIGTERM, false},
         {"SIGINT", SIGINT, false},
         {"SIGHUP", SIGHUP, false},
         {"SIGTERM after an Escape quit", SIGTERM, true},
+        {"SIGTERM in a second run", SIGTERM, false, busy_in_a_second_run},
     };
     for (const Case& c : cases) {
         scratch_.write("config.txt", OLD_CONFIG);
@@ -107,7 +119,8 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
         g_setting_volume = 3;
         highscores_reset();
         highscores_insert(1, 777777, "SESSION");
-        const int status = run_then_signal(c.number, c.escape_quit ? busy_after_escape_quit : busy);
+        const int status =
+            run_then_signal(c.number, c.main_thread ? c.main_thread : c.escape_quit ? busy_after_escape_quit : busy);
         EXPECT_EQ(status, 0) << c.name;
         g_setting_volume = 3;
         EXPECT_EQ(file_bytes(g_config_path), c.escape_quit ? std::string(OLD_CONFIG) : config_text()) << c.name;
