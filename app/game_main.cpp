@@ -30,6 +30,7 @@
 #include "game/brick_instances.h"
 #include "game/editor_description.h"
 #include "game/editor_screen.h"
+#include "game/exit_saves.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types_load.h"
 #include "game/paddle_model.h"
@@ -174,11 +175,6 @@ bool start_up()
     paths_init();
     config_read();
     highscores_load();
-    // A stuck load or frame ended by a termination signal still saves.
-    termination_signal_set_last_words([] {
-        config_write();
-        highscores_save();
-    });
     language_load(g_setting_language);
     player_name_default();
     editor_description_read(EDITOR_DESCRIPTION_PATH);
@@ -194,6 +190,11 @@ bool start_up()
         video_failure();
         return false;
     }
+    // From here a leave path saves: a load or a frame still running when the
+    // game must end (a termination signal, the display gone) has the copy
+    // of the saves taken before it written.
+    exit_saves_begin();
+    termination_signal_set_last_words([] { exit_saves_write(); });
     g_renderer.set_aspect_factor(g_aspect_factor);
     g_renderer.reset_screen_mapping();
     g_renderer.clear();
@@ -212,7 +213,9 @@ bool start_up()
     g_picture_player.set_texture_base(220);
     presentation_load("data/scripts/presentation.txt");
 
-    if (g_setting_sound_system == 1) game_sounds_load();
+    if (g_setting_sound_system == 1 && game_sounds_load() != 1)
+        std::fprintf(stderr, "No sound device could be opened: the game plays without sound this run, and the sound "
+                             "setting stays as it was for the next\n");
     if (g_setting_sound_system == 1) {
         music_request_song(g_songs[SONG_MENU]);
         music_set_max_volume(float(g_setting_volume) * 0.1f);
@@ -374,6 +377,7 @@ int main_loop()
 {
     int leave_code = 0;
     while (leave_code == 0) {
+        exit_saves_capture();  // between two frames
         if (g_quit_received || app_pump_message() == 0) return 1;
         if (g_screen_loop_frame_hook) g_screen_loop_frame_hook();
         if (g_media_removed == 1) {
@@ -424,9 +428,9 @@ int main_loop()
 
 void shut_down(int leave_code)
 {
-    if (leave_code != 2) config_write();
-    highscores_save();
-    termination_signal_set_last_words(nullptr);
+    // Decided once: whatever ends the program from here saves this copy.
+    exit_saves_capture_final(leave_code != 2);
+    exit_saves_write();
     presentation_play_exit();
     presentation_free();
     if (g_setting_sound_system == 1) game_sounds_free();

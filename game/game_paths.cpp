@@ -1,14 +1,12 @@
 #include "game/game_paths.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "engine/core/helpers.h"
 #include "game/atomic_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
@@ -21,6 +19,7 @@ std::string g_saves_dir;
 std::string g_captures_dir;
 std::string g_config_path;
 std::string g_highscores_path;
+bool g_saves_unwritable = false;
 
 namespace {
 
@@ -76,21 +75,11 @@ bool make_folders(const std::string& base, const std::string& relative)
     return true;
 }
 
-bool folder_writable(const std::string& folder)
-{
-    const std::string probe = folder + ".write-probe-" + std::to_string(getpid());
-    FILE* file = win_fopen(probe.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fputc('p', file) != EOF;
-    written = std::fclose(file) == 0 && written;
-    std::remove(win_resolve_path(probe.c_str()).c_str());
-    return written;
-}
-
 // Makes the game folder `root` + `game` with its sub-folders and sets the
 // path globals. False when a folder cannot be made or the saves folder
-// cannot be written.
-bool game_folder_build(const std::string& root, const std::string& game, const FolderNames& names)
+// cannot be written (*why then says why).
+bool game_folder_build(const std::string& root, const std::string& game, const FolderNames& names,
+                       std::string* why)
 {
     const std::string folder = root + game;
     // A drive's folder under the drive root, or the user data folder, may not exist yet.
@@ -109,7 +98,11 @@ bool game_folder_build(const std::string& root, const std::string& game, const F
         made = made && make_folders(data, personal);
         g_personal_dirs[n] = data + personal + "/";
     }
-    return made && folder_writable(g_saves_dir);
+    if (!made) {
+        *why = "a folder of it cannot be made";
+        return false;
+    }
+    return atomic_file_can_write_beside(g_config_path.c_str(), why);
 }
 
 }  // namespace
@@ -126,6 +119,7 @@ void paths_init()
     g_start_dir = slashes_forward(win_getcwd());
     for (std::string* path : {&g_saves_dir, &g_captures_dir, &g_config_path, &g_highscores_path}) path->clear();
     for (std::string& personal : g_personal_dirs) personal.clear();
+    g_saves_unwritable = false;
     settings_set_defaults();
 }
 
@@ -158,22 +152,30 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
         relative = true;
     }
 
-    bool ready = game_folder_build(root, game, names);
+    std::string why;
+    bool ready = game_folder_build(root, game, names, &why);
     if (!ready && relative) {
-        ready = game_folder_build(with_final_slash(user_data) + "orvinax/", game, names);
-        std::fprintf(stderr, "The game folder cannot be made in %s: using %s\n", root.c_str(),
-                     win_resolve_path((with_final_slash(user_data) + "orvinax/" + game).c_str()).c_str());
+        const std::string moved = with_final_slash(user_data) + "orvinax/";
+        std::fprintf(stderr, "The game folder cannot be made in %s (%s): using %s\n",
+                     win_resolve_path(root.c_str()).c_str(), why.c_str(),
+                     win_resolve_path((moved + game).c_str()).c_str());
+        ready = game_folder_build(moved, game, names, &why);
     }
-    if (!ready) std::fprintf(stderr, "The saves folder %s cannot be written\n", g_saves_dir.c_str());
+    g_saves_unwritable = !ready;
+    if (!ready)
+        std::fprintf(stderr, "The saves folder %s cannot be written (%s): this run saves no settings and no scores\n",
+                     win_resolve_path(g_saves_dir.c_str()).c_str(), why.c_str());
     // Files a stopped save left: nothing of this run has been saved yet.
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);
     for (const std::string* path : {&g_config_path, &g_highscores_path}) atomic_file_remove_stale(path->c_str(), run_start);
 
-    if (!file_exists(g_config_path.c_str())) {
+    // A first run. A score file already there (good or not) is left to the
+    // load, which says what is wrong with it once.
+    if (!win_path_exists(g_config_path.c_str())) {
         settings_set_defaults();
         config_write();
-        if (!highscores_load()) {
+        if (!win_path_exists(g_highscores_path.c_str())) {
             highscores_reset();
             highscores_save();
         }

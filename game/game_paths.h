@@ -14,13 +14,16 @@ extern std::string g_saves_dir;       // ".../<SubDir2>/"
 extern std::string g_captures_dir;    // ".../<SubDir1>/"
 extern std::string g_config_path;     // g_saves_dir + "config.txt"
 extern std::string g_highscores_path; // g_saves_dir + "highscores.dat"
+// The saves folder could not be written at start-up (said then, once): this
+// run saves neither settings nor scores.
+extern bool g_saves_unwritable;
 
 // Builds the folders and paths from the current directory and the user
 // data folder (xdg_data_home), and removes the temporary files a stopped save
-// left in the saves folder. On a first run (no config.txt) writes the
-// default settings, and the reset high scores when the score file is missing
-// or damaged. Without a user data folder, says why on stderr and leaves every
-// path empty: the game then saves nothing.
+// left in the saves folder (only those: see atomic_file.h). On a first run
+// (no config.txt) writes the default settings, and the reset high scores
+// when there is no score file. Without a user data folder, says why on
+// stderr and leaves every path empty: the game then saves nothing.
 void paths_init();
 
 // The same with the start folder and the user data folder given.

@@ -1,5 +1,6 @@
 #include "game/high_scores.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -8,16 +9,20 @@
 
 #include "game/atomic_file.h"
 #include "game/game_paths.h"
-#include "media/text/bitmap_font.h"
+#include "game/player_file.h"
 #include "platform/win32/win_files.h"
 
 HighScoreEntry g_high_scores[HIGH_SCORE_TABLES * HIGH_SCORE_ROWS];
 int g_score_table_shown = 0;
+void (*g_highscores_insert_hook)() = nullptr;
 
 namespace {
 
 constexpr int RESET_TOP_SCORE = 250000;
 constexpr int RESET_STEP = 25000;
+
+// A file the load found and must leave as it is this run (said once, then).
+std::string g_path_left_as_it_is;
 
 void entry_set(HighScoreEntry* entry, int score, const char* name)
 {
@@ -27,38 +32,37 @@ void entry_set(HighScoreEntry* entry, int score, const char* name)
     std::memcpy(entry->name, name, length);
 }
 
-bool name_character(unsigned char c) { return c == ' ' || (c != 0 && std::strchr(FONT_LIST_MENU, c)); }
-
-// The reason a damaged file cannot be kept: said on stderr, the file moved
-// aside and the tables reset.
-void start_afresh(const std::string& why)
+int32_t score_at(const uint8_t* entry)
 {
-    std::fprintf(stderr, "%s is damaged (%s): kept as %s.damaged; the high scores start afresh\n",
-                 g_highscores_path.c_str(), why.c_str(), g_highscores_path.c_str());
-    damaged_file_keep(g_highscores_path.c_str());
-    highscores_reset();
+    return int32_t(uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16 |
+                   uint32_t(entry[3]) << 24);
+}
+
+constexpr char INSTEAD[] = "the high scores start afresh";
+
+// Puts the rows of each table in order, best first, ties as they stood.
+void tables_sort(const std::string& shown)
+{
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++) {
+        HighScoreEntry* rows = &g_high_scores[t * HIGH_SCORE_ROWS];
+        const auto better = [](const HighScoreEntry& a, const HighScoreEntry& b) { return a.score > b.score; };
+        if (std::is_sorted(rows, rows + HIGH_SCORE_ROWS, better)) continue;
+        std::stable_sort(rows, rows + HIGH_SCORE_ROWS, better);
+        std::fprintf(stderr, "%s: the rows of table %d were out of order and are put in order\n", shown.c_str(),
+                     t + 1);
+    }
 }
 
 }  // namespace
 
 std::string highscores_fault(const uint8_t* bytes)
 {
-    for (int t = 0; t < HIGH_SCORE_TABLES; t++) {
-        int64_t above = INT64_MAX;
-        for (int r = 0; r < HIGH_SCORE_ROWS; r++) {
-            const uint8_t* entry = bytes + size_t(t * HIGH_SCORE_ROWS + r) * HIGH_SCORE_ENTRY_BYTES;
-            const std::string where = "table " + std::to_string(t + 1) + " row " + std::to_string(r + 1);
-            const int32_t score = int32_t(uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16 |
-                                          uint32_t(entry[3]) << 24);
-            if (score < 0) return where + ": negative score";
-            if (score > above) return where + ": score above the row before";
-            above = score;
-            const uint8_t* name = entry + 4;
-            const void* end = std::memchr(name, 0, HIGH_SCORE_NAME_SIZE);
-            if (!end) return where + ": name without an end";
-            for (const uint8_t* c = name; c != end; c++)
-                if (!name_character(*c)) return where + ": name with a character the fonts lack";
-        }
+    for (int k = 0; k < HIGH_SCORE_TABLES * HIGH_SCORE_ROWS; k++) {
+        const uint8_t* entry = bytes + size_t(k) * HIGH_SCORE_ENTRY_BYTES;
+        const std::string where = "table " + std::to_string(k / HIGH_SCORE_ROWS + 1) + " row " +
+                                  std::to_string(k % HIGH_SCORE_ROWS + 1);
+        if (score_at(entry) < 0) return where + ": negative score";
+        if (!std::memchr(entry + 4, 0, HIGH_SCORE_NAME_SIZE)) return where + ": name without an end";
     }
     return std::string();
 }
@@ -78,6 +82,7 @@ int highscores_insert(int table, int score, const char* name)
     while (row < HIGH_SCORE_ROWS && rows[row].score >= score) row++;
     if (row == HIGH_SCORE_ROWS) return -1;
     std::memmove(&rows[row + 1], &rows[row], sizeof(HighScoreEntry) * (HIGH_SCORE_ROWS - 1 - row));
+    if (g_highscores_insert_hook) g_highscores_insert_hook();
     entry_set(&rows[row], score, name);
     return row;
 }
@@ -97,18 +102,21 @@ void highscores_from_bytes(const uint8_t* bytes, HighScoreEntry* tables)
 {
     for (int k = 0; k < HIGH_SCORE_TABLES * HIGH_SCORE_ROWS; k++) {
         const uint8_t* entry = bytes + size_t(k) * HIGH_SCORE_ENTRY_BYTES;
-        uint32_t score = uint32_t(entry[0]) | uint32_t(entry[1]) << 8 | uint32_t(entry[2]) << 16 |
-                         uint32_t(entry[3]) << 24;
         std::memset(&tables[k], 0, sizeof tables[k]);
-        tables[k].score = int32_t(score);
+        tables[k].score = score_at(entry);
         const char* name = reinterpret_cast<const char*>(entry + 4);
         std::memcpy(tables[k].name, name, strnlen(name, HIGH_SCORE_NAME_SIZE - 1));
     }
 }
 
+bool highscores_may_save()
+{
+    return !g_highscores_path.empty() && !g_saves_unwritable && g_highscores_path != g_path_left_as_it_is;
+}
+
 int highscores_save()
 {
-    if (g_highscores_path.empty()) return -1;
+    if (!highscores_may_save()) return -1;
     std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES);
     highscores_to_bytes(g_high_scores, bytes.data());
     return atomic_file_write(g_highscores_path.c_str(), bytes.data(), bytes.size());
@@ -116,23 +124,31 @@ int highscores_save()
 
 int highscores_load()
 {
-    FILE* file = win_fopen(g_highscores_path.c_str(), "rb");
-    if (!file) {
-        highscores_reset();
+    g_path_left_as_it_is.clear();
+    highscores_reset();
+    if (g_highscores_path.empty()) return 0;
+    std::string bytes;
+    switch (player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, INSTEAD)) {
+    case PlayerFileFound::Missing:
+        return 0;
+    case PlayerFileFound::LeftAsItIs:
+        g_path_left_as_it_is = g_highscores_path;
+        return 0;
+    case PlayerFileFound::Read:
+        break;
+    }
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    std::string why;
+    if (bytes.size() != HIGH_SCORE_FILE_BYTES)
+        why = bytes.size() < HIGH_SCORE_FILE_BYTES ? "under 7920 bytes" : "over 7920 bytes";
+    else
+        why = highscores_fault(data);
+    if (!why.empty()) {
+        if (!player_file_set_aside(g_highscores_path.c_str(), why, INSTEAD)) g_path_left_as_it_is = g_highscores_path;
         return 0;
     }
-    std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES + 1);
-    size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    if (size != HIGH_SCORE_FILE_BYTES) {
-        start_afresh(size < HIGH_SCORE_FILE_BYTES ? "under 7920 bytes" : "over 7920 bytes");
-        return 0;
-    }
-    if (const std::string why = highscores_fault(bytes.data()); !why.empty()) {
-        start_afresh(why);
-        return 0;
-    }
-    highscores_from_bytes(bytes.data(), g_high_scores);
+    highscores_from_bytes(data, g_high_scores);
+    tables_sort(win_resolve_path(g_highscores_path.c_str()));
     return 1;
 }
 

@@ -29,21 +29,33 @@ void highscores_reset();
 // Names longer than 127 bytes are cut.
 int highscores_insert(int table, int score, const char* name);
 
+// Test-only: called by highscores_insert when the rows below the new one
+// have moved down and the new row is not yet written; null in the program.
+extern void (*g_highscores_insert_hook)();
+
 // Writes g_high_scores to g_highscores_path, replacing the file whole.
-// Returns 0, or -1 when the old file was kept or the game has no saves
-// folder this run.
+// Returns 0, or -1 when the old file was kept or this run saves no scores
+// (highscores_may_save).
 int highscores_save();
 
+// Whether this run saves the scores: there is a saves folder that can be
+// written, and the file at g_highscores_path is not one that the load had to
+// leave as it was (not a file, unreadable, or damaged and impossible to move
+// aside). The load said so on stderr.
+bool highscores_may_save();
+
 // Reads g_highscores_path. A missing file loads as the reset tables and
-// gives 0. A damaged one (not exactly 7,920 bytes, or with a fault that
-// highscores_fault finds) is moved aside as "highscores.dat.damaged", said
-// on stderr, and also loads as the reset tables. A good file gives 1.
+// gives 0. A file the tables cannot be read from (not 7,920 bytes, or with
+// a fault that highscores_fault finds) is moved aside as
+// "highscores.dat.damaged" (".damaged2"... when that name is taken), said on
+// stderr, and also loads as the reset tables. Rows out of order in a table
+// are sorted, with one line on stderr. A good file gives 1.
 int highscores_load();
 
-// What is wrong with the tables of a file of 7,920 bytes, or empty when
-// nothing is: a name without its zero within 128 bytes or with a byte that
-// is neither a space nor a character of the menu font, a negative score, or
-// a table whose rows do not go down from the best.
+// What makes the tables of a file of 7,920 bytes unreadable, or empty when
+// nothing does: a name without its zero within 128 bytes or a negative
+// score. Any other byte is a name's character: the fonts skip those they
+// lack.
 std::string highscores_fault(const uint8_t* bytes);
 
 // The tables as file bytes, and back (size must be the file size; each name

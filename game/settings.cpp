@@ -10,7 +10,9 @@
 #include "game/atomic_file.h"
 #include "game/front_end_values.h"
 #include "game/game_paths.h"
+#include "game/player_file.h"
 #include "platform/win32/win_files.h"
+#include "sound/sound_output.h"
 
 int g_setting_resolution = 1;
 int g_setting_sound = 1;
@@ -78,25 +80,15 @@ private:
 
 int switch_or_on(int value) { return value == 0 || value == 1 ? value : 1; }
 
-std::string file_text(const char* path)
-{
-    std::string text;
-    FILE* file = win_fopen(path, "rb");
-    if (!file) return text;
-    text.resize(FILE_LIMIT);
-    text.resize(std::fread(text.data(), 1, FILE_LIMIT, file));
-    std::fclose(file);
-    return text;
-}
+// A file the read found and must leave as it is this run (said once, then).
+std::string g_path_left_as_it_is;
 
-int config_format(char* text, int size)
+// A run where no sound device opened plays silent (the setting reads off),
+// but the file keeps the player's choice: the device was only tried because
+// the setting was on.
+int sound_system_to_save()
 {
-    return std::snprintf(text, size_t(size),
-                         "RESOLUTION %d\r\nCARTESON %d\r\nSOUND %d\r\nMUSIC %d\r\nVOLUME %d\r\nLANGUE %d\r\n"
-                         "AFFICHAGE3D %d\r\nCOLLISION %d\r\nZAVRO_MANIAC %d\r\n",
-                         g_setting_resolution, g_setting_sound_system, g_setting_sound, g_setting_music,
-                         g_setting_volume, g_setting_language, g_setting_3d_off ? 0 : 1, g_setting_collision ? 1 : 0,
-                         g_setting_glow);
+    return g_setting_sound_system == 0 && g_sound_status == -1 ? 1 : g_setting_sound_system;
 }
 
 }  // namespace
@@ -137,12 +129,14 @@ std::string config_fault(const std::string& text)
 
 void config_read()
 {
-    const std::string text = file_text(g_config_path.c_str());
-    if (const std::string why = config_fault(text); !why.empty()) {
-        std::fprintf(stderr, "%s is damaged (%s): kept as %s.damaged; the settings it lacks take their defaults\n",
-                     g_config_path.c_str(), why.c_str(), g_config_path.c_str());
-        damaged_file_keep(g_config_path.c_str());
-    }
+    g_path_left_as_it_is.clear();
+    std::string text;
+    if (!g_config_path.empty() && player_file_load(g_config_path.c_str(), FILE_LIMIT, &text,
+                                                   "the settings take their defaults") == PlayerFileFound::LeftAsItIs)
+        g_path_left_as_it_is = g_config_path;
+    if (const std::string why = config_fault(text);
+        !why.empty() && !player_file_set_aside(g_config_path.c_str(), why, "the settings it lacks take their defaults"))
+        g_path_left_as_it_is = g_config_path;
     PairReader reader(text);
     int values[SETTING_COUNT] = {1, 1, 1, 1, 10, 0, 1, 0, 1};
     for (int& value : values)
@@ -159,10 +153,26 @@ void config_read()
     g_setting_glow = switch_or_on(values[8]);
 }
 
+std::string config_text()
+{
+    char text[512];
+    const int length = std::snprintf(
+        text, sizeof text,
+        "RESOLUTION %d\r\nCARTESON %d\r\nSOUND %d\r\nMUSIC %d\r\nVOLUME %d\r\nLANGUE %d\r\n"
+        "AFFICHAGE3D %d\r\nCOLLISION %d\r\nZAVRO_MANIAC %d\r\n",
+        g_setting_resolution, sound_system_to_save(), g_setting_sound, g_setting_music, g_setting_volume,
+        g_setting_language, g_setting_3d_off ? 0 : 1, g_setting_collision ? 1 : 0, g_setting_glow);
+    return std::string(text, size_t(length));
+}
+
+bool config_may_save()
+{
+    return !g_config_path.empty() && !g_saves_unwritable && g_config_path != g_path_left_as_it_is;
+}
+
 int config_write()
 {
-    if (g_config_path.empty()) return -1;
-    char text[512];
-    int length = config_format(text, sizeof text);
-    return atomic_file_write(g_config_path.c_str(), text, size_t(length));
+    if (!config_may_save()) return -1;
+    const std::string text = config_text();
+    return atomic_file_write(g_config_path.c_str(), text.data(), text.size());
 }

@@ -25,7 +25,8 @@ int language_available(int language);
 // Reads g_config_path. Pairs the file lacks, cannot hold (a word over 511
 // characters ends the reading) or holds out of range take their defaults.
 // A damaged file (config_fault) is also said on stderr and moved aside as
-// "config.txt.damaged", so that the saves at exit start a good one.
+// "config.txt.damaged" (".damaged2"... when that name is taken), so that the
+// saves at exit start a good one.
 void config_read();
 
 // What is wrong with a settings text, or empty when nothing is: a byte other
@@ -33,6 +34,17 @@ void config_read();
 // first nine pairs stopped at.
 std::string config_fault(const std::string& text);
 
-// Writes the settings to g_config_path, replacing it whole; 0, or -1 also
-// when the game has no saves folder this run.
+// The file's text for the settings as they stand. A sound system that is off
+// only because no sound device opened this run is written on: the player's
+// choice stays for the runs that have sound.
+std::string config_text();
+
+// Whether this run saves the settings: there is a saves folder that can be
+// written, and the file at g_config_path is not one that the read had to
+// leave as it was (not a file, unreadable, or damaged and impossible to move
+// aside). The read said so on stderr.
+bool config_may_save();
+
+// Writes config_text() to g_config_path, replacing it whole; 0, or -1 also
+// when this run saves no settings (config_may_save).
 int config_write();

@@ -1,29 +1,41 @@
 #include "platform/window/termination_signal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
 
-volatile sig_atomic_t g_pending = 0;
+// Set by the signal handler: a lock-free atomic, safe to store from there.
+std::atomic<bool> g_pending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
 std::atomic<void (*)()> g_last_words{nullptr};
+std::atomic<bool> g_ending{false};
 
 void on_request(int)
 {
-    g_pending = 1;
+    g_pending.store(true);
     const int saved_errno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = write(g_wake[1], &byte, 1);
     errno = saved_errno;
+}
+
+// The last words, then the end; a second caller waits for the first one's end.
+[[noreturn]] void end_process(int status)
+{
+    if (!g_ending.exchange(true)) {
+        if (void (*last_words)() = g_last_words.load()) last_words();
+        _exit(status);
+    }
+    for (;;) pause();
 }
 
 // Waits for a request, then for the program to take it and end.
@@ -34,13 +46,18 @@ void watch()
         if (errno != EINTR) return;
     const auto signalled = std::chrono::steady_clock::now();
     const auto grace_end = signalled + std::chrono::milliseconds(TERMINATION_GRACE_MS);
-    while (g_pending && std::chrono::steady_clock::now() < grace_end)
+    while (g_pending.load() && std::chrono::steady_clock::now() < grace_end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!g_pending)
-        std::this_thread::sleep_until(signalled + std::chrono::milliseconds(TERMINATION_LIMIT_MS));
-    // A program that has not made its saves by now has them made here.
-    if (void (*last_words)() = g_last_words.load()) last_words();
-    _exit(0);
+    if (!g_pending.load()) std::this_thread::sleep_until(signalled + std::chrono::milliseconds(TERMINATION_LIMIT_MS));
+    end_process(0);
+}
+
+// Handles `number` unless it came in ignored and `keep_ignored` says so.
+void handle(int number, bool keep_ignored, const struct sigaction& action)
+{
+    struct sigaction previous = {};
+    if (keep_ignored && sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -54,17 +71,19 @@ void termination_signal_install()
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_request;
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    handle(SIGTERM, false, action);
+    handle(SIGINT, true, action);
+    handle(SIGHUP, true, action);
 }
 
-void termination_signal_set_last_words(void (*last_words)()) { g_last_words = last_words; }
+void termination_signal_set_last_words(void (*last_words)()) { g_last_words.store(last_words); }
 
-bool termination_signal_pending() { return g_pending != 0; }
+bool termination_signal_pending() { return g_pending.load(); }
 
-bool termination_signal_take()
+bool termination_signal_take() { return g_pending.exchange(false); }
+
+void termination_end_now(const char* why, int status)
 {
-    if (!g_pending) return false;
-    g_pending = 0;
-    return true;
+    std::fprintf(stderr, "%s\n", why);
+    end_process(status);
 }

@@ -6,6 +6,7 @@
 #include <strings.h>
 #include <string>
 
+#include "platform/window/display_loss.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -91,6 +92,7 @@ bool start_video()
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);
+    if (driver && strcasecmp(driver, "x11") == 0) display_loss_watch();
     return true;
 }
 

@@ -1,7 +1,10 @@
 // A writer killed at any moment leaves the old file or the new one whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "game/atomic_file.h"
 #include "game/high_scores.h"
 #include "tests/app/front_end_files_fixture.h"
 
@@ -92,6 +96,120 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
     }
     EXPECT_EQ(entries, 1);
     EXPECT_EQ(file_bytes(scratch_.path() + "/saves/config.txt/keep"), "kept");
+}
+
+// What the start-up's clean-up may remove beside config.txt and
+// highscores.dat: only the program's own stopped saves. Every file here
+// dates from two days ago unless said.
+TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
+{
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".config.txt.tmp-Ab12Cd", true},
+        {".highscores.dat.tmp-x9Y8z7", true},
+        // Named like an earlier release's temporaries: left alone.
+        {"config.txt.Ab12Cd", false},
+        {"highscores.dat.x9Y8z7", false},
+        // Names a person gives a copy.
+        {"highscores.dat.backup", false},
+        {"config.txt.backup", false},
+        {"config.txt.before", false},
+        {"config.txt.old001", false},
+        {"highscores.dat.bak001", false},
+        {"config.txt.bak", false},
+        {"config.txt.orig", false},
+        {"config.txt~", false},
+        {"highscores.dat.saved1", false},
+        {".config.txt.swp", false},
+        {"config.txt.tmp-Ab12Cd", false},
+        {".config.txt.tmp-Ab12C", false},
+        {".config.txt.tmp-Ab12Cde", false},
+        {".config.txt.tmp-Ab-2Cd", false},
+        {".other.txt.tmp-Ab12Cd", false},
+        {"highscores.dat.damaged", false},
+    };
+    const std::string saves = scratch_.path() + "/saves/";
+    const timespec two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    const auto make_old = [&](const std::string& name, const std::string& contents) {
+        scratch_.write("saves/" + name, contents);
+        ASSERT_EQ(utimensat(AT_FDCWD, (saves + name).c_str(), two_days_ago, 0), 0);
+    };
+    for (const Case& c : cases) make_old(c.name, c.name);
+    // The program's pattern, but a folder; a save still being written (its
+    // writer holds the lock); and one made after the run started.
+    std::filesystem::create_directories(saves + ".config.txt.tmp-Folder");
+    make_old(".highscores.dat.tmp-Locked", "live");
+    const int live = open((saves + ".highscores.dat.tmp-Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    timespec run_start;
+    clock_gettime(CLOCK_REALTIME, &run_start);
+    scratch_.write("saves/.config.txt.tmp-Newer1", "newer");
+    const timespec later[2] = {{run_start.tv_sec + 5, 0}, {run_start.tv_sec + 5, 0}};
+    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), later, 0);
+
+    int removed = 0;
+    for (const char* file : {"config.txt", "highscores.dat"})
+        removed += atomic_file_remove_stale((saves + file).c_str(), run_start);
+    close(live);
+    EXPECT_EQ(removed, 2);
+    for (const Case& c : cases) {
+        EXPECT_EQ(!std::filesystem::exists(saves + c.name), c.removed) << c.name;
+        EXPECT_EQ(atomic_file_is_temporary(c.name, "config.txt") || atomic_file_is_temporary(c.name, "highscores.dat"),
+                  c.removed)
+            << c.name;
+    }
+    // Of any file, for those who count what saves leave behind.
+    EXPECT_TRUE(atomic_file_is_temporary(".other.txt.tmp-Ab12Cd"));
+    EXPECT_FALSE(atomic_file_is_temporary(".tmp-Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::is_directory(saves + ".config.txt.tmp-Folder"));
+    EXPECT_EQ(file_bytes(saves + ".highscores.dat.tmp-Locked"), "live");
+    EXPECT_EQ(file_bytes(saves + ".config.txt.tmp-Newer1"), "newer");
+}
+
+// Two copies of the game quitting at once while a third starts (and clears
+// stopped saves): every save of each goes through, and the file is always
+// one of the two versions whole.
+TEST_F(AtomicReplace, TwoCopiesSavingWhileAThirdStartsEachSaveWhole)
+{
+    constexpr int SAVES = 150;
+    g_config_path = scratch_.path() + "/config.txt";
+    std::string versions[2];
+    for (int n : {0, 1}) {
+        g_setting_volume = n + 3;
+        versions[n] = config_text();
+    }
+    // Children that end with the count of their failed saves.
+    const auto writer = [&](int n) {
+        pid_t child = fork();
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < SAVES; i++)
+                failed += atomic_file_write(g_config_path.c_str(), versions[n].data(), versions[n].size()) != 0;
+            _exit(failed > 0);
+        }
+        return child;
+    };
+    const pid_t cleaner = fork();
+    if (cleaner == 0) {
+        for (;;) {
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            atomic_file_remove_stale(g_config_path.c_str(), now);
+        }
+    }
+    const pid_t writers[2] = {writer(0), writer(1)};
+    for (pid_t w : writers) {
+        int status = -1;
+        waitpid(w, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    kill(cleaner, SIGKILL);
+    waitpid(cleaner, nullptr, 0);
+    const std::string saved = file_bytes(g_config_path);
+    EXPECT_TRUE(saved == versions[0] || saved == versions[1]) << saved;
 }
 
 }  // namespace

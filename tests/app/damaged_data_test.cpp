@@ -12,7 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/atomic_file.h"
 #include "game/game_picture.h"
 #include "game/high_scores.h"
 #include "game/level_file.h"
@@ -242,9 +242,7 @@ std::vector<std::string> temporaries(const std::string& saves)
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(saves)) {
         const std::string name = entry.path().filename().string();
-        if ((name.rfind("config.txt.", 0) == 0 || name.rfind("highscores.dat.", 0) == 0) &&
-            name.find(".damaged") == std::string::npos)
-            found.push_back(name);
+        if (atomic_file_is_temporary(name)) found.push_back(name);
     }
     return found;
 }
@@ -300,11 +298,12 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     for (std::thread& lane : lanes) lane.join();
 
     // Beside what the kills left: one more stopped save's file, and files
-    // of other names that only look alike, which stay.
+    // of other names that only look alike (an earlier release's temporaries
+    // among them), which stay.
     ProgramRun& run = *runs[0];
-    write_file(run.saves() + "highscores.dat.Ab12Cd", "torn");
-    write_file(run.saves() + "config.txt.notmine", "kept");
-    write_file(run.saves() + "config.txt.Ab12C", "kept");
+    write_file(run.saves() + ".highscores.dat.tmp-Ab12Cd", "torn");
+    const char* const alike[] = {"highscores.dat.Ab12Cd", "config.txt.notmine", "config.txt.Ab12C"};
+    for (const char* name : alike) write_file(run.saves() + name, "kept");
     run.start({"SDL_VIDEODRIVER=offscreen"});
     for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -312,9 +311,8 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
-    std::vector<std::string> left = temporaries(run.saves());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"config.txt.Ab12C", "config.txt.notmine"}));
+    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>());
+    for (const char* name : alike) EXPECT_EQ(file_bytes(run.saves() + name), "kept") << name;
     EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
     std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
                 left_temporaries.load());

@@ -31,6 +31,7 @@ protected:
         win_set_drive_root(drives_.c_str());
         std::filesystem::current_path(start_);
         settings_set_defaults();
+        g_saves_unwritable = false;
     }
     void TearDown() override { win_set_drive_root(nullptr); }
 

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,68 +84,119 @@ TEST_F(HighScores, FileLayoutRoundTrips)
     EXPECT_EQ(file_bytes(g_highscores_path), bytes);
 }
 
-TEST_F(HighScores, DamagedFilesLoadAsResetTables)
+// Names a player or a language file may give, rows in any order: the table
+// is kept whole, sorted, and saved back as it was read.
+TEST_F(HighScores, AnyNameAndAnyRowOrderKeepTheTable)
 {
-    highscores_insert(0, 999999, "X");
-    std::vector<uint8_t> reset_bytes(HIGH_SCORE_FILE_BYTES);
-    for (size_t size : {size_t(7919), size_t(8000), size_t(0)}) {
-        std::string contents(size, '\x7f');
-        scratch_.write("highscores.dat", contents);
+    const std::string long_name(127, 'L');
+    const char* const names[HIGH_SCORE_ROWS] = {
+        "H\xe9l\xe8ne", "Fran\xe7ois", "J\xfcrgen", "\xc9lo\xefse C\xf4t\xe9", "#1 @home!", "tab\there",
+        "100% <ok>? ~[]{}", long_name.c_str(), "", "\x7f\x01 bytes"};
+    const int scores[HIGH_SCORE_ROWS] = {5, 900, 40, 900, 7000, 0, 12, 300, 300, 1};
+    for (int r = 0; r < HIGH_SCORE_ROWS; r++) {
+        HighScoreEntry& row = g_high_scores[2 * HIGH_SCORE_ROWS + r];
+        std::memset(&row, 0, sizeof row);
+        row.score = scores[r];
+        std::strcpy(row.name, names[r]);
+    }
+    std::vector<uint8_t> bytes(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, bytes.data());
+    scratch_.write("highscores.dat", std::string(bytes.begin(), bytes.end()));
+
+    highscores_reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(highscores_load(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              g_highscores_path + ": the rows of table 3 were out of order and are put in order\n");
+    EXPECT_FALSE(std::filesystem::exists(g_highscores_path + ".damaged"));
+    // Best first; rows of equal score in the order the file had them.
+    const int order[HIGH_SCORE_ROWS] = {4, 1, 3, 7, 8, 2, 6, 0, 9, 5};
+    for (int r = 0; r < HIGH_SCORE_ROWS; r++) {
+        const HighScoreEntry& row = g_high_scores[2 * HIGH_SCORE_ROWS + r];
+        EXPECT_EQ(row.score, scores[order[r]]) << r;
+        EXPECT_STREQ(row.name, names[order[r]]) << r;
+    }
+    EXPECT_EQ(g_high_scores[0].score, 250000);  // the other tables as they were
+    ASSERT_EQ(highscores_save(), 0);
+    const std::vector<uint8_t> sorted = table_bytes(2);
+    highscores_reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(highscores_load(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(table_bytes(2), sorted);
+}
+
+// Files the tables cannot be read from: each loads as the reset tables and
+// is kept beside under a name of its own, the earlier copies untouched.
+TEST_F(HighScores, UnreadableFilesAreEachKeptAsideAndReset)
+{
+    std::vector<uint8_t> good(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, good.data());
+    const size_t row_3_5 = size_t(2 * 10 + 4) * HIGH_SCORE_ENTRY_BYTES;
+    std::string negative(good.begin(), good.end()), unended = negative;
+    negative[row_3_5 + 3] = char(0x80);
+    std::fill(unended.begin() + 4, unended.begin() + HIGH_SCORE_ENTRY_BYTES, 'Z');
+    struct Case {
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {negative, "table 3 row 5: negative score"},
+        {unended, "table 1 row 1: name without an end"},
+        {std::string(7919, '\x7f'), "under 7920 bytes"},
+        {std::string(8000, '\x7f'), "over 7920 bytes"},
+        {std::string(), "under 7920 bytes"},
+    };
+    const char* const kept[] = {".damaged", ".damaged2", ".damaged3", ".damaged4", ".damaged5"};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        scratch_.write("highscores.dat", cases[i].bytes);
         highscores_insert(0, 999999, "X");
         testing::internal::CaptureStderr();
         EXPECT_EQ(highscores_load(), 0);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("highscores.dat"), std::string::npos);
-        EXPECT_EQ(g_high_scores[0].score, 250000) << size;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  g_highscores_path + " is damaged (" + cases[i].why + "): kept as " + g_highscores_path + kept[i] +
+                      "; the high scores start afresh\n");
+        EXPECT_EQ(g_high_scores[0].score, 250000) << cases[i].why;
         EXPECT_STREQ(g_high_scores[0].name, "Q.E.V.");
+        EXPECT_FALSE(std::filesystem::exists(g_highscores_path));
     }
-    std::filesystem::remove(g_highscores_path);
-    highscores_insert(0, 999999, "X");
-    EXPECT_EQ(highscores_load(), 0);
-    EXPECT_EQ(g_high_scores[0].score, 250000);
-
+    for (size_t i = 0; i < std::size(cases); i++)
+        EXPECT_EQ(file_bytes(g_highscores_path + kept[i]), cases[i].bytes) << kept[i];
+    EXPECT_EQ(highscores_fault(good.data()), "");
+    EXPECT_EQ(highscores_save(), 0);
 }
 
-// Tables of the right size whose rows a player could not have made: each is
-// moved aside whole and the reset tables take their place.
-TEST_F(HighScores, FaultyTablesAreKeptAsideAndReset)
+// What stands in the file's place and cannot be replaced or moved: said
+// once, truthfully, and left as it is (this run saves no scores over it).
+TEST_F(HighScores, WhatCannotBeReplacedIsSaidOnceAndLeftAlone)
 {
-    highscores_reset();
-    std::vector<uint8_t> good(HIGH_SCORE_FILE_BYTES);
-    highscores_to_bytes(g_high_scores, good.data());
+    std::filesystem::create_directories(g_highscores_path + "/inside");
+    const std::string pipe = scratch_.path() + "/pipe.dat";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     struct Case {
-        const char* name;
-        size_t at;
-        uint8_t byte;
-        const char* why;
+        std::string path;
+        std::string said;
     };
-    const size_t row_3_5 = size_t(2 * 10 + 4) * HIGH_SCORE_ENTRY_BYTES;
     const Case cases[] = {
-        {"negative score", row_3_5 + 3, 0x80, "table 3 row 5: negative score"},
-        {"rows out of order", row_3_5 + 2, 0x7f, "table 3 row 5: score above the row before"},
-        {"control byte in a name", row_3_5 + 5, 0x07, "table 3 row 5: name with a character"},
-        {"byte the fonts lack", row_3_5 + 4, '#', "table 3 row 5: name with a character"},
+        {g_highscores_path, g_highscores_path + " is a folder, not a file: the high scores start afresh; nothing is "
+                                                "saved over it this run\n"},
+        {pipe, pipe + " is a named pipe, not a file: the high scores start afresh; nothing is saved over it this run\n"},
+        // Damaged, in a place where nothing can be renamed.
+        {"/proc/version", "/proc/version is damaged (under 7920 bytes) and cannot be moved aside ("},
     };
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = good;
-        bytes[c.at] = c.byte;
-        EXPECT_NE(highscores_fault(bytes.data()).find(c.why), std::string::npos) << c.name;
+        g_highscores_path = c.path;
+        highscores_insert(0, 999999, "X");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(highscores_load(), 0);
+        EXPECT_EQ(highscores_save(), -1);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(g_high_scores[0].score, 250000);
     }
-    std::vector<uint8_t> unended = good;
-    std::fill(unended.begin() + 4, unended.begin() + HIGH_SCORE_ENTRY_BYTES, 'Z');
-    EXPECT_EQ(highscores_fault(unended.data()), "table 1 row 1: name without an end");
-    EXPECT_EQ(highscores_fault(good.data()), "");
-
-    // Loading one: said on stderr, kept beside as ".damaged", reset tables.
-    scratch_.write("highscores.dat", std::string(unended.begin(), unended.end()));
-    highscores_insert(0, 999999, "X");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(highscores_load(), 0);
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_NE(message.find(g_highscores_path + " is damaged (table 1 row 1: name without an end)"), std::string::npos)
-        << message;
-    EXPECT_EQ(g_high_scores[0].score, 250000);
-    EXPECT_EQ(file_bytes(g_highscores_path + ".damaged"), std::string(unended.begin(), unended.end()));
-    EXPECT_FALSE(std::filesystem::exists(g_highscores_path));
+    EXPECT_TRUE(std::filesystem::is_directory(scratch_.path() + "/highscores.dat/inside"));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(TextToUpper, ChangesOnlyAsciiLetters)

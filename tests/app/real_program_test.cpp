@@ -368,4 +368,25 @@ TEST_F(RealProgram, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
     EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
 }
 
+// The X server going away under the game (here killed during the logo
+// intro): the game says so, saves the settings and the scores, and ends with
+// status 1, without a crash in its exit.
+TEST_F(RealProgram, LosingTheDisplaySavesAndEnds)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(server_, SIGKILL);
+    waitpid(server_, nullptr, 0);
+    server_ = -1;
+    EXPECT_EQ(wait_exit(60), 1) << file_bytes(stderr_path_);
+    const std::string said = file_bytes(stderr_path_);
+    EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
+#include "sound/game_sounds.h"
 #include "tests/app/front_end_files_fixture.h"
 
 namespace {
@@ -139,30 +140,108 @@ TEST_F(SettingsFile, ValuesLoadByPositionAndDamagedOnesTakeDefaults)
     }
 }
 
-TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAside)
+TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAsideUnderANameOfItsOwn)
 {
     struct Case {
         std::string text;
-        const char* why;  // nullptr: a sound file
+        const char* why;       // nullptr: a sound file
+        const char* kept_as;
     };
     const Case cases[] = {
-        {std::string("R 2\nC \x01\xfe\x00 0\n", 12), "a byte that is not text"},
-        {"R 2 C 0 S x M 0", "setting 3 is not a word and a number"},
-        {"R 2\r\nC 0\r\n", nullptr},
-        {"R 0 C 0 S 0 M 0 V 0 L 0 A 0 C 0 Z 0 and more", nullptr},
+        {std::string("R 2\nC \x01\xfe\x00 0\n", 12), "a byte that is not text", ".damaged"},
+        {"R 2\r\nC 0\r\n", nullptr, nullptr},
+        {"R 2 C 0 S x M 0", "setting 3 is not a word and a number", ".damaged2"},
+        {"R 0 C 0 S 0 M 0 V 0 L 0 A 0 C 0 Z 0 and more", nullptr, nullptr},
+        {"R 2 C 0 S y M 0", "setting 3 is not a word and a number", ".damaged3"},
     };
     const std::string path = win_resolve_path(g_config_path.c_str());
     for (const Case& c : cases) {
-        std::filesystem::remove(path + ".damaged");
         EXPECT_EQ(config_fault(c.text), c.why ? c.why : "") << c.text;
         testing::internal::CaptureStderr();
         read(c.text);
         const std::string message = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::filesystem::exists(path + ".damaged"), c.why != nullptr) << c.text;
         if (c.why) {
-            EXPECT_NE(message.find(path + " is damaged (" + c.why + ")"), std::string::npos) << message;
+            EXPECT_EQ(message, path + " is damaged (" + c.why + "): kept as " + path + c.kept_as +
+                                   "; the settings it lacks take their defaults\n");
+        } else {
+            EXPECT_EQ(message, "");
         }
     }
+    for (const Case& c : cases) {
+        if (c.why) {
+            EXPECT_EQ(file_bytes(path + c.kept_as), c.text) << c.kept_as;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged4"));
+}
+
+// A folder in the file's place: said once, the defaults taken, and nothing
+// saved over it.
+TEST_F(SettingsFile, FolderInPlaceIsSaidOnceAndLeftAlone)
+{
+    const std::string path = win_resolve_path(g_config_path.c_str());
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/inside");
+    g_setting_volume = 2;
+    testing::internal::CaptureStderr();
+    config_read();
+    EXPECT_EQ(config_write(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              path + " is a folder, not a file: the settings take their defaults; nothing is saved over it this run\n");
+    EXPECT_EQ(current(), (Values{1, 1, 1, 1, 10, 0, 0, 0, 1}));
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
+// The game folder on a drive (the default "c:\QEV Games\"): every message
+// names the files where they really are.
+TEST_F(GameFolders, MessagesNameTheFilesWhereTheyAre)
+{
+    init();
+    const std::string saves = drives_ + "/c/QEV Games/Saves/";
+    scratch_.write("drives/c/QEV Games/Saves/config.txt", "R \x01");
+    scratch_.write("drives/c/QEV Games/Saves/highscores.dat", "short");
+    testing::internal::CaptureStderr();
+    config_read();
+    highscores_load();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, saves + "config.txt is damaged (a byte that is not text): kept as " + saves +
+                        "config.txt.damaged; the settings it lacks take their defaults\n" + saves +
+                        "highscores.dat is damaged (under 7920 bytes): kept as " + saves +
+                        "highscores.dat.damaged; the high scores start afresh\n");
+}
+
+// A saves folder that cannot be made or written: said once at the start,
+// and the saves of the run say nothing more.
+TEST_F(GameFolders, SavesFolderThatCannotBeWrittenIsSaidOnce)
+{
+    write("repertoire.ini", "[Path]\nGamePath=/proc/no-game-here/\n");
+    testing::internal::CaptureStderr();
+    init();
+    g_setting_volume = 4;
+    EXPECT_EQ(config_write(), -1);
+    EXPECT_EQ(highscores_save(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The saves folder /proc/no-game-here/Saves cannot be written (a folder of it cannot be made): this "
+              "run saves no settings and no scores\n");
+}
+
+// No sound device this run: the game plays silent, and the file keeps the
+// player's choice; a choice made on the options screen is saved as made.
+TEST_F(SettingsFile, SoundOffForWantOfADeviceIsNotSaved)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    read("R 1 C 1 S 1 M 1 V 10 L 0 A 1 C 0 Z 1");
+    EXPECT_EQ(game_sounds_load(), -1);
+    EXPECT_EQ(g_setting_sound_system, 0);
+    ASSERT_EQ(config_write(), 0);
+    EXPECT_NE(file_bytes(g_config_path).find("CARTESON 1\r\n"), std::string::npos) << file_bytes(g_config_path);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    ASSERT_EQ(game_sounds_load(), 1);
+    game_sounds_free();  // the player turns the sound system off
+    g_setting_sound_system = 0;
+    ASSERT_EQ(config_write(), 0);
+    EXPECT_NE(file_bytes(g_config_path).find("CARTESON 0\r\n"), std::string::npos) << file_bytes(g_config_path);
 }
 
 TEST_F(SettingsFile, WriteThenReadKeepsEveryValue)

@@ -1,0 +1,28 @@
+// The player's own files (settings, high scores) as the program finds them
+// in the saves folder: read only when they are regular files, never with a
+// wait, and moved aside rather than lost when they are damaged. What the
+// program finds wrong is said once on stderr, naming the file by its real
+// path, with what the game does `instead` ("the high scores start afresh").
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class PlayerFileFound {
+    Missing,
+    Read,
+    // Something else stands in the file's place (a folder, a named pipe...)
+    // or it cannot be read: said on stderr, it must be left as it is, and
+    // nothing is saved over it this run.
+    LeftAsItIs,
+};
+
+// Reads at most `limit` bytes of the file at `path` (a path of the path
+// layer) into *bytes (empty unless Read).
+PlayerFileFound player_file_load(const char* path, size_t limit, std::string* bytes, const char* instead);
+
+// A file found damaged (`why`): moved aside to the first free name among
+// `path` + ".damaged", ".damaged2", ".damaged3"... (an earlier copy is never
+// replaced) and said on stderr. False when it cannot be moved: said so, it
+// is left as it is, and nothing is saved over it this run.
+bool player_file_set_aside(const char* path, const std::string& why, const char* instead);

@@ -1,0 +1,10 @@
+// The X server going away under the game (the session ended, the server
+// was killed): Xlib's own handler would call exit() from inside a frame,
+// running exit handlers beside the music threads and saving nothing. This
+// one ends the game cleanly instead, through termination_end_now: a line on
+// stderr, the last words (the saves), exit status 1.
+#pragma once
+
+// Installs the handler in the X library SDL's x11 driver has loaded; call
+// once that driver has started. Without that library loaded, nothing.
+void display_loss_watch();

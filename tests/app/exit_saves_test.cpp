@@ -1,0 +1,154 @@
+// The saves made when the game must end while its main thread is busy: a
+// termination signal the watcher acts on after its grace time. Each case
+// runs in a child process, which the watcher ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/exit_saves.h"
+#include "game/high_scores.h"
+#include "platform/window/termination_signal.h"
+#include "tests/app/front_end_files_fixture.h"
+
+namespace {
+
+class ExitSaves : public PlayerFilesFixture {
+protected:
+    void SetUp() override
+    {
+        PlayerFilesFixture::SetUp();
+        g_config_path = scratch_.path() + "/config.txt";
+        g_highscores_path = scratch_.path() + "/highscores.dat";
+        scratch_.write("config.txt", OLD_CONFIG);
+        highscores_reset();
+    }
+
+    // Forks a child that runs `busy` as the game's main thread would, with
+    // the program's termination handling; once `busy` says it is ready (by
+    // calling the function it is given), the signal is sent. The child's
+    // exit status, or -1 when a signal ended it.
+    int run_then_signal(int number, void (*busy)(void (*ready)()))
+    {
+        if (pipe(ready_) != 0) return -2;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ready_[0]);
+            // As started from a terminal, whatever this test runs under.
+            signal(SIGHUP, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+            termination_signal_install();
+            termination_signal_set_last_words([] { exit_saves_write(); });
+            busy([] {
+                const char byte = 1;
+                [[maybe_unused]] ssize_t written = ::write(ready_[1], &byte, 1);
+            });
+            _exit(3);  // the main thread came through: the watcher never ended it
+        }
+        close(ready_[1]);
+        char byte;
+        const bool ready = read(ready_[0], &byte, 1) == 1;
+        close(ready_[0]);
+        if (ready) kill(child, number);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static constexpr const char* OLD_CONFIG = "settings before the session";
+    static int ready_[2];
+};
+
+int ExitSaves::ready_[2];
+
+// A main thread busy for good after taking its copy of the saves.
+void busy(void (*ready)())
+{
+    exit_saves_capture();
+    ready();
+    for (;;) pause();
+}
+
+// The same after the leave path of an Escape quit on the main menu.
+void busy_after_escape_quit(void (*ready)())
+{
+    exit_saves_capture_final(false);
+    exit_saves_capture();  // later copies change nothing
+    ready();
+    for (;;) pause();
+}
+
+// A second run of the game in the same process, after the first ended by
+// an Escape quit: its copies hold again.
+void busy_in_a_second_run(void (*ready)())
+{
+    exit_saves_capture_final(false);
+    exit_saves_begin();
+    ready();
+    for (;;) pause();
+}
+
+// A busy main thread: SIGTERM, SIGINT and SIGHUP all end the game with the
+// saves of its last copy; after Escape on the main menu, the final copy
+// holds no settings, and a signal then does not write them either.
+TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
+{
+    struct Case {
+        const char* name;
+        int number;
+        bool escape_quit;
+        void (*main_thread)(void (*ready)()) = nullptr;  // else busy, or busy_after_escape_quit
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM after an Escape quit", SIGTERM, true},
+        {"SIGTERM in a second run", SIGTERM, false, busy_in_a_second_run},
+    };
+    for (const Case& c : cases) {
+        scratch_.write("config.txt", OLD_CONFIG);
+        std::filesystem::remove(g_highscores_path);
+        g_setting_volume = 3;
+        highscores_reset();
+        highscores_insert(1, 777777, "SESSION");
+        const int status =
+            run_then_signal(c.number, c.main_thread ? c.main_thread : c.escape_quit ? busy_after_escape_quit : busy);
+        EXPECT_EQ(status, 0) << c.name;
+        g_setting_volume = 3;
+        EXPECT_EQ(file_bytes(g_config_path), c.escape_quit ? std::string(OLD_CONFIG) : config_text()) << c.name;
+        std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
+        highscores_to_bytes(g_high_scores, scores.data());
+        EXPECT_TRUE(file_bytes(g_highscores_path) == std::string(scores.begin(), scores.end())) << c.name;
+    }
+}
+
+// SIGTERM while the main thread is inside a high-score insert (held there
+// half done): the saved table is the one before the insert, whole.
+TEST_F(ExitSaves, SigtermDuringASlowInsertSavesOneWholeTable)
+{
+    std::vector<uint8_t> before(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, before.data());
+    static void (*tell_ready)() = nullptr;
+    const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
+        exit_saves_capture();
+        tell_ready = ready;
+        g_highscores_insert_hook = [] {
+            tell_ready();
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+        };
+        highscores_insert(0, 999999, "NEW");
+        exit_saves_capture();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(file_bytes(g_highscores_path) == std::string(before.begin(), before.end()));
+}
+
+}  // namespace
