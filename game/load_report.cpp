@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <vector>
 
 #include "media/png_check.h"
@@ -13,19 +12,7 @@ namespace {
 
 constexpr size_t PNG_CHECK_LIMIT = size_t(64) << 20;
 
-std::set<std::string>& reported()
-{
-    static std::set<std::string> paths;
-    return paths;
-}
-
 }  // namespace
-
-void load_report(const char* path, const std::string& what)
-{
-    if (!reported().insert(path).second) return;
-    std::fprintf(stderr, "%s: %s\n", path, what.c_str());
-}
 
 std::string load_png_fault(const char* path)
 {
@@ -50,7 +37,8 @@ void script_reports_begin()
 void script_reports_end(const char* path, bool bound)
 {
     script_set_report_mode(SCRIPT_REPORT_OFF, nullptr);
-    if ((script_messages().empty() && bound) || !reported().insert(path).second) return;
-    for (const std::string& message : script_messages()) std::fprintf(stderr, "%s: %s\n", path, message.c_str());
-    if (!bound) std::fprintf(stderr, "%s: no LOOP function\n", path);
+    if (script_messages().empty() && bound) return;
+    std::vector<std::string> lines = script_messages();
+    if (!bound) lines.push_back("no LOOP function");
+    load_report_lines(path, lines);
 }
