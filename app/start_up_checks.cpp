@@ -35,10 +35,10 @@ std::string picture_fault(const char* path)
 
 std::string text_table_fault()
 {
-    texts_load(TEXT_TABLE);
+    const std::string fault = texts_load(TEXT_TABLE);
     const int end = g_text_count > 0 && std::strcmp(g_texts[g_text_count - 1], "END") == 0 ? g_text_count - 1 : -1;
     texts_free();
-    if (end < 0) return "no \"END\" entry: the table is empty or cut short";
+    if (end < 0) return fault;
     if (end < FRONT_END_TEXT_COUNT)
         return "only " + std::to_string(end) + " texts before \"END\"; the menus need " +
                std::to_string(FRONT_END_TEXT_COUNT);
@@ -47,10 +47,11 @@ std::string text_table_fault()
 
 std::string help_table_fault()
 {
-    help_texts_load(HELP_TABLE);
+    const std::string fault = help_texts_load(HELP_TABLE);
     const bool empty = g_help_text_count == 0;
     help_texts_free();
-    return empty ? "no help line" : std::string();
+    if (!empty) return std::string();
+    return fault.empty() ? "no help line" : "no help line: " + fault;
 }
 
 std::string main_description_fault()

@@ -9,8 +9,8 @@
 #include "game/load_report.h"
 #include "game/creature_script_names.h"
 #include "game/enemy_types.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
-#include "media/mesh3d_read.h"
 #include "media/scene.h"
 #include "platform/win32/win_files.h"
 #include "script/description_file.h"
@@ -149,8 +149,9 @@ void picture_load(int slot, int id, int named)
 
 void planes_read(int first, int second, Object3D* (&planes)[2], VertexBufferContainer& container)
 {
-    planes[0] = s_texts[first] ? mesh3d_read(s_texts[first]) : nullptr;
-    planes[1] = s_texts[second] ? mesh3d_read(s_texts[second]) : nullptr;
+    constexpr const char* INSTEAD = "the boss is drawn without it";
+    planes[0] = s_texts[first] ? game_mesh_load(s_texts[first], INSTEAD) : nullptr;
+    planes[1] = s_texts[second] ? game_mesh_load(s_texts[second], INSTEAD) : nullptr;
     if (planes[0]) {
         container.set_renderer(&g_renderer);
         container.fill_sphere_mapped(*planes[0]);

@@ -14,6 +14,7 @@
 #include "game/enemies.h"
 #include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
@@ -24,7 +25,6 @@
 #include "game/shadow_map.h"
 #include "game/sparkles.h"
 #include "game/sprite_sheets.h"
-#include "media/mesh3d_read.h"
 #include "media/text/bitmap_font.h"
 
 #include <algorithm>
@@ -110,7 +110,7 @@ void free_mesh(VertexBufferContainer& container, Object3D*& object)
 void load_mesh(const char* path, VertexBufferContainer& container, Object3D*& object)
 {
     free_mesh(container, object);
-    object = mesh3d_read(path);
+    object = game_mesh_load(path, "the objects made of it are not drawn");
     if (!object)
         return;
     container.set_renderer(&g_renderer);

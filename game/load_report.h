@@ -6,10 +6,6 @@
 
 #include "engine/core/file_report.h"
 
-// What is wrong with a PNG file on disk, or empty when it is whole or cannot
-// be opened (a missing file is the caller's to judge).
-std::string load_png_fault(const char* path);
-
 // Around the reading of a script file and the binding of its program: the
 // script language's compile reports are collected between the two calls, and
 // the end prints each as script_check prints it (FILE: In line N,

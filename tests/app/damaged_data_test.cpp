@@ -53,6 +53,14 @@ void write_file(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// The file's Latin-1 text as UTF-16, with its byte order mark.
+void to_utf16(const std::string& path)
+{
+    std::string text = "\xff\xfe";
+    for (char c : file_bytes(path)) text += std::string(1, c) + '\0';
+    write_file(path, text);
+}
+
 // One run of the program on its own copy of the data set.
 class ProgramRun {
 public:
@@ -159,6 +167,16 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
          "no \"END\" entry"},
         {"empty main description", "data/scripts/SCRIPTPRINCIPAL.TXT", [](const std::string& p) { write_file(p, ""); },
          "names no level folder"},
+        {"text table in UTF-16", "data/Textes0.txt", to_utf16, "UTF-16 text: the game reads its texts as 8-bit"},
+        {"text table with 5,000 extra entries", "data/Textes0.txt",
+         [](const std::string& p) {
+             std::string extra;
+             for (int i = 0; i < 5000; i++) extra += "\"extra\" ";
+             const std::string table = file_bytes(p);
+             write_file(p, extra + table);
+         },
+         "more than 256 entries before \"END\""},
+        {"help in UTF-16", "data/Aide0.txt", to_utf16, "no help line: UTF-16 text"},
     };
     ScratchFolder scratch;
     std::vector<std::unique_ptr<ProgramRun>> runs;
