@@ -21,6 +21,7 @@
 Boss g_boss;
 ScriptProgram g_boss_program;
 bool g_boss_faulted = false;
+std::string g_boss_file;
 VertexBufferContainer g_boss_body;
 VertexBufferContainer g_boss_sat1;
 VertexBufferContainer g_boss_sat2;
@@ -223,9 +224,11 @@ bool boss_load(const char* path)
     boss_values_reset();
     g_boss_program.clear();
     g_boss_faulted = false;
+    g_boss_file.clear();
     std::memset(&g_boss, 0, sizeof g_boss);
     if (!path || !win_path_exists(path))
         return false;
+    g_boss_file = path;
     g_script_program = &g_boss_program;
     script_reports_begin();
     script_file_read(BOSS_SCHEMA, path);
@@ -303,6 +306,7 @@ void boss_free()
 {
     g_boss_program.clear();
     g_boss_faulted = false;
+    g_boss_file.clear();
     meshes_free();
     const int ids[3] = {BOSS_BODY_TEXTURE, BOSS_SAT1_TEXTURE, BOSS_SAT2_TEXTURE};
     for (int i = 0; i < 3; ++i) {

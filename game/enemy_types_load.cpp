@@ -151,6 +151,7 @@ void enemy_type_load(int t, const char* path)
     models_free(t);
     g_enemy_bound[t] = false;
     g_enemy_faulted[t] = false;
+    g_enemy_files[t] = path ? path : "";
     type_values_reset();
     if (path && win_path_exists(path)) {
         g_script_program = &program;
