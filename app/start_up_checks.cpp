@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_report.h"
 #include "game/front_end_values.h"
 #include "game/main_description.h"
 #include "game/text_tables.h"
@@ -75,6 +76,7 @@ int start_up_files_check(const char* folder)
     if (std::string why = main_description_fault(); !why.empty()) faults.emplace_back(MAIN_DESCRIPTION_PATH, why);
     if (faults.empty()) return 0;
     std::fprintf(stderr, "The game data in %s is damaged:\n", folder);
-    for (const auto& [file, why] : faults) std::fprintf(stderr, "  %s/%s: %s\n", folder, file.c_str(), why.c_str());
+    for (const auto& [file, why] : faults)
+        std::fprintf(stderr, "  %s: %s\n", load_report_path(file.c_str()).c_str(), why.c_str());
     return 2;
 }

@@ -168,7 +168,12 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
          "no \"END\" entry"},
         {"empty main description", "data/scripts/SCRIPTPRINCIPAL.TXT", [](const std::string& p) { write_file(p, ""); },
          "names no level folder"},
-        {"text table in UTF-16", "data/Textes0.txt", to_utf16, "UTF-16 text: the game reads its texts as 8-bit"},
+        {"text table in UTF-16, named as the file system spells it", "data/TEXTES0.TXT",
+         [](const std::string& p) {
+             fs::rename(fs::path(p).parent_path() / "Textes0.txt", p);
+             to_utf16(p);
+         },
+         "UTF-16 text: the game reads its texts as 8-bit"},
         {"text table with 5,000 extra entries", "data/Textes0.txt",
          [](const std::string& p) {
              std::string extra;
