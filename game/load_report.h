@@ -1,5 +1,5 @@
 // Damaged game data said on stderr, once per file (load_report, from the
-// engine's core), with the checks the game's loaders share.
+// engine's core), and the compile reports of the creatures' script files.
 #pragma once
 
 #include <string>
