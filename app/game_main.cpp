@@ -38,6 +38,7 @@
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/level_loader.h"
+#include "game/load_report.h"
 #include "game/render_state_names.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
@@ -458,9 +459,9 @@ void language_load(int language)
 {
     char path[64];
     std::snprintf(path, sizeof path, "data/Textes%d.txt", language);
-    texts_load(path);
+    if (const std::string fault = texts_load(path); !fault.empty()) load_report(path, fault);
     std::snprintf(path, sizeof path, "data/Aide%d.txt", language);
-    help_texts_load(path);
+    if (const std::string fault = help_texts_load(path); !fault.empty()) load_report(path, fault);
     mode_names_refresh();
 }
 

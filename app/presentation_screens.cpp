@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/app_window.h"
 #include "app/game_main.h"
 #include "engine/core/input_state.h"
 #include "engine/core/helpers.h"
 #include "engine/renderer.h"
+#include "engine/core/file_report.h"
+#include "media/jp2_read.h"
+#include "media/picture_check.h"
 #include "media/text/composition.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_timer.h"
@@ -56,7 +60,7 @@ void compositions_prepare(FILE* file)
         char name[PRESENTATION_WORD_SIZE];
         if (!read_word(file, name)) return;
         if (!file_exists(name)) {
-            std::fprintf(stderr, "The composition %s is missing\n", name);
+            load_report(name, "missing: that presentation screen is left out");
             continue;
         }
         g_picture_player.prepare(composition, PICTURE_TYPE_HOLD, PICTURE_SPEED, name, PICTURE_FROM_COMPOSITION);
@@ -86,7 +90,7 @@ void presentation_load(const char* path)
     presentation_free();
     FILE* file = win_fopen(path, "r");
     if (!file) {
-        std::fprintf(stderr, "No presentation list %s\n", path);
+        load_report(path, "missing: no presentation pictures or screens");
         return;
     }
     const int count = read_count(file);
@@ -94,9 +98,19 @@ void presentation_load(const char* path)
         char name[PRESENTATION_WORD_SIZE];
         if (!read_word(file, name)) break;
         if (i >= PRESENTATION_PICTURE_CAPACITY) continue;
-        g_picture_player.prepare(g_presentation_pictures[i], PICTURE_TYPE_FADE_IN_OUT, PICTURE_SPEED, name,
-                                 PICTURE_FROM_IMAGE);
-        g_presentation_picture_count = i + 1;
+        ScreenPicture& picture = g_presentation_pictures[g_presentation_picture_count];
+        if (g_picture_player.prepare(picture, PICTURE_TYPE_FADE_IN_OUT, PICTURE_SPEED, name, PICTURE_FROM_IMAGE)) {
+            g_presentation_picture_count++;
+            continue;
+        }
+        // Rather than a black screen for the whole of its fade.
+        g_picture_player.free_picture(picture);
+        picture = ScreenPicture{};
+        const std::string found = image_file_found(name);
+        if (found.empty())
+            load_report(name, "no .png, .jp2 or .j2k file of that name: left out of the presentation");
+        else
+            picture_report(found, false, "left out of the presentation");
     }
     compositions_prepare(file);
     std::fclose(file);

@@ -10,11 +10,11 @@
 #include "engine/texture_manager.h"
 #include "engine/view_2d.h"
 #include "game/field_drawing_constants.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
 #include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "media/image.h"
-#include "media/mesh3d_read.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
 
@@ -198,7 +198,7 @@ void help_models_load()
             game_texture_load(g_renderer, set.first_id + k - 1, path, 64, AlphaMode::Opaque, TEXTURE_ALPHA);
         }
     for (int m = 0; m < HELP_MODEL_COUNT; m++) {
-        g_help_meshes[m] = mesh3d_read(MESH_PATHS[m]);
+        g_help_meshes[m] = game_mesh_load(MESH_PATHS[m], "the help page shows it without that model");
         if (!g_help_meshes[m]) continue;
         g_help_containers[m].set_renderer(&g_renderer);
         g_help_containers[m].fill_sphere_mapped(*g_help_meshes[m]);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/file_report.h"
 #include "game/front_end_values.h"
 #include "game/main_description.h"
 #include "game/text_tables.h"
@@ -35,10 +36,10 @@ std::string picture_fault(const char* path)
 
 std::string text_table_fault()
 {
-    texts_load(TEXT_TABLE);
+    const std::string fault = texts_load(TEXT_TABLE);
     const int end = g_text_count > 0 && std::strcmp(g_texts[g_text_count - 1], "END") == 0 ? g_text_count - 1 : -1;
     texts_free();
-    if (end < 0) return "no \"END\" entry: the table is empty or cut short";
+    if (end < 0) return fault;
     if (end < FRONT_END_TEXT_COUNT)
         return "only " + std::to_string(end) + " texts before \"END\"; the menus need " +
                std::to_string(FRONT_END_TEXT_COUNT);
@@ -47,10 +48,11 @@ std::string text_table_fault()
 
 std::string help_table_fault()
 {
-    help_texts_load(HELP_TABLE);
+    const std::string fault = help_texts_load(HELP_TABLE);
     const bool empty = g_help_text_count == 0;
     help_texts_free();
-    return empty ? "no help line" : std::string();
+    if (!empty) return std::string();
+    return fault.empty() ? "no help line" : "no help line: " + fault;
 }
 
 std::string main_description_fault()
@@ -74,6 +76,7 @@ int start_up_files_check(const char* folder)
     if (std::string why = main_description_fault(); !why.empty()) faults.emplace_back(MAIN_DESCRIPTION_PATH, why);
     if (faults.empty()) return 0;
     std::fprintf(stderr, "The game data in %s is damaged:\n", folder);
-    for (const auto& [file, why] : faults) std::fprintf(stderr, "  %s/%s: %s\n", folder, file.c_str(), why.c_str());
+    for (const auto& [file, why] : faults)
+        std::fprintf(stderr, "  %s: %s\n", load_report_path(file.c_str()).c_str(), why.c_str());
     return 2;
 }

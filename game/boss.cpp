@@ -9,8 +9,8 @@
 #include "game/load_report.h"
 #include "game/creature_script_names.h"
 #include "game/enemy_types.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
-#include "media/mesh3d_read.h"
 #include "media/scene.h"
 #include "platform/win32/win_files.h"
 #include "script/description_file.h"
@@ -21,6 +21,7 @@
 Boss g_boss;
 ScriptProgram g_boss_program;
 bool g_boss_faulted = false;
+std::string g_boss_file;
 VertexBufferContainer g_boss_body;
 VertexBufferContainer g_boss_sat1;
 VertexBufferContainer g_boss_sat2;
@@ -149,8 +150,9 @@ void picture_load(int slot, int id, int named)
 
 void planes_read(int first, int second, Object3D* (&planes)[2], VertexBufferContainer& container)
 {
-    planes[0] = s_texts[first] ? mesh3d_read(s_texts[first]) : nullptr;
-    planes[1] = s_texts[second] ? mesh3d_read(s_texts[second]) : nullptr;
+    constexpr const char* INSTEAD = "the boss is drawn without it";
+    planes[0] = s_texts[first] ? game_mesh_load(s_texts[first], INSTEAD) : nullptr;
+    planes[1] = s_texts[second] ? game_mesh_load(s_texts[second], INSTEAD) : nullptr;
     if (planes[0]) {
         container.set_renderer(&g_renderer);
         container.fill_sphere_mapped(*planes[0]);
@@ -222,9 +224,11 @@ bool boss_load(const char* path)
     boss_values_reset();
     g_boss_program.clear();
     g_boss_faulted = false;
+    g_boss_file.clear();
     std::memset(&g_boss, 0, sizeof g_boss);
     if (!path || !win_path_exists(path))
         return false;
+    g_boss_file = path;
     g_script_program = &g_boss_program;
     script_reports_begin();
     script_file_read(BOSS_SCHEMA, path);
@@ -302,6 +306,7 @@ void boss_free()
 {
     g_boss_program.clear();
     g_boss_faulted = false;
+    g_boss_file.clear();
     meshes_free();
     const int ids[3] = {BOSS_BODY_TEXTURE, BOSS_SAT1_TEXTURE, BOSS_SAT2_TEXTURE};
     for (int i = 0; i < 3; ++i) {

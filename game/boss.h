@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Object3D;
 struct SchemaEntry;
@@ -100,6 +101,7 @@ static_assert(sizeof(Boss) == 4 * 102);
 extern Boss g_boss;
 extern ScriptProgram g_boss_program;
 extern bool g_boss_faulted;  // its script spent a whole run budget
+extern std::string g_boss_file;  // the file of the boss loaded; empty when none
 extern VertexBufferContainer g_boss_body;
 extern VertexBufferContainer g_boss_sat1;
 extern VertexBufferContainer g_boss_sat2;

@@ -297,7 +297,7 @@ void boss_phase()
         g_boss_beam_countdown = 0;
         return;
     }
-    creature_script_run(g_boss_program, true, g_boss_faulted, &g_boss, -1);
+    creature_script_run(g_boss_program, true, g_boss_faulted, &g_boss, -1, g_boss_file.c_str());
     animate(f);
     fire();
     release_enemy();

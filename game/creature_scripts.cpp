@@ -4,6 +4,7 @@
 #include "game/boss_host.h"
 #include "game/enemies.h"
 #include "game/enemy_host.h"
+#include "game/load_report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,8 @@ int creature_frame_budget_left()
     return s_frame_budget;
 }
 
-bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void* record, int this_enemy)
+bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void* record, int this_enemy,
+                         const char* file)
 {
     if (!bound || faulted || !program.loop || !program.this_table || !record || s_frame_budget <= 0)
         return false;
@@ -49,8 +51,11 @@ bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void
     const bool cut = script_last_run_cut();
     script_set_run_budget(SCRIPT_RUN_BUDGET);
     s_frame_budget -= used;
-    if (cut && budget == CREATURE_RUN_BUDGET)
+    if (cut && budget == CREATURE_RUN_BUDGET) {
         faulted = true;
+        load_report(file, "LOOP ran past " + std::to_string(CREATURE_RUN_BUDGET) +
+                              " statements in one run: the script is stopped until it is loaded again");
+    }
 
     float* after = static_cast<float*>(record);
     for (int k = 0; k < words; ++k) {

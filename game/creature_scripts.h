@@ -16,4 +16,7 @@ int creature_frame_budget_left();
 // Runs the program's LOOP with record as THIS (fields as the program's THIS
 // table) and g_this_enemy set to this_enemy. Skipped when the program is not
 // bound, is faulted, or the frame budget is spent. Returns whether it ran.
-bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void* record, int this_enemy);
+// A run cut at its full budget is said once on stderr naming the script's
+// file.
+bool creature_script_run(ScriptProgram& program, bool bound, bool& faulted, void* record, int this_enemy,
+                         const char* file);

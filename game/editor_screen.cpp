@@ -414,7 +414,7 @@ int editor_frame()
     editor_draw_spawn_markers();
     editor_draw_spawn_previews();
     if (g_editor_boss > 0 && s_boss_shown) {
-        creature_script_run(g_boss_program, true, g_boss_faulted, &g_boss, -1);
+        creature_script_run(g_boss_program, true, g_boss_faulted, &g_boss, -1, g_boss_file.c_str());
         boss_draw();
     }
 

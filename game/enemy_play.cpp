@@ -166,7 +166,8 @@ void enemy_phase()
             ++i;
             continue;
         }
-        creature_script_run(g_enemy_programs[type], g_enemy_bound[type], g_enemy_faulted[type], &e, i);
+        creature_script_run(g_enemy_programs[type], g_enemy_bound[type], g_enemy_faulted[type], &e, i,
+                            g_enemy_files[type].c_str());
         const bool visible = g_setting_collision == 0 || e.y >= g_camera_y - 0.1f;
         enemy_shots(e, visible);
         enemy_animate(e, f);

@@ -13,6 +13,7 @@ int g_enemy_life[ENEMY_TYPE_CAPACITY] = {};
 int g_enemy_fire_chance[ENEMY_TYPE_CAPACITY] = {};
 bool g_enemy_bound[ENEMY_TYPE_CAPACITY] = {};
 bool g_enemy_faulted[ENEMY_TYPE_CAPACITY] = {};
+std::string g_enemy_files[ENEMY_TYPE_CAPACITY];
 
 bool enemy_type_usable(int t)
 {

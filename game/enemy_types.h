@@ -2,6 +2,8 @@
 // two sprite planes. Loaded once at start-up, freed at shutdown.
 #pragma once
 
+#include <string>
+
 #include "script/script_program.h"
 
 struct Object3D;
@@ -21,6 +23,7 @@ extern int g_enemy_life[ENEMY_TYPE_CAPACITY];
 extern int g_enemy_fire_chance[ENEMY_TYPE_CAPACITY];  // per mille per frame
 extern bool g_enemy_bound[ENEMY_TYPE_CAPACITY];       // script read with a LOOP
 extern bool g_enemy_faulted[ENEMY_TYPE_CAPACITY];     // script cut at its full budget
+extern std::string g_enemy_files[ENEMY_TYPE_CAPACITY];  // the file each type was read from
 
 // A type whose script is bound: its enemies may be created.
 bool enemy_type_usable(int t);

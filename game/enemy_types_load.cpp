@@ -7,10 +7,10 @@
 #include "game/enemy_host.h"
 #include "game/enemy_types.h"
 #include "game/enemy_types_load.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
 #include "game/level_loader.h"
 #include "game/main_description.h"
-#include "media/mesh3d_read.h"
 #include "media/scene.h"
 #include "platform/win32/win_files.h"
 #include "script/description_file.h"
@@ -122,8 +122,9 @@ void sprite_type_load(int t)
     g_enemy_anim_frames[t] = 0;
     Object3D*& first = g_enemy_models[t][0];
     Object3D*& second = g_enemy_models[t][1];
-    first = s_texts[OBJET3D_0] ? mesh3d_read(s_texts[OBJET3D_0]) : nullptr;
-    second = s_texts[OBJET3D_1] ? mesh3d_read(s_texts[OBJET3D_1]) : nullptr;
+    constexpr const char* INSTEAD = "that enemy type is drawn without it";
+    first = s_texts[OBJET3D_0] ? game_mesh_load(s_texts[OBJET3D_0], INSTEAD) : nullptr;
+    second = s_texts[OBJET3D_1] ? game_mesh_load(s_texts[OBJET3D_1], INSTEAD) : nullptr;
     if (first) {
         first->stage1_texture = ENEMY_TEXTURE_BASE + t;
         first->texture_switch = s_flip;
@@ -150,6 +151,7 @@ void enemy_type_load(int t, const char* path)
     models_free(t);
     g_enemy_bound[t] = false;
     g_enemy_faulted[t] = false;
+    g_enemy_files[t] = path ? path : "";
     type_values_reset();
     if (path && win_path_exists(path)) {
         g_script_program = &program;

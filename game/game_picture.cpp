@@ -1,23 +1,18 @@
 #include "game/game_picture.h"
 
 #include "engine/renderer.h"
-#include "game/load_report.h"
 #include "media/jp2_read.h"
-#include "platform/win32/win_files.h"
+#include "media/picture_check.h"
 
 bool game_picture_load(const char* path, int mode, Image& out)
 {
     image_free(out);
     image_load(path, out, mode);
     if (out.pixels != nullptr && image_expand_grey(out) != 0) image_free(out);
-    if (out.pixels == nullptr || out.width <= 0 || out.height <= 0) {
-        image_free(out);
-        if (win_path_exists(path)) load_report(path, "no picture can be made of it");
-        return false;
-    }
-    // The reader leaves what it cannot reach of a damaged file empty.
-    if (const std::string fault = load_png_fault(path); !fault.empty()) load_report(path, fault + ": drawn in part");
-    return true;
+    const bool has_pixels = out.pixels != nullptr && out.width > 0 && out.height > 0;
+    if (!has_pixels) image_free(out);
+    if (const std::string found = image_file_found(path); !found.empty()) picture_report(found, has_pixels, "not drawn");
+    return has_pixels;
 }
 
 int game_texture_upload(Renderer& renderer, int id, int size, const Image& picture, int flags)

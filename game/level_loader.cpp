@@ -14,23 +14,25 @@
 #include "game/enemies.h"
 #include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/level_texture_plan.h"
 #include "game/level_validation.h"
+#include "game/load_report.h"
 #include "game/main_description.h"
 #include "game/render_state_names.h"
 #include "game/shadow_map.h"
 #include "game/sparkles.h"
 #include "game/sprite_sheets.h"
-#include "media/mesh3d_read.h"
 #include "media/text/bitmap_font.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 VertexBufferContainer g_gem_mesh;
 VertexBufferContainer g_bonus_mesh;
@@ -110,7 +112,7 @@ void free_mesh(VertexBufferContainer& container, Object3D*& object)
 void load_mesh(const char* path, VertexBufferContainer& container, Object3D*& object)
 {
     free_mesh(container, object);
-    object = mesh3d_read(path);
+    object = game_mesh_load(path, "the objects made of it are not drawn");
     if (!object)
         return;
     container.set_renderer(&g_renderer);
@@ -124,20 +126,35 @@ void empty_level()
     g_level_original = LevelBlock{};
 }
 
-void load_boss()
+// Empty, or why the level's boss was not loaded.
+std::string load_boss()
 {
     s_boss_loaded = false;
     if (g_level.boss == 0)
-        return;
+        return std::string();
+    const std::string boss = "names boss " + std::to_string(g_level.boss);
+    std::string fault = boss + ", and the main description names no boss files";
     if (g_boss_file_prefix) {
         const std::string path = std::string(g_boss_file_prefix) + std::to_string(g_level.boss) + ".txt";
-        if (file_exists(path.c_str()))
+        fault = boss + ", whose file " + path + " does not exist";
+        if (file_exists(path.c_str())) {
             s_boss_loaded = boss_load(path.c_str());
+            fault = boss + ", whose file " + path + " gives no boss";
+        }
     }
-    if (!s_boss_loaded) {
-        g_level.boss = 0;
-        g_level_original.boss = 0;
-    }
+    if (s_boss_loaded)
+        return std::string();
+    g_level.boss = 0;
+    g_level_original.boss = 0;
+    return fault + ": the level is played without a boss";
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
+    return text;
 }
 
 } // namespace
@@ -216,13 +233,17 @@ bool level_assets_load(const char* name, const char* folder)
                      GRID_OVERLAY_SIZE, 1);
     r.set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
 
+    // What is wrong with the level file, said in one line once it is placed.
+    std::vector<std::string> faults;
     const std::string path = std::string(folder ? folder : "") + (name ? name : "");
     const bool whole = level_file_read(path.c_str(), g_level) && level_file_read(path.c_str(), g_level_original);
     if (!whole) {
         empty_level();
-        std::fprintf(stderr, "level file %s could not be read whole: the level is empty\n", path.c_str());
+        faults.push_back("cannot be read whole: the level is empty");
     }
-    level_drop_unused_bricks(g_level);
+    if (const int dropped = level_drop_unused_bricks(g_level); dropped > 0)
+        faults.push_back(std::to_string(dropped) + (dropped == 1 ? " cell" : " cells") + " of brick types that " +
+                         BRICK_TYPES_PATH + " does not define: left empty");
     level_drop_unused_bricks(g_level_original);
     grid_next_serial(g_level.cells);
 
@@ -250,11 +271,17 @@ bool level_assets_load(const char* name, const char* folder)
     load_plan_group(plan, PlanGroup::Capsules);
 
     g_enemy_count = 0;
-    level_spawns_place(g_level);
+    if (const int left_out = level_spawns_place(g_level); left_out > 0)
+        faults.push_back(std::to_string(left_out) + (left_out == 1 ? " enemy spawn" : " enemy spawns") +
+                         " of no enemy type of the " + std::to_string(g_enemy_type_count) +
+                         " the game has, or with no place: left out");
 
     load_plan_group(plan, PlanGroup::Extras);
 
-    load_boss();
+    if (const std::string fault = load_boss(); !fault.empty())
+        faults.push_back(fault);
+    if (!faults.empty())
+        load_report(path.c_str(), joined(faults));
 
     brick_instances_free();
     brick_instances_build();

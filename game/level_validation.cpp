@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-void level_drop_unused_bricks(LevelBlock& level)
+int level_drop_unused_bricks(LevelBlock& level)
 {
+    int dropped = 0;
     for (BrickCell& cell : level.cells) {
         if (cell.id == BRICK_CELL_EMPTY)
             continue;
@@ -17,8 +18,10 @@ void level_drop_unused_bricks(LevelBlock& level)
         if (type >= BRICK_TYPE_COUNT || g_brick_types[type].texture_id != BRICK_USE_LOADED) {
             cell.id = BRICK_CELL_EMPTY;
             cell.hits = 0;
+            ++dropped;
         }
     }
+    return dropped;
 }
 
 bool level_spawn_valid(const EnemySpawn& spawn)
@@ -27,10 +30,15 @@ bool level_spawn_valid(const EnemySpawn& spawn)
            std::isfinite(spawn.dx) && std::isfinite(spawn.dy);
 }
 
-void level_spawns_place(const LevelBlock& level)
+int level_spawns_place(const LevelBlock& level)
 {
     const int count = static_cast<int>(std::min<uint32_t>(level.spawn_count, LEVEL_SPAWN_CAPACITY));
-    for (int i = 0; i < count; ++i)
+    int left_out = 0;
+    for (int i = 0; i < count; ++i) {
         if (level_spawn_valid(level.spawns[i]))
             enemy_spawn_from_level(i);
+        else
+            ++left_out;
+    }
+    return left_out;
 }

@@ -1,16 +1,10 @@
-// Damaged game data said on stderr: each load of the game's own files that
-// fails or falls back prints one line naming the file and what was wrong,
-// once per file in a run (levels load the same files again and again).
+// Damaged game data said on stderr, once per file (load_report, from the
+// engine's core), and the compile reports of the creatures' script files.
 #pragma once
 
 #include <string>
 
-// Prints "FILE: what" unless this file was reported already.
-void load_report(const char* path, const std::string& what);
-
-// What is wrong with a PNG file on disk, or empty when it is whole or cannot
-// be opened (a missing file is the caller's to judge).
-std::string load_png_fault(const char* path);
+#include "engine/core/file_report.h"
 
 // Around the reading of a script file and the binding of its program: the
 // script language's compile reports are collected between the two calls, and

@@ -3,6 +3,9 @@
 // plain or packed ("zzz", "zzw"); bytes are Latin-1 and pass unchanged.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "game/front_end_values.h"
 #include "script/text_stream.h"
 
@@ -18,14 +21,20 @@ extern int g_language_count;
 
 // Reads "data/Textes<N>.txt": entries in double quotes, blanks inside an
 // entry folded to one space; the entry "END" ends the table and is counted.
-// Stops at the end of the file and at 256 entries; a missing file gives an
-// empty table. The old entries are freed first.
-void texts_load(const char* path);
+// Stops at the end of the file and at 256 entries; entries are cut at 511
+// bytes; a missing file, or one that is not 8-bit text (UTF-16), gives an
+// empty table. The old entries are freed first. Returns what is wrong with
+// the file, or empty: the table's own reason when "END" is not stored
+// (missing, UTF-16, more entries than the table holds, the file ends first),
+// else the first entry that had to be cut.
+std::string texts_load(const char* path);
 
 // Reads "data/Aide<N>.txt": one entry per line (CR, LF or CR LF), up to a line
 // "END" (not stored), the end of the file or 1,024 lines; lines are cut at
-// 511 bytes. The old lines are freed first.
-void help_texts_load(const char* path);
+// 511 bytes. The old lines are freed first. Returns what is wrong with the
+// file as texts_load does (no "END" line, more lines than the table holds,
+// the first line cut), or empty.
+std::string help_texts_load(const char* path);
 
 void texts_free();
 void help_texts_free();
@@ -46,5 +55,5 @@ int text_stream_scan(TextStream* stream, char* destination, int size);
 // Frees the stream's text.
 void text_stream_close(TextStream* stream);
 
-// True when the token holds exactly one double quote.
-bool text_token_one_quote(const char* token);
+// True when the token's length bytes hold exactly one double quote.
+bool text_token_one_quote(const char* token, size_t length);

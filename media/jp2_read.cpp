@@ -52,15 +52,25 @@ OPJ_BOOL stream_seek(OPJ_OFF_T to, void* user)
 
 void quiet(const char*, void*) {}
 
+// Keeps OpenJPEG's first error message, without its line end.
+void keep_first_error(const char* message, void* kept)
+{
+    std::string& first = *static_cast<std::string*>(kept);
+    if (!first.empty() || !message) return;
+    first = message;
+    while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
+}
+
 // Pictures of the game have one tile or a few.
 constexpr uint64_t JP2_MAX_TILES = 1024;
 
-// The decoded picture, or null when the codestream does not decode.
-opj_image_t* decode_codestream(const uint8_t* data, size_t size)
+// The decoded picture, or null when the codestream does not decode (with
+// OpenJPEG's first error message in error).
+opj_image_t* decode_codestream(const uint8_t* data, size_t size, std::string& error)
 {
     opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_J2K);
     if (!codec) return nullptr;
-    opj_set_error_handler(codec, quiet, nullptr);
+    opj_set_error_handler(codec, keep_first_error, &error);
     opj_set_warning_handler(codec, quiet, nullptr);
     opj_set_info_handler(codec, quiet, nullptr);
     opj_dparameters_t parameters;
@@ -99,34 +109,41 @@ uint32_t be32(const uint8_t* p)
 
 // The picture and tile sizes of the SIZ segment that follows the SOC code,
 // checked before the decoder sees them: a great many tiles, or huge ones,
-// cost the decoder seconds before it has read a single one.
-bool sizes_acceptable(const uint8_t* codestream, size_t size)
+// cost the decoder seconds before it has read a single one. Empty when they
+// are acceptable, else what is wrong.
+std::string sizes_fault(const uint8_t* codestream, size_t size)
 {
-    if (size < 4 + 2 + 2 + 8 * 4) return false;
+    if (size < 4 + 2 + 2 + 8 * 4) return "a codestream cut short inside its size segment";
     const uint8_t* siz = codestream + 4 + 2 + 2;
     const uint32_t x1 = be32(siz), y1 = be32(siz + 4), x0 = be32(siz + 8), y0 = be32(siz + 12);
     const uint32_t tile_w = be32(siz + 16), tile_h = be32(siz + 20), tile_x0 = be32(siz + 24), tile_y0 = be32(siz + 28);
-    if (x1 <= x0 || y1 <= y0 || tile_x0 > x0 || tile_y0 > y0) return false;
-    if (tile_w == 0 || tile_h == 0 || tile_w > PNG_MAX_SIDE || tile_h > PNG_MAX_SIDE) return false;
+    if (x1 <= x0 || y1 <= y0 || tile_x0 > x0 || tile_y0 > y0)
+        return "a size segment whose picture area is empty or outside its tiles";
     const uint64_t w = x1 - x0, h = y1 - y0;
-    if (w > PNG_MAX_SIDE || h > PNG_MAX_SIDE || w * h > PNG_MAX_PIXELS) return false;
-    const uint64_t tiles = uint64_t(ceil_div(x1 - tile_x0, tile_w)) * ceil_div(y1 - tile_y0, tile_h);
-    return tiles <= JP2_MAX_TILES;
+    const uint64_t tiles =
+        tile_w == 0 || tile_h == 0 ? 0 : uint64_t(ceil_div(x1 - tile_x0, tile_w)) * ceil_div(y1 - tile_y0, tile_h);
+    if (w > PNG_MAX_SIDE || h > PNG_MAX_SIDE || w * h > PNG_MAX_PIXELS || tile_w == 0 || tile_h == 0 ||
+        tile_w > PNG_MAX_SIDE || tile_h > PNG_MAX_SIDE || tiles > JP2_MAX_TILES)
+        return "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels in tiles of " +
+               std::to_string(tile_w) + " x " + std::to_string(tile_h) + " (the game reads at most " +
+               std::to_string(PNG_MAX_SIDE) + " pixels on a side, " + std::to_string(PNG_MAX_PIXELS) +
+               " in all, and " + std::to_string(JP2_MAX_TILES) + " tiles)";
+    return std::string();
 }
 
-}  // namespace
-
-void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
+// Fills the Image as jp2_read_memory does; empty when it did, else why not.
+std::string jp2_decode(const uint8_t* bytes, size_t size, Image& image, int mode)
 {
     static const uint8_t SOC_SIZ[4] = {0xFF, 0x4F, 0xFF, 0x51};
-    if (!bytes || size < 4) return;
     size_t start = 0;
-    while (start + 4 <= size && memcmp(bytes + start, SOC_SIZ, 4) != 0) start++;
-    if (start + 4 > size) return;
+    while (bytes && start + 4 <= size && memcmp(bytes + start, SOC_SIZ, 4) != 0) start++;
+    if (!bytes || start + 4 > size) return "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)";
 
-    if (!sizes_acceptable(bytes + start, size - start)) return;
-    opj_image_t* decoded = decode_codestream(bytes + start, size - start);
-    if (!decoded) return;
+    if (std::string fault = sizes_fault(bytes + start, size - start); !fault.empty()) return fault;
+    std::string error;
+    opj_image_t* decoded = decode_codestream(bytes + start, size - start, error);
+    if (!decoded)
+        return "a JPEG 2000 codestream that does not decode" + (error.empty() ? "" : " (" + error + ")");
     const uint32_t n = decoded->numcomps;
     const opj_image_comp_t* c = decoded->comps;
     bool sound = n > 0 && c;
@@ -138,7 +155,7 @@ void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
     }
     if (!sound || width == 0 || height == 0) {
         opj_image_destroy(decoded);
-        return;
+        return "a picture whose components are missing or differ in size";
     }
 
     const size_t count = size_t(width) * height;
@@ -164,12 +181,31 @@ void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
         has_alpha = n == 4;
     }
     opj_image_destroy(decoded);
-    if ((n == 1 || n == 3 || n == 4) && !pixels) return;
+    if ((n == 1 || n == 3 || n == 4) && !pixels) return "no memory for its pixels";
     image.pixels = pixels;
     image.width = int(width);
     image.height = int(height);
     image.has_alpha = pixels ? has_alpha : 0;
     image.is_grey = pixels ? is_grey : 0;
+    return std::string();
+}
+
+}  // namespace
+
+void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
+{
+    jp2_decode(bytes, size, image, mode);
+}
+
+std::string jp2_file_fault(const uint8_t* bytes, size_t size)
+{
+    Image image;
+    std::string fault = jp2_decode(bytes, size, image, 0);
+    if (fault.empty() && !image.pixels) fault = "a picture of " + std::to_string(image.width) + " x " +
+                                                std::to_string(image.height) +
+                                                " pixels with neither 1, 3 nor 4 components";
+    image_free(image);
+    return fault;
 }
 
 void jp2_read(const char* path, Image& image, int mode)

@@ -15,6 +15,8 @@
 // does not decode, is too large, or has components of different sizes.
 void jp2_read(const char* path, Image& image, int mode);
 void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode);
+// What keeps the file's bytes from giving a picture with pixels, or empty.
+std::string jp2_file_fault(const uint8_t* bytes, size_t size);
 
 // Loads the first of base.png, base.jp2 and base.j2k that exists, base being
 // the path cut at its last '.' (the whole path when it has none). Leaves the

@@ -17,15 +17,31 @@ int32_t i32_at(const uint8_t* p)
 
 }  // namespace
 
-Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size)
+Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size, std::string* fault)
 {
-    if (!bytes || size < 18) return nullptr;
+    std::string ignored;
+    std::string& why = fault ? *fault : ignored;
+    why.clear();
+    if (!bytes || size < 18) {
+        why = size == 0 ? "empty" : "cut short inside its 18-byte header";
+        return nullptr;
+    }
     const int32_t v = i32_at(bytes + 10);
     const int32_t f = i32_at(bytes + 14);
-    if (v < 0 || f < 0 || uint64_t(v) * 20 + uint64_t(f) * 12 > size - 18) return nullptr;
+    const std::string counts = std::to_string(v) + " vertices and " + std::to_string(f) + " faces";
+    if (v < 0 || f < 0) {
+        why = "a vertex count of " + std::to_string(v) + " and a face count of " + std::to_string(f);
+        return nullptr;
+    }
+    if (uint64_t(v) * 20 + uint64_t(f) * 12 > size - 18) {
+        why = counts + " that need " + std::to_string(18 + uint64_t(v) * 20 + uint64_t(f) * 12) +
+              " bytes, in a file of " + std::to_string(size);
+        return nullptr;
+    }
     Object3D* o = new Object3D;
     if (!o->allocate(v, f)) {
         delete o;
+        why = "no memory for " + counts;
         return nullptr;
     }
     const uint8_t* p = bytes + 18;
@@ -38,6 +54,7 @@ Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size)
             const int32_t c = i32_at(p + 4 * k);
             if (c < 0 || c >= v) {
                 delete o;
+                why = "face " + std::to_string(i) + " names vertex " + std::to_string(c) + " of " + std::to_string(v);
                 return nullptr;
             }
             o->faces[i].vertex[k] = c;
@@ -48,10 +65,13 @@ Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size)
     return o;
 }
 
-Object3D* mesh3d_read(const char* path)
+Object3D* mesh3d_read(const char* path, std::string* fault)
 {
     FILE* file = win_fopen(path, "rb");
-    if (!file) return nullptr;
+    if (!file) {
+        if (fault) *fault = win_path_exists(path) ? "cannot be read" : "missing";
+        return nullptr;
+    }
     std::vector<uint8_t> bytes;
     long size = -1;
     if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
@@ -60,5 +80,5 @@ Object3D* mesh3d_read(const char* path)
         if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
     }
     fclose(file);
-    return mesh3d_read_memory(bytes.data(), bytes.size());
+    return mesh3d_read_memory(bytes.data(), bytes.size(), fault);
 }

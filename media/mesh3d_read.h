@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/mesh/object3d.h"
 
 // A new object (release with delete), or null when the file cannot be read
-// or its counts or face indices do not fit the file.
-Object3D* mesh3d_read(const char* path);
-Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size);
+// or its counts or face indices do not fit the file, with what is wrong in
+// fault when given.
+Object3D* mesh3d_read(const char* path, std::string* fault = nullptr);
+Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size, std::string* fault = nullptr);

@@ -37,6 +37,8 @@ std::string png_file_fault(const uint8_t* bytes, size_t size)
         at += CHUNK_FRAME + length;
         if (std::memcmp(type, "IEND", 4) == 0) break;
     }
+    if (std::memcmp(bytes + sizeof SIGNATURE + 4, "IHDR", 4) == 0 && big_endian(bytes + sizeof SIGNATURE) >= 13)
+        if (std::string fault = png_header_fault(bytes + sizeof SIGNATURE + 8); !fault.empty()) return fault;
     Image image;
     png_read_memory(bytes, size, image, 0);
     const bool picture = image.pixels != nullptr && image.width > 0 && image.height > 0;

@@ -108,32 +108,14 @@ struct Header {
     int bpp, colour_type;
 };
 
-// The picture layouts read: 8-bit, not interlaced, grey/RGB/palette/RGBA.
 bool accepted_header(const uint8_t* ihdr, Header& h)
 {
+    if (!png_header_fault(ihdr).empty()) return false;
     h.width = read_u32_be(ihdr);
     h.height = read_u32_be(ihdr + 4);
-    const int depth = ihdr[8];
     h.colour_type = ihdr[9];
-    const int interlace = ihdr[12];
-    if (depth != 8 || interlace != 0) return false;
-    if (h.width == 0 || h.height == 0 || h.width > PNG_MAX_SIDE || h.height > PNG_MAX_SIDE ||
-        uint64_t(h.width) * h.height > PNG_MAX_PIXELS)
-        return false;
-    switch (h.colour_type) {
-    case 0:
-    case 3:
-        h.bpp = 1;
-        return true;
-    case 2:
-        h.bpp = 3;
-        return true;
-    case 6:
-        h.bpp = 4;
-        return true;
-    default:
-        return false;
-    }
+    h.bpp = h.colour_type == 2 ? 3 : h.colour_type == 6 ? 4 : 1;
+    return true;
 }
 
 void write_pixels(const Header& h, const uint8_t* row, const uint8_t* palette, int mode, uint8_t* out)
@@ -190,6 +172,22 @@ void release_raw_scratch()
 }
 
 }  // namespace
+
+std::string png_header_fault(const uint8_t* ihdr)
+{
+    const uint32_t width = read_u32_be(ihdr), height = read_u32_be(ihdr + 4);
+    const int depth = ihdr[8], colour_type = ihdr[9], interlace = ihdr[12];
+    if (width == 0 || height == 0 || width > PNG_MAX_SIDE || height > PNG_MAX_SIDE ||
+        uint64_t(width) * height > PNG_MAX_PIXELS)
+        return "a header that gives " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels (the game reads at most " + std::to_string(PNG_MAX_SIDE) + " on a side and " +
+               std::to_string(PNG_MAX_PIXELS) + " in all)";
+    if (depth != 8) return std::to_string(depth) + "-bit samples (the game reads 8-bit pictures)";
+    if (interlace != 0) return "an interlaced picture (the game reads pictures without interlace)";
+    if (colour_type != 0 && colour_type != 2 && colour_type != 3 && colour_type != 6)
+        return "colour type " + std::to_string(colour_type) + " (the game reads grey, RGB, palette and RGBA)";
+    return std::string();
+}
 
 uint8_t png_paeth(uint8_t left, uint8_t up, uint8_t upper_left)
 {

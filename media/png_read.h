@@ -6,12 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "media/image.h"
 
 // Largest picture side, and pixel count, the reader accepts.
 constexpr uint32_t PNG_MAX_SIDE = 16384;
 constexpr uint64_t PNG_MAX_PIXELS = uint64_t(1) << 24;
+
+// What keeps the reader from reading a picture with this IHDR data (13
+// bytes), or empty: its size, bit depth, interlace or colour type.
+std::string png_header_fault(const uint8_t* ihdr);
 
 // Fills the Image from the file (an empty Image when it cannot be read).
 // RGB pictures get their alpha from the AlphaMode (Opaque .. MagentaKey).

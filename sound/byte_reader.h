@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct ByteReader {
@@ -74,5 +75,6 @@ inline uint32_t byte_reader_u32le(ByteReader& r)
 }
 
 // The whole file through the Windows-style path layer; false when it cannot
-// be opened or is larger than max_bytes.
-bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes);
+// be opened or is larger than max_bytes, with the reason in fault when given.
+bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes,
+                         std::string* fault = nullptr);

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "engine/core/file_report.h"
+#include "platform/win32/win_files.h"
 #include "sound/music_player.h"
 
 int g_setting_sound_system = 1;
@@ -26,10 +29,30 @@ int g_songs[SONG_COUNT] = {-1, -1, -1, -1, -1, -1, -1};
 
 static SoundBuffer* game_sound_load(const char* path)
 {
-    SoundBuffer* sound = sound_load(path);
+    std::string fault;
+    SoundBuffer* sound = sound_load(path, &fault);
     if (!sound)
-        std::fprintf(stderr, "sound: %s could not be loaded; that effect stays silent\n", path);
+        load_report(path, fault + ": that effect stays silent");
     return sound;
+}
+
+// The song's playlist index, or -1; a song that cannot be read, or whose
+// file ends before its module does, is said.
+static int game_song_load(const char* path)
+{
+    const int index = music_load(path);
+    if (index < 0) {
+        load_report(path, win_path_exists(path) ? "cannot be read as a module: that song stays silent"
+                                                : "missing: that song stays silent");
+    } else if (g_music_playlist.modules[index]->cut_short) {
+        FILE* file = win_fopen(path, "rb");
+        const bool empty = !file || std::fgetc(file) == EOF;
+        if (file)
+            std::fclose(file);
+        load_report(path, empty ? "empty: that song stays silent"
+                                : "ends before its module does: what is missing stays silent");
+    }
+    return index;
 }
 
 static void game_sounds_forget()
@@ -98,11 +121,8 @@ int game_sounds_load()
         "data/music/NIVEAU3.ZIK", "data/music/NIVEAU4.ZIK", "data/music/GARDIEN.ZIK",
     };
     music_playlist_clear();
-    for (int i = 0; i < SONG_COUNT; i++) {
-        g_songs[i] = music_load(SONG_FILES[i]);
-        if (g_songs[i] < 0)
-            std::fprintf(stderr, "sound: %s could not be loaded; that song stays silent\n", SONG_FILES[i]);
-    }
+    for (int i = 0; i < SONG_COUNT; i++)
+        g_songs[i] = game_song_load(SONG_FILES[i]);
     music_set_repeat(1);
     music_set_fade(MUSIC_FADE_SILENT);
     music_start();

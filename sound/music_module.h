@@ -96,6 +96,7 @@ struct MusicModule {
     int restart_position;
     int bpm;
     int tempo;
+    int cut_short;  // 1 when the file ended before the module did
 };
 
 // 1 when the first ten of the file's first seventeen bytes are "Extended M".
@@ -106,7 +107,8 @@ int music_is_xm(const char* path);
 // (freed). A damaged file is read as far as it goes: fields past its end
 // stay zero, cells past its end stay empty, a MOD keeps the sample bytes
 // that exist and an XM its complete instruments, so what is missing stays
-// silent. Counts beyond what the module can hold are cut to the limits.
+// silent; cut_short then says so. Counts beyond what the module can hold are
+// cut to the limits.
 int music_mod_read(const char* path, MusicModule* module);
 int music_xm_read(const char* path, MusicModule* module);
 

@@ -68,13 +68,16 @@ static bool mod_patterns(ByteReader& r, MusicModule* module)
 static bool mod_sample_data(ByteReader& r, MusicSample* sample)
 {
     size_t present = r.failed ? 0 : std::min(size_t(sample->length), byte_reader_left(r));
-    if (present == 0)
-        return true;
-    sample->data = static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
-    if (!sample->data)
-        return false;
-    for (size_t i = 0; i < present; i++)
-        sample->data[i] = int16_t(int8_t(byte_reader_u8(r)) * 128);
+    if (present > 0) {
+        sample->data =
+            static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
+        if (!sample->data)
+            return false;
+        for (size_t i = 0; i < present; i++)
+            sample->data[i] = int16_t(int8_t(byte_reader_u8(r)) * 128);
+    }
+    if (present < size_t(sample->length))
+        r.failed = true;
     return true;
 }
 
@@ -115,6 +118,7 @@ int music_mod_parse(const uint8_t* bytes, size_t size, MusicModule* module)
     for (int s = 1; s <= 31; s++)
         if (!mod_sample_data(r, &module->mod_samples[s]))
             goto fail;
+    module->cut_short = r.failed ? 1 : 0;
     return 1;
 fail:
     music_module_free(module);

@@ -275,6 +275,7 @@ int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
             break;
         }
     }
+    module->cut_short = r.failed ? 1 : 0;
     return 1;
 fail:
     music_module_free(module);

@@ -113,13 +113,15 @@ void sound_buffer_free(SoundBuffer* sound)
     delete sound;
 }
 
-SoundBuffer* sound_load(const char* path)
+SoundBuffer* sound_load(const char* path, std::string* fault)
 {
     std::vector<int16_t> samples;
-    if (!g_sound_device || !sound_decode_file(path, samples))
+    if (!g_sound_device || !sound_decode_file(path, samples, fault))
         return nullptr;
     int bytes = int(samples.size() * 2);
     SoundBuffer* sound = sound_buffer_create(bytes);
+    if (!sound && fault)
+        *fault = "no sound buffer could be made for it";
     sound_buffer_fill(sound, samples.data(), bytes);
     return sound;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/dsound/dsound.h"
@@ -31,8 +32,9 @@ int sound_init(HWND window);
 void sound_shutdown();
 
 // A new buffer holding the file's sound; null when the file is missing,
-// holds no sound or the pool is full.
-SoundBuffer* sound_load(const char* path);
+// holds no sound that passes its format's checks or the pool is full, with
+// what is wrong in fault when given.
+SoundBuffer* sound_load(const char* path, std::string* fault = nullptr);
 
 // While effects are on: stops the buffer and starts it again from where it
 // stood, looping when loop is non-zero. Null buffers are ignored.
@@ -46,8 +48,13 @@ SoundBuffer* sound_buffer_create(int bytes);
 void sound_buffer_fill(SoundBuffer* buffer, const void* pcm, int bytes);
 void sound_buffer_free(SoundBuffer* buffer);
 
-// The 16-bit samples of a ".SND" file: Ogg Vorbis first (signed 8-bit words
-// widened x 128, 2 x samples-per-channel values), else a 44-byte-header WAVE
-// (8-bit b -> (b - 127) x 128, or 16-bit copied). False when neither gives
-// any sound.
-bool sound_decode_file(const char* path, std::vector<int16_t>& samples);
+// The 16-bit samples of a ".SND" file: Ogg Vorbis (signed 8-bit words
+// widened x 128, 2 x samples-per-channel values), else a canonical 44-byte
+// header WAVE of PCM (8-bit mono b -> (b - 127) x 128, or 16-bit copied).
+// False, with no samples and what is wrong in fault when given, when the
+// file cannot be read or its data fails its format's checks: an Ogg page
+// that fails its CRC, a WAVE header that contradicts itself or claims more
+// data than the file holds, bytes of neither format.
+bool sound_decode_file(const char* path, std::vector<int16_t>& samples, std::string* fault = nullptr);
+// The same over the file's bytes; empty when they decode, else the fault.
+std::string sound_decode_memory(const uint8_t* bytes, size_t size, std::vector<int16_t>& samples);

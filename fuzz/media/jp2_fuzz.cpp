@@ -1,4 +1,4 @@
-// JPEG 2000 files held in memory.
+// JPEG 2000 files held in memory, and what is wrong with them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Image image;
     jp2_read_memory(input.data(), input.size(), image, 1);
     free(image.pixels);
+    jp2_file_fault(input.data(), input.size());
     return 0;
 }

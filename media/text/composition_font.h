@@ -2,6 +2,8 @@
 // the opening of a font's face at its size.
 #pragma once
 
+#include <string>
+
 #include "media/text/composition.h"
 
 struct FT_LibraryRec_;
@@ -11,5 +13,8 @@ struct FT_LibraryRec_;
 FT_LibraryRec_* composition_freetype();
 // Opens base folder/file name at 0.99 x size pixels and fills the ascender,
 // descender and bold advance. 0, or -1 (no face kept) when FreeType refuses
-// the file or the size.
+// the file or the size; a font file FreeType refuses is said on stderr.
 int composition_open_font(CompositionFont& font);
+
+// What FreeType's error on opening the font file at real_path means.
+std::string font_open_fault(int freetype_error, const std::string& real_path);

@@ -9,6 +9,7 @@
 #include "engine/core/input_state.h"
 #include "media/image.h"
 #include "media/jp2_read.h"
+#include "media/picture_check.h"
 #include "media/png_read.h"
 #include "media/text/clouds.h"
 #include "media/text/composition.h"
@@ -104,14 +105,16 @@ bool load_picture(CompositionBitmap& bitmap)
     std::string path = std::string(g_composer.base_folder) + "/" + bitmap.file_name;
     if (path.size() > COMPOSITION_PATH_MAX) return false;
     Image image;
-    std::string jp2 = with_extension(path, "jp2");
-    if (win_path_exists(jp2.c_str())) {
+    const std::string jp2 = with_extension(path, "jp2");
+    const std::string png = with_extension(path, "png");
+    const bool from_jp2 = win_path_exists(jp2.c_str());
+    if (from_jp2)
         jp2_read(jp2.c_str(), image, AlphaMode::Opaque);
-    } else {
-        std::string png = with_extension(path, "png");
-        if (win_path_exists(png.c_str())) png_read(png.c_str(), image, AlphaMode::Opaque);
-    }
-    if (!image.pixels || image.width <= 0 || image.height <= 0 || image_expand_grey(image) != 0) {
+    else if (win_path_exists(png.c_str()))
+        png_read(png.c_str(), image, AlphaMode::Opaque);
+    const bool has_pixels = image.pixels && image.width > 0 && image.height > 0 && image_expand_grey(image) == 0;
+    picture_report(from_jp2 ? jp2 : png, has_pixels, "the composition is drawn without it");
+    if (!has_pixels) {
         image_free(image);
         return false;
     }

@@ -23,16 +23,17 @@ constexpr int CLAMPED_ADDRESSING_ON = 8;
 constexpr int CLAMPED_ADDRESSING_OFF = 9;
 constexpr int VK_RETURN_CODE = 13;
 
-void build_from_composition(uint8_t* rgb, int width, int height, const char* path)
+bool build_from_composition(uint8_t* rgb, int width, int height, const char* path)
 {
     composition_set_output(width, height);
     Composition* composition = composition_read(path);
-    if (!composition) return;
+    if (!composition) return false;
     uint8_t* rendered = composition_render(*composition);
     composition_free(composition);
-    if (!rendered) return;
+    if (!rendered) return false;
     for (size_t i = 0; i < size_t(width) * height; ++i) std::memcpy(rgb + i * 3, rendered + i * 4, 3);
     std::free(rendered);
+    return true;
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ void picture_fade(const ScreenPicture& picture, float player_alpha, float& brigh
     }
 }
 
-void PicturePlayer::prepare(ScreenPicture& picture, uint8_t type, float speed, const char* path, uint8_t source)
+bool PicturePlayer::prepare(ScreenPicture& picture, uint8_t type, float speed, const char* path, uint8_t source)
 {
     picture.skip = 0;
     picture.type = type;
@@ -98,27 +99,27 @@ void PicturePlayer::prepare(ScreenPicture& picture, uint8_t type, float speed, c
     picture.phase = type == 2 ? 1.9f : 0.0f;
     picture.source = source;
     picture.tiles_uploaded = 0;
-    build(picture, path);
+    return build(picture, path);
 }
 
-void PicturePlayer::build(ScreenPicture& picture, const char* path)
+bool PicturePlayer::build(ScreenPicture& picture, const char* path)
 {
     free_picture(picture);
-    if (!renderer || renderer->width <= 0 || renderer->height <= 0) return;
+    if (!renderer || renderer->width <= 0 || renderer->height <= 0) return false;
     const int w = renderer->width, h = renderer->height;
     picture.pixels = static_cast<uint8_t*>(std::calloc(size_t(w) * h, 3));
-    if (!picture.pixels) return;
+    if (!picture.pixels) return false;
     picture.width = w;
     picture.height = h;
-    if (!path) return;
-    if (picture.source == PICTURE_FROM_COMPOSITION) {
-        build_from_composition(picture.pixels, w, h, path);
-    } else if (picture.source == PICTURE_FROM_IMAGE) {
-        Image image;
-        image_load(path, image, AlphaMode::Opaque);
-        picture_resample(image, w, h, picture.pixels);
-        image_free(image);
-    }
+    if (!path) return false;
+    if (picture.source == PICTURE_FROM_COMPOSITION) return build_from_composition(picture.pixels, w, h, path);
+    if (picture.source != PICTURE_FROM_IMAGE) return false;
+    Image image;
+    image_load(path, image, AlphaMode::Opaque);
+    const bool shown = image.pixels != nullptr && image.width > 0 && image.height > 0;
+    picture_resample(image, w, h, picture.pixels);
+    image_free(image);
+    return shown;
 }
 
 void PicturePlayer::upload_tile(int column, int row, const uint8_t* pixels, int width, int height)

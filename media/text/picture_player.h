@@ -34,9 +34,10 @@ struct PicturePlayer {
 
     void set_renderer(Renderer* r) { renderer = r; }
     void set_texture_base(int base) { texture_base = base; }
-    void prepare(ScreenPicture& picture, uint8_t type, float speed, const char* path, uint8_t source);
+    // Both return whether the source gave its picture.
+    bool prepare(ScreenPicture& picture, uint8_t type, float speed, const char* path, uint8_t source);
     // Pixels at the renderer's screen size; black where the source gives none.
-    void build(ScreenPicture& picture, const char* path);
+    bool build(ScreenPicture& picture, const char* path);
     void upload_tile(int column, int row, const uint8_t* pixels, int width, int height);
     // One frame; 1 on the frame on which the picture finishes.
     int draw(ScreenPicture& picture);

@@ -6,8 +6,10 @@
 #include FT_FREETYPE_H
 
 #include "engine/container.h"
+#include "engine/core/file_report.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
+#include "media/text/composition_font.h"
 #include "platform/win32/win_files.h"
 
 // Textured part: world-space normal as a reflection-map coordinate, colour
@@ -109,7 +111,10 @@ int TextGenerator::load_font(const char* path)
     if (!library || !path) return -1;
     std::string real = win_resolve_read_path(path);
     FT_Face opened = nullptr;
-    if (FT_New_Face(library, real.c_str(), 0, &opened) != 0) return -1;
+    if (const FT_Error error = FT_New_Face(library, real.c_str(), 0, &opened); error != 0) {
+        load_report(real.c_str(), font_open_fault(error, real) + ": the 3D texts made with it are left out");
+        return -1;
+    }
     if (FT_Set_Char_Size(opened, 8192, 0, 0, 0) != 0) {
         FT_Done_Face(opened);
         return -1;

@@ -26,6 +26,7 @@
 #include "game/game_picture.h"
 #include "game/high_scores.h"
 #include "game/level_file.h"
+#include "media/png_crc.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/platform/window/xvfb_session.h"
 #include "tests/sanitizer_options.h"
@@ -51,6 +52,14 @@ void write_file(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The file's Latin-1 text as UTF-16, with its byte order mark.
+void to_utf16(const std::string& path)
+{
+    std::string text = "\xff\xfe";
+    for (char c : file_bytes(path)) text += std::string(1, c) + '\0';
+    write_file(path, text);
 }
 
 // One run of the program on its own copy of the data set.
@@ -159,6 +168,21 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
          "no \"END\" entry"},
         {"empty main description", "data/scripts/SCRIPTPRINCIPAL.TXT", [](const std::string& p) { write_file(p, ""); },
          "names no level folder"},
+        {"text table in UTF-16, named as the file system spells it", "data/TEXTES0.TXT",
+         [](const std::string& p) {
+             fs::rename(fs::path(p).parent_path() / "Textes0.txt", p);
+             to_utf16(p);
+         },
+         "UTF-16 text: the game reads its texts as 8-bit"},
+        {"text table with 5,000 extra entries", "data/Textes0.txt",
+         [](const std::string& p) {
+             std::string extra;
+             for (int i = 0; i < 5000; i++) extra += "\"extra\" ";
+             const std::string table = file_bytes(p);
+             write_file(p, extra + table);
+         },
+         "more than 256 entries before \"END\""},
+        {"help in UTF-16", "data/Aide0.txt", to_utf16, "no help line: UTF-16 text"},
     };
     ScratchFolder scratch;
     std::vector<std::unique_ptr<ProgramRun>> runs;
@@ -192,11 +216,40 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
     write_file(paddle, file_bytes(paddle).substr(0, 40));
     write_file(run.path("data/scripts/buibuis/buibui1.txt"), "BUIBUIDEF\r\n{\r\nVIE=2\r\n}\r\nPROG\r\n{\r\nvoid LOOP()\r\n{\r\n"
                                                               "x = = 3;\r\n}\r\n}\r\n");
+    std::string noise(7100, '\0');
+    for (char& c : noise) c = char(random() & 0xff);
+    write_file(run.path("data/sound/Brique1.SND"), noise);
+    const std::string explosion = file_bytes(run.path("data/sound/BIGEXPLOSION.SND"));
+    write_file(run.path("data/sound/BIGEXPLOSION.SND"), explosion.substr(0, explosion.size() - 10) + "damaged!!!");
+    write_file(run.path("data/music/MENU.ZIK"), "");
+    std::string texts = file_bytes(run.path("data/Textes0.txt"));
+    texts.insert(texts.rfind("\"END\""), "\"" + std::string(100000, 'y') + "\"\r\n");
+    write_file(run.path("data/Textes0.txt"), texts);
+    std::string mesh = file_bytes(run.path("data/3d/buibuis/buibui0_0.3d"));
+    mesh.replace(10, 8, 8, '\xff');
+    write_file(run.path("data/3d/buibuis/buibui0_0.3d"), mesh);
+    for (const char* file : {"data/presentation/pavage.jp2", "data/presentation/titre.ttf"})
+        write_file(run.path(file), file_bytes(run.path(file)).substr(0, 900));
+    std::string intro = file_bytes(run.path("data/presentation/intro1.png"));
+    intro.replace(16, 8, std::string("\0\0\xea\x60\0\0\xea\x60", 8));  // 60000 x 60000
+    const uint32_t crc = png_chunk_crc(reinterpret_cast<const uint8_t*>(&intro[12]),
+                                       reinterpret_cast<const uint8_t*>(&intro[16]), 13);
+    for (int i = 0; i < 4; i++) intro[29 + i] = char(crc >> (8 * (3 - i)));
+    write_file(run.path("data/presentation/intro1.png"), intro);
     struct Said {
         std::string text;
         const char* what;
     };
     const Said lines[] = {
+        {run.path("data/sound/Brique1.SND: neither Ogg Vorbis nor WAVE data: that effect stays silent"),
+         "effect of random bytes"},
+        {run.path("data/sound/BIGEXPLOSION.SND: an Ogg page at byte "), "effect whose last Ogg page fails its CRC"},
+        {run.path("data/music/MENU.ZIK: empty: that song stays silent"), "empty song"},
+        {run.path("data/Textes0.txt: entry 107 holds 100000 characters: shown cut to 511"), "text of 100,000 characters"},
+        {run.path("data/3d/buibuis/buibui0_0.3d: a vertex count of -1 and a face count of -1"), "mesh of counts -1"},
+        {run.path("data/presentation/pavage.jp2: a JPEG 2000 codestream that does not decode"), "JPEG 2000 cut short"},
+        {run.path("data/presentation/titre.ttf: not a font file FreeType knows"), "font cut short"},
+        {run.path("data/presentation/intro1.png: a header that gives 60000 x 60000 pixels"), "picture of 60000 x 60000"},
         {run.saves() + "highscores.dat is damaged (table ", "high scores of random bytes"},
         {run.saves() + "config.txt is damaged (a byte that is not text)", "settings with control bytes"},
         {"data/3d/raquette/raquette.3d: the paddle's parts cannot all be read", "truncated paddle model"},

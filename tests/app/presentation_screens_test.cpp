@@ -10,6 +10,7 @@
 #include "app/game_main.h"
 #include "app/presentation_screens.h"
 #include "engine/core/input_state.h"
+#include "media/png_crc.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/presentation_fixture.h"
@@ -113,6 +114,30 @@ TEST_F(Presentation, ListReadsPicturesThenTheFolderAndThreeCompositions)
     presentation_load("data/scripts/presentation.txt");
     EXPECT_EQ(g_presentation_picture_count, 0);
     EXPECT_EQ(compositions_made(), 0);
+}
+
+// A picture that cannot be shown is left out at once, and said, rather than
+// shown as a black screen for the whole of its fade.
+TEST_F(Presentation, PicturesThatCannotBeShownAreLeftOutAndSaid)
+{
+    write_colour_picture(fixture_path("data/p0.png"), 0, 255, 0);
+    const uint8_t pixel[4] = {1, 2, 3, 255};
+    std::vector<uint8_t> huge = png_write_memory(1, 1, pixel, PngWriteOptions());
+    for (int i = 0; i < 8; i++) huge[16 + i] = uint8_t(60000 >> (8 * (3 - i % 4)));  // width and height
+    png_crc_build_table();
+    const uint32_t crc = png_chunk_crc(&huge[12], &huge[16], 13);
+    for (int i = 0; i < 4; i++) huge[29 + i] = uint8_t(crc >> (8 * (3 - i)));
+    game_data::write_text(fixture_path("data/huge.png"), std::string(huge.begin(), huge.end()));
+    list("3 data/huge data/gone data/p0");
+    testing::internal::CaptureStderr();
+    presentation_load("data/scripts/presentation.txt");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(g_presentation_picture_count, 1);
+    EXPECT_EQ(g_presentation_pictures[0].pixels[(300 * 800 + 400) * 3 + 1], 255);
+    EXPECT_NE(errors.find(folder + "/data/huge.png: a header that gives 60000 x 60000 pixels"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(folder + "/data/gone: no .png, .jp2 or .j2k file of that name"), std::string::npos)
+        << errors;
 }
 
 TEST_F(Presentation, ReloadRendersTheCompositionsAtTheNewSizeAndKeepsThePictures)

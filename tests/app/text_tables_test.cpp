@@ -103,6 +103,67 @@ TEST_F(TextTables, HelpLinesSplitAtAnyLineEnd)
     EXPECT_EQ(g_help_text_count, 0);
 }
 
+std::string utf16(const std::string& latin1)
+{
+    std::string out;
+    for (char c : latin1) out += std::string(1, c) + '\0';
+    return out;
+}
+
+// The fault as long as the expected one, or whole when none is expected.
+std::string fault_start(const std::string& fault, const std::string& expected)
+{
+    return expected.empty() ? fault : fault.substr(0, expected.size());
+}
+
+// What the table holds and what is said of a damaged file: the real fault,
+// never a missing "END" that the file has.
+TEST_F(TextTables, DamagedTablesSayWhatIsWrong)
+{
+    const std::string good = "\"New game\" \"Scores\" \"END\"\r\n";
+    std::string extra;
+    for (int i = 0; i < 5000; i++) extra += "\"t" + std::to_string(i) + "\" ";
+    struct Case {
+        const char* name;
+        std::string contents;
+        int count;  // entries stored
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"one entry of 100,000 characters", "\"a\" \"" + std::string(100000, 'x') + "\" \"b\" \"END\"", 4,
+         "entry 1 holds 100000 characters: shown cut to 511"},
+        {"5,000 extra entries", "\"a\" " + extra + "\"END\"", 256,
+         "more than 256 entries before \"END\" (the table holds 256)"},
+        {"UTF-16 with its byte order mark", "\xff\xfe" + utf16(good), 0, "UTF-16 text"},
+        {"UTF-16 without it", utf16(good), 0, "a zero byte at byte 1"},
+        {"cut before END", "\"a\" \"b\"", 2, "no \"END\" entry: the file ends after 2 entries"},
+        {"no entry", " \r\n", 0, "no \"END\" entry: the file holds no entry"},
+        {"whole", good, 3, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fault_start(texts_load(write("t.txt", c.contents).c_str()), c.fault), c.fault) << c.name;
+        EXPECT_EQ(g_text_count, c.count) << c.name;
+    }
+    EXPECT_EQ(texts(), (std::vector<std::string>{"New game", "Scores", "END"}));
+    texts_load(write("t.txt", cases[0].contents).c_str());
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a", std::string(511, 'x'), "b", "END"}));
+    EXPECT_EQ(texts_load((scratch_.path() + "/missing.txt").c_str()), "missing");
+
+    std::string many;
+    for (int i = 0; i < 1024; i++) many += "l\n";
+    const Case help_cases[] = {
+        {"UTF-16 help", "\xff\xfe" + utf16("Line\r\nEND\r\n"), 0, "UTF-16 text"},
+        {"1,025 lines", many + "l\nEND\n", 1024, "more than 1024 lines before \"END\": the rest is left out"},
+        {"1,024 lines", many + "END\n", 1024, ""},
+        {"a line of 600 characters", "a\n" + std::string(600, 'y') + "\nEND\n", 2, "line 2 holds 600 characters"},
+        {"no END", "a\nb\n", 2, "no \"END\" line: the file may be cut short"},
+    };
+    for (const Case& c : help_cases) {
+        EXPECT_EQ(fault_start(help_texts_load(write("a.txt", c.contents).c_str()), c.fault), c.fault) << c.name;
+        EXPECT_EQ(g_help_text_count, c.count) << c.name;
+    }
+}
+
 TEST_F(TextTables, LanguageListCountsTheNamesRead)
 {
     struct Case {

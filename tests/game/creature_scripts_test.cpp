@@ -5,6 +5,7 @@
 #include "game/enemy_host.h"
 #include "game/creature_script_names.h"
 #include "game/game_state.h"
+#include "platform/win32/win_files.h"
 #include "tests/game/creature_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,19 @@ TEST_F(CreatureRunner, EndlessScriptIsFaultedAfterOneRunAndTheSaneOneGoesOn)
     ASSERT_TRUE(creature_program_compile(endless, ENDLESS, ENEMY_HOST_TABLE, ENEMY_THIS_TABLE));
     ASSERT_TRUE(creature_program_compile(sane, SANE, ENEMY_HOST_TABLE, ENEMY_THIS_TABLE));
     bool endless_faulted = false, sane_faulted = false;
-    EXPECT_TRUE(creature_script_run(endless, true, endless_faulted, &g_enemies[0], 0));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(creature_script_run(endless, true, endless_faulted, &g_enemies[0], 0, "endless.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              win_getcwd() + "/endless.txt: LOOP ran past 20000 statements in one run: the script is stopped until "
+                             "it is loaded again\n");
     EXPECT_TRUE(endless_faulted);
     EXPECT_EQ(creature_frame_budget_left(), CREATURE_FRAME_BUDGET - CREATURE_RUN_BUDGET);
     const float t = g_enemies[0].t;
-    EXPECT_FALSE(creature_script_run(endless, true, endless_faulted, &g_enemies[0], 0));
+    EXPECT_FALSE(creature_script_run(endless, true, endless_faulted, &g_enemies[0], 0, "endless.txt"));
     EXPECT_EQ(g_enemies[0].t, t);
-    EXPECT_TRUE(creature_script_run(sane, true, sane_faulted, &g_enemies[1], 1));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(creature_script_run(sane, true, sane_faulted, &g_enemies[1], 1, "sane.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(sane_faulted);
     EXPECT_FLOAT_EQ(g_enemies[1].x, 0.01f);
     EXPECT_EQ(g_this_enemy, 1);
@@ -55,17 +62,17 @@ TEST_F(CreatureRunner, FrameBudgetIsSharedAndSkippedRunsSpendNothing)
     for (auto& p : programs)
         ASSERT_TRUE(creature_program_compile(p, ENDLESS, ENEMY_HOST_TABLE, ENEMY_THIS_TABLE));
     creature_frame_budget_reset();
-    creature_script_run(programs[0], true, faulted[0], &g_enemies[0], 0);
+    creature_script_run(programs[0], true, faulted[0], &g_enemies[0], 0, "buibui.txt");
     for (int i = 1; i < 10; ++i)
-        creature_script_run(programs[i], true, faulted[i], &g_enemies[0], 0);
+        creature_script_run(programs[i], true, faulted[i], &g_enemies[0], 0, "buibui.txt");
     EXPECT_EQ(creature_frame_budget_left(), 0);
-    EXPECT_FALSE(creature_script_run(programs[10], true, faulted[10], &g_enemies[0], 0));
+    EXPECT_FALSE(creature_script_run(programs[10], true, faulted[10], &g_enemies[0], 0, "buibui.txt"));
     EXPECT_FALSE(faulted[10]);
 
     // Programs that are not bound spend nothing.
     creature_frame_budget_reset();
     for (int i = 0; i < 9; ++i)
-        creature_script_run(programs[i], false, faulted[i], &g_enemies[0], 0);  // not bound: skipped
+        creature_script_run(programs[i], false, faulted[i], &g_enemies[0], 0, "buibui.txt");  // not bound: skipped
     EXPECT_EQ(creature_frame_budget_left(), CREATURE_FRAME_BUDGET);
 }
 
@@ -80,7 +87,7 @@ TEST_F(CreatureRunner, NonFiniteFieldsArePutBackAndHostCopiesDropWrites)
     g_enemies[2].y = 0.75f;
     g_paddle.x = 0.5f;
     g_delta_t = 1.0f;
-    ASSERT_TRUE(creature_script_run(program, true, faulted, &g_enemies[2], 2));
+    ASSERT_TRUE(creature_script_run(program, true, faulted, &g_enemies[2], 2, "buibui.txt"));
     EXPECT_EQ(g_enemies[2].x, 0.25f);
     EXPECT_TRUE(std::isfinite(g_enemies[2].y));
     EXPECT_EQ(g_paddle.x, 0.5f);

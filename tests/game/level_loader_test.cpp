@@ -10,6 +10,7 @@
 #include "game/level_validation.h"
 #include "game/sparkles.h"
 #include "game/sprite_sheets.h"
+#include "platform/win32/win_files.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/level_asset_fixture.h"
@@ -157,6 +158,35 @@ TEST_F(LevelLoader, CellsOfTypesNotInUseAreDropped)
     EXPECT_EQ(cell_at(g_level_original, 35, 10).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(g_level, 36, 10).id, BRICK_CELL_EMPTY);
     EXPECT_NE(cell_at(g_level, 0, 100).id, BRICK_CELL_EMPTY);
+}
+
+// Unknown brick and enemy types and a boss without a file: the level plays
+// without them, and its file is said once, in one line, with all three.
+TEST_F(LevelLoader, WhatALevelNamesInVainIsSaidOnce)
+{
+    LevelFixtureFolder folder;
+    write_level_assets(folder);
+    LevelWriter w = fixture_level();
+    w.brick(35, 10, 9, 1);   // type 9 has no DEF
+    w.spawn(0.5f, 3.0f, 0.0f, 1.0f, 40);
+    w.boss(99);
+    const std::vector<uint8_t> bytes = w.bytes();
+    folder.write("data/niveaux/vain.niv", std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(level_assets_load("vain.niv", LEVEL_FOLDER));
+    ASSERT_TRUE(level_assets_load("vain.niv", LEVEL_FOLDER));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string line = win_getcwd() + "/data/niveaux/vain.niv: ";
+    const size_t at = errors.find(line);
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(at, errors.rfind(line)) << errors;
+    const std::string said = errors.substr(at, errors.find('\n', at) - at);
+    for (const char* part : {"1 cell of brick types that data/scripts/BRIQUES.TXT does not define: left empty",
+                             "1 enemy spawn of no enemy type of the 2 the game has, or with no place: left out",
+                             "names boss 99, whose file data/scripts/boss99.txt does not exist: the level is played "
+                             "without a boss"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+    EXPECT_EQ(g_level.boss, 0u);
 }
 
 TEST_F(LevelLoader, UsableTypesMakeLiveEnemiesInSpawnOrderAndEmptyTheQueue)

@@ -11,6 +11,7 @@
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
 #include "tools/writers/module_writer.h"
+#include "tools/writers/sound_writer.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ struct Catalogue : ::testing::Test {
         win_mkdir((root + "/data/sound").c_str());
         win_mkdir((root + "/data/music").c_str());
         ASSERT_EQ(win_chdir(root.c_str()), 0);
-        std::vector<uint8_t> wave(44 + 400, 0);
-        wave[32] = 2;
-        wave[40] = 144;
-        wave[41] = 1;
+        const std::vector<uint8_t> wave = wave_file(std::vector<int16_t>(200, 100), 1, 44100);
         for (const char* name : {"MUR1", "MUR2", "MUR3", "Brique1", "Brique2", "Brique3", "Briques_ind1",
                                  "Briques_ind2", "Briques_ind3", "TIR", "TIRBUIBUI", "MENU"})
             write_file(std::string("data/sound/") + name + ".SND", wave);
@@ -118,6 +116,32 @@ TEST_F(Catalogue, ATwiceBusyGroupStaysSilentUntilItsDelayRunsOut)
     game_sounds_play_enemy_shot();
     game_sounds_play_enemy_shot();
     EXPECT_TRUE(playing(g_sound_groups[SOUND_GROUP_ENEMY_SHOT].copies[1][0]));
+}
+
+// A damaged effect (eight copies loaded) and an empty song are each said
+// once, naming the file as the file system spells it, and stay silent.
+TEST_F(Catalogue, DamagedFilesAreSaidOnceByTheirRealName)
+{
+    std::remove("data/sound/Brique1.SND");
+    std::vector<uint8_t> noise(3000);
+    for (size_t i = 0; i < noise.size(); i++)
+        noise[i] = uint8_t(i * 2654435761u >> 13);
+    write_file("data/sound/BRIQUE1.snd", noise);
+    write_file("data/music/MENU.ZIK", {});
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(game_sounds_load(), 1);
+    ASSERT_EQ(game_sounds_load(), 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string folder = win_getcwd() + "/data/";
+    const std::string effect = folder + "sound/BRIQUE1.snd: neither Ogg Vorbis nor WAVE data: that effect stays silent\n";
+    const std::string song = folder + "music/MENU.ZIK: empty: that song stays silent\n";
+    for (const std::string& line : {effect, song}) {
+        EXPECT_NE(errors.find(line), std::string::npos) << errors;
+        EXPECT_EQ(errors.find(line), errors.rfind(line)) << errors;
+    }
+    for (int k = 0; k < SOUND_GROUP_COPIES; k++)
+        EXPECT_EQ(g_sound_groups[SOUND_GROUP_BRICK].copies[k][0], nullptr);
+    EXPECT_EQ(g_songs[SONG_MENU], 0);
 }
 
 TEST(CatalogueDevice, NoDeviceSwitchesTheSoundSystemOff)

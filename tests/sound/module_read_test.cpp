@@ -250,6 +250,7 @@ TEST_F(ModuleRead, ModEndingInEverySectionKeepsWhatWasRead)
         EXPECT_EQ(module.patterns[0].channels[0][0].note, cut >= patterns_at + 4 ? note : -1) << cut;
         EXPECT_EQ(module.patterns[0].channels[channels - 1][63].note, cut >= data_at ? note : -1) << cut;
         EXPECT_EQ(module.mod_samples[1].data != nullptr, cut > data_at) << cut;
+        EXPECT_EQ(module.cut_short, cut < good.size() ? 1 : 0) << cut;
         play_briefly(&module);
         music_module_free(&module);
     }
@@ -296,6 +297,7 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
         }
         if (module.instrument_count == 1)
             EXPECT_EQ(module.instruments[1].sample_count, cut == good.size() ? 1 : 0) << cut;
+        EXPECT_EQ(module.cut_short, cut < good.size() ? 1 : 0) << cut;
         play_briefly(&module);
         music_module_free(&module);
     }

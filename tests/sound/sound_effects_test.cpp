@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,16 +29,29 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
     std::fclose(f);
 }
 
-// A canonical 44-byte WAVE header followed by data; data_size may lie.
+void put(std::vector<uint8_t>& out, size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        out[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+// A canonical 44-byte header of mono PCM, 8-bit (block align 1) or 16-bit
+// (2), followed by data; data_size may lie.
 std::vector<uint8_t> wave(int block_align, const std::vector<uint8_t>& data, uint32_t data_size)
 {
     std::vector<uint8_t> out(44 + data.size(), 0);
     std::memcpy(&out[0], "RIFF", 4);
+    put(out, 4, uint32_t(36 + data.size()), 4);
     std::memcpy(&out[8], "WAVEfmt ", 8);
-    out[32] = uint8_t(block_align);
+    put(out, 16, 16, 4);
+    put(out, 20, 1, 2);
+    put(out, 22, 1, 2);
+    put(out, 24, 44100, 4);
+    put(out, 28, uint32_t(44100 * block_align), 4);
+    put(out, 32, uint32_t(block_align), 2);
+    put(out, 34, uint32_t(8 * block_align), 2);
     std::memcpy(&out[36], "data", 4);
-    for (int i = 0; i < 4; i++)
-        out[size_t(40 + i)] = uint8_t(data_size >> (8 * i));
+    put(out, 40, data_size, 4);
     std::copy(data.begin(), data.end(), out.begin() + 44);
     return out;
 }
@@ -65,26 +79,74 @@ TEST(SoundDecode, WaveSamplesWidenAroundTheZeroLine)
     std::remove(path.c_str());
 }
 
-TEST(SoundDecode, ShortAndLyingWaveFiles)
+// Effect files whose data fails its format's checks give no samples at all
+// (played, they would be loud noise), and say what is wrong.
+TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
 {
-    const std::string path = temp_path("short.snd");
-    std::vector<int16_t> samples;
-    // A data size past the end of the file loads what the file holds.
-    write_file(path, wave(2, {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0u));
-    ASSERT_TRUE(sound_decode_file(path.c_str(), samples));
-    EXPECT_EQ(samples, (std::vector<int16_t>{1, 2, 3}));
-    // Headers without samples, 8 and 16 bits wide, load nothing.
-    for (int block_align : {1, 2}) {
-        write_file(path, wave(block_align, {}, 0));
-        EXPECT_FALSE(sound_decode_file(path.c_str(), samples)) << block_align;
-        EXPECT_TRUE(samples.empty()) << block_align;
+    std::mt19937 random(5);
+    std::vector<uint8_t> noise(7100);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    std::vector<int16_t> tone(4000);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(20000 * std::sin(float(i) * 0.05f));
+    const std::vector<uint8_t> ogg = ogg_vorbis_file(tone, 1, 44100, 0.4f, 7);
+    std::vector<uint8_t> ogg_bad_crc = ogg;
+    ogg_bad_crc[ogg.size() - 10] ^= 0x55;
+    std::vector<uint8_t> ogg_cut = ogg;
+    ogg_cut.resize(ogg.size() - 10);
+    std::vector<uint8_t> ogg_with_junk = ogg;
+    ogg_with_junk.insert(ogg_with_junk.end(), noise.begin(), noise.begin() + 100);
+    const std::vector<uint8_t> wave16 = wave(2, {1, 0, 2, 0, 3, 0}, 6);
+    std::vector<uint8_t> more_than_it_holds = wave(2, {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0u);
+    std::vector<uint8_t> eight_bits_in_two_bytes = wave16;
+    eight_bits_in_two_bytes[34] = 8;
+    std::vector<uint8_t> float_format = wave16;
+    float_format[20] = 3;
+    std::vector<uint8_t> longer_fmt = wave16;
+    longer_fmt[16] = 18;
+    std::vector<uint8_t> cut_header = wave(1, {}, 0);
+    cut_header.resize(43);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"random bytes", noise, "neither Ogg Vorbis nor WAVE data"},
+        {"Ogg page failing its CRC", ogg_bad_crc, "that fails its CRC"},
+        {"Ogg cut short", ogg_cut, "cut short"},
+        {"Ogg and random bytes", ogg_with_junk, "bytes that are not an Ogg page at byte " + std::to_string(ogg.size())},
+        {"data size past the end", more_than_it_holds, "data chunk of 4294967280 bytes in a file that holds 6"},
+        {"8 bits in a block of 2", eight_bits_in_two_bytes, "contradicts itself"},
+        {"float samples", float_format, "WAVE format 3, not PCM"},
+        {"18-byte fmt chunk", longer_fmt, "not the canonical 44 bytes"},
+        {"8-bit header only", wave(1, {}, 0), "without samples"},
+        {"16-bit header only", wave(2, {}, 0), "without samples"},
+        {"header cut short", cut_header, "cut short inside its 44-byte header"},
+        {"empty file", {}, "empty"},
+    };
+    const std::string path = temp_path("damaged.snd");
+    for (const Case& c : cases) {
+        write_file(path, c.bytes);
+        std::vector<int16_t> samples = {1};
+        std::string fault;
+        EXPECT_FALSE(sound_decode_file(path.c_str(), samples, &fault)) << c.name;
+        EXPECT_TRUE(samples.empty()) << c.name;
+        EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
     }
-    std::vector<uint8_t> header = wave(1, {}, 0);
-    header.resize(43);
-    write_file(path, header);
-    EXPECT_FALSE(sound_decode_file(path.c_str(), samples));
     std::remove(path.c_str());
-    EXPECT_FALSE(sound_decode_file(path.c_str(), samples));
+    std::string fault;
+    std::vector<int16_t> samples;
+    EXPECT_FALSE(sound_decode_file(path.c_str(), samples, &fault));
+    EXPECT_EQ(fault, "missing");
+    // The undamaged forms decode.
+    for (const std::vector<uint8_t>& whole : {ogg, wave16}) {
+        write_file(path, whole);
+        EXPECT_TRUE(sound_decode_file(path.c_str(), samples, &fault)) << fault;
+        EXPECT_EQ(fault, "");
+    }
+    std::remove(path.c_str());
 }
 
 TEST(SoundDecode, OggGivesEightBitWordsForTwiceTheFrames)

@@ -1,0 +1,28 @@
+#include "engine/core/file_report.h"
+
+#include <cstdio>
+#include <set>
+
+#include "platform/win32/win_files.h"
+
+std::string load_report_path(const char* path)
+{
+    std::string real = win_resolve_path(path ? path : "");
+    if (real[0] == '/') return real;
+    const std::string folder = win_getcwd();
+    if (real == ".") return folder;
+    return (folder == "/" ? folder : folder + "/") + real;
+}
+
+void load_report_lines(const char* path, const std::vector<std::string>& lines)
+{
+    static std::set<std::string> reported;
+    const std::string real = load_report_path(path);
+    if (!reported.insert(real).second) return;
+    for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", real.c_str(), line.c_str());
+}
+
+void load_report(const char* path, const std::string& what)
+{
+    load_report_lines(path, {what});
+}
