@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -236,23 +237,55 @@ TEST(DamagedData, DamagedPictureIsSaidOnceAndStillDrawn)
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
-// The temporary files a save leaves beside the player's files while writing.
+// Whether `name` is a temporary file a stopped save of `file` leaves beside
+// it: ".<file>.tmp-XXXXXX", or "<file>.XXXXXX" as the saves named them
+// before, six letters or digits. (Once the file layer tells this itself,
+// this asks it.)
+bool save_temporary_of(const std::string& name, const std::string& file)
+{
+    const auto six_alphanumerics = [&](size_t from) {
+        return name.size() == from + 6 &&
+               std::all_of(name.begin() + long(from), name.end(), [](char c) { return std::isalnum(uint8_t(c)); });
+    };
+    const std::string hidden = "." + file + ".tmp-";
+    return (name.rfind(hidden, 0) == 0 && six_alphanumerics(hidden.size())) ||
+           (name.rfind(file + ".", 0) == 0 && six_alphanumerics(file.size() + 1));
+}
+
+// The name of a file a stopped save of `file` left, as this program names them.
+std::string stopped_save_of(const std::string& file) { return file + ".Ab12Cd"; }
+
+// The temporary files stopped saves left beside the player's files.
 std::vector<std::string> temporaries(const std::string& saves)
 {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(saves)) {
         const std::string name = entry.path().filename().string();
-        if ((name.rfind("config.txt.", 0) == 0 || name.rfind("highscores.dat.", 0) == 0) &&
-            name.find(".damaged") == std::string::npos)
+        if (save_temporary_of(name, "config.txt") || save_temporary_of(name, "highscores.dat"))
             found.push_back(name);
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
-// SIGTERM during the start-up's loading, then SIGKILL at random moments
-// around the save the program makes on its way out, each time on a fresh
-// start: both files are always the old or the new version whole, and the
-// next normal start leaves no temporary file behind.
+// Waits until `done` holds, for at most a minute (only a hang takes that long).
+template <class Condition>
+bool eventually(Condition done)
+{
+    for (int waited = 0; waited < 6000; waited++) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// SIGTERM during the start-up's loading, which saves the player's files on
+// the way out, then SIGKILL, each time on a fresh start: every other time at
+// a random moment around the save, the other times once the settings are
+// seen saved. The saves happen, the files are the old or the new version
+// whole, and every start removes what a killed save left. (That a kill at
+// any moment of a save leaves a whole file is proven by the file layer's
+// own tests; the kills here come at the moments a player's would.)
 TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
 {
     constexpr int KILLS = 32;
@@ -275,22 +308,35 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     const auto kill_in_turn = [&](ProgramRun& run, int lane) {
         std::mt19937 random(lane);
         for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
+            const std::string round = std::to_string(lane) + " " + std::to_string(kill_round);
             write_file(run.saves() + "config.txt", old_config);
             write_file(run.saves() + "highscores.dat", old_scores);
             fs::remove_all(run.path("Games/Captures"));
             run.start({"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
-            for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The player's folders made, and what the last kill left removed.
+            if (!eventually([&] { return fs::exists(run.path("Games/Captures")); })) {
+                ADD_FAILURE() << round << ": the player's folders were never made\n" << run.errors();
+                return;
+            }
+            if (!eventually([&] { return temporaries(run.saves()).empty(); })) {
+                ADD_FAILURE() << round << ": left " << testing::PrintToString(temporaries(run.saves()));
+                return;
+            }
             run.signal(SIGTERM);
-            // The save comes once the loading has kept the request waiting
-            // for the grace time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
+            if (kill_round % 2 == 0) {
+                // The save comes once the loading has kept the request
+                // waiting for the grace time: before, during or after.
+                std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
+            } else if (!eventually([&] { return file_bytes(run.saves() + "config.txt") == new_config; })) {
+                ADD_FAILURE() << round << ": the settings were never saved\n" << run.errors();
+                return;
+            }
             run.signal(SIGKILL);
             run.wait_exit();
             const std::string config = file_bytes(run.saves() + "config.txt");
             const std::string scores = file_bytes(run.saves() + "highscores.dat");
-            EXPECT_TRUE(config == old_config || config == new_config) << lane << " " << kill_round << ": " << config;
-            EXPECT_TRUE(scores == old_scores || scores == new_scores) << lane << " " << kill_round;
+            EXPECT_TRUE(config == old_config || config == new_config) << round << ": " << config;
+            EXPECT_TRUE(scores == old_scores || scores == new_scores) << round;
             saved += config == new_config;
             left_temporaries += !temporaries(run.saves()).empty();
         }
@@ -298,26 +344,27 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     std::vector<std::thread> lanes;
     for (int lane = 0; lane < LANES; lane++) lanes.emplace_back(kill_in_turn, std::ref(*runs[lane]), lane);
     for (std::thread& lane : lanes) lane.join();
+    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
+                left_temporaries.load());
+    EXPECT_GE(saved.load(), KILLS / 3) << "kills after a save";
 
-    // Beside what the kills left: one more stopped save's file, and files
+    // A normal start and end beside one more stopped save's file and files
     // of other names that only look alike, which stay.
     ProgramRun& run = *runs[0];
-    write_file(run.saves() + "highscores.dat.Ab12Cd", "torn");
-    write_file(run.saves() + "config.txt.notmine", "kept");
-    write_file(run.saves() + "config.txt.Ab12C", "kept");
+    const std::string stopped = stopped_save_of("highscores.dat");
+    write_file(run.saves() + stopped, "torn");
+    const std::vector<std::string> alike = {".config.txt.tmp-Ab12C", "config.txt.Ab12C", "config.txt.notmine"};
+    for (const std::string& name : alike) write_file(run.saves() + name, "kept");
+    fs::remove_all(run.path("Games/Captures"));
     run.start({"SDL_VIDEODRIVER=offscreen"});
-    for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(eventually([&] { return fs::exists(run.path("Games/Captures")); })) << run.errors();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(run.saves() + stopped); })) << "the stopped save's file stayed";
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
-    std::vector<std::string> left = temporaries(run.saves());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"config.txt.Ab12C", "config.txt.notmine"}));
+    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>{});
+    for (const std::string& name : alike) EXPECT_EQ(file_bytes(run.saves() + name), "kept") << name;
     EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
-    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
-                left_temporaries.load());
 }
 
 // Programs in a private X server.
