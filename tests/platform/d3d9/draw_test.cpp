@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/d3d9/d3d9_frame_capture.h"
 #include "platform/d3d9/d3d9_vertex_input.h"
-#include "tests/platform/d3d9/d3d9_fixture.h"
+#include "tests/platform/d3d9/capture_fixture.h"
 
 namespace {
 
@@ -412,20 +411,8 @@ TEST_F(Draw, SteadyFrameCompilesNothing)
 // Draws that cannot reach the view are left out before GL sees them; those
 // that reach it must still light its edge pixels. GL draws are counted
 // through the frame capture, which records every one.
-class ViewCull : public DeviceFixture {
+class ViewCull : public CaptureFixture {
 protected:
-    void SetUp() override
-    {
-        d3d9_frame_capture_arm(true);
-        DeviceFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        d3d9_frame_capture_take();
-        d3d9_frame_capture_arm(false);
-        DeviceFixture::TearDown();
-    }
-
     // The GL draws `draw` makes in one frame over a black target.
     template <class F>
     int gl_draws(F draw)

@@ -1,6 +1,4 @@
-#include "platform/d3d9/d3d9_frame_capture.h"
-
-#include "tests/platform/d3d9/d3d9_fixture.h"
+#include "tests/platform/d3d9/capture_fixture.h"
 
 namespace {
 
@@ -10,21 +8,7 @@ struct WorldVertex {
     D3DCOLOR color;
 };
 
-// Programs linked by this device can hand out their vertex outputs.
-class FrameCapture : public DeviceFixture {
-protected:
-    void SetUp() override
-    {
-        d3d9_frame_capture_arm(true);
-        DeviceFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        d3d9_frame_capture_take();
-        d3d9_frame_capture_arm(false);
-        DeviceFixture::TearDown();
-    }
-};
+using FrameCapture = CaptureFixture;
 
 TEST_F(FrameCapture, KeepsTheClearsDrawsTexturesAndBackBufferOfOneFrame)
 {
