@@ -319,8 +319,10 @@ HRESULT D3D9Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitive_count,
         if (e.Stream != 0 || (d3d9_attribute_format(e.Type, format) && e.Offset + format.bytes > stride))
             return D3DERR_INVALIDCALL;
     }
-    // Points are left out: their size can reach back over the edge.
-    if (type != D3DPT_POINTLIST && d3d9_screen_vertices_outside(elements, data, vertices, stride, m_viewport))
+    // Points are left out: their size can reach back over the edge; so are
+    // draws through a vertex shader, which places the vertices itself.
+    if (type != D3DPT_POINTLIST && !m_vertex_shader &&
+        d3d9_screen_vertices_outside(elements, data, vertices, stride, m_viewport))
         return D3D_OK;
     D3D9Stream streams[2] = {{nullptr, 0, stride}, {}};
     make_current();

@@ -12,7 +12,7 @@ constexpr UINT MOST_VERTICES = 4096;
 
 // Beyond this many pixels past an edge nothing is covered, whatever the
 // half-pixel shift and the rasteriser's rounding.
-constexpr float EDGE_PIXELS = 4.0f;
+constexpr float EDGE_PIXELS = 2.0f;
 
 const D3DVERTEXELEMENT9* object_position(const std::vector<D3DVERTEXELEMENT9>& elements)
 {
@@ -58,8 +58,9 @@ bool D3D9Device::draw_outside_view(const std::vector<D3DVERTEXELEMENT9>& element
     if (!stream.buffer || stream.stride == 0)
         return false;
     const D3DMATRIX& m = clip_matrix();
-    const float slack_x = 1.0f + EDGE_PIXELS / float(m_viewport.Width);
-    const float slack_y = 1.0f + EDGE_PIXELS / float(m_viewport.Height);
+    // The view spans 2 in clip space: one pixel is 2 / size.
+    const float slack_x = 1.0f + 2.0f * EDGE_PIXELS / float(m_viewport.Width);
+    const float slack_y = 1.0f + 2.0f * EDGE_PIXELS / float(m_viewport.Height);
     const BYTE* bytes = stream.buffer->bytes();
     const size_t size = stream.buffer->size();
     unsigned common = 0xfu;

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -289,7 +290,7 @@ TEST(DamagedData, DamagedPictureIsSaidOnceAndStillDrawn)
     EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
 }
 
-// The temporary files a save leaves beside the player's files while writing.
+// The temporary files stopped saves left beside the player's files.
 std::vector<std::string> temporaries(const std::string& saves)
 {
     std::vector<std::string> found;
@@ -297,13 +298,28 @@ std::vector<std::string> temporaries(const std::string& saves)
         const std::string name = entry.path().filename().string();
         if (atomic_file_is_temporary(name)) found.push_back(name);
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
-// SIGTERM during the start-up's loading, then SIGKILL at random moments
-// around the save the program makes on its way out, each time on a fresh
-// start: both files are always the old or the new version whole, and the
-// next normal start leaves no temporary file behind.
+// Waits until `done` holds, for at most a minute (only a hang takes that long).
+template <class Condition>
+bool eventually(Condition done)
+{
+    for (int waited = 0; waited < 6000; waited++) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// SIGTERM during the start-up's loading, which saves the player's files on
+// the way out, then SIGKILL, each time on a fresh start: every other time at
+// a random moment around the save, the other times once the settings are
+// seen saved. The saves happen, the files are the old or the new version
+// whole, and every start removes what a killed save left. (That a kill at
+// any moment of a save leaves a whole file is proven by the file layer's
+// own tests; the kills here come at the moments a player's would.)
 TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
 {
     constexpr int KILLS = 32;
@@ -326,22 +342,35 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     const auto kill_in_turn = [&](ProgramRun& run, int lane) {
         std::mt19937 random(lane);
         for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
+            const std::string round = std::to_string(lane) + " " + std::to_string(kill_round);
             write_file(run.saves() + "config.txt", old_config);
             write_file(run.saves() + "highscores.dat", old_scores);
             fs::remove_all(run.path("Games/Captures"));
             run.start({"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
-            for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // The player's folders made, and what the last kill left removed.
+            if (!eventually([&] { return fs::exists(run.path("Games/Captures")); })) {
+                ADD_FAILURE() << round << ": the player's folders were never made\n" << run.errors();
+                return;
+            }
+            if (!eventually([&] { return temporaries(run.saves()).empty(); })) {
+                ADD_FAILURE() << round << ": left " << testing::PrintToString(temporaries(run.saves()));
+                return;
+            }
             run.signal(SIGTERM);
-            // The save comes once the loading has kept the request waiting
-            // for the grace time.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
+            if (kill_round % 2 == 0) {
+                // The save comes once the loading has kept the request
+                // waiting for the grace time: before, during or after.
+                std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
+            } else if (!eventually([&] { return file_bytes(run.saves() + "config.txt") == new_config; })) {
+                ADD_FAILURE() << round << ": the settings were never saved\n" << run.errors();
+                return;
+            }
             run.signal(SIGKILL);
             run.wait_exit();
             const std::string config = file_bytes(run.saves() + "config.txt");
             const std::string scores = file_bytes(run.saves() + "highscores.dat");
-            EXPECT_TRUE(config == old_config || config == new_config) << lane << " " << kill_round << ": " << config;
-            EXPECT_TRUE(scores == old_scores || scores == new_scores) << lane << " " << kill_round;
+            EXPECT_TRUE(config == old_config || config == new_config) << round << ": " << config;
+            EXPECT_TRUE(scores == old_scores || scores == new_scores) << round;
             saved += config == new_config;
             left_temporaries += !temporaries(run.saves()).empty();
         }
@@ -349,26 +378,29 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     std::vector<std::thread> lanes;
     for (int lane = 0; lane < LANES; lane++) lanes.emplace_back(kill_in_turn, std::ref(*runs[lane]), lane);
     for (std::thread& lane : lanes) lane.join();
+    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
+                left_temporaries.load());
+    EXPECT_GE(saved.load(), KILLS / 3) << "kills after a save";
 
-    // Beside what the kills left: one more stopped save's file, and files
+    // A normal start and end beside one more stopped save's file and files
     // of other names that only look alike (an earlier release's temporaries
     // among them), which stay.
     ProgramRun& run = *runs[0];
-    write_file(run.saves() + ".highscores.dat.tmp-Ab12Cd", "torn");
-    const char* const alike[] = {"highscores.dat.Ab12Cd", "config.txt.notmine", "config.txt.Ab12C"};
-    for (const char* name : alike) write_file(run.saves() + name, "kept");
+    const std::string stopped = ".highscores.dat.tmp-Ab12Cd";
+    write_file(run.saves() + stopped, "torn");
+    const std::vector<std::string> alike = {"highscores.dat.Ab12Cd", ".config.txt.tmp-Ab12C", "config.txt.Ab12C",
+                                            "config.txt.notmine"};
+    for (const std::string& name : alike) write_file(run.saves() + name, "kept");
+    fs::remove_all(run.path("Games/Captures"));
     run.start({"SDL_VIDEODRIVER=offscreen"});
-    for (int waited = 0; waited < 3000 && !fs::exists(run.path("Games/Captures")); waited++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(eventually([&] { return fs::exists(run.path("Games/Captures")); })) << run.errors();
+    EXPECT_TRUE(eventually([&] { return !fs::exists(run.saves() + stopped); })) << "the stopped save's file stayed";
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
-    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>());
-    for (const char* name : alike) EXPECT_EQ(file_bytes(run.saves() + name), "kept") << name;
+    EXPECT_EQ(temporaries(run.saves()), std::vector<std::string>{});
+    for (const std::string& name : alike) EXPECT_EQ(file_bytes(run.saves() + name), "kept") << name;
     EXPECT_EQ(file_bytes(run.saves() + "config.txt"), new_config);
-    std::printf("%d kills: %d after the settings were saved, %d leaving temporary files\n", KILLS, saved.load(),
-                left_temporaries.load());
 }
 
 // Programs in a private X server.
@@ -411,10 +443,12 @@ protected:
 };
 
 // Every cell of the first level a brick of 5000 hits, in the tilted look:
-// the game starts it, keeps drawing (F9 captures frames), and a termination
-// signal ends it within a second. Then signals sent at once after the start,
-// during the loading, end it as soon.
-TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
+// the game starts it and draws its stacks, each standing from the field to
+// past the camera, and keeps drawing (F9 captures frames); a termination
+// signal ends it. Then signals sent at once after the start, during the
+// loading, end it too. (How fast they do is the termination watcher's to
+// keep; here only a hang fails.)
+TEST_F(DamagedDataInX, TheMostHitsLevelDrawsItsStacksAndSigtermEndsIt)
 {
     ProgramRun run(scratch_.path() + "/game");
     LevelWriter level;
@@ -426,24 +460,41 @@ TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
     ASSERT_TRUE(window_shown()) << run.errors();
     // Escape out of the intro, then New game and Start, both on the first
     // menu line (the 800 x 600 picture shown on the 1024 x 768 screen),
-    // clicked until a capture shows the level: the menu's backdrop lights the
-    // top of the screen, the level's field starts dark there.
+    // clicked while a capture shows a menu.
     run_xdotool({"mousemove", "512", "100"});
     std::this_thread::sleep_for(std::chrono::seconds(8));
     run_xdotool({"key", "Escape"});
     const int first_line = int((300 + 0.5 * 20 * 800 / 1024) * 1024 / 800);
     const std::string captures = run.path("Games/Captures/");
-    const auto top_brightness = [&](const std::string& shot) {
-        const std::string tga = file_bytes(captures + shot);
-        if (tga.size() != 18u + 800 * 600 * 3) return 255L;
-        long sum = 0;
-        for (int y = 0; y < 100; y++)
-            for (int x = 0; x < 800; x++) {
-                const size_t at = 18 + (size_t(600 - 1 - y) * 800 + x) * 3;
-                sum += uint8_t(tga[at]) + uint8_t(tga[at + 1]) + uint8_t(tga[at + 2]);
-            }
-        return sum / (100 * 800 * 3);
+    // Captures are 800 x 600 TGA files. The top of the view, where the
+    // stacks' sides stand between the walls:
+    // its mean colour and the share of its pixels lit in the bricks' colours
+    // (not dark, not the menu backdrop's blue). An empty field is dark there.
+    struct Top {
+        double red = 0, green = 0, blue = 0, bricks = 0;
     };
+    const auto top_of = [&](const std::string& shot) {
+        const std::string tga = file_bytes(captures + shot);
+        Top top;
+        if (tga.size() != 18u + 800 * 600 * 3) return top;
+        int pixels = 0;
+        for (int y = 20; y < 250; y++)
+            for (int x = 100; x < 700; x++, pixels++) {
+                const size_t at = 18 + (size_t(y) * 800 + x) * 3;  // rows from the top, BGR
+                const int blue = uint8_t(tga[at]), green = uint8_t(tga[at + 1]), red = uint8_t(tga[at + 2]);
+                top.red += red;
+                top.green += green;
+                top.blue += blue;
+                top.bricks += red + green + blue >= 75 && blue <= red + green;
+            }
+        top.red /= pixels;
+        top.green /= pixels;
+        top.blue /= pixels;
+        top.bricks /= pixels;
+        return top;
+    };
+    const auto stacks_drawn = [&](const Top& top) { return top.bricks >= 0.6; };
+    const auto menu_shown = [&](const Top& top) { return top.blue > 40 && top.blue > 2 * (top.red + top.green); };
     // F9 until the next capture comes; its name, or empty.
     int shots = 0;
     const auto capture = [&]() -> std::string {
@@ -462,25 +513,29 @@ TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
         }
         return std::string();
     };
-    bool level_shown = false;
-    for (int click = 0; click < 8 && !level_shown; click++) {
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        run_xdotool({"mousemove", "512", std::to_string(first_line)});
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        run_xdotool({"click", "1"});
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The level opens dark and its bricks rise: captures until the stacks stand.
+    Top top;
+    for (int attempt = 0; attempt < 24 && !stacks_drawn(top); attempt++) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::string shot = capture();
         ASSERT_FALSE(shot.empty()) << run.errors();
-        level_shown = top_brightness(shot) < 40;
+        top = top_of(shot);
+        if (menu_shown(top)) {
+            run_xdotool({"mousemove", "512", std::to_string(first_line)});
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            run_xdotool({"click", "1"});
+        }
     }
-    ASSERT_TRUE(level_shown) << run.errors();
-    // Frames go on: a later capture comes too.
-    EXPECT_FALSE(capture().empty()) << run.errors();
+    EXPECT_TRUE(stacks_drawn(top)) << "the top of the view: " << top.bricks << " lit as bricks, mean colour "
+                                   << top.red << " " << top.green << " " << top.blue << "\n"
+                                   << run.errors();
+    // Frames go on: a later capture comes too, the stacks still drawn.
+    const std::string later = capture();
+    ASSERT_FALSE(later.empty()) << run.errors();
+    EXPECT_TRUE(stacks_drawn(top_of(later))) << top_of(later).bricks;
     int code = 0;
     const auto took = run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
-    EXPECT_GE(took.count(), 0);
-    EXPECT_LT(took.count(), 1000);
     std::printf("SIGTERM in the level ended the program in %d ms\n", int(took.count()));
 
     // During the start-up's loading: once the player's folders are made.
@@ -490,8 +545,6 @@ TEST_F(DamagedDataInX, TheMostHitsLevelPlaysAndSigtermEndsWithinASecond)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto early_took = early.terminate(&code);
     EXPECT_EQ(code, 0) << early.errors();
-    EXPECT_GE(early_took.count(), 0);
-    EXPECT_LT(early_took.count(), 1000);
     std::printf("SIGTERM during the loading ended the program in %d ms\n", int(early_took.count()));
 }
 

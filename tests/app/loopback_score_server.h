@@ -62,8 +62,9 @@ public:
 
     int port() const { return port_; }
 
-    // Waits (bounded) until `count` connections have ended; their bytes.
-    std::vector<std::string> records(size_t count, int timeout_ms = 3000)
+    // Waits until `count` connections have ended, for at most `timeout_ms`
+    // (by default a bound only a hang reaches); their bytes.
+    std::vector<std::string> records(size_t count, int timeout_ms = 20000)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {

@@ -31,6 +31,13 @@ double quantile(std::vector<double> values, double share)
     return values[at];
 }
 
+bool has_glyph(const FrontTextLine& line)
+{
+    for (unsigned char c : line.text)
+        if (c != ' ' && line.font->glyph_index(c) >= 0) return true;
+    return false;
+}
+
 }  // namespace
 
 double front_relative_luminance(double red, double green, double blue)
@@ -64,59 +71,93 @@ void FrontContrastMeter::backdrop_drawn(std::vector<uint8_t> rgb, int width, int
     lines_.clear();
 }
 
-double FrontContrastMeter::letters_luminance(const FrontTextLine& line) const
+double FrontContrastMeter::letters_luminance(const FrontTextLine& line, const std::vector<uint8_t>& drawn,
+                                             std::string& why) const
 {
     const auto found = pictures_.find(line.font);
-    if (found == pictures_.end()) return -1.0;
+    if (found == pictures_.end()) {
+        why = "its font picture could not be read as RGBA";
+        return -1.0;
+    }
     const FontPicture& p = found->second;
-    const int rows = std::min(p.height, line.font->glyph_height);
-    // The opaque glyph pixels of the line with their own luminance.
-    std::vector<const uint8_t*> opaque;
+    const BitmapFont& font = *line.font;
+    const int rows = std::min(p.height, font.glyph_height);
+    auto texel = [&](int column, int row) { return &p.rgba[(size_t(row) * size_t(p.width) + size_t(column)) * 4]; };
+    // The glyphs as draw_text lays them out, and the brightest opaque texel among them.
+    struct Placed {
+        const BitmapGlyph* glyph;
+        float left;
+    };
+    std::vector<Placed> placed;
+    double brightest = 0.0;
+    float pen = line.x;
     for (unsigned char c : line.text) {
-        const int g = line.font->glyph_index(c);
-        if (c == ' ' || g < 0) continue;
-        const BitmapGlyph& glyph = line.font->glyphs[g];
+        const int g = font.glyph_index(c);
+        if (c == ' ') {
+            pen += float(font.space_width) * line.scale;
+            continue;
+        }
+        if (g < 0) continue;
+        const BitmapGlyph& glyph = font.glyphs[g];
+        placed.push_back({&glyph, pen});
+        pen += float(glyph.width + font.spacing) * line.scale;
         for (int y = 0; y < rows; ++y)
-            for (int x = glyph.source_column; x < std::min(p.width, glyph.source_column + glyph.width); ++x) {
-                const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
-                if (px[3] >= 250) opaque.push_back(px);
+            for (int x = glyph.source_column; x < std::min(p.width, glyph.source_column + glyph.width); ++x)
+                if (texel(x, y)[3] >= 250) brightest = std::max(brightest, pixel_luminance(texel(x, y)));
+    }
+    // Every back-buffer pixel whose centre samples a core texel.
+    std::vector<double> letters;
+    for (const Placed& at : placed) {
+        const BitmapGlyph& glyph = *at.glyph;
+        const int x0 = int(std::ceil(at.left)), x1 = int(std::ceil(at.left + float(glyph.width) * line.scale));
+        const int y0 = int(std::ceil(line.y)), y1 = int(std::ceil(line.y + float(rows) * line.scale));
+        for (int y = std::max(0, y0); y < std::min(height_, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width_, x1); ++x) {
+                const int column = glyph.source_column + int((float(x) - at.left) / line.scale);
+                const int row = int((float(y) - line.y) / line.scale);
+                if (column >= std::min(p.width, glyph.source_column + glyph.width) || row >= rows) continue;
+                const uint8_t* t = texel(column, row);
+                if (t[3] < 250 || pixel_luminance(t) < 0.5 * brightest) continue;
+                letters.push_back(pixel_luminance(&drawn[(size_t(y) * size_t(width_) + size_t(x)) * 3]));
             }
     }
-    double brightest = 0.0;
-    for (const uint8_t* px : opaque) brightest = std::max(brightest, pixel_luminance(px));
-    std::vector<double> letters;
-    for (const uint8_t* px : opaque)
-        if (brightest > 0.0 && pixel_luminance(px) >= 0.5 * brightest)
-            letters.push_back(front_relative_luminance(px[0] / 255.0 * line.red, px[1] / 255.0 * line.green,
-                                                       px[2] / 255.0 * line.blue));
-    return quantile(letters, 0.1);
+    if (letters.empty()) why = "no pixel of it falls on a letter";
+    return quantile(letters, 0.9);
 }
 
 double FrontContrastMeter::backdrop_luminance(int x0, int y0, int x1, int y1) const
 {
     std::vector<double> behind;
     for (int y = std::max(0, y0); y < std::min(height_, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(width_, x1); ++x) {
+        for (int x = std::max(0, x0); x < std::min(width_, x1); ++x)
             behind.push_back(pixel_luminance(&backdrop_[(size_t(y) * size_t(width_) + size_t(x)) * 3]));
-        }
     return quantile(behind, 0.95);
 }
 
-void FrontContrastMeter::screen_drawn(const std::string& screen)
+void FrontContrastMeter::screen_drawn(const std::string& screen, const std::vector<uint8_t>& drawn)
 {
     if (backdrop_.empty()) return;
     ++frames_;
+    int measured = 0;
     for (const FrontTextLine& line : lines_) {
         const int x0 = int(std::floor(line.x));
         const int y0 = int(std::floor(line.y));
         const int x1 = int(std::ceil(line.x + float(line.font->text_width(line.text.c_str())) * line.scale));
         const int y1 = int(std::ceil(line.y + float(line.font->glyph_height) * line.scale));
         const bool inside = x0 >= 0 && y0 >= 0 && x1 <= width_ && y1 <= height_;
-        if (!inside || line.alpha < 0.99f) continue;
-        const double letters = letters_luminance(line);
-        if (letters < 0.0) continue;  // blanks
+        // Lines fading or partly off the screen are not there to be read; blanks show nothing.
+        if (!inside || line.alpha < 0.99f || !has_glyph(line)) continue;
+        std::string why;
+        const double letters = drawn.size() == backdrop_.size() ? letters_luminance(line, drawn, why) : -1.0;
+        if (letters < 0.0) {
+            const bool known = std::any_of(unmeasured_.begin(), unmeasured_.end(), [&](const FrontUnmeasured& u) {
+                return u.text == line.text && u.screen == screen;
+            });
+            if (!known) unmeasured_.push_back({line.text, screen, why.empty() ? "the screen could not be read" : why});
+            continue;
+        }
+        ++measured;
         FrontLineFigure& figure = figures_[line.text];
-        figure.seen_whole = true;
         const double backdrop = backdrop_luminance(x0, y0, x1, y1);
         const double contrast = front_contrast_ratio(letters, backdrop);
         if (contrast < figure.contrast) {
@@ -126,6 +167,7 @@ void FrontContrastMeter::screen_drawn(const std::string& screen)
             figure.screen = screen;
         }
     }
+    ++lines_per_frame_[screen][measured];
     lines_.clear();
     backdrop_.clear();
 }

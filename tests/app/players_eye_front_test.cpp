@@ -3,14 +3,16 @@
 // (from the top to the end of the page), the credits, the high scores and
 // the new-game screen, first in the 3D look and then, after a language switch
 // in the options, in the flat look. Every line of text the screens draw is
-// measured against the backdrop right behind it over a whole turn of the
-// backdrop's light show, and the end-of-game message and the default
-// player name must follow the language switch.
+// read in the back buffer and measured against the backdrop right behind it
+// over a whole turn of the backdrop's light show; each screen must show the
+// lines it has, and the end-of-game message and the default player name
+// must follow the language switch.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "app/screen_help.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
+#include "game/high_scores.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/text_generator.h"
@@ -81,6 +84,22 @@ void help_lines_note()
     }
 }
 
+// Lines of text each screen shows whole, every frame.
+constexpr int MAIN_MENU_LINES = 7;
+constexpr int OPTION_LINES = 12;  // with two languages or more
+constexpr int NEW_GAME_LINES = 5;
+constexpr int HIGH_SCORE_LINES = 1 + 2 * HIGH_SCORE_ROWS + 4;  // title, rows of name and score, four items
+constexpr int FIRST_CREDITS_TEXT = 97;
+
+// The credits' lines that are not blank, and the item that leads back.
+int credits_lines()
+{
+    int lines = 1;
+    for (int i = FIRST_CREDITS_TEXT; i < g_text_count && std::strcmp(ui_text(i), "END") != 0; ++i)
+        if (std::strspn(ui_text(i), " \xB2") < std::strlen(ui_text(i))) ++lines;
+    return lines;
+}
+
 // One stretch of the run: what it shows, how long, what it does on its first
 // frame and on every frame.
 struct Stretch {
@@ -89,6 +108,19 @@ struct Stretch {
     void (*start)();
     void (*each)(int frame);
 };
+
+// The lines each screen shows whole in every frame; the help is not here:
+// its lines scroll by, and each of them must be seen whole instead.
+const std::map<std::string, int (*)()> SCREEN_LINES = {
+    {"main menu", [] { return MAIN_MENU_LINES; }},
+    {"options", [] { return OPTION_LINES; }},
+    {"new game", [] { return NEW_GAME_LINES; }},
+    {"high scores", [] { return HIGH_SCORE_LINES; }},
+    {"credits", credits_lines},
+};
+
+// By screen label: the lines it should show in every frame.
+std::map<std::string, int> g_expected_lines;
 
 void hover_cycle(int frame) { scripted_point_at_menu_line(frame % 8 < 4 ? -10 : frame % 7); }
 
@@ -152,19 +184,22 @@ void scripted_frame()
     if (g_stretch_frame == 0 && stretch.start) stretch.start();
     if (stretch.each) stretch.each(g_stretch_frame);
     // The click of a start acts in its first frame: measure from the second.
-    if (stretch.screen && g_stretch_frame > 0)
+    if (stretch.screen && g_stretch_frame > 0) {
         g_screen_label = std::string(stretch.screen) + " (" + g_languages[g_setting_language] + ", " + look() + ")";
+        if (const auto lines = SCREEN_LINES.find(stretch.screen); lines != SCREEN_LINES.end())
+            g_expected_lines[g_screen_label] = lines->second();
+    }
     if (++g_stretch_frame == stretch.frames) {
         ++g_stretch;
         g_stretch_frame = 0;
     }
 }
 
-void text_drawn(const BitmapFont& font, float x, float y, const char* text, float scale, float red, float green,
-                float blue)
+// Where each line goes; how it looks is read from the back buffer.
+void text_drawn(const BitmapFont& font, float x, float y, const char* text, float scale, float, float, float)
 {
     if (g_screen_label.empty()) return;
-    g_meter.line_drawn({&font, x, y, scale, red, green, blue, font.alpha, text});
+    g_meter.line_drawn({&font, x, y, scale, font.alpha, text});
 }
 
 void backdrop_drawn()
@@ -181,7 +216,8 @@ void screen_drawn()
         g_meter.add_font(&g_font_menu0, "data/gfx/fontes/fontemenu0.png");
         g_meter.add_font(&g_font_menu1, "data/gfx/fontes/fontemenu1.png");
     }
-    g_meter.screen_drawn(g_screen_label);
+    g_renderer.flush_2d();
+    g_meter.screen_drawn(g_screen_label, read_back_buffer(g_renderer));
 }
 
 TEST(front, EveryLineReadableAndTheLanguageFollowed)
@@ -198,6 +234,16 @@ TEST(front, EveryLineReadableAndTheLanguageFollowed)
     ASSERT_EQ(code, 0);
     ASSERT_EQ(g_stretch, std::size(STRETCHES)) << "the run ended before the script";
 
+    // Every line drawn whole was measured, and each screen showed all its lines in every frame.
+    for (const FrontUnmeasured& line : g_meter.unmeasured())
+        ADD_FAILURE() << "not measured on " << line.screen << ": \"" << line.text << "\": " << line.why;
+    for (const auto& [screen, lines] : g_expected_lines) {
+        const auto counted = g_meter.lines_per_frame().find(screen);
+        ASSERT_TRUE(counted != g_meter.lines_per_frame().end()) << screen << " was never measured";
+        for (const auto& [measured, frames] : counted->second)
+            EXPECT_EQ(measured, lines) << screen << ": " << frames << " frames";
+    }
+
     // Contrast of every line that was drawn whole.
     int below = 0;
     double worst = 1e9;
@@ -211,15 +257,13 @@ TEST(front, EveryLineReadableAndTheLanguageFollowed)
     }
     std::printf("%zu lines over %d frames, lowest contrast %.2f:1, %d below %.1f:1\n", g_meter.figures().size(),
                 g_meter.frames_measured(), worst, below, READING_CONTRAST);
-    EXPECT_GT(g_meter.figures().size(), 60u);
 
     // Every help line, the first and the last too, shown whole in both languages.
     for (const std::set<std::string>& lines : g_help_lines) {
         EXPECT_FALSE(lines.empty());
         for (const std::string& line : lines) {
             const auto found = g_meter.figures().find(line);
-            EXPECT_TRUE(found != g_meter.figures().end() && found->second.seen_whole)
-                << "help line never shown whole: \"" << line << "\"";
+            EXPECT_TRUE(found != g_meter.figures().end()) << "help line never shown whole: \"" << line << "\"";
         }
     }
 

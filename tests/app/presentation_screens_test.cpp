@@ -11,6 +11,7 @@
 #include "app/presentation_screens.h"
 #include "engine/core/input_state.h"
 #include "media/png_crc.h"
+#include "platform/win32/win_timer.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/presentation_fixture.h"
@@ -267,17 +268,22 @@ TEST_F(ExitScreen, EndsWhenTheWindowGoesOrAQuitComes)
     window_close_all();
 }
 
+// On the manual clock, which only the screen's own waits move: the two
+// seconds are counted in its time, whatever the machine's load.
 TEST_F(ExitScreen, EndsAfterFramesFailToBeginForTwoSeconds)
 {
     d3d9_force_device_lost(g_renderer.device, 1000000);
+    win_timer_set_manual(true);
     LARGE_INTEGER start, end, frequency;
     QueryPerformanceCounter(&start);
     presentation_play_exit();
     QueryPerformanceCounter(&end);
+    win_timer_set_manual(false);
     QueryPerformanceFrequency(&frequency);
     const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     EXPECT_GE(seconds, 2.0);
     EXPECT_LT(seconds, 2.1);
+    // A frame waits a millisecond before it tries again.
     EXPECT_GE(g_hook_frames, 2000);
 }
 

@@ -18,14 +18,14 @@ using Rgba = std::array<uint8_t, 4>;
 
 constexpr bool D3D8_FORM = RENDER_EFFECT_DIALECT == EffectDialect::direct3d8;
 
-// The maps (one colour each, except the lightmap's red ramp in the second
-// case) and the light of the three light slots.
+// The maps (one colour each, except the lightmap's ramps in the second case:
+// red along u, green along v) and the light of the three light slots.
 constexpr Rgba LIGHTMAP = {60, 40, 20, 255};
 constexpr Rgba TEX = {255, 255, 255, 255};
 constexpr Rgba VECTORS = {100, 128, 200, 0};
 constexpr Rgba BUMP = {191, 160, 230, 255};
 constexpr Rgba HORIZON = {0, 0, 0, 200};
-constexpr int RAMP_WIDTH = 64;  // red of texel i is 4 i
+constexpr int RAMP_WIDTH = 64;  // red of column i and green of row i are 4 i
 
 struct Case {
     const char* name;
@@ -37,6 +37,9 @@ struct Case {
 float unit(uint8_t b) { return b / 255.0f; }
 float expanded(uint8_t b) { return 2.0f * b / 255.0f - 1.0f; }
 
+// The ramp's value at texture coordinate t (0..1 across it), filtered and clamped.
+float ramp(float t) { return std::clamp(4.0f * (RAMP_WIDTH * t - 0.5f), 0.0f, 4.0f * (RAMP_WIDTH - 1)) / 255.0f; }
+
 // Expected 0xRRGGBB at normalised device position (x, y) of the quad at depth
 // 0.5 seen from the origin with identity transforms. The normal is (0, 0, -1):
 // tangent t = (0, -1, 0) x n = (1, 0, 0), binormal b = n x t = (0, -1, 0);
@@ -46,10 +49,11 @@ uint32_t expected_pixel(const Case& k, float x, float y)
     const float corner = std::sqrt(1.0f + 1.0f + 0.25f);
     const float e_t = -x / corner, e_b = y / corner, e_n = 0.5f / corner;
     // The lightmap lookup moves by 0.04 x the signed texture alpha x (e.t u3,
-    // -e.b v3).
+    // -e.b v3); v runs down the screen.
     const float u = (x + 1.0f) / 2.0f + 0.04f * expanded(TEX[3]) * e_t * k.set3_u;
-    const float ramp_red = std::clamp(4.0f * (RAMP_WIDTH * u - 0.5f), 0.0f, 4.0f * (RAMP_WIDTH - 1)) / 255.0f;
-    const float lightmap[3] = {k.ramp ? ramp_red : unit(LIGHTMAP[0]), unit(LIGHTMAP[1]), unit(LIGHTMAP[2])};
+    const float v = (1.0f - y) / 2.0f - 0.04f * expanded(TEX[3]) * e_b * k.set3_v;
+    const float lightmap[3] = {k.ramp ? ramp(u) : unit(LIGHTMAP[0]), k.ramp ? ramp(v) : unit(LIGHTMAP[1]),
+                               unit(LIGHTMAP[2])};
     const float diffuse = 1.0f - 3.0f * k.light_strength / corner;
     float d = 0.0f, s = 0.0f;
     for (int c = 0; c < 3; ++c)
@@ -113,7 +117,8 @@ protected:
             std::vector<uint8_t> rgba;
             for (int row = 0; row < RAMP_WIDTH; ++row)
                 for (int i = 0; i < RAMP_WIDTH; ++i)
-                    rgba.insert(rgba.end(), {static_cast<uint8_t>(4 * i), LIGHTMAP[1], LIGHTMAP[2], 255});
+                    rgba.insert(rgba.end(),
+                                {static_cast<uint8_t>(4 * i), static_cast<uint8_t>(4 * row), LIGHTMAP[2], 255});
             ASSERT_EQ(r->create_square_texture(1, RAMP_WIDTH, rgba.data(), RAMP_WIDTH, TEXTURE_ALPHA), 1);
         } else {
             main_texture(1, LIGHTMAP);
@@ -152,14 +157,15 @@ TEST_F(HorizonEffectPixels, FirstTechniqueMatchesItsFormulas)
 {
     const Case CASES[] = {
         {"one-colour maps", false, 0.5f, 1.5f, 0.0f},
-        {"lightmap ramp, lit", true, 10.0f, 1.5f, 0.05f},
+        // The v offset moves the lookup towards the middle of the screen, 8 rows of 64 near its edges.
+        {"lightmap ramps, lit", true, 10.0f, -6.0f, 0.05f},
     };
     make_maps();
     for (const Case& k : CASES) {
         draw(k, "T0");
         // Pixel centres across the quad; 4 of 255 covers the texture and
         // framebuffer rounding of the maps and the shader arithmetic.
-        for (int py : {40, 240, 440})
+        for (int py : {40, 120, 240, 360, 440})
             for (int px : {20, 200, 320, 460, 620}) {
                 const float x = (px + 0.5f) / SCREEN_W * 2.0f - 1.0f;
                 const float y = 1.0f - (py + 0.5f) / SCREEN_H * 2.0f;

@@ -8,24 +8,31 @@
 
 namespace {
 
-// Makes the next timer_frame_factor measure `ms` milliseconds. The frequency
-// is so high that the real time between here and that call adds well under
-// a millisecond, so the whole-millisecond count is exact.
+// On the manual clock, which only Sleep and win_timer_advance move: the
+// time a frame measures is the time it was given, whatever the machine's load.
+class FrameTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { win_timer_set_manual(true); }
+    void TearDown() override { win_timer_set_manual(false); }
+};
+
+// Makes the next timer_frame_factor measure `ms` milliseconds.
 void pretend_elapsed(double ms)
 {
-    g_timer_frequency = 1000000000000LL;
-    LARGE_INTEGER now;
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    g_timer_frequency = frequency.QuadPart;
     QueryPerformanceCounter(&now);
-    g_timer_last_count = now.QuadPart - int64_t(ms * 1e9);
+    g_timer_last_count = now.QuadPart - int64_t(ms * 1e-3 * double(frequency.QuadPart));
 }
 
-TEST(FrameTimerTest, FactorBeforeTheFirstResetIsZero)
+TEST_F(FrameTimerTest, FactorBeforeTheFirstResetIsZero)
 {
     g_timer_frequency = 0;
     EXPECT_EQ(timer_frame_factor(), 0.0f);
 }
 
-TEST(FrameTimerTest, ShortFramesCountAWholeMillisecond)
+TEST_F(FrameTimerTest, ShortFramesCountAWholeMillisecond)
 {
     g_timer_elapsed_ms = 0;
     pretend_elapsed(0.3);
@@ -33,7 +40,7 @@ TEST(FrameTimerTest, ShortFramesCountAWholeMillisecond)
     EXPECT_EQ(g_timer_elapsed_ms, 1u);
 }
 
-TEST(FrameTimerTest, SecondTickOnThe63rdAnd126thFrameOf16Ms)
+TEST_F(FrameTimerTest, SecondTickOnThe63rdAnd126thFrameOf16Ms)
 {
     g_timer_elapsed_ms = 0;
     std::vector<int> ticks;
@@ -52,13 +59,13 @@ TEST(FrameTimerTest, SecondTickOnThe63rdAnd126thFrameOf16Ms)
     EXPECT_EQ(ticks, (std::vector<int>{63, 126}));
 }
 
-TEST(FrameTimerTest, ResetKeepsTheSecondPhase)
+TEST_F(FrameTimerTest, ResetKeepsTheSecondPhase)
 {
     g_timer_elapsed_ms = 500;
     timer_reset();
     EXPECT_EQ(g_timer_elapsed_ms, 500u);
     EXPECT_GT(g_timer_frequency, 0);
-    EXPECT_GE(timer_frame_factor(), 1.0f / 17.0f * 0.99f);  // reset slept 1 ms
+    EXPECT_FLOAT_EQ(timer_frame_factor(), 1.0f / 17.0f);  // reset slept 1 ms
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <string>
+
 #include "platform/d3d9/d3d9_vertex_input.h"
-#include "tests/platform/d3d9/d3d9_fixture.h"
+#include "tests/platform/d3d9/capture_fixture.h"
 
 namespace {
 
@@ -405,10 +408,38 @@ TEST_F(Draw, SteadyFrameCompilesNothing)
     texture->Release();
 }
 
-// Draws wholly beyond one side of the view are left out; those that reach
-// the edge by a pixel or two must still draw it. Object-space quads run from
-// clip x -3 to `right` (identity transforms), screen quads from -20 to `right`.
-TEST_F(Draw, DrawsBeyondTheViewDrawNothingAndEdgeDrawsStillReachIt)
+// Draws that cannot reach the view are left out before GL sees them; those
+// that reach it must still light its edge pixels. GL draws are counted
+// through the frame capture, which records every one.
+class ViewCull : public CaptureFixture {
+protected:
+    // The GL draws `draw` makes in one frame over a black target.
+    template <class F>
+    int gl_draws(F draw)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        d3d9_frame_capture_start();
+        draw();
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const D3D9CapturedFrame frame = d3d9_frame_capture_take();
+        return int(std::count_if(frame.commands.begin(), frame.commands.end(),
+                                 [](const D3D9CapturedCommand& c) { return !c.clear; }));
+    }
+};
+
+// A vertex shader placing (x, y) at (x, y) * c0 + c1 in clip space.
+const char* const PLACING_BODY =
+    "layout(location = 0) in vec4 v0;\n"
+    "layout(location = 1) in vec4 v1;\n"
+    "void main() {\n"
+    "  oD0 = v1; oD1 = vec4(0.0);\n"
+    "  oT0 = vec4(0.0); oT1 = vec4(0.0); oT2 = vec4(0.0); oT3 = vec4(0.0);\n"
+    "  oT4 = vec4(0.0); oT5 = vec4(0.0); oT6 = vec4(0.0); oT7 = vec4(0.0);\n"
+    "  d3d_set_position(vec4(v0.xy * c[0].xy + c[1].xy, 0.5, 1.0));\n"
+    "}\n";
+const D3DGLSLVertexInput PLACING_INPUTS[] = {{D3DDECLUSAGE_POSITION, 0, 0}, {D3DDECLUSAGE_COLOR, 0, 1}};
+
+TEST_F(ViewCull, DrawsBeyondAnEdgeMakeNoGLDrawAndDrawsReachingItLightItsPixels)
 {
     struct ObjectVertex {
         float x, y, z;
@@ -426,23 +457,43 @@ TEST_F(Draw, DrawsBeyondTheViewDrawNothingAndEdgeDrawsStillReachIt)
     indices->Lock(0, 0, &p, 0);
     memcpy(p, corners, sizeof corners);
     indices->Unlock();
+    // A quad over the view along one axis and from far out to `reach` pixels
+    // past the centre of the edge pixel along the other (negative: short of it).
+    enum Edge { LEFT, RIGHT, TOP, BOTTOM };
     enum class Kind { Screen, Object, Indexed };
     struct Case {
         Kind kind;
-        float right;
-        bool edge_lit;
-    } cases[] = {{Kind::Screen, -2.0f, false},  {Kind::Screen, 1.0f, true},     {Kind::Object, -1.05f, false},
-                 {Kind::Object, -0.95f, true}, {Kind::Indexed, -1.05f, false}, {Kind::Indexed, -0.95f, true}};
+        Edge edge;
+        float reach;
+    };
+    std::vector<Case> cases;
+    for (Kind kind : {Kind::Screen, Kind::Object, Kind::Indexed})
+        for (Edge edge : {LEFT, RIGHT, TOP, BOTTOM})
+            for (float reach : {0.1f, -8.0f})
+                cases.push_back({kind, edge, reach});
     for (const Case& c : cases) {
         flat_2d();
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        if (c.kind == Kind::Screen) {
-            EXPECT_EQ(quad(-20.0f, 0.0f, c.right, float(HEIGHT), 0xffffffff), D3D_OK);
-        } else {
-            const ObjectVertex quad_corners[4] = {{-3.0f, 1.0f, 0.5f, 0xffffffff},
-                                                  {c.right, 1.0f, 0.5f, 0xffffffff},
-                                                  {c.right, -1.0f, 0.5f, 0xffffffff},
-                                                  {-3.0f, -1.0f, 0.5f, 0xffffffff}};
+        const bool across = c.edge == LEFT || c.edge == RIGHT;
+        const float size = float(across ? WIDTH : HEIGHT);
+        const bool low = c.edge == LEFT || c.edge == TOP;
+        // In target pixels: the edge pixel's centre is 0 or size - 1.
+        const float inner = low ? c.reach : size - 1.0f - c.reach;
+        const float outer = low ? -40.0f : size + 40.0f;
+        const float lo = std::min(inner, outer), hi = std::max(inner, outer);
+        const float x0 = across ? lo : -40.0f, x1 = across ? hi : WIDTH + 40.0f;
+        const float y0 = across ? -40.0f : lo, y1 = across ? HEIGHT + 40.0f : hi;
+        const int draws = gl_draws([&] {
+            if (c.kind == Kind::Screen) {
+                EXPECT_EQ(quad(x0, y0, x1, y1, 0xffffffff), D3D_OK);
+                return;
+            }
+            // Identity transforms: pixel centre k is at clip 2 k / size - 1, y pointing up.
+            auto clip_x = [](float x) { return 2.0f * x / float(WIDTH) - 1.0f; };
+            auto clip_y = [](float y) { return 1.0f - 2.0f * y / float(HEIGHT); };
+            const ObjectVertex quad_corners[4] = {{clip_x(x0), clip_y(y0), 0.5f, 0xffffffff},
+                                                  {clip_x(x1), clip_y(y0), 0.5f, 0xffffffff},
+                                                  {clip_x(x1), clip_y(y1), 0.5f, 0xffffffff},
+                                                  {clip_x(x0), clip_y(y1), 0.5f, 0xffffffff}};
             vertices->Lock(0, 0, &p, 0);
             memcpy(p, quad_corners, sizeof quad_corners);
             vertices->Unlock();
@@ -452,16 +503,75 @@ TEST_F(Draw, DrawsBeyondTheViewDrawNothingAndEdgeDrawsStillReachIt)
             EXPECT_EQ(c.kind == Kind::Object ? device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2)
                                              : device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2),
                       D3D_OK);
-        }
-        std::vector<DWORD> pixels = back_buffer_pixels();
-        ASSERT_EQ(pixels.size(), size_t(WIDTH * HEIGHT));
-        EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH] & 0xffffff, c.edge_lit ? 0xffffffu : 0u) << int(c.kind) << " " << c.right;
-        EXPECT_EQ(pixels[HEIGHT / 2 * WIDTH + 8] & 0xffffff, 0u) << int(c.kind) << " " << c.right;
+        });
+        const bool reaches = c.reach > 0;
+        const UINT edge_x = c.edge == LEFT ? 0 : c.edge == RIGHT ? WIDTH - 1 : WIDTH / 2;
+        const UINT edge_y = c.edge == TOP ? 0 : c.edge == BOTTOM ? HEIGHT - 1 : HEIGHT / 2;
+        const char* kind_names[] = {"screen", "object", "indexed"};
+        const char* edge_names[] = {"left", "right", "top", "bottom"};
+        const std::string name = std::string(kind_names[int(c.kind)]) + " draw at the " + edge_names[c.edge] +
+                                 " edge, reach " + std::to_string(c.reach);
+        EXPECT_EQ(draws, reaches ? 1 : 0) << name;
+        EXPECT_EQ(pixel(edge_x, edge_y), reaches ? 0xffffffu : 0u) << name;
     }
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetIndices(nullptr);
     vertices->Release();
     indices->Release();
+}
+
+// A vertex shader may move any vertex into view: with one set, the raw
+// positions say nothing and the draw is made. Both layouts hold a quad from
+// x -900 to -100, which the shader scales onto the whole target.
+TEST_F(ViewCull, DrawsThroughAVertexShaderAreNeverLeftOut)
+{
+    IDirect3DVertexShader9* shader = nullptr;
+    ASSERT_EQ(device->CreateVertexShaderGLSL(PLACING_BODY, PLACING_INPUTS, 2, &shader), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetVertexShader(shader);
+    // x -900..-100 onto clip -1..1; y 0..48 (screen) or 1..-1 (object) onto clip 1..-1.
+    struct Layout {
+        const char* name;
+        float scale[4], offset[4];
+    } layouts[] = {{"screen", {1 / 400.0f, -2.0f / HEIGHT, 0, 0}, {1.25f, 1.0f, 0, 0}},
+                   {"object", {1 / 400.0f, 1.0f, 0, 0}, {1.25f, 0.0f, 0, 0}}};
+    struct ObjectVertex {
+        float x, y, z;
+        D3DCOLOR color;
+    };
+    const ObjectVertex object[4] = {{-900, 1, 0.5f, 0xffffffff}, {-100, 1, 0.5f, 0xffffffff},
+                                    {-100, -1, 0.5f, 0xffffffff}, {-900, -1, 0.5f, 0xffffffff}};
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof object, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vertices, nullptr),
+              D3D_OK);
+    void* p = nullptr;
+    vertices->Lock(0, 0, &p, 0);
+    memcpy(p, object, sizeof object);
+    vertices->Unlock();
+    for (const Layout& l : layouts) {
+        device->SetVertexShaderConstantF(0, l.scale, 1);
+        device->SetVertexShaderConstantF(1, l.offset, 1);
+        const bool screen = l.name[0] == 's';
+        const int draws = gl_draws([&] {
+            if (screen) {
+                device->SetFVF(SCREEN_FVF);
+                EXPECT_EQ(quad(-900, 0, -100, float(HEIGHT), 0xffffffff), D3D_OK);
+            } else {
+                device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+                device->SetStreamSource(0, vertices, 0, sizeof(ObjectVertex));
+                EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLEFAN, 0, 2), D3D_OK);
+            }
+        });
+        EXPECT_EQ(draws, 1) << l.name;
+        for (UINT x : {0u, WIDTH / 2, WIDTH - 1})
+            EXPECT_EQ(pixel(x, HEIGHT / 2), 0xffffffu) << l.name << " at " << x;
+    }
+    device->SetVertexShader(nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    vertices->Release();
+    shader->Release();
 }
 
 }  // namespace

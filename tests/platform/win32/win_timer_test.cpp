@@ -24,7 +24,10 @@ TEST(WinTimerTest, ManualClockMovesOnlyWhenAdvancedOrSlept)
     Sleep(1000); // returns at once: the count moves instead
     QueryPerformanceCounter(&now);
     EXPECT_EQ(now.QuadPart - start.QuadPart, 1017000000);
+    // Back on the real clock, none of the manual hour is kept: only a hang
+    // makes the real time since the start reach a minute.
+    win_timer_advance(3600000000000);
     win_timer_set_manual(false);
     QueryPerformanceCounter(&now);
-    EXPECT_LT(now.QuadPart - start.QuadPart, 1000000000);
+    EXPECT_LT(now.QuadPart - start.QuadPart, 60000000000);
 }

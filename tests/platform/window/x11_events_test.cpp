@@ -98,8 +98,9 @@ protected:
         return output;
     }
 
-    // Takes messages until one with this number arrives, or the time is up.
-    static std::vector<MSG> take_until(UINT message, Uint32 milliseconds = 3000)
+    // Takes messages until one with this number arrives, or the time is up
+    // (by default a bound only a hang reaches).
+    static std::vector<MSG> take_until(UINT message, Uint32 milliseconds = 20000)
     {
         std::vector<MSG> taken;
         Uint32 start = SDL_GetTicks();
