@@ -4,9 +4,11 @@
 
 #include "platform/win32/win_files.h"
 
-bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes)
+bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes, bool* too_large)
 {
     out.clear();
+    if (too_large)
+        *too_large = false;
     FILE* file = win_fopen(path, "rb");
     if (!file)
         return false;
@@ -16,6 +18,8 @@ bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         if (out.size() + got > max_bytes) {
             ok = false;
+            if (too_large)
+                *too_large = true;
             break;
         }
         out.insert(out.end(), chunk, chunk + got);

@@ -74,5 +74,5 @@ inline uint32_t byte_reader_u32le(ByteReader& r)
 }
 
 // The whole file through the Windows-style path layer; false when it cannot
-// be opened or is larger than max_bytes.
-bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes);
+// be opened or is larger than max_bytes (then *too_large, when given, is set).
+bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes, bool* too_large = nullptr);

@@ -8,8 +8,9 @@
 #include "platform/win32/win_files.h"
 #include "sound/byte_reader.h"
 
-// Larger files are not modules this game ships.
-#define MUSIC_FILE_MAX_BYTES (64u << 20)
+// Larger files are not modules this game ships: they are refused.
+#define MUSIC_FILE_MAX_MB 64u
+#define MUSIC_FILE_MAX_BYTES (MUSIC_FILE_MAX_MB << 20)
 
 int music_is_xm(const char* path)
 {
@@ -26,7 +27,11 @@ static int music_read_with(const char* path, MusicModule* module,
                            int (*parse)(const uint8_t*, size_t, MusicModule*))
 {
     std::vector<uint8_t> bytes;
-    if (!sound_file_read_all(path, bytes, MUSIC_FILE_MAX_BYTES)) {
+    bool too_large = false;
+    if (!sound_file_read_all(path, bytes, MUSIC_FILE_MAX_BYTES, &too_large)) {
+        if (too_large)
+            std::fprintf(stderr, "music: %s is larger than %u MB; it is not read as a module\n", path,
+                         MUSIC_FILE_MAX_MB);
         std::memset(module, 0, sizeof *module);
         return 0;
     }
@@ -49,7 +54,7 @@ static void music_sample_free(MusicSample* sample)
     sample->data = nullptr;
 }
 
-void music_instrument_free(MusicInstrument* instrument)
+static void music_instrument_free(MusicInstrument* instrument)
 {
     if (instrument->samples) {
         for (int s = 0; s < instrument->sample_count; s++)
