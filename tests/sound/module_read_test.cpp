@@ -301,8 +301,9 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
             // Whole sample headers give a sample; it keeps the data bytes there are.
             const size_t data_at = instrument_at + 263 + 40;
             ASSERT_EQ(module.instruments[1].sample_count, cut >= data_at ? 1 : 0) << cut;
-            if (cut >= data_at)
+            if (cut >= data_at) {
                 EXPECT_EQ(module.instruments[1].samples[0].length, int(std::min<size_t>(3, cut - data_at))) << cut;
+            }
         }
         play_briefly(&module);
         music_module_free(&module);
@@ -327,8 +328,9 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
         ASSERT_EQ(module.pattern_count, p.patterns) << p.at;
         EXPECT_EQ(module.instrument_count, p.instruments) << p.at;
         EXPECT_EQ(module.patterns[0].rows, p.rows) << p.at;
-        if (p.channels > 0)
+        if (p.channels > 0) {
             EXPECT_EQ(module.patterns[0].channels[0][0].note, 49) << p.at;
+        }
         play_briefly(&module);
         music_module_free(&module);
     }
@@ -514,8 +516,9 @@ TEST_F(ModuleRead, XmEndingInsideItsInstrumentsKeepsWhatWasRead)
             for (size_t i = 0; i < c.samples[s].size(); i++)
                 EXPECT_EQ(got.data[i], c.samples[s][i] * 256) << c.cut << " sample " << s << " at " << i;
         }
-        if (c.samples.size() == 2)
+        if (c.samples.size() == 2) {
             EXPECT_EQ(second.samples[1].loop_length, c.loop_length) << c.cut;
+        }
         EXPECT_EQ(module.instruments[3].sample_count, 0) << c.cut;
         EXPECT_EQ(module.instruments[3].samples, nullptr) << c.cut;
         EXPECT_EQ(module.instruments[3].fadeout, 0) << c.cut;

@@ -488,10 +488,12 @@ TEST_F(Replay, XmPanningRunsFromLeftToRight)
         const int16_t* out = g_music_channel_buffers[c];
         ASSERT_NE(out[0] + out[1], 0) << cases[c].what;
         EXPECT_NEAR(right_share(out), right_share_of(cases[c].position), 0.01) << cases[c].what;
-        if (cases[c].position == 0.0)
+        if (cases[c].position == 0.0) {
             EXPECT_EQ(out[1], 0) << cases[c].what;
-        if (cases[c].position == 1.0)
+        }
+        if (cases[c].position == 1.0) {
             EXPECT_EQ(out[0], 0) << cases[c].what;
+        }
     }
 }
 
