@@ -98,7 +98,7 @@ float music_envelope_pan_sustain(const MusicInstrument* instrument, int tick);
 
 // Renders frames of one sample into out (interleaved stereo) from the
 // channel's position, step source samples per frame, at amplitude, with the
-// share left_share of each frame on the left; stops the channel (period and position 0) at the end of a
-// sample without loop.
+// share left_share of each frame on the left; stops the channel (period and
+// position 0) at the end of a sample without loop.
 void music_render_channel(MusicChannel* channel, const MusicSample* sample, double step, float amplitude,
                           float left_share, int16_t* out, int frames);
