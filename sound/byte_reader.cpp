@@ -41,7 +41,7 @@ bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max
         if (fault)
             *fault = open_fault(read_error);
     } else if (!ok && fault) {
-        *fault = "over " + std::to_string(max_bytes >> 20) + " MB";
+        *fault = "larger than " + std::to_string(max_bytes >> 20) + " MB";
     }
     if (!ok)
         out.clear();

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/core/file_report.h"
 #include "platform/win32/win_files.h"
 #include "sound/byte_reader.h"
 
-// Larger files are not modules this game ships.
+// Larger files are not modules this game ships: they are refused.
 #define MUSIC_FILE_MAX_BYTES (64u << 20)
 
 int music_is_xm(const char* path)
@@ -26,7 +28,9 @@ static int music_read_with(const char* path, MusicModule* module,
                            int (*parse)(const uint8_t*, size_t, MusicModule*))
 {
     std::vector<uint8_t> bytes;
-    if (!sound_file_read_all(path, bytes, MUSIC_FILE_MAX_BYTES)) {
+    std::string fault;
+    if (!sound_file_read_all(path, bytes, MUSIC_FILE_MAX_BYTES, &fault)) {
+        load_report(path, fault + ": that song stays silent");
         std::memset(module, 0, sizeof *module);
         return 0;
     }
@@ -49,7 +53,7 @@ static void music_sample_free(MusicSample* sample)
     sample->data = nullptr;
 }
 
-void music_instrument_free(MusicInstrument* instrument)
+static void music_instrument_free(MusicInstrument* instrument)
 {
     if (instrument->samples) {
         for (int s = 0; s < instrument->sample_count; s++)

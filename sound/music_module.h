@@ -103,21 +103,19 @@ struct MusicModule {
 int music_is_xm(const char* path);
 
 // Fill a cleared module from a file; 1 on success. A file that cannot be
-// opened, or memory that runs out, gives 0 with the module left empty
-// (freed). A damaged file is read as far as it goes: fields past its end
-// stay zero, cells past its end stay empty, a MOD keeps the sample bytes
-// that exist and an XM its complete instruments, so what is missing stays
-// silent; cut_short then says so. Counts beyond what the module can hold are
-// cut to the limits.
+// opened, a file over 64 MB (said on standard error) or memory that runs
+// out gives 0 with the module left empty (freed). A damaged file is read as
+// far as it goes: fields past its end stay zero, cells past its end stay
+// empty, and the sample bytes that exist are kept (a MOD sample keeps its
+// length, an XM sample cut short ends with its bytes), so what is missing
+// stays silent; cut_short then says so. Counts beyond what the module can
+// hold are cut to the limits.
 int music_mod_read(const char* path, MusicModule* module);
 int music_xm_read(const char* path, MusicModule* module);
 
 // The same readers over bytes in memory.
 int music_mod_parse(const uint8_t* bytes, size_t size, MusicModule* module);
 int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module);
-
-// Frees an instrument's samples and clears it: it then plays silence.
-void music_instrument_free(MusicInstrument* instrument);
 
 // Frees cell arrays, patterns, instruments and sample data and clears the
 // record; the record itself belongs to its owner.

@@ -1,8 +1,9 @@
 // The FastTracker 2 layout, version 0x0104: packed patterns, instruments with
 // keymaps, envelopes and delta-coded samples. A damaged file is read as far
 // as it goes: counts are cut to what the module holds, sizes to what the file
-// holds, and a file that ends inside its instrument list keeps the
-// instruments read before.
+// holds, and a file that ends inside its instrument list keeps what was read
+// of the instrument it ends in: its header, its complete samples and the
+// bytes of a sample cut short.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -121,15 +122,15 @@ static void xm_sample_header(ByteReader& r, uint32_t header_size, MusicSample* s
 }
 
 // Sizes arrive in bytes: 16-bit data halves them. The data stands after all
-// of the instrument's sample headers. Data past the end of the file marks
-// the reader failed; false only when memory runs out.
+// of the instrument's sample headers. A file that ends inside the data keeps
+// the bytes that exist, the sample ends with them, and the reader is marked
+// failed; false only when memory runs out.
 static bool xm_sample_data(ByteReader& r, MusicSample* sample)
 {
-    size_t bytes = size_t(sample->length);
-    if (bytes > byte_reader_left(r)) {
+    size_t bytes = std::min(size_t(sample->length), byte_reader_left(r));
+    if (bytes < size_t(sample->length))
         r.failed = true;
-        return true;
-    }
+    sample->length = int(bytes);
     if (sample->is_16bit) {
         sample->length /= 2;
         sample->loop_start /= 2;
@@ -141,22 +142,25 @@ static bool xm_sample_data(ByteReader& r, MusicSample* sample)
         sample->loop_length = sample->length - sample->loop_start;
     if (sample->loop_length == 0)
         sample->loop_kind = MUSIC_LOOP_NONE;
-    if (bytes == 0)
+    if (sample->length == 0)
         return true;
     sample->data = static_cast<int16_t*>(std::calloc(size_t(sample->length) + MUSIC_SAMPLE_PADDING, sizeof(int16_t)));
     if (!sample->data)
         return false;
+    // Read through a reader of these bytes alone: the file's own may already be
+    // marked failed by the cut.
+    ByteReader data = byte_reader_make(r.data + r.pos, bytes);
+    r.pos += bytes;
     if (sample->is_16bit) {
         int16_t value = 0;
         for (int i = 0; i < sample->length; i++) {
-            value = int16_t(value + int16_t(byte_reader_u16le(r)));
+            value = int16_t(value + int16_t(byte_reader_u16le(data)));
             sample->data[i] = value;
         }
-        byte_reader_skip(r, bytes & 1);
     } else {
         int8_t value = 0;
         for (int i = 0; i < sample->length; i++) {
-            value = int8_t(value + int8_t(byte_reader_u8(r)));
+            value = int8_t(value + int8_t(byte_reader_u8(data)));
             sample->data[i] = int16_t(value * 256);
         }
     }
@@ -172,7 +176,9 @@ static bool xm_sample_headers_fit(const ByteReader& r, int count, uint32_t heade
 }
 
 // One instrument with any number of samples. A file that ends inside it
-// marks the reader failed; false only when memory runs out.
+// marks the reader failed and leaves what was read: a cut header keeps its
+// first fields and no samples, cut sample headers leave no samples, cut data
+// keeps its bytes. False only when memory runs out.
 static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
 {
     uint32_t header_size = byte_reader_u32le(r);
@@ -217,7 +223,8 @@ static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
     instrument->sample_count = sample_count;
     for (int s = 0; s < sample_count; s++)
         xm_sample_header(r, sample_header_size, &instrument->samples[s]);
-    for (int s = 0; s < sample_count && !r.failed; s++)
+    // Once the file has ended, the samples after the cut have no data.
+    for (int s = 0; s < sample_count; s++)
         if (!xm_sample_data(r, &instrument->samples[s]))
             return false;
     return true;
@@ -269,11 +276,9 @@ int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
     for (int i = 1; i <= module->instrument_count; i++) {
         if (!xm_instrument(r, &module->instruments[i]))
             goto fail;
-        if (r.failed) {
-            // The file ends here: this instrument and the ones after it stay silent.
-            music_instrument_free(&module->instruments[i]);
+        // The file ends here: the instruments after this one stay silent.
+        if (r.failed)
             break;
-        }
     }
     module->cut_short = r.failed ? 1 : 0;
     return 1;

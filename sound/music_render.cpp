@@ -15,7 +15,7 @@ struct RenderSource {
     bool loops;
     bool pingpong;
     float amplitude;
-    float pan;
+    float left_share;
 };
 
 static inline void render_store(const RenderSource& src, int index, double frac, int16_t* out)
@@ -24,7 +24,7 @@ static inline void render_store(const RenderSource& src, int index, double frac,
     if (src.loops && next >= src.loop_end)
         next = src.loop_start;
     double value = (src.s[index] + frac * (src.s[next] - src.s[index])) * src.amplitude;
-    int left = int(value * src.pan);
+    int left = int(value * src.left_share);
     int right = int(value - left);
     out[0] = int16_t(left);
     out[1] = int16_t(right);
@@ -61,7 +61,7 @@ static bool render_frame(const RenderSource& src, double& pos, double step, int1
 }
 
 void music_render_channel(MusicChannel* channel, const MusicSample* sample, double step, float amplitude,
-                          float pan, int16_t* out, int frames)
+                          float left_share, int16_t* out, int frames)
 {
     RenderSource src;
     src.s = sample->data;
@@ -73,7 +73,7 @@ void music_render_channel(MusicChannel* channel, const MusicSample* sample, doub
     src.pingpong = src.loops && sample->loop_kind == MUSIC_LOOP_PINGPONG;
     // Envelopes and volumes from damaged files must not push past 16 bits.
     src.amplitude = amplitude < 0.0f ? 0.0f : (amplitude > 1.0f ? 1.0f : amplitude);
-    src.pan = pan < 0.0f ? 0.0f : (pan > 1.0f ? 1.0f : pan);
+    src.left_share = left_share < 0.0f ? 0.0f : (left_share > 1.0f ? 1.0f : left_share);
     double pos = channel->position;
     int i = 0;
     while (i < frames) {
@@ -95,7 +95,7 @@ void music_render_channel(MusicChannel* channel, const MusicSample* sample, doub
         }
         const int16_t* s = src.s;
         const double amp = src.amplitude;
-        const double pan_left = src.pan;
+        const double pan_left = src.left_share;
         // Within a run the position steps in 32.32 fixed point: one integer
         // addition a frame instead of a chain of floating additions.
         const double one = 4294967296.0;
@@ -193,6 +193,11 @@ float music_envelope_volume_sustain(const MusicInstrument* instrument, int tick)
 float music_envelope_pan(const MusicInstrument* instrument, int tick)
 {
     return envelope_plain(instrument->pan_envelope, tick, 0.5f);
+}
+
+float music_envelope_pan_loop(const MusicInstrument* instrument, int tick)
+{
+    return envelope_loop(instrument->pan_envelope, tick, 0.5f);
 }
 
 float music_envelope_pan_sustain(const MusicInstrument* instrument, int tick)

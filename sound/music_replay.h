@@ -50,7 +50,7 @@ struct MusicChannel {
     int envelope_tick;
     int fadeout_volume;  // 65,536 at each note
     int key_on;
-    float pan;           // left share 0..1
+    float pan;           // pan position: 0 left, 0.5 centre, 1 right
 };
 
 struct MusicSong {
@@ -93,11 +93,12 @@ float music_envelope_volume(const MusicInstrument* instrument, int tick);
 float music_envelope_volume_loop(const MusicInstrument* instrument, int tick);
 float music_envelope_volume_sustain(const MusicInstrument* instrument, int tick);
 float music_envelope_pan(const MusicInstrument* instrument, int tick);
+float music_envelope_pan_loop(const MusicInstrument* instrument, int tick);
 float music_envelope_pan_sustain(const MusicInstrument* instrument, int tick);
 
 // Renders frames of one sample into out (interleaved stereo) from the
-// channel's position, step source samples per frame, at amplitude and left
-// share pan; stops the channel (period and position 0) at the end of a
-// sample without loop.
+// channel's position, step source samples per frame, at amplitude, with the
+// share left_share of each frame on the left; stops the channel (period and
+// position 0) at the end of a sample without loop.
 void music_render_channel(MusicChannel* channel, const MusicSample* sample, double step, float amplitude,
-                          float pan, int16_t* out, int frames);
+                          float left_share, int16_t* out, int frames);

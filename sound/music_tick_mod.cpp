@@ -155,7 +155,8 @@ void music_tick_mod(const MusicModule* module)
         double step = 14318181.0 / (2.0 * ch.mix_period) / s.tick_rate / frames;
         int volume = music_clamp(ch.volume + ch.tremolo_delta, 0, 63);
         float amplitude = music_clamp(int(volume * s.volume), 0, 63) / 64.0f;
-        music_render_channel(&ch, sample, step, amplitude, ch.pan, out, frames);
+        // MOD channels stay at the centre: the left share is the rest of the position.
+        music_render_channel(&ch, sample, step, amplitude, 1.0f - ch.pan, out, frames);
     }
     music_song_advance(module);
     if (room)

@@ -25,9 +25,8 @@ static const MusicSample* xm_channel_sample(const MusicModule* module, const Mus
     return sample->data && sample->length > 0 ? sample : nullptr;
 }
 
-// The keymap's sample for a note 1..96 of an instrument, or -1.
-// A panning byte (sample panning or 8xx) as a pan position: 128 is the
-// centre, 0 and 255 the two sides.
+// A panning byte (sample panning or 8xx) as a pan position: 0 is hard
+// left, 128 the centre, 255 hard right.
 static float xm_pan_position(int value)
 {
     if (value <= 128)
@@ -35,6 +34,7 @@ static float xm_pan_position(int value)
     return 0.5f + (value - 128) / 254.0f;
 }
 
+// The keymap's sample for a note 1..96 of an instrument, or -1.
 static int xm_keymap_sample(const MusicInstrument* instrument, int note)
 {
     if (!instrument || instrument->sample_count == 0)
@@ -198,24 +198,28 @@ static float xm_volume_envelope(const MusicInstrument* instrument, int tick)
     return music_envelope_volume(instrument, tick);
 }
 
-// The panning envelope holds at its sustain point when it has one, else it
-// runs plainly; its loop points are not used.
+// The pan position of a channel. An instrument with a panning envelope type
+// takes the sustain form when the type has its sustain bit, else the plain
+// form when it has its on bit, else the looping form; the envelope's values
+// run from 0 (left) to 64 (right).
 static float xm_pan(const MusicInstrument* instrument, const MusicChannel& ch)
 {
     int type = instrument->pan_envelope.type;
-    if (!(type & 1))
+    if (type == 0)
         return ch.pan;
     if (type & 2)
         return music_envelope_pan_sustain(instrument, ch.envelope_tick);
-    return music_envelope_pan(instrument, ch.envelope_tick);
+    if (type & 1)
+        return music_envelope_pan(instrument, ch.envelope_tick);
+    return music_envelope_pan_loop(instrument, ch.envelope_tick);
 }
 
-// The left share of a pan position: a constant-power-like curve around 0.5.
-static float xm_pan_law(float p)
+// The left share of a pan position (0 left, 1 right): a constant-power-like
+// curve through 0.5 at the centre.
+static float xm_left_share(float p)
 {
-    if (p >= 0.5f)
-        return (1.0f + std::sqrt(2.0f * (p - 0.5f))) / 2.0f;
-    return 0.5f - std::sqrt(2.0f * (0.5f - p)) / 2.0f;
+    float d = std::sqrt(2.0f * std::fabs(p - 0.5f)) / 2.0f;
+    return p >= 0.5f ? 0.5f - d : 0.5f + d;
 }
 
 void music_tick_xm(MusicModule* module)
@@ -246,8 +250,8 @@ void music_tick_xm(MusicModule* module)
                 int volume = music_clamp(ch.volume + ch.tremolo_delta, 0, 63);
                 float amplitude = float(s.volume * volume * (ch.fadeout_volume / 4194304.0)) *
                                   xm_volume_envelope(instrument, ch.envelope_tick);
-                float pan = xm_pan_law(std::clamp(xm_pan(instrument, ch), 0.0f, 1.0f));
-                music_render_channel(&ch, sample, step, amplitude, pan, out, frames);
+                float left = xm_left_share(std::clamp(xm_pan(instrument, ch), 0.0f, 1.0f));
+                music_render_channel(&ch, sample, step, amplitude, left, out, frames);
             }
         }
         ch.envelope_tick++;

@@ -1,27 +1,28 @@
-// The heap settings a device needs. A software GL renderer builds each
-// frame's command lists in blocks of tens of kilobytes and frees them when
-// the frame is drawn; with the C library's defaults those blocks come from
-// fresh memory mappings or a heap that is trimmed back every frame, so every
-// frame pays again for zeroed pages (more than half of a busy frame's time).
-// Kept in the heap instead, the blocks are reused.
+// The heap setting a device needs. A software GL renderer builds each frame's
+// command lists in blocks of tens of kilobytes and frees them when the frame
+// is drawn. By default the C library gives the top of the heap back to the
+// system once more than 128 KB of it is free, or, once a large block has been
+// freed, lets what it keeps grow to twice that block (up to 64 MB), so a frame
+// either pays again for zeroed pages or the heap keeps far more than any
+// frame needs. Here the heap keeps at most 16 MB of free memory at its top:
+// the main menu at 1024x768, the busiest frame, frees and takes again between
+// 4 and 8 MB a frame, and the largest display mode has 1.7 times its pixels.
+// Blocks of 128 KB and more keep coming from mappings of their own, which go
+// back to the system when freed.
 #include "platform/d3d9/d3d9_heap.h"
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int MMAP_THRESHOLD = 32 * 1024 * 1024;  // the largest the C library accepts
-constexpr int TRIM_THRESHOLD = 512 * 1024 * 1024;
-constexpr int TOP_PAD = 64 * 1024 * 1024;
+constexpr int TRIM_THRESHOLD = 16 * 1024 * 1024;
 
 }  // namespace
 
 void d3d9_keep_heap()
 {
     static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
         mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
-        mallopt(M_TOP_PAD, TOP_PAD);
         return true;
     }();
     (void)done;

@@ -7,8 +7,10 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -313,13 +315,47 @@ bool eventually(Condition done)
     return done();
 }
 
-// SIGTERM during the start-up's loading, which saves the player's files on
-// the way out, then SIGKILL, each time on a fresh start: every other time at
-// a random moment around the save, the other times once the settings are
-// seen saved. The saves happen, the files are the old or the new version
-// whole, and every start removes what a killed save left. (That a kill at
-// any moment of a save leaves a whole file is proven by the file layer's
-// own tests; the kills here come at the moments a player's would.)
+// Tells when a file is opened: the program opens its paddle model once its
+// video device exists, and only from then does a way out save.
+class OpenWatch {
+public:
+    explicit OpenWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
+    }
+    ~OpenWatch()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // Forgets the opens seen so far.
+    void clear()
+    {
+        char events[4096];
+        while (read(fd_, events, sizeof events) > 0) {
+        }
+    }
+    // Whether the file was opened since the last clear, waiting a minute at most.
+    bool opened()
+    {
+        pollfd wait = {fd_, POLLIN, 0};
+        return poll(&wait, 1, 60000) == 1;
+    }
+
+private:
+    int fd_;
+};
+
+// SIGTERM during the start-up's loading, once the video device exists (from
+// then the way out saves the player's files), then SIGKILL, each time on a
+// fresh start: every other time at a random moment around the save, the
+// other times once the settings are seen saved. The saves happen, the files
+// are the old or the new version whole, and every start removes what a
+// killed save left. (That a kill at any moment of a save leaves a whole file
+// is proven by the file layer's own tests; the kills here come at the
+// moments a player's would.)
 TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
 {
     constexpr int KILLS = 32;
@@ -341,11 +377,13 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     std::atomic<int> saved = 0, left_temporaries = 0;
     const auto kill_in_turn = [&](ProgramRun& run, int lane) {
         std::mt19937 random(lane);
+        OpenWatch paddle_model(run.path("data/3d/raquette/raquette.3d"));
         for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
             const std::string round = std::to_string(lane) + " " + std::to_string(kill_round);
             write_file(run.saves() + "config.txt", old_config);
             write_file(run.saves() + "highscores.dat", old_scores);
             fs::remove_all(run.path("Games/Captures"));
+            paddle_model.clear();
             run.start({"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
             // The player's folders made, and what the last kill left removed.
             if (!eventually([&] { return fs::exists(run.path("Games/Captures")); })) {
@@ -356,13 +394,17 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
                 ADD_FAILURE() << round << ": left " << testing::PrintToString(temporaries(run.saves()));
                 return;
             }
+            if (!paddle_model.opened()) {
+                ADD_FAILURE() << round << ": the video device was never made\n" << run.errors();
+                return;
+            }
             run.signal(SIGTERM);
             if (kill_round % 2 == 0) {
                 // The save comes once the loading has kept the request
                 // waiting for the grace time: before, during or after.
                 std::this_thread::sleep_for(std::chrono::milliseconds(250 + random() % 350));
             } else if (!eventually([&] { return file_bytes(run.saves() + "config.txt") == new_config; })) {
-                ADD_FAILURE() << round << ": the settings were never saved\n" << run.errors();
+                ADD_FAILURE() << round << ": the settings were never saved\n" << run.errors() << "[" << file_bytes(run.saves() + "config.txt") << "]";
                 return;
             }
             run.signal(SIGKILL);
@@ -392,9 +434,11 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
                                             "config.txt.notmine"};
     for (const std::string& name : alike) write_file(run.saves() + name, "kept");
     fs::remove_all(run.path("Games/Captures"));
+    OpenWatch paddle_model(run.path("data/3d/raquette/raquette.3d"));
     run.start({"SDL_VIDEODRIVER=offscreen"});
     EXPECT_TRUE(eventually([&] { return fs::exists(run.path("Games/Captures")); })) << run.errors();
     EXPECT_TRUE(eventually([&] { return !fs::exists(run.saves() + stopped); })) << "the stopped save's file stayed";
+    EXPECT_TRUE(paddle_model.opened()) << run.errors();
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();

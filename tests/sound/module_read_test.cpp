@@ -1,9 +1,13 @@
 // Reading MOD and XM files into a MusicModule, damaged ones as far as they go.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "engine/core/file_report.h"
 #include "sound/music_module.h"
 #include "sound/music_periods.h"
 #include "sound/music_replay.h"
@@ -295,8 +299,14 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
             EXPECT_EQ(module.patterns[0].channels[0][0].note, cut >= cells_at + 5 ? 49 : -1) << cut;
             EXPECT_EQ(module.patterns[0].channels[1][63].note, cut >= instrument_at ? 50 : -1) << cut;
         }
-        if (module.instrument_count == 1)
-            EXPECT_EQ(module.instruments[1].sample_count, cut == good.size() ? 1 : 0) << cut;
+        if (module.instrument_count == 1) {
+            // Whole sample headers give a sample; it keeps the data bytes there are.
+            const size_t data_at = instrument_at + 263 + 40;
+            ASSERT_EQ(module.instruments[1].sample_count, cut >= data_at ? 1 : 0) << cut;
+            if (cut >= data_at) {
+                EXPECT_EQ(module.instruments[1].samples[0].length, int(std::min<size_t>(3, cut - data_at))) << cut;
+            }
+        }
         EXPECT_EQ(module.cut_short, cut < good.size() ? 1 : 0) << cut;
         play_briefly(&module);
         music_module_free(&module);
@@ -307,7 +317,6 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
         int channels, patterns, instruments, rows;
     };
     const Patch patches[] = {
-        {68, {33, 0}, 32, 1, 1, 64},                    // 33 channels: the first 32 kept
         {68, {0, 0}, 0, 1, 1, 64},                      // no channel
         {70, {0x01, 0x01}, 2, 256, 1, 64},              // 257 patterns
         {72, {200, 0}, 2, 1, 128, 64},                  // 200 instruments
@@ -322,11 +331,40 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
         ASSERT_EQ(module.pattern_count, p.patterns) << p.at;
         EXPECT_EQ(module.instrument_count, p.instruments) << p.at;
         EXPECT_EQ(module.patterns[0].rows, p.rows) << p.at;
-        if (p.channels > 0)
+        if (p.channels > 0) {
             EXPECT_EQ(module.patterns[0].channels[0][0].note, 49) << p.at;
+        }
         play_briefly(&module);
         music_module_free(&module);
     }
+}
+
+// A file with more channels than the module holds: every row is unpacked at
+// the file's count, and the first 32 channels are kept.
+TEST_F(ModuleRead, XmWithThirtyThreeChannelsKeepsTheFirstThirtyTwo)
+{
+    XmBuilder xm;
+    xm.channels = 33;
+    xm.patterns.push_back({});
+    auto cell_of = [](int row, int channel) {
+        return XmCell{1 + (row * 33 + channel) % 96, 1 + channel, 0x10 + row, channel % 16, row * 4 + channel % 4};
+    };
+    for (int row = 0; row < 64; row++)
+        for (int c = 0; c < 33; c++)
+            xm.cell(0, row, c) = cell_of(row, c);
+    std::vector<uint8_t> bytes = xm.bytes();
+    ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
+    EXPECT_EQ(module.channels, 32);
+    for (int row = 0; row < 64; row++)
+        for (int c = 0; c < 32; c++) {
+            const MusicCell& got = module.patterns[0].channels[c][row];
+            const XmCell want = cell_of(row, c);
+            ASSERT_EQ(got.note, want.note) << "row " << row << " channel " << c;
+            ASSERT_EQ(got.sample, want.instrument) << "row " << row << " channel " << c;
+            ASSERT_EQ(got.volume, want.volume) << "row " << row << " channel " << c;
+            ASSERT_EQ(got.effect, want.effect) << "row " << row << " channel " << c;
+            ASSERT_EQ(got.param, want.param) << "row " << row << " channel " << c;
+        }
 }
 
 // A MOD that ends inside its sample data keeps the bytes that exist; the
@@ -422,9 +460,11 @@ TEST_F(ModuleRead, XmInstrumentsHoldAsManySamplesAsTheFileHas)
     EXPECT_EQ(module.instruments[2].sample_count, 0);
 }
 
-// An XM that ends inside its instrument list keeps every instrument read
-// before the end; the one cut short and the ones after it are silent.
-TEST_F(ModuleRead, XmEndingInsideItsInstrumentsKeepsTheCompleteOnes)
+// An XM that ends inside its instrument list keeps what was read, as a MOD
+// does: the instrument it ends in keeps its header, its complete samples and
+// the bytes of a sample cut short (which then ends with them); the
+// instruments after it are silent.
+TEST_F(ModuleRead, XmEndingInsideItsInstrumentsKeepsWhatWasRead)
 {
     XmBuilder xm;
     xm.patterns.push_back({});
@@ -432,37 +472,101 @@ TEST_F(ModuleRead, XmEndingInsideItsInstrumentsKeepsTheCompleteOnes)
     XmInstrumentSpec one;
     one.samples.push_back(xm_sample_of({3, 4, 5, 6}));
     one.fadeout = 77;
-    xm.instruments = {one, one, one};
+    XmInstrumentSpec two = one;
+    two.fadeout = 88;
+    two.samples.push_back(xm_sample_of({7, 8, 9}));
+    two.samples[1].type = 1;
+    two.samples[1].loop_start = 1;
+    two.samples[1].loop_length = 2;
+    xm.instruments = {one, two, one};
     const std::vector<uint8_t> good = xm.bytes();
     const size_t first_at = 336 + 9 + 64 * 2 * 5;
-    const size_t each = 263 + 40 + 4;
-    ASSERT_EQ(good.size(), first_at + 3 * each);
-    const size_t second_at = first_at + each;
-    // Cut at the second instrument's start, in its header, in its sample
-    // header, in its sample data; and a sample length far past the file.
-    const size_t cuts[] = {second_at, second_at + 2, second_at + 100, second_at + 263 + 20, second_at + each - 1};
-    for (size_t cut : cuts) {
-        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(cut));
-        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1) << cut;
+    const size_t second_at = first_at + 263 + 40 + 4;
+    const size_t second_data_at = second_at + 263 + 2 * 40;
+    ASSERT_EQ(good.size(), second_data_at + 7 + 263 + 40 + 4);
+    struct Case {
+        size_t cut;
+        int fadeout;                       // of the second instrument
+        std::vector<std::vector<int>> samples; // its samples' values kept
+        int loop_length;                   // of its second sample
+    };
+    const Case cases[] = {
+        {second_at, 0, {}, 0},
+        {second_at + 100, 0, {}, 0},             // in its header, before the fadeout
+        {second_at + 263 + 60, 88, {}, 0},       // in its sample headers
+        {second_data_at, 88, {{}, {}}, 0},       // before its data
+        {second_data_at + 2, 88, {{3, 4}, {}}, 0},
+        {second_data_at + 4, 88, {{3, 4, 5, 6}, {}}, 0},
+        {second_data_at + 6, 88, {{3, 4, 5, 6}, {7, 8}}, 1},
+        {second_data_at + 7, 88, {{3, 4, 5, 6}, {7, 8, 9}}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(good.begin(), good.begin() + long(c.cut));
+        ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1) << c.cut;
         EXPECT_EQ(module.patterns[0].channels[1][5].note, 49);
         EXPECT_EQ(module.instrument_count, 3);
-        const MusicInstrument& kept = module.instruments[1];
-        ASSERT_EQ(kept.sample_count, 1);
-        EXPECT_EQ(kept.fadeout, 77);
-        EXPECT_EQ(kept.samples[0].data[3], 6 * 256);
-        for (int i = 2; i <= 3; i++) {
-            EXPECT_EQ(module.instruments[i].sample_count, 0) << cut;
-            EXPECT_EQ(module.instruments[i].samples, nullptr) << cut;
-            EXPECT_EQ(module.instruments[i].fadeout, 0) << cut;
+        const MusicInstrument& first = module.instruments[1];
+        ASSERT_EQ(first.sample_count, 1);
+        EXPECT_EQ(first.fadeout, 77);
+        EXPECT_EQ(first.samples[0].data[3], 6 * 256);
+        const MusicInstrument& second = module.instruments[2];
+        EXPECT_EQ(second.fadeout, c.fadeout) << c.cut;
+        ASSERT_EQ(second.sample_count, int(c.samples.size())) << c.cut;
+        for (size_t s = 0; s < c.samples.size(); s++) {
+            const MusicSample& got = second.samples[s];
+            ASSERT_EQ(got.length, int(c.samples[s].size())) << c.cut << " sample " << s;
+            EXPECT_EQ(got.data == nullptr, c.samples[s].empty()) << c.cut << " sample " << s;
+            for (size_t i = 0; i < c.samples[s].size(); i++)
+                EXPECT_EQ(got.data[i], c.samples[s][i] * 256) << c.cut << " sample " << s << " at " << i;
         }
+        if (c.samples.size() == 2) {
+            EXPECT_EQ(second.samples[1].loop_length, c.loop_length) << c.cut;
+        }
+        EXPECT_EQ(module.instruments[3].sample_count, 0) << c.cut;
+        EXPECT_EQ(module.instruments[3].samples, nullptr) << c.cut;
+        EXPECT_EQ(module.instruments[3].fadeout, 0) << c.cut;
+        play_briefly(&module);
         music_module_free(&module);
     }
+    // A sample length far past the file: the sample takes the rest of it.
     std::vector<uint8_t> bytes = good;
     bytes[second_at + 263 + 3] = 0x7F;
     ASSERT_EQ(music_xm_parse(bytes.data(), bytes.size(), &module), 1);
-    EXPECT_EQ(module.instruments[1].sample_count, 1);
-    EXPECT_EQ(module.instruments[2].sample_count, 0);
+    ASSERT_EQ(module.instruments[2].sample_count, 2);
+    const MusicSample& rest = module.instruments[2].samples[0];
+    ASSERT_EQ(rest.length, int(good.size() - second_data_at));
+    EXPECT_EQ(rest.data[3], 6 * 256);
+    EXPECT_EQ(module.instruments[2].samples[1].data, nullptr);
     EXPECT_EQ(module.instruments[3].sample_count, 0);
+    play_briefly(&module);
+}
+
+// Files over 64 MB are refused with a line that names them; 64 MB is read.
+TEST_F(ModuleRead, FilesOverSixtyFourMegabytesAreRefusedWithALine)
+{
+    const std::string path = ::testing::TempDir() + "large.zik";
+    for (long size : {64L << 20, (64L << 20) + 1}) {
+        ModBuilder mod;
+        std::vector<uint8_t> bytes = mod.bytes();
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        ::testing::internal::CaptureStderr();
+        const int read = music_mod_read(path.c_str(), &module);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (size == 64L << 20) {
+            EXPECT_EQ(read, 1);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(read, 0);
+            EXPECT_EQ(module.patterns, nullptr);
+            EXPECT_EQ(said, load_report_path(path.c_str()) + ": larger than 64 MB: that song stays silent\n");
+        }
+        music_module_free(&module);
+    }
+    std::remove(path.c_str());
 }
 
 TEST_F(ModuleRead, FilesAreDetectedAndAMissingFileFails)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -333,6 +334,20 @@ TEST_F(Replay, XmTimingComesFromTheModule)
     }
 }
 
+// The share of a rendered frame that is on the right.
+double right_share(const int16_t* frame)
+{
+    return double(frame[1]) / (frame[0] + frame[1]);
+}
+
+// The right share of a pan position: a constant-power-like curve through the
+// centre.
+double right_share_of(double position)
+{
+    const double d = std::sqrt(2.0 * std::fabs(position - 0.5)) / 2.0;
+    return position >= 0.5 ? 0.5 + d : 0.5 - d;
+}
+
 XmBuilder looped_xm(int channels)
 {
     XmBuilder xm;
@@ -354,7 +369,7 @@ TEST_F(Replay, XmVolumeColumnPanningKeyOffAndFadeout)
 {
     XmBuilder xm = looped_xm(4);
     xm.cell(0, 0, 0) = {49, 1, 0x30, 0, 0};    // volume column: 32
-    xm.cell(0, 0, 1) = {49, 1, 0, 0x8, 0xFF};  // pan right share 1
+    xm.cell(0, 0, 1) = {49, 1, 0, 0x8, 0xFF};  // pan hard right
     xm.cell(0, 0, 2) = {49, 1, 0, 0xE, 0x8C};  // E8C: 12/16
     xm.cell(0, 0, 3) = {49, 1, 0, 0, 0};
     xm.cell(0, 1, 3) = {97, 0, 0, 0, 0};       // key off
@@ -365,10 +380,10 @@ TEST_F(Replay, XmVolumeColumnPanningKeyOffAndFadeout)
     EXPECT_FLOAT_EQ(g_music_channels[2].pan, 0.75f);
     EXPECT_FLOAT_EQ(g_music_channels[3].pan, 0.0f); // the sample's own panning
     EXPECT_EQ(g_music_channels[0].fadeout_volume, 65536);
-    // Channel 1: full left share; volume 64 plays as 63 with fadeout 65,536.
+    // Channel 1: all on the right; volume 64 plays as 63 with fadeout 65,536.
     int value = int(16384 * (63 * 65536 / 4194304.0));
-    EXPECT_EQ(g_music_channel_buffers[1][0], value);
-    EXPECT_EQ(g_music_channel_buffers[1][1], 0);
+    EXPECT_EQ(g_music_channel_buffers[1][0], 0);
+    EXPECT_EQ(g_music_channel_buffers[1][1], value);
     ticks(6);
     EXPECT_EQ(g_music_channels[0].fadeout_volume, 65536 - 1000);
     EXPECT_EQ(g_music_channels[3].period, 0);
@@ -397,7 +412,7 @@ TEST_F(Replay, XmVolumeEnvelopeScalesTheChannel)
     XmBuilder xm = looped_xm(1);
     xm.instruments[0].volume_envelope.points = {{0, 32}, {100, 32}};
     xm.instruments[0].volume_envelope.type = 1;
-    xm.instruments[0].samples[0].panning = 255;
+    xm.instruments[0].samples[0].panning = 0;
     xm.cell(0, 0, 0) = {49, 1, 0, 0, 0};
     load(xm);
     tick();
@@ -426,8 +441,91 @@ TEST_F(Replay, XmCentredPanningAndThePlainPanningEnvelope)
     EXPECT_NE(centred[0], 0);
     EXPECT_EQ(centred[0], centred[1]);
     const int16_t* panned = g_music_channel_buffers[1];
-    const double left = (1.0 + std::sqrt(2.0 * 0.25)) / 2.0;
-    EXPECT_NEAR(double(panned[0]) / (panned[0] + panned[1]), left, 0.01);
+    EXPECT_NEAR(right_share(panned), right_share_of(0.75), 0.01);
+}
+
+struct PanCase {
+    const char* what;
+    int sample_panning;
+    XmCell cell;          // the note, with any pan command
+    int envelope_y;       // a flat panning envelope at this value, or -1
+    double position;      // 0 left, 0.5 centre, 1 right
+};
+
+// Panning runs from the left (0) to the right: sample panning and 8xx over
+// 0..255 with 128 the centre, E8x over 0..15, envelope values over 0..64.
+TEST_F(Replay, XmPanningRunsFromLeftToRight)
+{
+    const PanCase cases[] = {
+        {"sample 0", 0, {49, 1, 0, 0, 0}, -1, 0.0},
+        {"sample 128", 128, {49, 1, 0, 0, 0}, -1, 0.5},
+        {"sample 255", 255, {49, 1, 0, 0, 0}, -1, 1.0},
+        {"800 over 255", 255, {49, 1, 0, 0x8, 0x00}, -1, 0.0},
+        {"880", 0, {49, 1, 0, 0x8, 0x80}, -1, 0.5},
+        {"8FF over 0", 0, {49, 1, 0, 0x8, 0xFF}, -1, 1.0},
+        {"E80 over 255", 255, {49, 1, 0, 0xE, 0x80}, -1, 0.0},
+        {"E8C", 0, {49, 1, 0, 0xE, 0x8C}, -1, 0.75},
+        {"envelope 0 over 255", 255, {49, 1, 0, 0, 0}, 0, 0.0},
+        {"envelope 32", 0, {49, 1, 0, 0, 0}, 32, 0.5},
+        {"envelope 64 over 0", 0, {49, 1, 0, 0, 0}, 64, 1.0},
+    };
+    XmBuilder xm = looped_xm(int(std::size(cases)));
+    xm.instruments.clear();
+    for (size_t c = 0; c < std::size(cases); c++) {
+        XmInstrumentSpec ins = looped_xm(1).instruments[0];
+        ins.samples[0].panning = cases[c].sample_panning;
+        if (cases[c].envelope_y >= 0) {
+            ins.pan_envelope.points = {{0, cases[c].envelope_y}, {100, cases[c].envelope_y}};
+            ins.pan_envelope.type = 1;
+        }
+        xm.instruments.push_back(ins);
+        xm.cell(0, 0, int(c)) = cases[c].cell;
+        xm.cell(0, 0, int(c)).instrument = int(c) + 1;
+    }
+    load(xm);
+    tick();
+    for (size_t c = 0; c < std::size(cases); c++) {
+        const int16_t* out = g_music_channel_buffers[c];
+        ASSERT_NE(out[0] + out[1], 0) << cases[c].what;
+        EXPECT_NEAR(right_share(out), right_share_of(cases[c].position), 0.01) << cases[c].what;
+        if (cases[c].position == 0.0) {
+            EXPECT_EQ(out[1], 0) << cases[c].what;
+        }
+        if (cases[c].position == 1.0) {
+            EXPECT_EQ(out[0], 0) << cases[c].what;
+        }
+    }
+}
+
+// Every panning envelope type picks its form in one order: the sustain bit
+// first, then the on bit (plain), else the loop; type 0 has no envelope.
+TEST_F(Replay, XmPanningEnvelopeFormFollowsTheType)
+{
+    // At envelope tick 6: plain 48 (0.75), looped over points 0..1 it is at
+    // tick 2, 32 (0.5), held at the sustain point 64 (1); the sample's own
+    // panning is 32 (0.125).
+    const double plain = 0.75, loop = 0.5, sustain = 1.0, none = 0.125;
+    const double by_type[8] = {none, plain, sustain, sustain, loop, plain, sustain, sustain};
+    XmBuilder xm = looped_xm(8);
+    xm.instruments.clear();
+    for (int type = 0; type < 8; type++) {
+        XmInstrumentSpec ins = looped_xm(1).instruments[0];
+        ins.samples[0].panning = 32;
+        ins.pan_envelope.points = {{0, 0}, {4, 64}, {8, 32}, {40, 32}};
+        ins.pan_envelope.sustain = 1;
+        ins.pan_envelope.loop_start = 0;
+        ins.pan_envelope.loop_end = 1;
+        ins.pan_envelope.type = type;
+        xm.instruments.push_back(ins);
+        xm.cell(0, 0, type) = {49, type + 1, 0, 0, 0};
+    }
+    load(xm);
+    ticks(7);
+    for (int type = 0; type < 8; type++) {
+        EXPECT_EQ(g_music_channels[type].envelope_tick, 7);
+        EXPECT_NEAR(right_share(g_music_channel_buffers[type]), right_share_of(by_type[type]), 0.01)
+            << "type " << type;
+    }
 }
 
 TEST(ReplayRender, InterpolatesAndSplitsThePan)

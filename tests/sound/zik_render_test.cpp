@@ -74,8 +74,12 @@ TEST(ZikRender, WritesTheMixersBlocksAsAWave)
     EXPECT_EQ(file[24] | (file[25] << 8), 44100 & 0xFFFF);     // rate
     EXPECT_EQ(file[34], 16);                                   // bits
 
+    // As the tool starts, whatever the tests before left in the command words:
+    // a song request left by a stopped player would restart the song.
     music_playlist_clear();
     ASSERT_EQ(music_load(song.c_str()), 0);
+    g_music_requested = -1;
+    g_music_ceiling = 1.0f;
     music_set_repeat(1);
     music_set_fade(MUSIC_FADE_FULL);
     music_song_restart(g_music_playlist.current);
