@@ -3,7 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "platform/win32/win_files.h"
+#include "media/text/font_face_file.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ int composition_open_font(CompositionFont& font)
     if (!library || font.size <= 0 || font.size > COMPOSITION_FONT_SIZE_MAX) return -1;
     std::string path = std::string(g_composer.base_folder) + "/" + font.file_name;
     if (path.size() > COMPOSITION_PATH_MAX) return -1;
-    std::string real = win_resolve_read_path(path.c_str());
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, real.c_str(), 0, &face) != 0) return -1;
+    FT_Face face = font_face_open(library, path.c_str(), font.face_bytes);
+    if (!face) return -1;
     if (FT_Set_Char_Size(face, 0, FT_F26Dot6(font.size * 64 * 0.99), 0, 0) != 0 || !face->size) {
         FT_Done_Face(face);
+        std::vector<uint8_t>().swap(font.face_bytes);
         return -1;
     }
     font.face = face;

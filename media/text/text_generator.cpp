@@ -8,7 +8,7 @@
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
-#include "platform/win32/win_files.h"
+#include "media/text/font_face_file.h"
 
 // Textured part: world-space normal as a reflection-map coordinate, colour
 // scaled by alpha with an opaque alpha channel.
@@ -106,12 +106,11 @@ int TextGenerator::load_font(const char* path)
         FT_Done_Face(face);
         face = nullptr;
     }
-    if (!library || !path) return -1;
-    std::string real = win_resolve_read_path(path);
-    FT_Face opened = nullptr;
-    if (FT_New_Face(library, real.c_str(), 0, &opened) != 0) return -1;
+    FT_Face opened = font_face_open(library, path, face_bytes);
+    if (!opened) return -1;
     if (FT_Set_Char_Size(opened, 8192, 0, 0, 0) != 0) {
         FT_Done_Face(opened);
+        std::vector<uint8_t>().swap(face_bytes);
         return -1;
     }
     face = opened;
