@@ -2,9 +2,9 @@
 
 #include "app/app_window.h"
 #include "app/game_main.h"
+#include "app/game_name_file.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
-#include "platform/win32/win_ini.h"
 #include "platform/win32/win_timer.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
@@ -50,8 +50,7 @@ int app_win_main(HINSTANCE instance, HINSTANCE previous_instance, LPSTR command_
     window_class.lpszClassName = "APP";
     RegisterClassA(&window_class);
 
-    GetPrivateProfileStringA("Name", "WindowName", "3D Orvinax", g_window_title, sizeof g_window_title,
-                             "data/gamename.ini");
+    game_name_key_read("WindowName", "3D Orvinax", g_window_title, sizeof g_window_title);
 
     RECT desktop;
     GetClientRect(GetDesktopWindow(), &desktop);

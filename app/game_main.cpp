@@ -6,6 +6,7 @@
 
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
+#include "app/game_name_file.h"
 #include "app/logo_intro.h"
 #include "app/menu_backdrop.h"
 #include "app/menu_items.h"
@@ -171,8 +172,8 @@ void logo_intro_play()
 
 bool start_up()
 {
-    GetPrivateProfileStringA("Name", "GameName", "3D Orvinax", g_game_name, sizeof g_game_name, "data/gamename.ini");
-    GetPrivateProfileStringA("Name", "SubTitle", "Tessaline", g_sub_title, sizeof g_sub_title, "data/gamename.ini");
+    game_name_key_read("GameName", "3D Orvinax", g_game_name, sizeof g_game_name);
+    game_name_key_read("SubTitle", "Tessaline", g_sub_title, sizeof g_sub_title);
     paths_init();
     config_read();
     highscores_load();

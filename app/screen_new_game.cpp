@@ -61,8 +61,7 @@ void start_game()
     g_game_screen = SCREEN_PLAY;
     g_new_game = 1;
     menu_click_sound();
-    const char* folder = g_level_folders[0] ? g_level_folders[0] : "";
-    g_level_dir = std::string("data/") + folder + "/";
+    g_level_dir = level_dir_of(g_level_folders[0]);
 }
 
 void act(Item item)

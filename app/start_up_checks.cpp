@@ -7,6 +7,7 @@
 
 #include "engine/core/file_report.h"
 #include "game/front_end_values.h"
+#include "game/level_progression.h"
 #include "game/main_description.h"
 #include "game/text_tables.h"
 #include "media/png_check.h"
@@ -22,21 +23,14 @@ constexpr size_t PICTURE_FILE_LIMIT = size_t(64) << 20;
 
 std::string picture_fault(const char* path)
 {
-    FILE* file = win_fopen(path, "rb");
-    if (!file) return "cannot be read";
     std::vector<uint8_t> bytes;
-    uint8_t block[65536];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0 && bytes.size() <= PICTURE_FILE_LIMIT)
-        bytes.insert(bytes.end(), block, block + got);
-    std::fclose(file);
-    if (bytes.size() > PICTURE_FILE_LIMIT) return "over 64 MB";
+    if (!win_read_file(path, bytes, PICTURE_FILE_LIMIT)) return "over 64 MB, or cannot be read to its end";
     return png_file_fault(bytes.data(), bytes.size());
 }
 
-std::string text_table_fault()
+std::string text_table_fault(const char* path)
 {
-    const std::string fault = texts_load(TEXT_TABLE);
+    const std::string fault = texts_load(path);
     const int end = g_text_count > 0 && std::strcmp(g_texts[g_text_count - 1], "END") == 0 ? g_text_count - 1 : -1;
     texts_free();
     if (end < 0) return fault;
@@ -46,22 +40,42 @@ std::string text_table_fault()
     return std::string();
 }
 
-std::string help_table_fault()
+std::string help_table_fault(const char* path)
 {
-    const std::string fault = help_texts_load(HELP_TABLE);
+    const std::string fault = help_texts_load(path);
     const bool empty = g_help_text_count == 0;
     help_texts_free();
     if (!empty) return std::string();
     return fault.empty() ? "no help line" : "no help line: " + fault;
 }
 
+// What is wrong with the level folder a game plays from, or empty: it must
+// hold the first level.
+std::string level_folder_fault(const char* level_folder)
+{
+    const std::string dir = level_dir_of(level_folder);
+    const std::string shown = load_report_path(dir.c_str());
+    if (!win_path_exists(dir.c_str()))
+        return "its level folder " + shown + " (DOSSIER1 of DOSSIERS) does not exist";
+    // The lookup a new game makes, in that folder.
+    const std::string playing = g_level_dir;
+    g_level_dir = dir;
+    std::string name;
+    const bool found = level_file_find(level_counter_to_file(1), name);
+    g_level_dir = playing;
+    if (found) return std::string();
+    return "its level folder " + shown + " (DOSSIER1 of DOSSIERS) holds no first level (niveau1.niv or level1.niv)";
+}
+
 std::string main_description_fault()
 {
     main_description_reset();
     main_description_read();
-    const bool named = g_level_folders[0] && *g_level_folders[0];
+    std::string why;
+    if (!g_level_folders[0] || !*g_level_folders[0]) why = "names no level folder (DOSSIER1 of DOSSIERS)";
+    else why = level_folder_fault(g_level_folders[0]);
     main_description_reset();
-    return named ? std::string() : "names no level folder (DOSSIER1 of DOSSIERS)";
+    return why;
 }
 
 }  // namespace
@@ -69,11 +83,17 @@ std::string main_description_fault()
 int start_up_files_check(const char* folder)
 {
     std::vector<std::pair<std::string, std::string>> faults;
-    for (const char* font : FONT_FILES)
-        if (std::string why = picture_fault(font); !why.empty()) faults.emplace_back(font, why);
-    if (std::string why = text_table_fault(); !why.empty()) faults.emplace_back(TEXT_TABLE, why);
-    if (std::string why = help_table_fault(); !why.empty()) faults.emplace_back(HELP_TABLE, why);
-    if (std::string why = main_description_fault(); !why.empty()) faults.emplace_back(MAIN_DESCRIPTION_PATH, why);
+    // A file that cannot be opened is said as such; one that can is checked
+    // for what the front end needs of it.
+    const auto check = [&faults](const char* file, const auto& content_fault) {
+        std::string why = win_read_fault(file);
+        if (why.empty()) why = content_fault(file);
+        if (!why.empty()) faults.emplace_back(file, why);
+    };
+    for (const char* font : FONT_FILES) check(font, picture_fault);
+    check(TEXT_TABLE, text_table_fault);
+    check(HELP_TABLE, help_table_fault);
+    check(MAIN_DESCRIPTION_PATH, [](const char*) { return main_description_fault(); });
     if (faults.empty()) return 0;
     std::fprintf(stderr, "The game data in %s is damaged:\n", folder);
     for (const auto& [file, why] : faults)

@@ -185,34 +185,6 @@ private:
     void write_env_map(const Mat4& m, Object3D& object, float scale, float weight);
 };
 
-// Index of the first face holding the directed edge a to b, -1 when none.
-int find_face_by_edge(const Object3D& object, int a, int b);
-
-// An edge of the builders' scratch list: its two object vertices.
-struct ContainerEdge {
-    int a;
-    int b;
-};
-// Index of the listed edge whose welded ends equal those of a, b in either
-// order; -1 when a = b (welded) or none.
-int edge_list_find(const ContainerEdge* edges, int count, const int* weld, int a, int b);
-bool is_crease_edge(const Object3D& object, int a, int b, const int* weld);
-
-// Deletes the heap block a local holder owns on every way out.
-template <typename T>
-struct ScopedBuffer {
-    T* pointer = nullptr;
-    explicit ScopedBuffer(T* p) : pointer(p) {}
-    ~ScopedBuffer() { destroy(); }
-    ScopedBuffer(const ScopedBuffer&) = delete;
-    ScopedBuffer& operator=(const ScopedBuffer&) = delete;
-    void destroy()
-    {
-        delete[] pointer;
-        pointer = nullptr;
-    }
-};
-
 struct ContainerNode {
     VertexBufferContainer* container = nullptr;
     ContainerNode* next = nullptr;

@@ -1,11 +1,22 @@
 // Edge meshes: one degenerate quad per edge, or per crease edge of the welded
-// mesh, which the extrusion scripts of their users open into fins.
+// mesh, which the extrusion scripts of their users open into fins. Vertices
+// are welded through a grid of cells and edges found through hash tables, so
+// that the cost grows with the mesh (a 3D title of hundreds of letters).
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
 
 namespace {
 
 constexpr float WELD_DISTANCE = 1e-5f;
+// Twice the weld distance: two points closer than the distance never lie
+// more than one cell apart along an axis, whatever the rounding.
+constexpr double WELD_CELL = 2e-5;
 constexpr float CREASE_DOT = 1.0f - 0.001f;
 
 bool valid_face(const Object3D& object, const ObjectFace& f)
@@ -16,26 +27,99 @@ bool valid_face(const Object3D& object, const ObjectFace& f)
     return true;
 }
 
-// First face whose (welded) corners hold the directed edge a to b.
-int find_face_welded(const Object3D& object, int a, int b, const int* weld)
+uint64_t pair_key(int a, int b)
 {
-    for (int j = 0; j < object.face_count; ++j) {
-        const ObjectFace& f = object.faces[j];
-        if (!valid_face(object, f))
+    return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
+}
+
+// A cell of the weld grid: each coordinate's cell number, as a double so that
+// no coordinate overflows it (past 2^53 a float's step is far wider than a
+// cell, so points that close are equal there).
+struct Cell {
+    double x, y, z;
+    bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+struct CellHash {
+    size_t operator()(const Cell& c) const
+    {
+        uint64_t h = 0;
+        for (double v : {c.x, c.y, c.z}) {
+            uint64_t bits;
+            v += 0.0;  // -0 and +0 are one cell
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 0x100000001B3ull + (h >> 29);
+        }
+        return size_t(h);
+    }
+};
+
+// The vertex each vertex welds to: the last earlier vertex that welds to
+// itself and lies closer than the weld distance, else the vertex itself.
+std::vector<int> weld_vertices(const Object3D& object)
+{
+    const int n = object.vertex_count > 0 ? object.vertex_count : 0;
+    std::vector<int> weld(static_cast<size_t>(n));
+    std::unordered_map<Cell, std::vector<int>, CellHash> cells;
+    for (int j = 0; j < n; ++j) {
+        weld[j] = j;
+        const Vec3& pj = object.vertices[j].position;
+        // A coordinate that is not finite is closer to no point.
+        if (!std::isfinite(pj.x) || !std::isfinite(pj.y) || !std::isfinite(pj.z))
             continue;
-        for (int k = 0; k < 3; ++k) {
-            int p = f.vertex[k];
-            int q = f.vertex[(k + 1) % 3];
-            if (weld) {
-                p = weld[p];
-                q = weld[q];
-            }
-            if (p == a && q == b)
-                return j;
+        const Cell home{std::floor(pj.x / WELD_CELL), std::floor(pj.y / WELD_CELL), std::floor(pj.z / WELD_CELL)};
+        int last = -1;
+        for (double dx = -1; dx <= 1; ++dx)
+            for (double dy = -1; dy <= 1; ++dy)
+                for (double dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells.find(Cell{home.x + dx, home.y + dy, home.z + dz});
+                    if (found == cells.end())
+                        continue;
+                    for (int k : found->second) {
+                        const Vec3& pk = object.vertices[k].position;
+                        const float ex = pj.x - pk.x, ey = pj.y - pk.y, ez = pj.z - pk.z;
+                        if (k > last && ex * ex + ey * ey + ez * ez < WELD_DISTANCE * WELD_DISTANCE)
+                            last = k;
+                    }
+                }
+        if (last >= 0)
+            weld[j] = last;
+        else
+            cells[home].push_back(j);
+    }
+    return weld;
+}
+
+// The first face (in face order) whose corners, welded, hold each directed
+// edge.
+class EdgeFaces {
+public:
+    EdgeFaces(const Object3D& object, const std::vector<int>& weld)
+    {
+        for (int j = 0; j < object.face_count; ++j) {
+            const ObjectFace& f = object.faces[j];
+            if (!valid_face(object, f))
+                continue;
+            for (int k = 0; k < 3; ++k)
+                first_.emplace(pair_key(weld[f.vertex[k]], weld[f.vertex[(k + 1) % 3]]), j);
         }
     }
-    return -1;
-}
+    // The face of the directed edge a to b (welded ends), -1 when none.
+    int face(int a, int b) const
+    {
+        const auto found = first_.find(pair_key(a, b));
+        return found == first_.end() ? -1 : found->second;
+    }
+
+private:
+    std::unordered_map<uint64_t, int> first_;
+};
+
+// One quad's edge: its two object vertices and the faces on either side.
+struct QuadEdge {
+    int a, b;
+    int g, h;
+};
 
 // The quad's side normals: the face's own, the other face's negated when
 // it is missing, straight down when both are.
@@ -53,11 +137,11 @@ Vec3 side_normal(const Object3D& object, int face, int other)
     return n;
 }
 
-void write_quad(VertexBufferContainer& c, const Object3D& object, int k, int a, int b, int g, int h)
+void write_quad(VertexBufferContainer& c, const Object3D& object, int k, const QuadEdge& e)
 {
-    const Vec3 ng = side_normal(object, g, h);
-    const Vec3 nh = side_normal(object, h, g);
-    const int ends[4] = {a, b, b, a};
+    const Vec3 ng = side_normal(object, e.g, e.h);
+    const Vec3 nh = side_normal(object, e.h, e.g);
+    const int ends[4] = {e.a, e.b, e.b, e.a};
     const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 4; ++i) {
         const int v = 4 * k + i;
@@ -79,43 +163,22 @@ void write_quad_triangles(VertexBufferContainer& c, int edge_count)
     c.unlock_indices();
 }
 
+// Each edge's ends in either order: the same key.
+uint64_t undirected_key(int a, int b)
+{
+    return a < b ? pair_key(a, b) : pair_key(b, a);
+}
+
 } // namespace
-
-int find_face_by_edge(const Object3D& object, int a, int b)
-{
-    return find_face_welded(object, a, b, nullptr);
-}
-
-int edge_list_find(const ContainerEdge* edges, int count, const int* weld, int a, int b)
-{
-    const int wa = weld[a];
-    const int wb = weld[b];
-    if (wa == wb)
-        return -1;
-    for (int i = 0; i < count; ++i) {
-        const int ea = weld[edges[i].a];
-        const int eb = weld[edges[i].b];
-        if ((ea == wa && eb == wb) || (ea == wb && eb == wa))
-            return i;
-    }
-    return -1;
-}
-
-bool is_crease_edge(const Object3D& object, int a, int b, const int* weld)
-{
-    const int g = find_face_welded(object, a, b, weld);
-    const int h = find_face_welded(object, b, a, weld);
-    if (g < 0 || h < 0)
-        return false;
-    const Vec3& ng = object.faces[g].normal;
-    const Vec3& nh = object.faces[h].normal;
-    return ng.x * nh.x + ng.y * nh.y + ng.z * nh.z <= CREASE_DOT;
-}
 
 void VertexBufferContainer::build_edge_quads(const Object3D& object, int32_t quad_flags)
 {
-    ScopedBuffer<ContainerEdge> edges(new ContainerEdge[3 * static_cast<size_t>(object.face_count) + 1]);
-    int count = 0;
+    std::vector<int> same(static_cast<size_t>(object.vertex_count > 0 ? object.vertex_count : 0));
+    for (size_t v = 0; v < same.size(); ++v)
+        same[v] = int(v);
+    const EdgeFaces faces(object, same);
+    std::vector<QuadEdge> edges;
+    std::unordered_set<uint64_t> listed;
     for (int j = 0; j < object.face_count; ++j) {
         const ObjectFace& f = object.faces[j];
         if (!valid_face(object, f))
@@ -123,23 +186,17 @@ void VertexBufferContainer::build_edge_quads(const Object3D& object, int32_t qua
         for (int k = 0; k < 3; ++k) {
             const int a = f.vertex[k];
             const int b = f.vertex[(k + 1) % 3];
-            bool listed = false;
-            for (int i = 0; i < count && !listed; ++i)
-                listed = (edges.pointer[i].a == a && edges.pointer[i].b == b) ||
-                         (edges.pointer[i].a == b && edges.pointer[i].b == a);
-            if (!listed)
-                edges.pointer[count++] = {a, b};
+            if (listed.insert(undirected_key(a, b)).second)
+                edges.push_back({a, b, faces.face(a, b), faces.face(b, a)});
         }
     }
+    const int count = static_cast<int>(edges.size());
     flags = quad_flags;
     create(4 * count, 6 * count);
     has_runs = 0;
     lock_vertices();
-    for (int k = 0; k < count; ++k) {
-        const int a = edges.pointer[k].a;
-        const int b = edges.pointer[k].b;
-        write_quad(*this, object, k, a, b, find_face_by_edge(object, a, b), find_face_by_edge(object, b, a));
-    }
+    for (int k = 0; k < count; ++k)
+        write_quad(*this, object, k, edges[k]);
     unlock_vertices();
     write_quad_triangles(*this, count);
 }
@@ -152,22 +209,12 @@ void VertexBufferContainer::build_crease_quads(const Object3D& object)
 
 void VertexBufferContainer::build_crease_quads_flags(const Object3D& object, int32_t quad_flags)
 {
-    const int n = object.vertex_count > 0 ? object.vertex_count : 0;
-    ScopedBuffer<int> weld(new int[static_cast<size_t>(n) + 1]);
-    for (int j = 0; j < n; ++j) {
-        weld.pointer[j] = j;
-        const Vec3& pj = object.vertices[j].position;
-        for (int k = 0; k < j; ++k) {
-            if (weld.pointer[k] != k)
-                continue;
-            const Vec3& pk = object.vertices[k].position;
-            const float dx = pj.x - pk.x, dy = pj.y - pk.y, dz = pj.z - pk.z;
-            if (dx * dx + dy * dy + dz * dz < WELD_DISTANCE * WELD_DISTANCE)
-                weld.pointer[j] = k;
-        }
-    }
-    ScopedBuffer<ContainerEdge> edges(new ContainerEdge[3 * static_cast<size_t>(object.face_count) + 1]);
-    int count = 0;
+    const std::vector<int> weld = weld_vertices(object);
+    const EdgeFaces faces(object, weld);
+    // Each welded edge once, in the order the faces first name it, when the
+    // faces on its two sides turn away from each other.
+    std::vector<QuadEdge> edges;
+    std::unordered_set<uint64_t> listed;
     for (int j = 0; j < object.face_count; ++j) {
         const ObjectFace& f = object.faces[j];
         if (!valid_face(object, f))
@@ -175,12 +222,22 @@ void VertexBufferContainer::build_crease_quads_flags(const Object3D& object, int
         for (int k = 0; k < 3; ++k) {
             const int a = f.vertex[k];
             const int b = f.vertex[(k + 1) % 3];
-            if (weld.pointer[a] == weld.pointer[b] || edge_list_find(edges.pointer, count, weld.pointer, a, b) >= 0)
+            const int wa = weld[a], wb = weld[b];
+            if (wa == wb || listed.count(undirected_key(wa, wb)))
                 continue;
-            if (is_crease_edge(object, weld.pointer[a], weld.pointer[b], weld.pointer))
-                edges.pointer[count++] = {a, b};
+            const int g = faces.face(wa, wb);
+            const int h = faces.face(wb, wa);
+            if (g < 0 || h < 0)
+                continue;
+            const Vec3& ng = object.faces[g].normal;
+            const Vec3& nh = object.faces[h].normal;
+            if (ng.x * nh.x + ng.y * nh.y + ng.z * nh.z > CREASE_DOT)
+                continue;
+            listed.insert(undirected_key(wa, wb));
+            edges.push_back({a, b, g, h});
         }
     }
+    const int count = static_cast<int>(edges.size());
     flags = quad_flags;
     create_with_streams(4 * count, 6 * count, (flags & CONTAINER_EXTRA_STREAMS) ? 1 : 0);
     has_runs = 0;
@@ -190,17 +247,13 @@ void VertexBufferContainer::build_crease_quads_flags(const Object3D& object, int
     source_faces = new int[4 * static_cast<size_t>(count) + 1];
     lock_vertices();
     for (int k = 0; k < count; ++k) {
-        const int a = edges.pointer[k].a;
-        const int b = edges.pointer[k].b;
-        const int g = find_face_welded(object, weld.pointer[a], weld.pointer[b], weld.pointer);
-        const int h = find_face_welded(object, weld.pointer[b], weld.pointer[a], weld.pointer);
-        const int ends[4] = {a, b, b, a};
-        const int sides[4] = {g < 0 ? -1 - h : g, g < 0 ? -1 - h : g, h < 0 ? -1 - g : h, h < 0 ? -1 - g : h};
+        const QuadEdge& e = edges[k];
+        const int ends[4] = {e.a, e.b, e.b, e.a};
         for (int i = 0; i < 4; ++i) {
             source_vertices[4 * k + i] = ends[i];
-            source_faces[4 * k + i] = sides[i];
+            source_faces[4 * k + i] = i < 2 ? e.g : e.h;
         }
-        write_quad(*this, object, k, a, b, g, h);
+        write_quad(*this, object, k, e);
     }
     unlock_vertices();
     write_quad_triangles(*this, count);

@@ -12,6 +12,11 @@ int level_file_exists(const std::string& name) { return file_exists((g_level_dir
 
 }  // namespace
 
+std::string level_dir_of(const char* folder)
+{
+    return std::string("data/") + (folder ? folder : "") + "/";
+}
+
 int level_counter_to_file(int counter)
 {
     const int bonus_files = g_bonus_file_count < 1 ? 1 : g_bonus_file_count;

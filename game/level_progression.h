@@ -10,6 +10,10 @@
 // The level folder of the game being played, ending with "/".
 extern std::string g_level_dir;
 
+// The level folder a game plays from: "data/<folder>/", the folder being the
+// first one the main description names (DOSSIER1).
+std::string level_dir_of(const char* folder);
+
 // n >= 0: ordinary level file n; a negative r: bonus file -1 - r.
 int level_counter_to_file(int counter);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/media_file.h"
 #include "media/png_read.h"
 #include "platform/win32/win_files.h"
 
@@ -210,15 +211,6 @@ std::string jp2_file_fault(const uint8_t* bytes, size_t size)
 
 void jp2_read(const char* path, Image& image, int mode)
 {
-    FILE* f = win_fopen(path, "rb");
-    if (!f) return;
     std::vector<uint8_t> bytes;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes.resize(size_t(size));
-        if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-    }
-    fclose(f);
-    jp2_read_memory(bytes.data(), bytes.size(), image, mode);
+    if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) jp2_read_memory(bytes.data(), bytes.size(), image, mode);
 }

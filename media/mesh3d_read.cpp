@@ -1,9 +1,9 @@
 #include "media/mesh3d_read.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "media/media_file.h"
 #include "platform/win32/win_files.h"
 
 namespace {
@@ -67,18 +67,7 @@ Object3D* mesh3d_read_memory(const uint8_t* bytes, size_t size, std::string* fau
 
 Object3D* mesh3d_read(const char* path, std::string* fault)
 {
-    FILE* file = win_fopen(path, "rb");
-    if (!file) {
-        if (fault) *fault = win_path_exists(path) ? "cannot be read" : "missing";
-        return nullptr;
-    }
     std::vector<uint8_t> bytes;
-    long size = -1;
-    if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-    if (size > 0 && fseek(file, 0, SEEK_SET) == 0) {
-        bytes.resize(size_t(size));
-        if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
-    }
-    fclose(file);
+    if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES, fault)) return nullptr;
     return mesh3d_read_memory(bytes.data(), bytes.size(), fault);
 }

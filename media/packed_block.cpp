@@ -1,10 +1,11 @@
 #include "media/packed_block.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "media/inflate.h"
+#include "media/media_file.h"
 #include "platform/win32/win_files.h"
 
 namespace {
@@ -107,27 +108,13 @@ char* packed_text_unpack(const uint8_t* bytes, size_t size, size_t* text_size)
 
 char* packed_text_load(const char* path, size_t* text_size)
 {
-    FILE* f = win_fopen(path, "rb");
-    if (!f) return nullptr;
-    char* bytes = nullptr;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes = static_cast<char*>(malloc(size_t(size) + 1));
-        if (bytes && fread(bytes, 1, size_t(size), f) != size_t(size)) {
-            free(bytes);
-            bytes = nullptr;
-        }
-    }
-    fclose(f);
-    if (!bytes) return nullptr;
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(bytes);
-    if (!packed_text_is_packed(raw, size_t(size))) {
-        bytes[size] = 0;
-        if (text_size) *text_size = size_t(size);
-        return bytes;
-    }
-    char* text = packed_text_unpack(raw, size_t(size), text_size);
-    free(bytes);
+    std::vector<uint8_t> bytes;
+    if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) return nullptr;
+    if (packed_text_is_packed(bytes.data(), bytes.size())) return packed_text_unpack(bytes.data(), bytes.size(), text_size);
+    char* text = static_cast<char*>(malloc(bytes.size() + 1));
+    if (!text) return nullptr;
+    if (!bytes.empty()) memcpy(text, bytes.data(), bytes.size());
+    text[bytes.size()] = 0;
+    if (text_size) *text_size = bytes.size();
     return text;
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 // What is wrong with the PNG or JPEG 2000 file (told apart by the PNG
-// signature), or empty when it is whole or cannot be opened.
+// signature), including that it cannot be read, or empty when it is whole.
 std::string picture_file_fault(const char* path);
 
 // Says on stderr, once per file, why the picture file gave no pixels (it is

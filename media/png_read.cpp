@@ -1,19 +1,15 @@
 #include "media/png_read.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "media/inflate.h"
+#include "media/media_file.h"
 #include "media/png_crc.h"
 #include "platform/win32/win_files.h"
 
@@ -298,22 +294,6 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
 void png_read(const char* path, Image& image, int mode)
 {
     image = Image{};
-    FILE* f = win_fopen(path, "rb");
-    if (!f) return;
-    // The size from the open file, then the whole file in one read.
-    const int fd = fileno(f);
-    struct stat st;
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const size_t wanted = size_t(st.st_size);
-        bytes.reset(new (std::nothrow) uint8_t[wanted]);
-        while (bytes && size < wanted) {
-            const ssize_t got = read(fd, bytes.get() + size, wanted - size);
-            if (got <= 0) break;
-            size += size_t(got);
-        }
-    }
-    fclose(f);
-    png_read_memory(bytes.get(), size, image, mode);
+    std::vector<uint8_t> bytes;
+    if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) png_read_memory(bytes.data(), bytes.size(), image, mode);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/container.h"
+#include "media/media_file.h"
 #include "media/packed_block.h"
 #include "platform/win32/win_files.h"
 
@@ -15,22 +16,6 @@ ByteStream g_model_stream;
 namespace {
 
 constexpr uint32_t CHUNKED_HEADER = 9 + 4 + 24;
-
-std::vector<uint8_t> read_whole_file(const char* path, bool& found)
-{
-    std::vector<uint8_t> bytes;
-    FILE* f = win_fopen(path, "rb");
-    found = f != nullptr;
-    if (!f) return bytes;
-    long size = -1;
-    if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-    if (size > 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes.resize(size_t(size));
-        if (fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
-    }
-    fclose(f);
-    return bytes;
-}
 
 uint32_t u32_at(const uint8_t* p)
 {
@@ -325,6 +310,9 @@ private:
         const int32_t s = s_.read_int();
         if (s_.failed) return false;
         if (s < 0) return true;
+        // Each vertex's record holds at least its influence count: a stream
+        // too short for that many is refused before the records are made.
+        if (!fits(s_, m.vertex_count, 4)) return false;
         m.skin = new SkinWeights[size_t(m.vertex_count)];
         for (int32_t v = 0; v < m.vertex_count; v++) {
             SkinWeights& w = m.skin[v];
@@ -543,16 +531,15 @@ ByteStream model_join_blocks(const uint8_t* first, uint32_t first_size, const ui
 
 void Scene::load(const char* path)
 {
-    bool found = false;
-    const std::vector<uint8_t> bytes = read_whole_file(path, found);
-    if (found) load_memory(bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes;
+    if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) load_memory(bytes.data(), bytes.size());
 }
 
 void Scene::load_chunked(const char* path)
 {
-    bool found = false;
-    const std::vector<uint8_t> bytes = read_whole_file(path, found);
-    if (found && bytes.size() >= 9 && memcmp(bytes.data(), "QEV3Dv1.1", 9) == 0) load_memory(bytes.data(), bytes.size());
+    std::vector<uint8_t> bytes;
+    if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES) && bytes.size() >= 9 && memcmp(bytes.data(), "QEV3Dv1.1", 9) == 0)
+        load_memory(bytes.data(), bytes.size());
 }
 
 void Scene::load_memory(const uint8_t* bytes, size_t size)

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <vector>
 
 struct ByteReader {
     const uint8_t* data;
@@ -73,8 +71,3 @@ inline uint32_t byte_reader_u32le(ByteReader& r)
     byte_reader_take(r, b, 4);
     return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
-
-// The whole file through the Windows-style path layer; false when it cannot
-// be opened or is larger than max_bytes, with the reason in fault when given.
-bool sound_file_read_all(const char* path, std::vector<uint8_t>& out, size_t max_bytes,
-                         std::string* fault = nullptr);

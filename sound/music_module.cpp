@@ -8,7 +8,6 @@
 
 #include "engine/core/file_report.h"
 #include "platform/win32/win_files.h"
-#include "sound/byte_reader.h"
 
 // Larger files are not modules this game ships: they are refused.
 #define MUSIC_FILE_MAX_BYTES (64u << 20)
@@ -29,7 +28,7 @@ static int music_read_with(const char* path, MusicModule* module,
 {
     std::vector<uint8_t> bytes;
     std::string fault;
-    if (!sound_file_read_all(path, bytes, MUSIC_FILE_MAX_BYTES, &fault)) {
+    if (!win_read_file(path, bytes, MUSIC_FILE_MAX_BYTES, &fault)) {
         load_report(path, fault + ": that song stays silent");
         std::memset(module, 0, sizeof *module);
         return 0;

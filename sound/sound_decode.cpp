@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "sound/byte_reader.h"
+#include "platform/win32/win_files.h"
 #include "sound/sound_output.h"
 
 // Ten minutes of mono sound: more is a damaged length field.
@@ -216,7 +216,7 @@ bool sound_decode_file(const char* path, std::vector<int16_t>& samples, std::str
     samples.clear();
     std::vector<uint8_t> bytes;
     std::string why;
-    if (sound_file_read_all(path, bytes, SOUND_FILE_MAX_BYTES, &why))
+    if (win_read_file(path, bytes, SOUND_FILE_MAX_BYTES, &why))
         why = sound_decode_memory(bytes.data(), bytes.size(), samples);
     if (fault)
         *fault = why;

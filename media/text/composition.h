@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct FT_FaceRec_;
 
@@ -29,6 +30,7 @@ struct CompositionFont {
     std::string file_name;
     std::u16string name;
     FT_FaceRec_* face = nullptr;  // owned
+    std::vector<uint8_t> face_bytes;  // the font file the face reads
     int ascender = 0;
     int descender = 0;
     int bold_advance = 0;  // 26.6

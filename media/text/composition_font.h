@@ -16,5 +16,3 @@ FT_LibraryRec_* composition_freetype();
 // the file or the size; a font file FreeType refuses is said on stderr.
 int composition_open_font(CompositionFont& font);
 
-// What FreeType's error on opening the font file at real_path means.
-std::string font_open_fault(int freetype_error, const std::string& real_path);

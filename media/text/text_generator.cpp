@@ -9,8 +9,7 @@
 #include "engine/core/file_report.h"
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
-#include "media/text/composition_font.h"
-#include "platform/win32/win_files.h"
+#include "media/text/font_face_file.h"
 
 // Textured part: world-space normal as a reflection-map coordinate, colour
 // scaled by alpha with an opaque alpha channel.
@@ -109,14 +108,15 @@ int TextGenerator::load_font(const char* path)
         face = nullptr;
     }
     if (!library || !path) return -1;
-    std::string real = win_resolve_read_path(path);
-    FT_Face opened = nullptr;
-    if (const FT_Error error = FT_New_Face(library, real.c_str(), 0, &opened); error != 0) {
-        load_report(real.c_str(), font_open_fault(error, real) + ": the 3D texts made with it are left out");
+    std::string fault;
+    FT_Face opened = font_face_open(library, path, face_bytes, &fault);
+    if (!opened) {
+        load_report(path, fault + ": the 3D texts made with it are left out");
         return -1;
     }
     if (FT_Set_Char_Size(opened, 8192, 0, 0, 0) != 0) {
         FT_Done_Face(opened);
+        std::vector<uint8_t>().swap(face_bytes);
         return -1;
     }
     face = opened;

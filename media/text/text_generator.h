@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/math3d.h"
 
@@ -42,6 +43,7 @@ struct TextGenerator {
     Object3D* glyph_meshes[256] = {};
     float advances[256] = {};
     FT_FaceRec_* face = nullptr;
+    std::vector<uint8_t> face_bytes;  // the font file the face reads
     FT_LibraryRec_* library = nullptr;
     float half_depth = 0.1f;
     float side_repeat = 4.0f;

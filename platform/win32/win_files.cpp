@@ -3,9 +3,12 @@
 #include "platform/win32/user_data_home.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <atomic>
@@ -177,6 +180,42 @@ std::string with_slashes(const char* path)
     return text;
 }
 
+// The open(2) flags of an fopen mode.
+int open_flags(const char* mode)
+{
+    const bool update = std::strchr(mode, '+') != nullptr;
+    int flags = update ? O_RDWR : (mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+    if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+    if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+    if (std::strchr(mode, 'x')) flags |= O_EXCL;
+    return flags | O_CLOEXEC;
+}
+
+// fopen that takes regular files only and never waits: the descriptor is
+// opened without blocking (a FIFO with no writer would hold a read open for
+// ever), anything but a regular file is refused with EISDIR for a folder and
+// EINVAL for the rest, and only then does the stream get blocking reads.
+FILE* open_regular(const std::string& path, const char* mode)
+{
+    const int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = refused;
+        return nullptr;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    FILE* file = status == -1 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, mode);
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 // Opens the path exactly as spelled, without looking into any folder. A mode
 // that creates the file opens it only when it exists already, so that a new
 // file still lands beside an existing one of another case.
@@ -186,7 +225,7 @@ FILE* open_exact_spelling(const std::string& path, const char* mode)
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) return nullptr;
     }
-    return std::fopen(path.c_str(), mode);
+    return open_regular(path, mode);
 }
 
 // The open itself; `real` receives the path the file system was given.
@@ -200,7 +239,7 @@ FILE* open_through_layer(const char* path, const char* mode, std::string& real)
         if (errno != ENOENT && errno != ENOTDIR) return nullptr;
     }
     real = win_resolve_path(path);
-    return std::fopen(real.c_str(), mode);
+    return open_regular(real, mode);
 }
 
 void report_read(const std::string& real)
@@ -231,6 +270,78 @@ std::string win_resolve_read_path(const char* path)
     std::string real = win_resolve_path(path);
     report_read(real);
     return real;
+}
+
+namespace {
+
+// Why an open or a read failed with `error`, in words.
+std::string read_fault_words(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return "missing";
+    case EISDIR:
+        return "a folder, not a file";
+    case EINVAL:
+        return "not a regular file (a FIFO or a device)";
+    default:
+        return std::string("cannot be read: ") + std::strerror(error);
+    }
+}
+
+// "64 MB", or the bytes of a smaller limit.
+std::string size_words(size_t limit)
+{
+    return limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0 ? std::to_string(limit >> 20) + " MB"
+                                                                          : std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+std::string win_read_fault(const char* path)
+{
+    if (FILE* file = win_fopen(path, "rb")) {
+        std::fclose(file);
+        return std::string();
+    }
+    return read_fault_words(errno);
+}
+
+bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, std::string* fault)
+{
+    bytes.clear();
+    FILE* file = win_fopen(path, "rb");
+    if (!file) {
+        if (fault) *fault = read_fault_words(errno);
+        return false;
+    }
+    // Room for the size the file system gives and one byte more, so that the
+    // end shows in the same read. The real end decides: the room grows while
+    // the file goes on, up to one byte past the limit, which tells a file
+    // that is too large.
+    constexpr size_t STEP = 65536;
+    const size_t cap = limit < SIZE_MAX ? limit + 1 : limit;
+    struct stat st;
+    size_t room = STEP;
+    if (fstat(fileno(file), &st) == 0 && st.st_size >= 0 && uint64_t(st.st_size) < cap) room = size_t(st.st_size) + 1;
+    bytes.resize(std::min(room, cap));
+    size_t have = 0;
+    for (;;) {
+        have += std::fread(bytes.data() + have, 1, bytes.size() - have, file);
+        if (have < bytes.size() || bytes.size() == cap) break;
+        bytes.resize(std::min(bytes.size() + std::max(bytes.size(), STEP), cap));
+    }
+    const int read_error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    const bool whole = have <= limit && !read_error;
+    if (whole) {
+        bytes.resize(have);
+    } else {
+        std::vector<uint8_t>().swap(bytes);
+        if (fault) *fault = read_error ? read_fault_words(read_error) : "larger than " + size_words(limit);
+    }
+    return whole;
 }
 
 void win_files_set_open_observer(WinOpenObserver observer) { g_open_observer.store(observer); }

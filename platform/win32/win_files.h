@@ -11,6 +11,7 @@
 // - a drive prefix "X:" is taken under the folder that win_drive_root names.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,12 +19,25 @@
 // The real path on this file system that a Windows-style path names.
 std::string win_resolve_path(const char* path);
 
-// fopen through the path layer (same modes, same result).
+// fopen through the path layer, for regular files only: a folder, a FIFO or
+// a device is refused as a missing file is (null, errno EISDIR for a folder,
+// EINVAL for the rest), and the open never waits for another process (a FIFO
+// without a writer fails at once instead of blocking).
 FILE* win_fopen(const char* path, const char* mode);
 
-// The real path of a file that another library opens for reading by its
-// name (a font face, the page a browser shows): resolved like an open and
-// reported like one.
+// Why the file cannot be opened for reading, in words ("missing", "a folder,
+// not a file", ...), or empty when it can.
+std::string win_read_fault(const char* path);
+
+// The whole of a file opened by win_fopen: false, with no bytes and what is
+// wrong in `fault` (when given, in win_read_fault's words, or "larger than
+// ..."), when it cannot be opened or read to its end or holds more than
+// `limit` bytes. The size the file system gives is not trusted: reading goes
+// to the real end.
+bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, std::string* fault = nullptr);
+
+// The real path of a file that another program opens by its name (the page
+// a browser shows): resolved like an open and reported like one.
 std::string win_resolve_read_path(const char* path);
 
 // Test-only: told of every path resolved for reading (each open in a reading

@@ -1,7 +1,9 @@
 #include "platform/win32/win_ini.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win_files.h"
 
@@ -30,46 +32,46 @@ std::string unquote(const std::string& value)
     return value;
 }
 
+// INI files are small; a larger file is read as a missing one.
+constexpr size_t INI_FILE_MAX_BYTES = size_t(1) << 20;
+
 // Finds the value of key in section; false when the file, section or key is missing.
 bool find_value(const char* file, const char* section, const char* key, std::string& value)
 {
-    FILE* in = win_fopen(file, "rb");
-    if (!in) return false;
-    std::string line;
+    std::vector<uint8_t> bytes;
+    return win_read_file(file, bytes, INI_FILE_MAX_BYTES) &&
+           ini_find_value(reinterpret_cast<const char*>(bytes.data()), bytes.size(), section, key, value);
+}
+
+}  // namespace
+
+bool ini_find_value(const char* text, size_t size, const char* section, const char* key, std::string& value)
+{
     bool in_section = false;
-    bool found = false;
-    bool first_line = true;
-    int c;
-    do {
-        c = std::fgetc(in);
-        if (c != '\n' && c != EOF) {
-            line += char(c);
-            continue;
-        }
-        if (first_line && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        first_line = false;
-        std::string text = trim(line);
-        line.clear();
-        if (text.empty() || text[0] == ';') continue;
-        if (text[0] == '[') {
-            size_t close = text.find(']');
-            std::string name = trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    for (size_t start = 0; start < size;) {
+        const char* end = static_cast<const char*>(std::memchr(text + start, '\n', size - start));
+        const size_t stop = end ? size_t(end - text) : size;
+        std::string line(text + start, stop - start);
+        if (start == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        start = stop + 1;
+        const std::string trimmed = trim(line);
+        if (trimmed.empty() || trimmed[0] == ';') continue;
+        if (trimmed[0] == '[') {
+            const size_t close = trimmed.find(']');
+            const std::string name = trim(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             in_section = equal_ignoring_case(name, section);
             continue;
         }
         if (!in_section) continue;
-        size_t equals = text.find('=');
+        const size_t equals = trimmed.find('=');
         if (equals == std::string::npos) continue;
-        if (equal_ignoring_case(trim(text.substr(0, equals)), key)) {
-            value = unquote(trim(text.substr(equals + 1)));
-            found = true;
+        if (equal_ignoring_case(trim(trimmed.substr(0, equals)), key)) {
+            value = unquote(trim(trimmed.substr(equals + 1)));
+            return true;
         }
-    } while (c != EOF && !found);
-    std::fclose(in);
-    return found;
+    }
+    return false;
 }
-
-}  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR out, DWORD size,
                                LPCSTR file)

@@ -1,6 +1,9 @@
 // INI files read with the Windows profile-string semantics.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "platform/win32/win_types.h"
 
 // Copies the value of `key` in `[section]` of `file` into `out` (at most
@@ -10,3 +13,8 @@
 // the section or the key is missing. The file is found through the path layer.
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR out, DWORD size,
                                LPCSTR file);
+
+// The lookup over the text of an INI file held in memory: true, with the
+// value (trimmed, quotes removed), when the section holds the key; the first
+// such line wins.
+bool ini_find_value(const char* text, size_t size, const char* section, const char* key, std::string& value);

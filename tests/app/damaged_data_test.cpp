@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,29 @@ void to_utf16(const std::string& path)
     std::string text = "\xff\xfe";
     for (char c : file_bytes(path)) text += std::string(1, c) + '\0';
     write_file(path, text);
+}
+
+// A folder in the file's place.
+void make_folder(const std::string& path)
+{
+    fs::remove(path);
+    fs::create_directory(path);
+}
+
+// A FIFO no one writes to in the file's place: opening it for reading in the
+// usual way waits for ever.
+void make_fifo(const std::string& path)
+{
+    fs::remove(path);
+    mkfifo(path.c_str(), 0600);
+}
+
+void replace_in_file(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string text = file_bytes(path);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << path;
+    write_file(path, text.replace(at, from.size(), to));
 }
 
 // One run of the program on its own copy of the data set.
@@ -186,6 +210,14 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
          },
          "more than 256 entries before \"END\""},
         {"help in UTF-16", "data/Aide0.txt", to_utf16, "no help line: UTF-16 text"},
+        {"text table as a folder", "data/Textes0.txt", make_folder, "a folder, not a file"},
+        {"text table as a FIFO", "data/Textes0.txt", make_fifo, "not a regular file (a FIFO or a device)"},
+        {"level folder that does not exist", "data/scripts/SCRIPTPRINCIPAL.TXT",
+         [](const std::string& p) { replace_in_file(p, "DOSSIER1=\"niveaux\"", "DOSSIER1=\"nothere\""); },
+         "data/nothere (DOSSIER1 of DOSSIERS) does not exist"},
+        {"level folder without its first level", "data/scripts/SCRIPTPRINCIPAL.TXT",
+         [](const std::string& p) { fs::remove(fs::path(p).parent_path().parent_path() / "niveaux/niveau1.niv"); },
+         "data/niveaux (DOSSIER1 of DOSSIERS) holds no first level (niveau1.niv or level1.niv)"},
     };
     ScratchFolder scratch;
     std::vector<std::unique_ptr<ProgramRun>> runs;
@@ -272,6 +304,38 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
     EXPECT_EQ(highscores_fault(reinterpret_cast<const uint8_t*>(saved.data())), "");
     EXPECT_EQ(saved.substr(4, 7), std::string("Q.E.V.\0", 7));
     EXPECT_EQ(file_bytes(run.saves() + "config.txt").rfind("RESOLUTION 1\r\nCARTESON 1\r\n", 0), 0u);
+}
+
+// Folders and a FIFO in place of data files the start loads, and the three
+// keys of gamename.ini 5,000 characters long, all in one run: the program
+// neither aborts nor waits for ever, the files are read as missing ones, each
+// long key is cut to its room with a line, and the start goes on past the 3D
+// title, the enemy models, the paddle model, the compositions and the menu
+// song. The 3D title of 511 + 511 characters is built within the lines' time
+// (a build whose cost grew with the square of the text took minutes).
+TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
+{
+    ScratchFolder scratch;
+    ProgramRun run(scratch.path() + "/game");
+    for (const char* folder : {"data/presentation/pavage.jp2", "data/3d/buibuis/buibui0_0.3d", "data/3d/raquette/raquette.3d"})
+        make_folder(run.path(folder));
+    make_fifo(run.path("data/music/MENU.ZIK"));
+    const std::string name(5000, 'O');
+    write_file(run.path("data/gamename.ini"),
+               "[Name]\r\nWindowName=" + name + "\r\nGameName=" + name + "\r\nSubTitle=" + name + "\r\n");
+    const char* const lines[] = {
+        "data/gamename.ini: WindowName is longer than 1023 characters: only its first 1023 are used",
+        "data/gamename.ini: GameName is longer than 511 characters: only its first 511 are used",
+        "data/gamename.ini: SubTitle is longer than 511 characters: only its first 511 are used",
+        "data/3d/raquette/raquette.3d: the paddle's parts cannot all be read",
+        "MENU.ZIK",
+    };
+    run.start({"SDL_VIDEODRIVER=offscreen"});
+    for (const char* line : lines) EXPECT_TRUE(run.said(line, 120)) << line << "\n" << run.errors();
+    int code = 0;
+    run.terminate(&code);
+    EXPECT_EQ(code, 0) << run.errors();
+    EXPECT_EQ(run.errors().find("Sanitizer"), std::string::npos) << run.errors();
 }
 
 // A picture with random bytes is drawn in part and said once, however often

@@ -1,6 +1,7 @@
 // A small game folder for running the program: language files, font strips
-// with one glyph per listed character, the front end's pictures and a
-// relative game folder in repertoire.ini.
+// with one glyph per listed character, the front end's pictures, a first
+// level without bricks (unless the folder has one) and a relative game folder
+// in repertoire.ini.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level_file.h"
 #include "media/text/bitmap_font.h"
 #include "tools/writers/png_writer.h"
 
@@ -76,6 +78,10 @@ inline void write(const std::string& folder)
     write_text(data + "Textes0.txt", texts_file(100));
     write_text(data + "Aide0.txt", "Help line\r\nEND\r\n");
     write_text(data + "scripts/SCRIPTPRINCIPAL.TXT", "DOSSIERS\r\n{\r\nDOSSIER1=\"niveaux\"\r\n}\r\n");
+    if (!std::filesystem::exists(data + "niveaux/niveau1.niv") && !std::filesystem::exists(data + "niveaux/level1.niv")) {
+        const LevelBlock empty;
+        write_text(data + "niveaux/level1.niv", std::string(reinterpret_cast<const char*>(&empty), sizeof empty));
+    }
     write_text(data + "scripts/languages.txt", "1\r\nEnglish\r\n");
     write_text(data + "html.ini", "[Html]\r\nFileName=index.html\r\n");
     write_text(folder + "/html/index.html", "<html></html>\n");

@@ -204,15 +204,25 @@ int menu_line_y(int k) { return 300 + int((k + 0.5f) * 20.0f * 800.0f / 1024.0f)
 
 int g_score_server_port = 0;
 
-// A new user's game: Escape out of the intro, New game, Start. The fixture has
-// no level files, so the counters run out and the all-levels-done screen
-// comes, with a score worth a high-score entry. Escape there returns to the
-// menu, and Escape twice leaves.
+// The fixture's only level file goes once the program has started, so that
+// the counters of a game run out.
+void level_files_gone()
+{
+    std::filesystem::remove_all("data/niveaux");
+}
+
+// A new user's game: Escape out of the intro, New game, Start. No level file
+// is left, so the counters run out and the all-levels-done screen comes, with
+// a score worth a high-score entry. Escape there returns to the menu, and
+// Escape twice leaves.
 void high_score_game_frame()
 {
     static int all_done_frame = 0;
     g_frame++;
-    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 1) {
+        g_keys[VK_ESCAPE] = 1;
+        level_files_gone();
+    }
     if (g_frame == 3) {
         g_setting_online_scores = 0;  // automatic
         g_score_settings.port = g_score_server_port;
@@ -264,7 +274,10 @@ TEST_F(GameProgram, GameEndingInAHighScoreDeliversOneRecord)
 void play_controls_frame()
 {
     g_frame++;
-    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_frame == 1) {
+        g_keys[VK_ESCAPE] = 1;
+        level_files_gone();
+    }
     if (g_frame == 3) {
         g_setting_volume = 4;
         click_at(400, menu_line_y(0));

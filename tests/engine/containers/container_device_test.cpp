@@ -117,6 +117,30 @@ TEST_F(ContainerOnDevice, CreaseQuadsOfACubeAndNoneOfAFlatGrid)
     r->current_container = nullptr;
 }
 
+// Corners of neighbouring faces less than the weld distance apart are one
+// corner, also where they fall on two sides of a cell of the weld grid: with
+// the cube moved to x = +-1 - 4e-6 and its last three faces shifted by 9e-6
+// along x, it still has twelve creases. Shifted by 2e-5 the two halves stay
+// apart: only the four edges within each half are creases.
+TEST_F(ContainerOnDevice, CreaseQuadsWeldCornersCloserThanTheWeldDistance)
+{
+    const struct {
+        float shift;
+        int creases;
+    } cases[] = {{9e-6f, 12}, {2e-5f, 4}};
+    for (const auto& c : cases) {
+        Object3D cube;
+        cube_with_own_face_vertices(cube);
+        for (int v = 0; v < cube.vertex_count; ++v) {
+            cube.vertices[v].position.x -= 4e-6f;
+            if (v >= 12) cube.vertices[v].position.x += c.shift;  // the last three faces
+        }
+        VertexBufferContainer creases;
+        creases.build_crease_quads(cube);
+        EXPECT_EQ(creases.vertex_capacity, 4 * c.creases) << c.shift;
+    }
+}
+
 TEST_F(ContainerOnDevice, FillFromObjectWritesTheFlaggedAttributes)
 {
     Object3D quad;

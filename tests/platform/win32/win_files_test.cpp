@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <filesystem>
@@ -113,6 +117,69 @@ TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_FALSE(std::filesystem::exists("a/SAVE.DAT") && std::filesystem::exists("a/Save.dat"));
+}
+
+// A folder, a FIFO with no writer and a device in a file's place: every
+// open mode refuses them at once, as for a missing file, and says which.
+TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
+{
+    std::filesystem::create_directories("data/folder.png");
+    ASSERT_EQ(mkfifo("data/fifo.txt", 0600), 0);
+    ASSERT_EQ(mkfifo("data/Written.txt", 0600), 0);
+    struct Case {
+        const char* path;
+        const char* mode;
+        int error;
+        const char* fault;
+    } cases[] = {
+        {"data/folder.png", "rb", EISDIR, "a folder, not a file"},
+        {"DATA\\FOLDER.PNG", "rb", EISDIR, "a folder, not a file"},
+        {"data/fifo.txt", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
+        {"data/FIFO.TXT", "r", EINVAL, "not a regular file (a FIFO or a device)"},
+        {"/dev/null", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
+        {"data/written.txt", "wb", ENXIO, nullptr},  // a FIFO no one reads
+        {"data/folder.png", "ab", EISDIR, nullptr},
+        {"data/none.txt", "rb", ENOENT, "missing"},
+    };
+    alarm(10);  // an open that waits for a FIFO's writer ends the test
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_EQ(win_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
+        EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
+        if (c.fault) EXPECT_EQ(win_read_fault(c.path), c.fault) << c.path;
+    }
+    EXPECT_EQ(win_read_fault("data/Aide0.txt"), "");
+    std::vector<uint8_t> bytes{1};
+    EXPECT_FALSE(win_read_file("data/fifo.txt", bytes, 100));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(win_read_file("data/folder.png", bytes, 100));
+    alarm(0);
+}
+
+TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
+{
+    const std::string big(200000, 'x');
+    scratch.write("data/big.bin", big);
+    scratch.write("data/empty.bin", "");
+    struct Case {
+        const char* path;
+        size_t limit;
+        bool read;
+        size_t size;
+    } cases[] = {
+        {"data/big.bin", 200000, true, 200000},  // exactly the limit
+        {"DATA/BIG.BIN", 1000000, true, 200000},
+        {"data/big.bin", 199999, false, 0},
+        {"data/big.bin", 0, false, 0},
+        {"data/empty.bin", 0, true, 0},
+        {"data/none.bin", 100, false, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes{9};
+        EXPECT_EQ(win_read_file(c.path, bytes, c.limit), c.read) << c.path << " " << c.limit;
+        EXPECT_EQ(bytes.size(), c.size) << c.path << " " << c.limit;
+        if (c.size) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
+    }
 }
 
 // What the open observer was told, in order.
