@@ -213,6 +213,16 @@ TEST(DescriptionFiles, StringWithoutTwoQuotesStoresEmptyText)
     EXPECT_STREQ(d.texture[0], "");
 }
 
+// The text a field held is freed when the field is set again (a leak fails
+// the test program under LeakSanitizer).
+TEST(DescriptionFiles, TextFieldSetAgainKeepsTheLastText)
+{
+    Destinations d;
+    read_text(fixture_schema(&d), crlf("FOND\n{\nTEXTURE=\"one\"\nTEXTURE=\"two\"\n}\n"));
+    read_text(fixture_schema(&d), crlf("FOND\n{\nTEXTURE=\"three\"\n}\n"));
+    EXPECT_STREQ(d.texture[0], "three");
+}
+
 // ---- packed files --------------------------------------------------------
 
 std::string raw_deflate(const std::string& text)
