@@ -21,18 +21,18 @@ const char* const DEFAULT_FUNCTIONS =
     "void second(char* q)\n{\nr = q[1];\n}\n"
     "int fact(int n, int product)\n{\nif (n < 2)\n{\nreturn product;\n}\nreturn fact(n - 1, product * n);\n}\n";
 
-struct ValueCase {
+struct ScriptValueCase {
     const char* name;
     const char* body;
     const char* result;   // global holding the value
     double expected;
 };
 
-class ScriptValues : public ::testing::TestWithParam<ValueCase> {};
+class ScriptValues : public ::testing::TestWithParam<ScriptValueCase> {};
 
 TEST_P(ScriptValues, LoopLeavesExpectedValue)
 {
-    const ValueCase& row = GetParam();
+    const ScriptValueCase& row = GetParam();
     g_test_host = TestHost();
     ScriptProgram program;
     std::string code = std::string(DEFAULT_GLOBALS) + DEFAULT_FUNCTIONS + "void LOOP()\n{\n" + row.body + "\n}\n";
@@ -46,7 +46,7 @@ TEST_P(ScriptValues, LoopLeavesExpectedValue)
     }
 }
 
-const ValueCase VALUE_CASES[] = {
+const ScriptValueCase VALUE_CASES[] = {
     // Operators and their grouping.
     {"products_group_to_the_right", "r = 12/2*3;", "r", 2},
     {"remainder_groups_to_the_right", "r = 20%7*2;", "r", 6},

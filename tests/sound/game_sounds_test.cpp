@@ -14,7 +14,7 @@
 
 namespace {
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+void write_game_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -42,10 +42,10 @@ struct Catalogue : ::testing::Test {
         wave[41] = 1;
         for (const char* name : {"MUR1", "MUR2", "MUR3", "Brique1", "Brique2", "Brique3", "Briques_ind1",
                                  "Briques_ind2", "Briques_ind3", "TIR", "TIRBUIBUI", "MENU"})
-            write_file(std::string("data/sound/") + name + ".SND", wave);
+            write_game_file(std::string("data/sound/") + name + ".SND", wave);
         ModBuilder mod;
-        write_file("data/music/MENU.ZIK", mod.bytes());
-        write_file("data/music/GARDIEN.ZIK", mod.bytes());
+        write_game_file("data/music/MENU.ZIK", mod.bytes());
+        write_game_file("data/music/GARDIEN.ZIK", mod.bytes());
         dsound_set_manual_output(1);
         g_setting_sound_system = 1;
     }
