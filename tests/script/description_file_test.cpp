@@ -147,7 +147,7 @@ TEST(DescriptionFiles, LongListsStayInsideTheirRow)
     Destinations d;
     std::string values = "1";
     for (int i = 2; i <= 40; i++)
-        values += "," + std::to_string(i);
+        values += ',' + std::to_string(i);
     read_text(fixture_schema(&d), crlf("FOND\n{\nLISTE=" + values + "\n}\n"));
     EXPECT_EQ(d.list[30], 31);
     EXPECT_EQ(d.list[31], -1);

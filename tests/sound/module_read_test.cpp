@@ -294,8 +294,9 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
             EXPECT_EQ(module.patterns[0].channels[0][0].note, cut >= cells_at + 5 ? 49 : -1) << cut;
             EXPECT_EQ(module.patterns[0].channels[1][63].note, cut >= instrument_at ? 50 : -1) << cut;
         }
-        if (module.instrument_count == 1)
+        if (module.instrument_count == 1) {
             EXPECT_EQ(module.instruments[1].sample_count, cut == good.size() ? 1 : 0) << cut;
+        }
         play_briefly(&module);
         music_module_free(&module);
     }
@@ -320,8 +321,9 @@ TEST_F(ModuleRead, XmEndingInEverySectionKeepsWhatWasRead)
         ASSERT_EQ(module.pattern_count, p.patterns) << p.at;
         EXPECT_EQ(module.instrument_count, p.instruments) << p.at;
         EXPECT_EQ(module.patterns[0].rows, p.rows) << p.at;
-        if (p.channels > 0)
+        if (p.channels > 0) {
             EXPECT_EQ(module.patterns[0].channels[0][0].note, 49) << p.at;
+        }
         play_briefly(&module);
         music_module_free(&module);
     }

@@ -18,7 +18,7 @@ std::string repeat(const std::string& piece, int n) {
 
 std::string many_names(int n) {
     std::string s;
-    for (int i = 0; i < n; i++) s += "n" + std::to_string(i) + "=iPos;";
+    for (int i = 0; i < n; i++) s += 'n' + std::to_string(i) + "=iPos;";
     return s;
 }
 
