@@ -5,8 +5,9 @@
 # so that the tree stays buildable and warning-clean with both compilers while
 # the tests run on the clang build. Code is generated: the warnings that only
 # GCC's optimiser gives (-Wrestrict, -Wstringop-overflow, -Warray-bounds...)
-# are seen as well. Nothing is linked (the clang build links everything).
-# Any warning or error fails the check.
+# are seen as well. Only what some objects wait for is linked and run (the
+# two programs, a few tools and make_data, which writes the data set); the
+# clang build links everything. Any warning or error fails the check.
 #
 #   bash scripts/gcc-check.sh
 set -euo pipefail
