@@ -52,6 +52,7 @@ not_passed() {
 
 run_ctest() {
   local status=0
+  mkdir -p "$build/Testing"
   ctest "${ctest_options[@]}" "$@" 2>&1 | tee "$ctest_log" || status=$?
   mapfile -t left < <(not_passed | sort -u)
   [ "$status" -eq 0 ] && [ ${#left[@]} -eq 0 ]
