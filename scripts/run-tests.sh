@@ -31,19 +31,19 @@ test_output() {
     inside { print "    " $0 }' "$last_log"
 }
 
-# The tests of a block of CTest's summary, as "NUMBER REASON NAME" lines.
+# The tests of a block of CTest's summary, as "NUMBER<tab>REASON<tab>NAME" lines.
 summary_block() {
   sed -n "/^$1/,/^\$/p" "$ctest_log" |
-    sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - \(.*\) (\([^()]*\))$/\1 \3 \2/p'
+    sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - \(.*\) (\([^()]*\))$/\1\t\3\t\2/p'
 }
 
 # Prints "NUMBER NAME" for every test of the last run that did not pass: the
 # failed ones and, under CI=true, those CTest did not run (each named with
 # its reason on standard error).
 not_passed() {
-  summary_block "The following tests FAILED:" | while read -r number why name; do echo "$number $name"; done
+  summary_block "The following tests FAILED:" | while IFS=$'\t' read -r number why name; do echo "$number $name"; done
   under_ci || return 0
-  summary_block "The following tests did not run:" | while read -r number why name; do
+  summary_block "The following tests did not run:" | while IFS=$'\t' read -r number why name; do
     echo "run-tests: CI: $name did not run ($why); under CI=true that is a failure. Its output:" >&2
     test_output "$name" >&2
     echo "$number $name"
