@@ -73,13 +73,13 @@ void game_frame(benchmark::State& state, Screen screen)
 
 void floor_frame(benchmark::State& state, Screen screen)
 {
-    std::vector<D3D9CapturedFrame> frames;
-    const std::string error = floor_check::capture({screen}, CAPTURED_FRAME, frames);
+    std::vector<D3D9CapturedFrame> captured;
+    const std::string error = floor_check::capture({screen}, CAPTURED_FRAME, captured);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const D3D9CapturedFrame& frame = frames.front();
+    const D3D9CapturedFrame& frame = captured.front();
     const floor_check::Window window(frame.drawable_width, frame.drawable_height);
     if (!window.made()) {
         state.SkipWithError("no GL 3.3 context");
