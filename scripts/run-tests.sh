@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole test suite of a build folder (default build-test) with CTest,
-# as many tests at a time as there are cores, the costliest first.
+# twice as many tests at a time as there are cores (many tests spend more
+# time waiting for a program, a window or a file than computing), the
+# costliest first.
 #
 # Only the tests labelled x_server (those that start a private X server, which
 # a loaded machine can lose) are run a second time when they fail, and the log
@@ -16,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 build="${1:-build-test}"
 shift || true
-ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$(nproc)" --timeout 300 "$@")
+ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
 under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
 ctest_log="$build/Testing/run-tests.log"
 last_log="$build/Testing/Temporary/LastTest.log"
