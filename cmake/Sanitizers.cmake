@@ -11,8 +11,14 @@ if(GAME_SANITIZE OR GAME_FUZZ)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
-# Test programs carry their sanitizer settings in tests/sanitizer_options.cpp.
+# Test programs carry their sanitizer settings in tests/sanitizer_options.cpp,
+# compiled once for all of them.
 function(game_add_sanitizer_options target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer_options.cpp)
-  target_compile_definitions(${target} PRIVATE GAME_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(NOT TARGET game_sanitizer_options)
+    add_library(game_sanitizer_options OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizer_options.cpp)
+    target_include_directories(game_sanitizer_options PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(game_sanitizer_options PRIVATE
+      GAME_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  target_link_libraries(${target} PRIVATE game_sanitizer_options)
 endfunction()

@@ -21,8 +21,8 @@ std::string light_falloff_code()
 {
     std::string s;
     for (int k = 0; k < 3; ++k) {
-        const std::string light = "c" + std::to_string(8 + k);
-        const std::string var = "c" + std::to_string(11 + k);
+        const std::string light = effect_numbered("c", 8 + k);
+        const std::string var = effect_numbered("c", 11 + k);
         s += "      sub r1.xyz, r0.xyz, " + light + ".xyz\n      dp3 r1.w, r1, r1\n      rsq r1.w, r1.w\n";
         s += k == 0 ? "      mul r2, " + var + ", r1.w\n" : "      mad r2, " + var + ", r1.w, r2\n";
     }

@@ -3,11 +3,22 @@
 
 #include <string>
 
+// "<prefix><n><suffix>", e.g. "c8" or "[0]". Built by appending: GCC 12 at
+// -O2 and above reports a false overlap (-Wrestrict) for "literal" + a
+// temporary string.
+inline std::string effect_numbered(const char* prefix, int n, const char* suffix = "")
+{
+    std::string s = prefix;
+    s += std::to_string(n);
+    s += suffix;
+    return s;
+}
+
 // A texture stage with wrap addressing and linear filtering: colour
 // op(texture, arg2); alpha modulated on stage 0, passed on after it.
 inline std::string effect_stage(int i, const char* texture, const char* colour_op, const char* arg2)
 {
-    const std::string n = "[" + std::to_string(i) + "]";
+    const std::string n = effect_numbered("[", i, "]");
     std::string s = "    Texture" + n + " = <" + texture + ">;\n";
     s += "    AddressU" + n + " = Wrap;\n    AddressV" + n + " = Wrap;\n";
     s += "    MinFilter" + n + " = Linear;\n    MagFilter" + n + " = Linear;\n";
@@ -20,7 +31,7 @@ inline std::string effect_stage(int i, const char* texture, const char* colour_o
 
 inline std::string effect_stage_off(int i)
 {
-    const std::string n = "[" + std::to_string(i) + "]";
+    const std::string n = effect_numbered("[", i, "]");
     return "    ColorOp" + n + " = Disable;\n    AlphaOp" + n + " = Disable;\n";
 }
 
@@ -51,8 +62,8 @@ inline std::string effect_light_falloff_code()
 {
     std::string s;
     for (int k = 0; k < 3; ++k) {
-        const std::string light = "c" + std::to_string(8 + k);
-        const std::string var = "c" + std::to_string(11 + k);
+        const std::string light = effect_numbered("c", 8 + k);
+        const std::string var = effect_numbered("c", 11 + k);
         s += "      sub r1.xyz, r0.xyz, " + light + ".xyz\n      dp3 r1.w, r1, r1\n      rsq r1.w, r1.w\n";
         s += k == 0 ? "      mul r2.x, " + var + ".x, r1.w\n" : "      mad r2.x, " + var + ".x, r1.w, r2.x\n";
     }

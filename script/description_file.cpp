@@ -108,6 +108,8 @@ void store_value(const SchemaEntry& entry, const char* line, const char* value, 
         size_t length = std::strlen(quoted);
         char* copy = static_cast<char*>(std::malloc(length + 1));
         std::memcpy(copy, quoted, length + 1);
+        // A field set again replaces the text it held.
+        std::free(entry.text_destination[n]);
         entry.text_destination[n] = copy;
         return;
     }

@@ -29,7 +29,8 @@ enum class SchemaKind : uint8_t {
 struct SchemaEntry {
     SchemaKind kind;
     const char* keyword;                // a BlockEnd or SubBlockEnd row repeats its block's keyword
-    char** text_destination;            // String: element N receives a new heap text (the caller's)
+    char** text_destination;            // String: element N receives a new heap text (the caller's); it
+                                        // holds null or a heap text, which is freed when replaced
     int32_t* int_destination;           // Int: element N; IntList: row N of 32 ints
     SpriteQuad* record_destination;     // Rect and Color: element N
     float* float_destination;           // Vector4: quadruple N

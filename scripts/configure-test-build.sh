@@ -2,13 +2,18 @@
 # Configures build-test/, the one instrumented build that the test suite and
 # the fuzzing share: clang, AddressSanitizer and UndefinedBehaviorSanitizer on
 # everything, every library instrumented for libFuzzer's coverage, the readers'
-# fuzz targets linked with libFuzzer. -O1 with line tables: sanitizer reports
-# keep their file and line, and the build stays quick on a two-core machine.
-# Extra arguments are passed on to cmake (e.g. a compiler launcher).
+# fuzz targets linked with libFuzzer, the benchmarks built (so that they keep
+# compiling; they are timed in a release build). -O1 with line tables:
+# sanitizer reports keep their file and line, and the build stays quick on a
+# two-core machine.
+# Under CI=true a compiler warning is an error. Extra arguments are passed on
+# to cmake (e.g. a compiler launcher).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+warnings_as_errors=OFF
+if [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then warnings_as_errors=ON; fi
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_COMPILE_WARNING_AS_ERROR="$warnings_as_errors" \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
-  -DGAME_SANITIZE=ON -DGAME_FUZZ=ON -DGAME_BUILD_BENCH=OFF "$@" >/dev/null
+  -DGAME_SANITIZE=ON -DGAME_FUZZ=ON -DGAME_BUILD_BENCH=ON "$@" >/dev/null

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs the whole test suite of a build folder (default build-test) with CTest,
-# as many tests at a time as there are cores, the costliest first.
+# twice as many tests at a time as there are cores (many tests spend more
+# time waiting for a program, a window or a file than computing), the
+# costliest first.
 #
 # Only the tests labelled x_server (those that start a private X server, which
 # a loaded machine can lose) are run a second time when they fail, and the log
 # says so; any other failure fails the run at once.
+#
+# Under CI=true a test that CTest did not run (skipped, disabled, not run) is
+# a failure like any other: it is named with its output, which holds the
+# reason (an x_server test among them is retried once too).
 #
 #   bash scripts/run-tests.sh [BUILD] [CTEST-OPTION...]
 set -euo pipefail
@@ -12,18 +18,59 @@ cd "$(dirname "$0")/.."
 
 build="${1:-build-test}"
 shift || true
-ctest_options=(--test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300 "$@")
+ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
+under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
+ctest_log="$build/Testing/run-tests.log"
+last_log="$build/Testing/Temporary/LastTest.log"
+failed_log="$build/Testing/Temporary/LastTestsFailed.log"
 
-if ctest "${ctest_options[@]}"; then
+# The output of one test as LastTest.log holds it.
+test_output() {
+  awk -v name="$1" '
+    $0 ~ /^[0-9]+\/[0-9]+ Testing: / { current = substr($0, index($0, ": ") + 2); inside = 0; next }
+    current == name && $0 == "Output:" { inside = 1; getline; next }
+    inside && $0 == "<end of output>" { inside = 0; next }
+    inside { print "    " $0 }' "$last_log"
+}
+
+# The tests of a block of CTest's summary, as "NUMBER<tab>REASON<tab>NAME" lines.
+summary_block() {
+  sed -n "/^$1/,/^\$/p" "$ctest_log" |
+    sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - \(.*\) (\([^()]*\))$/\1\t\3\t\2/p'
+}
+
+# Prints "NUMBER NAME" for every test of the last run that did not pass: the
+# failed ones and, under CI=true, those CTest did not run (each named with
+# its reason on standard error).
+not_passed() {
+  summary_block "The following tests FAILED:" | while IFS=$'\t' read -r number why name; do echo "$number $name"; done
+  under_ci || return 0
+  summary_block "The following tests did not run:" | while IFS=$'\t' read -r number why name; do
+    echo "run-tests: CI: $name did not run ($why); under CI=true that is a failure. Its output:" >&2
+    test_output "$name" >&2
+    echo "$number $name"
+  done
+}
+
+run_ctest() {
+  local status=0
+  mkdir -p "$build/Testing"
+  ctest "${ctest_options[@]}" "$@" 2>&1 | tee "$ctest_log" || status=$?
+  mapfile -t left < <(not_passed | sort -u)
+  [ "$status" -eq 0 ] && [ ${#left[@]} -eq 0 ]
+}
+
+left=()
+if run_ctest; then
   exit 0
 fi
-
-failed_log="$build/Testing/Temporary/LastTestsFailed.log"
-[ -f "$failed_log" ] || exit 1
-mapfile -t failed < <(sed 's/^[0-9]*://' "$failed_log")
+[ ${#left[@]} -gt 0 ] || exit 1
 mapfile -t x_tests < <(ctest --test-dir "$build" -N -L '^x_server$' | sed -n 's/^ *Test *#[0-9]*: //p')
+names=()
 others=()
-for name in "${failed[@]}"; do
+for entry in "${left[@]}"; do
+  name="${entry#* }"
+  names+=("$name")
   if ! printf '%s\n' "${x_tests[@]}" | grep -qxF -- "$name"; then
     others+=("$name")
   fi
@@ -32,6 +79,8 @@ if [ ${#others[@]} -gt 0 ]; then
   echo "run-tests: failed (not retried): ${others[*]}" >&2
   exit 1
 fi
-echo "run-tests: RETRY of the X-server tests that failed once: ${failed[*]}"
-ctest "${ctest_options[@]}" --rerun-failed
-echo "run-tests: the retried X-server tests passed on their second run: ${failed[*]}"
+echo "run-tests: RETRY of the X-server tests that failed once: ${names[*]}"
+# CTest's --rerun-failed runs the tests this file lists, skipped ones included.
+printf '%s\n' "${left[@]}" | sed 's/ /:/' >"$failed_log"
+run_ctest --rerun-failed || exit 1
+echo "run-tests: the retried X-server tests passed on their second run: ${names[*]}"

@@ -1,5 +1,6 @@
 // A picture compared with a picture rendered once and checked by eye.
-// GAME_UPDATE_GOLDEN=1 writes the file anew. Rasteriser versions may move a
+// GAME_UPDATE_GOLDEN=1 writes the file anew and skips the comparison (a skip
+// fails under CI=true). Rasteriser versions may move a
 // few edge pixels: at most 0.5 % of the pixels may differ by more than 8.
 #pragma once
 
@@ -34,6 +35,7 @@ inline void golden_picture_compare(const std::string& path, const std::vector<ui
     ASSERT_EQ(rgba.size(), static_cast<size_t>(w) * h * 4);
     if (std::getenv("GAME_UPDATE_GOLDEN")) {
         ASSERT_EQ(png_write_file(path.c_str(), w, h, rgba.data(), PngWriteOptions{}), 0);
+        GTEST_SKIP() << "stored " << path << " (GAME_UPDATE_GOLDEN): nothing compared";
     }
     Image expected;
     png_read(path.c_str(), expected, AlphaMode::Opaque);

@@ -112,13 +112,17 @@ void first_menu_frame_presented()
 }  // namespace
 
 // The start-up's calls, seen through the linker's --wrap: each __real_ is the
-// program's own function.
+// program's own function. The names are the C++ functions' own symbols, so a
+// text returned keeps the C++ calling convention whatever the C linkage says.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 void __real__Z9game_mainv();
 int __real__ZN8Renderer13create_deviceEjji(Renderer*, unsigned, unsigned, int);
 void __real__ZN8Renderer7presentEv(Renderer*);
-void __real__Z10texts_loadPKc(const char*);
-void __real__Z15help_texts_loadPKc(const char*);
+std::string __real__Z10texts_loadB5cxx11PKc(const char*);
+std::string __real__Z15help_texts_loadB5cxx11PKc(const char*);
 void __real__Z14languages_loadPKc(const char*);
 void __real__ZN10BitmapFont5buildEPKcS1_i(BitmapFont*, const char*, const char*, int);
 void __real__Z13title3d_buildv();
@@ -161,16 +165,16 @@ void __wrap__ZN8Renderer7presentEv(Renderer* renderer)
     }
 }
 
-void __wrap__Z10texts_loadPKc(const char* path)
+std::string __wrap__Z10texts_loadB5cxx11PKc(const char* path)
 {
     StageTimer timer(TEXTS);
-    __real__Z10texts_loadPKc(path);
+    return __real__Z10texts_loadB5cxx11PKc(path);
 }
 
-void __wrap__Z15help_texts_loadPKc(const char* path)
+std::string __wrap__Z15help_texts_loadB5cxx11PKc(const char* path)
 {
     StageTimer timer(TEXTS);
-    __real__Z15help_texts_loadPKc(path);
+    return __real__Z15help_texts_loadB5cxx11PKc(path);
 }
 
 void __wrap__Z14languages_loadPKc(const char* path)

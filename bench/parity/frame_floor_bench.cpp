@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
+#include "bench/parity/floor_check.h"
 #include "bench/parity/floor_replay.h"
 #include "bench/parity/program_driver.h"
 #include "platform/d3d9/d3d9_frame_capture.h"
@@ -38,7 +39,6 @@ constexpr int TIMED_FRAMES = 200;
 // The frame captured: the middle of the game's timed frames, past the
 // screen's opening fades.
 constexpr int CAPTURED_FRAME = WARM_UP_FRAMES + TIMED_FRAMES / 2;
-constexpr int OFF_TOLERANCE = 8;
 
 const char* screen_name(Screen screen) { return screen == Screen::Menu ? "menu" : "play"; }
 
@@ -71,87 +71,38 @@ void game_frame(benchmark::State& state, Screen screen)
     }
 }
 
-// One frame of the screen, the same one of the walk each run.
-std::string capture(Screen screen, D3D9CapturedFrame& frame)
-{
-    d3d9_frame_capture_arm(true);
-    const std::string error = program_driver::run(FORM, screen, [&](Clock::time_point, int n) {
-        if (n == CAPTURED_FRAME) d3d9_frame_capture_start();
-        if (n > CAPTURED_FRAME && d3d9_frame_capture_done()) {
-            frame = d3d9_frame_capture_take();
-            program_driver::quit();
-        }
-    });
-    d3d9_frame_capture_arm(false);
-    return error;
-}
-
-struct Match {
-    int max_difference = 0;
-    double mean_difference = 0;
-    double share_off = 0;  // pixels with a channel more than OFF_TOLERANCE away
-};
-
-// Colour channels only: the back buffer's alpha is not shown.
-Match compare(const std::vector<uint8_t>& game, const std::vector<uint8_t>& floor)
-{
-    Match match;
-    if (game.size() != floor.size() || game.empty()) return {256, 256, 1};
-    long long sum = 0, off = 0;
-    for (size_t i = 0; i < game.size(); i += 4) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int d = std::abs(int(game[i + c]) - int(floor[i + c]));
-            sum += d;
-            worst = std::max(worst, d);
-        }
-        match.max_difference = std::max(match.max_difference, worst);
-        off += worst > OFF_TOLERANCE;
-    }
-    const size_t pixels = game.size() / 4;
-    match.mean_difference = double(sum) / double(pixels * 3);
-    match.share_off = double(off) / double(pixels);
-    return match;
-}
-
 void floor_frame(benchmark::State& state, Screen screen)
 {
-    D3D9CapturedFrame frame;
-    const std::string error = capture(screen, frame);
+    std::vector<D3D9CapturedFrame> captured;
+    const std::string error = floor_check::capture({screen}, CAPTURED_FRAME, captured);
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, frame.drawable_width, frame.drawable_height,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
+    const D3D9CapturedFrame& frame = captured.front();
+    const floor_check::Window window(frame.drawable_width, frame.drawable_height);
+    if (!window.made()) {
         state.SkipWithError("no GL 3.3 context");
-        if (window) SDL_DestroyWindow(window);
         return;
     }
-    SDL_GL_SetSwapInterval(0);
     {
         FloorReplay replay;
         const std::string problem = replay.build(frame);
         if (!problem.empty()) state.SkipWithError(problem.c_str());
         // The first frame starts from the textures as the game's frame found them.
-        Match match;
+        floor_check::Match match;
         if (problem.empty()) {
             replay.draw_frame();
-            match = compare(frame.back_buffer_pixels, replay.read_back_buffer());
-            SDL_GL_SwapWindow(window);
+            match = floor_check::compare(frame.back_buffer_pixels, replay.read_back_buffer());
+            SDL_GL_SwapWindow(window.sdl());
             std::fprintf(stderr,
                          "%s floor (frame %d): %zu captured draws, %zu vertices, in %d GL draws; back buffer against the game's: "
                          "largest channel difference %d, mean %.3f, %.4f%% of pixels off by more than %d\n",
                          screen_name(screen), CAPTURED_FRAME, frame.commands.size(), frame.vertices.size(),
                          replay.gl_draws(), match.max_difference,
-                         match.mean_difference, 100.0 * match.share_off, OFF_TOLERANCE);
-            bench_same_output(state, match.share_off < 0.001, "under 0.1% of pixels off by more than 8/255");
+                         match.mean_difference, 100.0 * match.share_off, floor_check::OFF_TOLERANCE);
+            bench_same_output(state, match.share_off < floor_check::MOST_OFF,
+                              "under 0.1% of pixels off by more than 8/255");
         }
         if (!state.error_occurred()) {
             long long total = 0;
@@ -169,7 +120,7 @@ void floor_frame(benchmark::State& state, Screen screen)
             for (int i = 0; i < TIMED_FRAMES; ++i) {
                 const Clock::time_point start = Clock::now();
                 replay.draw_frame();
-                SDL_GL_SwapWindow(window);
+                SDL_GL_SwapWindow(window.sdl());
                 glFinish();
                 frames.push_back(ms_between(start, Clock::now()));
             }
@@ -184,8 +135,6 @@ void floor_frame(benchmark::State& state, Screen screen)
                              game, median, game / median);
         }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
 }
 
 void BM_MenuFrame(benchmark::State& state) { game_frame(state, Screen::Menu); }

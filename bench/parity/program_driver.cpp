@@ -93,6 +93,12 @@ void quit()
     PostQuitMessage(0);
 }
 
+void go_on_to_play()
+{
+    g_walk.screen = Screen::Play;
+    g_walk.menu_frames = 0;
+}
+
 std::string run(const char* form, Screen screen, const std::function<void(Clock::time_point, int)>& on_screen)
 {
     const std::string data = data_folder();

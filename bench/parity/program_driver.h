@@ -30,6 +30,9 @@ std::string data_folder();
 // well; otherwise what went wrong.
 std::string run(const char* form, Screen screen, const std::function<void(Clock::time_point, int)>& on_screen);
 void quit();
+// Called by on_screen on the main menu: the walk goes on to play, whose
+// passes on_screen gets next, numbered from 1 again.
+void go_on_to_play();
 
 // The median of frame times.
 double median(std::vector<double> values);

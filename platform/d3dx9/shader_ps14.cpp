@@ -37,7 +37,7 @@ bool read_base(const AsmOperand& op, const PsState& st, std::string* base, std::
             *why = "temporary register r" + std::to_string(n) + " out of range (ps.1.4 has r0..r5)";
             return false;
         }
-        *base = "r" + std::to_string(n);
+        *base = 'r' + std::to_string(n);
         return true;
     case AsmRegister::Texture:
         if (n >= PS14_TEXCOORD_COUNT) {
@@ -129,7 +129,7 @@ bool translate_instruction(const AsmInstruction& ins, PsState& st, std::string& 
         *why = "register '" + d.name + "' cannot be written in ps.1.4 (r0..r5 only)";
         return false;
     }
-    const std::string dst = "r" + std::to_string(d.index);
+    const std::string dst = 'r' + std::to_string(d.index);
     std::string s[3];
     for (int i = 0; i < op->sources; ++i) {
         std::string base;

@@ -84,7 +84,7 @@ SplitPath split_path(const char* path)
         make_folders(split.base);
         i = 2;
     } else if (!text.empty() && is_separator(text[0])) {
-        split.base = "/";
+        split.base = '/';
     }
     std::string component;
     for (; i <= text.size(); ++i) {

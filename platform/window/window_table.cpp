@@ -86,7 +86,7 @@ bool start_video()
         !driver_asked_for(driver)) {
         const char* display = std::getenv("DISPLAY");
         g_video_failure = std::string("no display to show a window on (DISPLAY is ") +
-                          (display ? "\"" + std::string(display) + "\"" : std::string("unset")) +
+                          (display ? '"' + std::string(display) + '"' : std::string("unset")) +
                           "): only SDL's " + driver + " driver started";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;

@@ -88,7 +88,7 @@ TEST_F(Presentation, ListReadsPicturesThenTheFolderAndThreeCompositions)
     };
     const Case cases[] = {
         {"0" + compositions, 0, 3},
-        {"2" + picture_names(2) + compositions, 2, 3},
+        {'2' + picture_names(2) + compositions, 2, 3},
         {"20" + picture_names(20) + compositions, 16, 3},
         {"2 data/p0.png", 1, 0},  // cut after the first of two names
         {"1 data/p0.png data/c data/c/one.txt data/c/missing.txt data/c/three.txt", 1, 2},
@@ -178,7 +178,7 @@ TEST_F(Presentation, IntroPicturesEndOnEscapeOrAQuitAndAreFreed)
 {
     write_colour_picture(fixture_path("data/p0.png"), 0, 255, 0);
     write_colour_picture(fixture_path("data/p1.png"), 0, 0, 255);
-    list("2" + picture_names(2));
+    list('2' + picture_names(2));
     const struct {
         const char* way;
         void (*action)(int frame);

@@ -199,6 +199,9 @@ protected:
     pid_t server_ = -1;
 };
 
+// The cases that start a private X server (labelled x_server in CTest).
+class RealProgramInX : public RealProgram {};
+
 TEST_F(RealProgram, MissingDataExitsTwoNamingTheFolders)
 {
     // A copy of the program, away from the data the build puts beside it.
@@ -235,7 +238,7 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     EXPECT_EQ(saved[4 + 100], '\0');
 }
 
-TEST_F(RealProgram, XdotoolDrivesTheMenuAndOptionsThenQuits)
+TEST_F(RealProgramInX, XdotoolDrivesTheMenuAndOptionsThenQuits)
 {
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     std::string display;
@@ -308,7 +311,7 @@ bool title_fixture(const std::string& game)
     return true;
 }
 
-TEST_F(RealProgram, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
+TEST_F(RealProgramInX, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
 {
     if (!title_fixture(game_)) GTEST_SKIP() << "DejaVu Sans Bold is not installed";
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
@@ -350,7 +353,7 @@ TEST_F(RealProgram, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
     EXPECT_GT(title, 200);
 }
 
-TEST_F(RealProgram, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
+TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);

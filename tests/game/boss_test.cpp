@@ -19,14 +19,8 @@
 
 namespace {
 
-const std::vector<ModelVertex> TRIANGLE = {{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
-const std::vector<ModelFace> ONE_FACE = {{{0, 1, 2}, 0, 0}};
+const std::vector<ModelVertex> WIDE_TRIANGLE = {{0, 0, 0, 0, 0}, {2, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
 const char* const LOOP = "void LOOP()\r\n{\r\n}\r\n";
-
-std::string model_of(int nodes)
-{
-    return creature_model_of(nodes, TRIANGLE);
-}
 
 std::string boss_file(const std::string& keys, const std::string& prog = LOOP)
 {
@@ -39,8 +33,8 @@ protected:
     {
         GameDeviceFixture::SetUp();
         folder.enter();
-        folder.write("walk.bin", model_of(5));
-        folder.write("plane.3d", creature_bytes_text(mesh3d_file(TRIANGLE, ONE_FACE)));
+        folder.write("walk.bin", creature_model_of(5, WIDE_TRIANGLE));
+        folder.write("plane.3d", creature_plane_of(WIDE_TRIANGLE));
     }
     void TearDown() override
     {

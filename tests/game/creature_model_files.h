@@ -27,3 +27,9 @@ inline std::string creature_model_of(int nodes, const std::vector<ModelVertex>& 
     w.end();
     return creature_bytes_text(model_file(w.bytes, w.bytes.size()));
 }
+
+// A .3D plane of the one triangle.
+inline std::string creature_plane_of(const std::vector<ModelVertex>& triangle)
+{
+    return creature_bytes_text(mesh3d_file(triangle, {{{0, 1, 2}, 0, 0}}));
+}

@@ -29,7 +29,7 @@
 namespace {
 
 // The second replay of a run in the 3D look draws every tenth frame only.
-constexpr int SECOND_DRAW_EVERY = 10;
+constexpr int CREATURE_SECOND_DRAW_EVERY = 10;
 
 // What the checks read back from one trace line.
 struct FrameView {
@@ -137,7 +137,7 @@ protected:
         config.every = 1;
         const ReplayOutcome first = replay_level(config);
         EXPECT_TRUE(first.loaded);
-        config.draw_every = config.flat ? 1 : SECOND_DRAW_EVERY;
+        config.draw_every = config.flat ? 1 : CREATURE_SECOND_DRAW_EVERY;
         const ReplayOutcome second = replay_level(config);
         EXPECT_EQ(second.hash, first.hash);
         EXPECT_EQ(second.frame_hashes, first.frame_hashes);

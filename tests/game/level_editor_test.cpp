@@ -72,7 +72,7 @@ constexpr int NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, SPAWN_Y = 140, LEVEL_Y = 190
 std::string texts_file()
 {
     std::string text;
-    for (int i = 0; i < 80; i++) text += "\"" + (i == 27 ? std::string("LEVEL") : "T" + std::to_string(i)) + "\"\r\n";
+    for (int i = 0; i < 80; i++) text += '"' + (i == 27 ? std::string("LEVEL") : 'T' + std::to_string(i)) + "\"\r\n";
     return text + "\"END\"\r\n";
 }
 

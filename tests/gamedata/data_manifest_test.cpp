@@ -58,7 +58,12 @@ TEST(DataManifest, BuildSetIsTheExpectedTree)
         GTEST_SKIP() << "Skipped: the manifest comparison holds only for the inputs " << EXPECTED.string()
                      << " was made with, and this machine's differ (the twice-run check still runs).\nHere:\n"
                      << lines_missing(inputs, "") << "Recorded:\n"
-                     << recorded_inputs(expected, lines_of(inputs).size());
+                     << recorded_inputs(expected, lines_of(inputs).size())
+                     << "CI's machine (Debian 12 with the README's packages) is the reference: when one of these "
+                        "changes there, refresh the manifest on it, check that only files made through the changed "
+                        "library or font moved, and commit it:\n  "
+                     << GAME_MAKE_DATA_TOOL << " --source " << GAME_SOURCE_DIR << "/gamedata --out "
+                     << generated_set().string() << " --manifest " << EXPECTED.string();
 
     const std::string actual = data_manifest(generated_set());
     if (actual != expected)

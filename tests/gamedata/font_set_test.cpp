@@ -81,8 +81,8 @@ TEST_P(FontSet, OneGlyphPerCharacterWithinThePageBudget)
     image_free(image);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFont, FontSet, ::testing::ValuesIn(FONTS), [](const auto& info) {
-    std::string name = info.param.picture;
+INSTANTIATE_TEST_SUITE_P(EveryFont, FontSet, ::testing::ValuesIn(FONTS), [](const auto& test) {
+    std::string name = test.param.picture;
     return name.substr(0, name.find('.'));
 });
 

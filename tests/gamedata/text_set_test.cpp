@@ -132,7 +132,9 @@ TEST(TextSet, EveryTextHasItsGlyphsInTheFontThatDrawsIt)
                 EXPECT_EQ(text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), std::string::npos) << where;
                 drawn_elsewhere = true;
             }
-            if (!drawn_elsewhere) EXPECT_EQ(menu.missing(text), "") << where;
+            if (!drawn_elsewhere) {
+                EXPECT_EQ(menu.missing(text), "") << where;
+            }
         }
         texts_free();
         help_texts_load(("data/Aide" + std::to_string(language) + ".txt").c_str());

@@ -48,7 +48,7 @@ TEST(Mesh3dRead, EmptyAndDamagedFiles)
 
     const Bytes good = mesh3d_file({{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}}, {{{0, 1, 2}, 0, 0}});
     Bytes bad_index = good;
-    bad_index[good.size() - 4] = 3;
+    bad_index.at(good.size() - 4) = 3;
     Bytes huge_count = good;
     huge_count[13] = 0x7F;
     Bytes negative = good;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +17,10 @@ using Bytes = std::vector<uint8_t>;
 // One final stored block: the simplest raw deflate stream of some bytes.
 Bytes stored_stream(const Bytes& data)
 {
-    Bytes s = {1, uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(~data.size()), uint8_t(~data.size() >> 8)};
-    s.insert(s.end(), data.begin(), data.end());
+    const uint8_t head[] = {1, uint8_t(data.size()), uint8_t(data.size() >> 8), uint8_t(~data.size()),
+                            uint8_t(~data.size() >> 8)};
+    Bytes s(sizeof head + data.size());
+    std::copy(data.begin(), data.end(), std::copy(head, head + sizeof head, s.begin()));
     return s;
 }
 

@@ -147,7 +147,7 @@ TEST(DescriptionFiles, LongListsStayInsideTheirRow)
     Destinations d;
     std::string values = "1";
     for (int i = 2; i <= 40; i++)
-        values += "," + std::to_string(i);
+        values += ',' + std::to_string(i);
     read_text(fixture_schema(&d), crlf("FOND\n{\nLISTE=" + values + "\n}\n"));
     EXPECT_EQ(d.list[30], 31);
     EXPECT_EQ(d.list[31], -1);
@@ -211,6 +211,16 @@ TEST(DescriptionFiles, StringWithoutTwoQuotesStoresEmptyText)
     read_text(fixture_schema(&d), crlf("FOND\n{\nTEXTURE=\"open\n}\n"));
     ASSERT_NE(d.texture[0], nullptr);
     EXPECT_STREQ(d.texture[0], "");
+}
+
+// The text a field held is freed when the field is set again (a leak fails
+// the test program under LeakSanitizer).
+TEST(DescriptionFiles, TextFieldSetAgainKeepsTheLastText)
+{
+    Destinations d;
+    read_text(fixture_schema(&d), crlf("FOND\n{\nTEXTURE=\"one\"\nTEXTURE=\"two\"\n}\n"));
+    read_text(fixture_schema(&d), crlf("FOND\n{\nTEXTURE=\"three\"\n}\n"));
+    EXPECT_STREQ(d.texture[0], "three");
 }
 
 // ---- packed files --------------------------------------------------------

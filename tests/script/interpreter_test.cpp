@@ -26,18 +26,18 @@ const char* const DEFAULT_FUNCTIONS =
     "void swap_texts(char* s, char* q, int n)\n{\nif (n < 1)\n{\nr = s[0] * 1000 + q[0];\n}\nelse\n{\n"
     "swap_texts(q, s, n - 1);\n}\n}\n";
 
-struct ValueCase {
+struct ScriptValueCase {
     const char* name;
     const char* body;
     const char* result;   // global holding the value
     double expected;
 };
 
-class ScriptValues : public ::testing::TestWithParam<ValueCase> {};
+class ScriptValues : public ::testing::TestWithParam<ScriptValueCase> {};
 
 TEST_P(ScriptValues, LoopLeavesExpectedValue)
 {
-    const ValueCase& row = GetParam();
+    const ScriptValueCase& row = GetParam();
     g_test_host = TestHost();
     ScriptProgram program;
     std::string code = std::string(DEFAULT_GLOBALS) + DEFAULT_FUNCTIONS + "void LOOP()\n{\n" + row.body + "\n}\n";
@@ -51,7 +51,7 @@ TEST_P(ScriptValues, LoopLeavesExpectedValue)
     }
 }
 
-const ValueCase VALUE_CASES[] = {
+const ScriptValueCase VALUE_CASES[] = {
     // Operators and their grouping.
     {"products_group_to_the_right", "r = 12/2*3;", "r", 2},
     {"remainder_groups_to_the_right", "r = 20%7*2;", "r", 6},

@@ -15,7 +15,7 @@
 
 namespace {
 
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes)
+void write_game_file(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -40,10 +40,10 @@ struct Catalogue : ::testing::Test {
         const std::vector<uint8_t> wave = wave_file(std::vector<int16_t>(200, 100), 1, 44100);
         for (const char* name : {"MUR1", "MUR2", "MUR3", "Brique1", "Brique2", "Brique3", "Briques_ind1",
                                  "Briques_ind2", "Briques_ind3", "TIR", "TIRBUIBUI", "MENU"})
-            write_file(std::string("data/sound/") + name + ".SND", wave);
+            write_game_file(std::string("data/sound/") + name + ".SND", wave);
         ModBuilder mod;
-        write_file("data/music/MENU.ZIK", mod.bytes());
-        write_file("data/music/GARDIEN.ZIK", mod.bytes());
+        write_game_file("data/music/MENU.ZIK", mod.bytes());
+        write_game_file("data/music/GARDIEN.ZIK", mod.bytes());
         dsound_set_manual_output(1);
         g_setting_sound_system = 1;
     }

@@ -121,7 +121,7 @@ TEST(SchemaLint, ValuesReadCompletelyByTheirKind)
     }
     std::string long_list = "LIST=0";
     for (int i = 1; i < 32; i++)
-        long_list += "," + std::to_string(i);
+        long_list += ',' + std::to_string(i);
     EXPECT_NE(listed(schema_lint(schema, "T\r\n{\r\n" + fields + long_list + "\r\n}\r\n", {})), "");
 }
 

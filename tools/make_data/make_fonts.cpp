@@ -44,7 +44,7 @@ FontStrip render(const char* font_file, const std::string& characters, const Fon
 void make_multipliers(const DataTree& out)
 {
     for (int n = 2; n <= 5; ++n) {
-        const std::string label = "x" + std::to_string(n);
+        const std::string label = 'x' + std::to_string(n);
         FontStripStyle s = style(64, {1, 0.95f, 0.5f}, {1, 0.45f, 0.05f}, 0, 0, {});
         s.gap = 0;
         const FontStrip strip = render("DejaVuSans-Bold.ttf", label, s);

@@ -92,7 +92,7 @@ std::vector<uint8_t> build_mod(const Song& song, const std::string& where)
             }
     }
     mod.song_length = int(song.order.size());
-    mod.orders.assign(song.order.begin(), song.order.end());
+    mod.orders = std::vector<uint8_t>(song.order.begin(), song.order.end());
     return mod.bytes();
 }
 
@@ -104,7 +104,7 @@ std::vector<uint8_t> build_xm(const Song& song)
     xm.tempo = song.speed;
     xm.bpm = song.tempo;
     xm.song_length = int(song.order.size());
-    xm.orders.assign(song.order.begin(), song.order.end());
+    xm.orders = std::vector<uint8_t>(song.order.begin(), song.order.end());
     const int instrument_count = song.instruments.rbegin()->first;
     xm.instruments.resize(size_t(instrument_count));
     for (const auto& [number, ins] : song.instruments) {

@@ -1,5 +1,6 @@
 #include "tools/writers/model_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -159,8 +160,9 @@ void ModelChunkWriter::end()
 std::vector<uint8_t> model_file(const std::vector<uint8_t>& stream, size_t split)
 {
     if (split > stream.size()) split = stream.size();
-    std::vector<uint8_t> out = {'Q', 'E', 'V', '3', 'D', 'v', '1', '.', '1'};
-    out.resize(out.size() + 4 + 24, 0);
+    const char magic[] = "QEV3Dv1.1";
+    std::vector<uint8_t> out(9 + 4 + 24, 0);
+    std::copy(magic, magic + 9, out.begin());
     const uint8_t* parts[2] = {stream.data(), stream.data() + split};
     const size_t sizes[2] = {split, stream.size() - split};
     for (int b = 0; b < 2; b++) {

@@ -46,11 +46,11 @@ TEST_F(BuiltinEffects, EveryEffectIsMadeWithItsTechniquesAndPasses)
         EXPECT_EQ(effect->FindNextValidTechnique(nullptr, &first), D3D_OK) << k.index;
         EXPECT_STREQ(first, "T0") << k.index;
         for (size_t t = 0; t < k.passes.size(); ++t) {
-            const std::string name = "T" + std::to_string(t);
+            const std::string name = 'T' + std::to_string(t);
             EXPECT_EQ(effect->ValidateTechnique(name.c_str()), D3D_OK) << k.index << " " << name;
             EXPECT_EQ(passes_of(effect, name.c_str()), k.passes[t]) << k.index << " " << name;
         }
-        const std::string missing = "T" + std::to_string(k.passes.size());
+        const std::string missing = 'T' + std::to_string(k.passes.size());
         EXPECT_EQ(effect->GetTechniqueByName(missing.c_str()), nullptr) << k.index;
     }
 }

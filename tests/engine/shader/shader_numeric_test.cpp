@@ -23,7 +23,7 @@ Vs11Machine run_block(const std::string& statements, float x, float y = 0.0f) {
         if (compiler.constant_values[i].empty()) continue;
         float v[4];
         shader_parse_vector4(compiler.constant_values[i], v);
-        m.reg("c" + std::to_string(i)) = {v[0], v[1], v[2], v[3]};
+        m.reg('c' + std::to_string(i)) = {v[0], v[1], v[2], v[3]};
     }
     m.reg("c0") = {x, x, x, x};
     m.reg("c1") = {y, y, y, y};

@@ -29,7 +29,7 @@ struct Vs11Machine {
         text = text.substr(0, dot);
         if (text.compare(0, 2, "c[") == 0) {
             int n = std::atoi(text.c_str() + 2) + static_cast<int>(std::floor(reg("a0")[0] + 0.5f));
-            return "c" + std::to_string(n);
+            return 'c' + std::to_string(n);
         }
         return text;
     }
@@ -100,7 +100,7 @@ struct Vs11Machine {
             int n = std::atoi(base_of(args[2], swizzle).c_str() + 1);
             int rows = op == "m4x4" ? 4 : 3;
             for (int i = 0; i < rows; i++) {
-                std::vector<float> col = reg("c" + std::to_string(n + i));
+                std::vector<float> col = reg('c' + std::to_string(n + i));
                 d[i] = a[0] * col[0] + a[1] * col[1] + a[2] * col[2] + (rows == 4 ? a[3] * col[3] : 0.0f);
             }
             if (rows == 3) {

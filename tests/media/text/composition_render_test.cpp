@@ -66,7 +66,7 @@ TEST_F(CompositionRender, MosaicCopiesAndWrapsBothWays)
         int x, y;
     } cases[] = {{0, 0}, {-3, -70}, {5, 2}};
     for (const Case& k : cases) {
-        std::u16string pos = u"(" + utf16_number(k.x) + u"," + utf16_number(k.y) + u")";
+        std::u16string pos = u'(' + utf16_number(k.x) + u',' + utf16_number(k.y) + u')';
         Picture p = render(u"BITMAPS\n{\nfond\n{\nFICHIER=\"fond.png\"\n}\n}\nCOMPOSITION\n{\nMOSAIC=fond " + pos + u"\n}");
         ASSERT_TRUE(p);
         for (int y = 0; y < h; ++y)

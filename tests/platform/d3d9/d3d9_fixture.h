@@ -27,6 +27,14 @@ struct ScreenVertex {
 };
 constexpr DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+// The bits of a float, as a render state holds it.
+inline DWORD float_bits(float value)
+{
+    DWORD bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 inline LRESULT CALLBACK d3d9_test_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     return DefWindowProcA(hwnd, message, wparam, lparam);

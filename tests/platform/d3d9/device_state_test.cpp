@@ -10,13 +10,6 @@ namespace {
 
 using Device = DeviceFixture;
 
-DWORD float_bits(float value)
-{
-    DWORD bits;
-    memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 // The defaults a caller relies on without ever setting them.
 void expect_default_state(IDirect3DDevice9* device)
 {

@@ -7,13 +7,6 @@ namespace {
 
 using Lighting = DeviceFixture;
 
-DWORD float_bits(float value)
-{
-    DWORD bits;
-    memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 struct LitVertex {
     float x, y, z;
     float nx, ny, nz;

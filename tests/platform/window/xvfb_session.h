@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,9 +59,17 @@ inline int run_xdotool(const std::vector<std::string>& arguments, int output_fd 
 
 // Starts Xvfb on a free display with one 1024x768 screen; it ends by itself
 // once the last client's connection closes. Returns its pid and sets
-// *display (":N"), or -1.
+// *display (":N"), or -1 when no display came within 30 seconds. A test that
+// CTest runs must be labelled as one that starts a server (game_add_test's
+// X_SERVER_SUITES sets GAME_X_SERVER_TEST=1, others have 0): the process
+// ends with 1 otherwise.
 inline pid_t xvfb_start(std::string* display)
 {
+    if (const char* labelled = std::getenv("GAME_X_SERVER_TEST"); labelled && std::strcmp(labelled, "1") != 0) {
+        std::fprintf(stderr, "xvfb_start: this test starts a private X server but is not labelled x_server: "
+                             "name its suite in X_SERVER_SUITES of its game_add_test\n");
+        std::exit(1);
+    }
     int fds[2];
     if (pipe(fds) != 0) return -1;
     std::string fd = std::to_string(fds[1]);
@@ -76,7 +86,7 @@ inline pid_t xvfb_start(std::string* display)
     std::string number;
     pollfd wait = {fds[0], POLLIN, 0};
     char c;
-    while (server > 0 && poll(&wait, 1, 5000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (server > 0 && poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (server > 0 && number.empty()) {
         kill(server, SIGTERM);
