@@ -374,7 +374,7 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
 // The X server going away under the game (here killed during the logo
 // intro): the game says so, saves the settings and the scores, and ends with
 // status 1, without a crash in its exit.
-TEST_F(RealProgram, LosingTheDisplaySavesAndEnds)
+TEST_F(RealProgramInX, LosingTheDisplaySavesAndEnds)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);

@@ -73,11 +73,11 @@ uint32_t expected_pixel(const Case& k, float x, float y)
     }
     uint32_t out = 0;
     for (int c = 0; c < 3; ++c) {
-        float v = lightmap[c] * unit(TEX[c]) * diffuse * 2.0f * d + d * d;
+        float channel = lightmap[c] * unit(TEX[c]) * diffuse * 2.0f * d + d * d;
         if (D3D8_FORM)
-            v *= 1.0f + s * s;
-        v = std::min(v, 1.0f) * (1.0f - alpha) + (c == 2 ? blue : 0.0f) * alpha;
-        out |= static_cast<uint32_t>(std::lround(v * 255.0f)) << (16 - 8 * c);
+            channel *= 1.0f + s * s;
+        channel = std::min(channel, 1.0f) * (1.0f - alpha) + (c == 2 ? blue : 0.0f) * alpha;
+        out |= static_cast<uint32_t>(std::lround(channel * 255.0f)) << (16 - 8 * c);
     }
     return out;
 }

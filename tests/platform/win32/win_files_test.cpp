@@ -146,7 +146,9 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
         errno = 0;
         EXPECT_EQ(win_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
         EXPECT_EQ(errno, c.error) << c.path << " " << c.mode;
-        if (c.fault) EXPECT_EQ(win_read_fault(c.path), c.fault) << c.path;
+        if (c.fault) {
+            EXPECT_EQ(win_read_fault(c.path), c.fault) << c.path;
+        }
     }
     EXPECT_EQ(win_read_fault("data/Aide0.txt"), "");
     std::vector<uint8_t> bytes{1};
@@ -178,7 +180,9 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
         std::vector<uint8_t> bytes{9};
         EXPECT_EQ(win_read_file(c.path, bytes, c.limit), c.read) << c.path << " " << c.limit;
         EXPECT_EQ(bytes.size(), c.size) << c.path << " " << c.limit;
-        if (c.size) EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
+        if (c.size) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
+        }
     }
 }
 
