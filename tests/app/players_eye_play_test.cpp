@@ -191,6 +191,28 @@ void paddle_ends(const PlayPicture& p, float depth_in_paddle, int* left, int* ri
     *right = int(std::floor(rx));
 }
 
+// Over the columns left..right: the widest run of columns where `found`
+// finds nothing between its first and last find, and how far those stop
+// short of the ends (all of it when it finds nothing).
+template <typename Found>
+void run_across(int left, int right, Found found, int* gap, int* left_miss, int* right_miss)
+{
+    int first = -1, last = -1;
+    *gap = 0;
+    for (int x = left; x <= right; ++x)
+        if (found(x)) {
+            if (first >= 0) *gap = std::max(*gap, x - last - 1);
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) {
+        *gap = *left_miss = *right_miss = right - left + 1;
+    } else {
+        *left_miss = first - left;
+        *right_miss = right - last;
+    }
+}
+
 bool paddle_pixel(const PlayPicture& p, int x, int row)
 {
     for (int dy = -2; dy <= 2; ++dy)
@@ -208,19 +230,8 @@ PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
     int left, right, row;
     paddle_ends(p, depth_in_paddle, &left, &right, &row);
     float sy;
-    int first = -1, last = -1;
-    for (int x = left; x <= right; ++x)
-        if (paddle_pixel(p, x, row)) {
-            if (first >= 0) result.gap = std::max(result.gap, x - last - 1);
-            if (first < 0) first = x;
-            last = x;
-        }
-    if (first < 0) {
-        result.gap = result.left_miss = result.right_miss = right - left + 1;
-    } else {
-        result.left_miss = first - left;
-        result.right_miss = right - last;
-    }
+    run_across(left, right, [&](int x) { return paddle_pixel(p, x, row); }, &result.gap, &result.left_miss,
+               &result.right_miss);
     // The walls: 0.05 wide outside the field's 0..1.
     for (int side = 0; side < 2; ++side) {
         float from, to;
@@ -255,19 +266,8 @@ IceRow ice_row(const PlayPicture& p)
     IceRow result;
     int left, right, row;
     paddle_ends(p, PADDLE_ROW, &left, &right, &row);
-    int first = -1, last = -1;
-    for (int x = left; x <= right; ++x)
-        if (ice_pixel(p, x, row)) {
-            if (first >= 0) result.gap = std::max(result.gap, x - last - 1);
-            if (first < 0) first = x;
-            last = x;
-        }
-    if (first < 0) {
-        result.gap = result.left_miss = result.right_miss = right - left + 1;
-    } else {
-        result.left_miss = first - left;
-        result.right_miss = right - last;
-    }
+    run_across(left, right, [&](int x) { return ice_pixel(p, x, row); }, &result.gap, &result.left_miss,
+               &result.right_miss);
     const int reach = (right - left) / 2;
     for (int d = ICE_END_PX + 1; d <= reach; ++d) result.past_ends += ice_pixel(p, left - d, row) + ice_pixel(p, right + d, row);
     return result;
