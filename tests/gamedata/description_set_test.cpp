@@ -198,7 +198,9 @@ TEST_F(DescriptionSet, PaddleShadowsFadeInsideTheirBoxes)
             }
         EXPECT_GT(inside, 0) << "box " << b;
         EXPECT_LE(rim, BORDER_ALPHA) << "box " << b;
-        if (std::find(std::begin(wide), std::end(wide), b) != std::end(wide)) EXPECT_LE(outside, OUTSIDE_ALPHA) << "box " << b;
+        if (std::find(std::begin(wide), std::end(wide), b) != std::end(wide)) {
+            EXPECT_LE(outside, OUTSIDE_ALPHA) << "box " << b;
+        }
     }
 }
 

@@ -69,9 +69,10 @@ TEST_F(LevelSet, DifficultyRisesAndEveryEnemyTypeAndBossIsUsed)
         LevelLintStats stats;
         level_lint(file_bytes("data/niveaux/niveau" + std::to_string(n) + ".niv"), false, stats);
         EXPECT_EQ(stats.boss, n % 10 == 0 ? n / 10 : 0) << n;
-        if (stats.boss > 0)
+        if (stats.boss > 0) {
             EXPECT_TRUE(std::filesystem::is_regular_file(std::string(g_boss_file_prefix) + std::to_string(stats.boss) + ".txt"))
                 << n;
+        }
         if (n <= 4) {
             EXPECT_GE(stats.breakable_cells, 150) << n;
             EXPECT_LE(stats.breakable_cells, 400) << n;

@@ -90,17 +90,17 @@ TEST(PaddleModelSet, SixNamedPartsWithTheLengthsTheDrawingScales)
     ASSERT_NE(ice->mesh, nullptr);
     Mat4 turn;
     turn.rotate_degrees(0.0f, 0.0f, 45.0f);
-    float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    Vec3 ice_low{1e9f, 1e9f, 0.0f}, ice_high{-1e9f, -1e9f, 0.0f};
     for (int v = 0; v < ice->mesh->vertex_count; ++v) {
         Vec3 p;
         transform_point(p, ice->mesh->vertices[v].position, turn);
-        low[0] = std::min(low[0], p.x), high[0] = std::max(high[0], p.x);
-        low[1] = std::min(low[1], p.y), high[1] = std::max(high[1], p.y);
+        ice_low.x = std::min(ice_low.x, p.x), ice_high.x = std::max(ice_high.x, p.x);
+        ice_low.y = std::min(ice_low.y, p.y), ice_high.y = std::max(ice_high.y, p.y);
     }
-    EXPECT_NEAR(low[0], 0.0f, 1e-4f);
-    EXPECT_NEAR(high[0], 4.0f, 1e-4f);
-    EXPECT_NEAR(low[1], -1.0f, 1e-4f);
-    EXPECT_NEAR(high[1], 1.0f, 1e-4f);
+    EXPECT_NEAR(ice_low.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ice_high.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(ice_low.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(ice_high.y, 1.0f, 1e-4f);
     for (const Part& part : {Part{"couvercle0", 2}, Part{"cote_gauch", 1}, Part{"centre", 2}, Part{"cote_droit", 1},
                              Part{"couvercle_", 2}}) {
         const SceneNode* node = scene.find_node(part.name);
