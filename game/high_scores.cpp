@@ -16,8 +16,10 @@ int g_score_table_shown = 0;
 
 namespace {
 
-constexpr int RESET_TOP_SCORE = 250000;
-constexpr int RESET_STEP = 25000;
+// A whole game of the data set played well scores some 4.7 million: the
+// default rows run from just above it down to a tenth of it.
+constexpr int RESET_TOP_SCORE = 5000000;
+constexpr int RESET_STEP = 500000;
 
 void entry_set(HighScoreEntry* entry, int score, const char* name)
 {

@@ -33,24 +33,24 @@ TEST_F(HighScores, InsertKeepsEarlierTiesAndOtherTables)
     std::vector<std::vector<uint8_t>> others;
     for (int t = 1; t < HIGH_SCORE_TABLES; t++) others.push_back(table_bytes(t));
 
-    EXPECT_EQ(highscores_insert(0, 250000, "A"), 1);
+    EXPECT_EQ(highscores_insert(0, 5000000, "A"), 1);
     highscores_reset();
-    EXPECT_EQ(highscores_insert(0, 250001, "B"), 0);
-    EXPECT_EQ(g_high_scores[9].score, 50000);  // 25,000 dropped out
-    EXPECT_EQ(g_high_scores[1].score, 250000);
+    EXPECT_EQ(highscores_insert(0, 5000001, "B"), 0);
+    EXPECT_EQ(g_high_scores[9].score, 1000000);  // 500,000 dropped out
+    EXPECT_EQ(g_high_scores[1].score, 5000000);
     const std::vector<uint8_t> before = table_bytes(0);
-    EXPECT_EQ(highscores_insert(0, 25000, "C"), -1);
+    EXPECT_EQ(highscores_insert(0, 500000, "C"), -1);
     EXPECT_EQ(table_bytes(0), before);
 
     highscores_reset();
-    EXPECT_EQ(highscores_insert(0, 150000, "TIE"), 5);
-    EXPECT_EQ(g_high_scores[4].score, 150000);
+    EXPECT_EQ(highscores_insert(0, 3000000, "TIE"), 5);
+    EXPECT_EQ(g_high_scores[4].score, 3000000);
     EXPECT_STREQ(g_high_scores[4].name, "Q.E.V.");
 
     const std::string name127(127, 'n'), name200(200, 'm');
-    highscores_insert(0, 900000, name127.c_str());
+    highscores_insert(0, 9000000, name127.c_str());
     EXPECT_EQ(std::string(g_high_scores[0].name), name127);
-    highscores_insert(0, 900001, name200.c_str());
+    highscores_insert(0, 9000001, name200.c_str());
     EXPECT_EQ(std::string(g_high_scores[0].name), std::string(127, 'm'));
 
     for (int t = 1; t < HIGH_SCORE_TABLES; t++) EXPECT_EQ(table_bytes(t), others[t - 1]) << t;
@@ -70,7 +70,7 @@ TEST_F(HighScores, FileLayoutRoundTrips)
     EXPECT_EQ(score, 7);
     EXPECT_EQ(bytes.substr(132 * k + 4, 4), std::string("neg\0", 4));
     EXPECT_TRUE(bytes.substr(132 * k + 4 + 3, 125) == std::string(125, '\0'));
-    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 250000);
+    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 5000000);
 
     const std::vector<uint8_t> tables = table_bytes(2);
     highscores_reset();
@@ -82,22 +82,22 @@ TEST_F(HighScores, FileLayoutRoundTrips)
 
 TEST_F(HighScores, DamagedFilesLoadAsResetTables)
 {
-    highscores_insert(0, 999999, "X");
+    highscores_insert(0, 9999999, "X");
     std::vector<uint8_t> reset_bytes(HIGH_SCORE_FILE_BYTES);
     for (size_t size : {size_t(7919), size_t(8000), size_t(0)}) {
         std::string contents(size, '\x7f');
         scratch_.write("highscores.dat", contents);
-        highscores_insert(0, 999999, "X");
+        highscores_insert(0, 9999999, "X");
         testing::internal::CaptureStderr();
         EXPECT_EQ(highscores_load(), 0);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("highscores.dat"), std::string::npos);
-        EXPECT_EQ(g_high_scores[0].score, 250000) << size;
+        EXPECT_EQ(g_high_scores[0].score, 5000000) << size;
         EXPECT_STREQ(g_high_scores[0].name, "Q.E.V.");
     }
     std::filesystem::remove(g_highscores_path);
-    highscores_insert(0, 999999, "X");
+    highscores_insert(0, 9999999, "X");
     EXPECT_EQ(highscores_load(), 0);
-    EXPECT_EQ(g_high_scores[0].score, 250000);
+    EXPECT_EQ(g_high_scores[0].score, 5000000);
 
 }
 
@@ -133,13 +133,13 @@ TEST_F(HighScores, FaultyTablesAreKeptAsideAndReset)
 
     // Loading one: said on stderr, kept beside as ".damaged", reset tables.
     scratch_.write("highscores.dat", std::string(unended.begin(), unended.end()));
-    highscores_insert(0, 999999, "X");
+    highscores_insert(0, 9999999, "X");
     testing::internal::CaptureStderr();
     EXPECT_EQ(highscores_load(), 0);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find(g_highscores_path + " is damaged (table 1 row 1: name without an end)"), std::string::npos)
         << message;
-    EXPECT_EQ(g_high_scores[0].score, 250000);
+    EXPECT_EQ(g_high_scores[0].score, 5000000);
     EXPECT_EQ(file_bytes(g_highscores_path + ".damaged"), std::string(unended.begin(), unended.end()));
     EXPECT_FALSE(std::filesystem::exists(g_highscores_path));
 }
