@@ -38,10 +38,13 @@ void make_tile_textures(Renderer& r, int k, const char* name)
     image_free(picture);
 }
 
-// The fixed glow that stands in for the light show: blue, then a halo.
+// The fixed glow that stands in for the light show: blue, then a halo. It is
+// a flat picture and leaves the depth buffer clear, as the light show does,
+// so that the 3D title drawn over the backdrop is not hidden behind it.
 void draw_fixed_glow(Renderer& r, int w, int h)
 {
     r.set_state(StateCategory::Blend, BlendCode::Additive);
+    r.set_state(StateCategory::Depth, DepthCode::Off);
     r.bind_texture(GLOW_FALLOFF_TEXTURE);
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);

@@ -175,8 +175,10 @@ void title3d_draw()
     presentation_set_view(r, Mat4());
     r.set_world(title3d_world(g_title_phase));
     r.set_state(StateCategory::Depth, DepthCode::On);
-    // The mirroring scale turns the letter faces' winding over.
-    r.set_state(StateCategory::Cull, CullCode::Clockwise);
+    // The projection the backdrop's 2D view leaves turns y over, as the view
+    // does, and the mirroring scale turns x: the letter faces keep the
+    // winding of the bevels, which their effect draws with this culling.
+    r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     if (g_title_containers[0]) {
         r.current_container = g_title_containers[0];
         r.draw_current_container();
@@ -184,8 +186,6 @@ void title3d_draw()
     if (g_title_containers[1])
         text_env_container_draw(r, *g_title_containers[1]);
     r.set_state(StateCategory::Depth, DepthCode::Off);
-    // Back to the winding every 2D quad of the screens is drawn with.
-    r.set_state(StateCategory::Cull, CullCode::CounterClockwise);
     g_title_phase = title3d_next_phase(g_title_phase, timer_frame_factor());
 }
 

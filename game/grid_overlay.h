@@ -39,11 +39,13 @@ void grid_dirty_reset();
 struct GridRowRun {
     int first, last;
 };
-// The runs of rows among [0, end_row) with any alpha in columns
-// [first_column, end_column), top first, at most `limit` of them (the last
-// run then reaches end_row - 1); none without the picture.
-int grid_overlay_shadowed_rows(int first_column, int end_column, int end_row, GridRowRun* runs, int limit);
-// Clears the overlay, marks every non-empty cell of the grid and uploads the
+// The runs of rows among [0, end_row) that hold alpha right of the wall's two
+// columns in what texture 7 shows: the renderer uploads what it is handed
+// when the frame ends, so until then the texture shows the hand-over before
+// the latest; the runs cover both. Top first, at most `limit` of them (the
+// last run then reaches end_row - 1); none without the picture.
+int grid_overlay_shown_rows(int end_row, GridRowRun* runs, int limit);
+// Clears the overlay, marks every non-empty cell of the grid and hands the
 // whole picture to texture 7 of g_renderer.
 void grid_overlay_from_cells(const BrickCell* grid);
 // Hands the dirty rectangle's pixels to texture 7 of g_renderer.

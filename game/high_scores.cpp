@@ -18,8 +18,10 @@ void (*g_highscores_insert_hook)() = nullptr;
 
 namespace {
 
-constexpr int RESET_TOP_SCORE = 250000;
-constexpr int RESET_STEP = 25000;
+// A whole game of the data set played well scores some 4.7 million: the
+// default rows run from just above it down to a tenth of it.
+constexpr int RESET_TOP_SCORE = 5000000;
+constexpr int RESET_STEP = 500000;
 
 // A file the load found and must leave as it is this run (said once, then).
 std::string g_path_left_as_it_is;

@@ -51,12 +51,12 @@ constexpr float OVERLAY_PIXELS = GRID_OVERLAY_SIZE;
 constexpr float OVERLAY_RIGHT = 120.0f / 255.0f * OVERLAY_PIXELS;
 constexpr float OVERLAY_BOTTOM = 245.0f / 255.0f * OVERLAY_PIXELS;
 constexpr float OVERLAY_HEIGHT = 245.0f / 60.0f;
-// Play hands the overlay's first rows to the texture each frame; rows below
-// may differ from the picture in memory and are always drawn.
+// Play hands the overlay's first rows to the texture each frame.
 constexpr GridDirty OVERLAY_UPLOAD = {0, 0, 122, 240};
 // The two left pixel columns always hold the wall's shadow; filtering reaches
-// half a pixel past each pixel.
+// half a pixel past each pixel, so the rows sampled reach one past the bottom.
 constexpr float WALL_SHADOW_RIGHT = 2.5f;
+constexpr int OVERLAY_ROWS_SAMPLED = static_cast<int>(OVERLAY_BOTTOM) + 2;
 constexpr int OVERLAY_ROW_RUNS = 64;
 
 // The overlay between pixel edges s0..s1 and t0..t1 (0 and the right and
@@ -71,22 +71,20 @@ void draw_overlay_part(float s0, float s1, float t0, float t1)
     g_view2d.draw_sprite(part, x, y, right - x, bottom - y);
 }
 
-// The bricks' drop shadows, as the overlay picture holds them. Where the
-// picture is transparent the blend leaves the field as it is, so only the
-// wall's shadow and the runs of rows holding marks (with the half pixel the
-// filtering reaches either side) are drawn.
-void draw_shadow_overlay(Renderer& r)
+} // namespace
+
+// The bricks' drop shadows, as texture 7 holds them. Where the picture is
+// transparent the blend leaves the field as it is, so only the wall's shadow
+// and the runs of rows holding marks in what the texture shows (with the half
+// pixel the filtering reaches either side) are drawn. Runs never meet, so no
+// row is drawn twice.
+void play_draw_shadow_overlay()
 {
+    Renderer& r = g_renderer;
     r.set_state(StateCategory::Blend, BlendCode::Alpha);
     draw_overlay_part(0.0f, WALL_SHADOW_RIGHT, 0.0f, OVERLAY_BOTTOM);
     GridRowRun runs[OVERLAY_ROW_RUNS];
-    const int filtered_right = static_cast<int>(OVERLAY_RIGHT + 0.5f) + 1;
-    int count = grid_overlay_shadowed_rows(2, filtered_right, OVERLAY_UPLOAD.y1, runs, OVERLAY_ROW_RUNS - 1);
-    // Parts drawn never overlap: a run meeting the rows below joins them.
-    if (count > 0 && runs[count - 1].last + 1 >= OVERLAY_UPLOAD.y1 - 1)
-        runs[count - 1].last = GRID_OVERLAY_SIZE - 1;
-    else
-        runs[count++] = {OVERLAY_UPLOAD.y1, GRID_OVERLAY_SIZE - 1};
+    const int count = grid_overlay_shown_rows(OVERLAY_ROWS_SAMPLED, runs, OVERLAY_ROW_RUNS);
     for (int i = 0; i < count; ++i) {
         const float top = std::max(0.0f, static_cast<float>(runs[i].first) - 0.5f);
         const float bottom = static_cast<float>(runs[i].last) + 1.5f;
@@ -94,8 +92,6 @@ void draw_shadow_overlay(Renderer& r)
     }
     r.set_state(StateCategory::Blend, BlendCode::Off);
 }
-
-} // namespace
 
 void play_draw_background()
 {
@@ -125,7 +121,7 @@ void play_draw_field()
     blink_counter_advance();
     guard_divisors();
     r.set_state(StateCategory::Blend, BlendCode::Off);
-    draw_shadow_overlay(r);
+    play_draw_shadow_overlay();
     enemy_draw_shadows();
     play_draw_paddle_shadows();
     play_draw_ball_shadows();

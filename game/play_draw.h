@@ -9,6 +9,9 @@ void blink_counter_advance();
 
 // The background tiles behind the field. The caller has set the view.
 void play_draw_background();
+// The bricks' drop shadows (the field's first layer), from the overlay
+// picture as texture 7 holds it.
+void play_draw_shadow_overlay();
 // The field's layers, from the brick shadows to the HUD. The caller has set
 // the view and the perspective. Ends with the field drawn flat.
 void play_draw_field();

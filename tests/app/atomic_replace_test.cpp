@@ -54,14 +54,14 @@ TEST_F(AtomicReplace, KilledScoreWriterLeavesAWholeTable)
     std::string tables[2];
     for (int n : {0, 1}) {
         highscores_reset();
-        highscores_insert(n, 300000 + n, "WHOLE");
+        highscores_insert(n, 6000000 + n, "WHOLE");
         highscores_save();
         tables[n] = file_bytes(g_highscores_path);
     }
     ASSERT_EQ(tables[0].size(), HIGH_SCORE_FILE_BYTES);
     kill_while_writing(g_highscores_path, [](int n) {
         highscores_reset();
-        highscores_insert(n, 300000 + n, "WHOLE");
+        highscores_insert(n, 6000000 + n, "WHOLE");
         highscores_save();
     }, tables[0], tables[1]);
 }

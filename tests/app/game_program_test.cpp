@@ -229,7 +229,7 @@ void high_score_game_frame()
         click_at(400, menu_line_y(0));  // New game
     }
     if (g_frame == 5 && g_game_screen == SCREEN_NEW_GAME) click_at(400, menu_line_y(0));  // Start
-    if (g_game_screen == SCREEN_PLAY && g_all_done_countdown == 0) g_score = 300000;
+    if (g_game_screen == SCREEN_PLAY && g_all_done_countdown == 0) g_score = 6000000;
     if (all_done_frame == 0 && g_all_done_countdown > 0) {
         all_done_frame = g_frame;
         std::fprintf(stderr, "all levels done, qualified %d\n", g_score_qualified);
@@ -262,7 +262,7 @@ TEST_F(GameProgram, GameEndingInAHighScoreDeliversOneRecord)
     EXPECT_NE(text.find("\tSQEV\t"), std::string::npos) << text;
     EXPECT_NE(text.find("\tPLAYERNA\t"), std::string::npos) << text;
     EXPECT_NE(text.find("\tEASY\t"), std::string::npos) << text;
-    EXPECT_NE(text.find("300000"), std::string::npos) << text;
+    EXPECT_NE(text.find("6000000"), std::string::npos) << text;
     // Escape twice on the menu: the scores are saved, the settings are not.
     EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
     EXPECT_NE(file_bytes(saves() + "highscores.dat").find("PLAYERNA"), std::string::npos);

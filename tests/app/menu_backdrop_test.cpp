@@ -8,6 +8,7 @@
 
 #include "app/menu_backdrop.h"
 #include "engine/texture_manager.h"
+#include "engine/view_2d.h"
 #include "game/front_end_values.h"
 #include "game/settings.h"
 #include "game/main_description.h"
@@ -277,6 +278,34 @@ TEST_F(Backdrop, GlowOffDrawsTheFixedGlowAndLeavesTheMeterOff)
     const uint32_t centre = screen()[300 * PRESENTATION_WIDTH + 400];
     EXPECT_GT(centre & 0xFF, 100u) << std::hex << centre;
     EXPECT_GE(centre & 0xFF, (centre >> 16) & 0xFF) << std::hex << centre;
+}
+
+// In both glow settings the backdrop leaves the depth buffer clear, so that
+// the 3D title the main menu draws over it shows.
+TEST_F(Backdrop, LeavesTheDepthBufferClearForTheTitle)
+{
+    make_device();
+    backdrop_glow_create();
+    const SpriteQuad green{0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, GLOW_WHITE_TEXTURE};
+    for (const int glow : {1, 0}) {
+        g_setting_glow = glow;
+        win_timer_advance(PRESENTATION_FRAME_NS);
+        ASSERT_TRUE(g_renderer.begin_frame());
+        g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+        g_renderer.clear();
+        backdrop_draw();
+        // A quad at the title's depth, depth-tested as the title is.
+        g_view2d.perspective = 1;
+        g_view2d.set_virtual_size(1.0f, 1.0f);
+        g_view2d.set_origin(0.0f, 0.0f);
+        g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+        g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+        g_view2d.draw_sprite_alpha(green, 0.25f, 0.25f, 0.5f, 0.5f, 1.0f);
+        g_renderer.end_frame();
+        g_view2d.perspective = 0;
+        const uint32_t centre = screen()[300 * PRESENTATION_WIDTH + 400];
+        EXPECT_EQ(centre, 0x00FF00u) << "glow " << glow << ": " << std::hex << centre;
+    }
 }
 
 // Without secondary targets only the first tile layer reaches the screen:

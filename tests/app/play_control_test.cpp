@@ -137,7 +137,7 @@ TEST_F(PlayControl, MissingFilesSkipOneCounterPerFrameUntilAllLevelsAreDone)
     write_levels({"level1.niv", "level2.niv", "level3.niv", "level4.niv", "bonus0.niv"});
     EXPECT_EQ(play_levels(4).size(), 4u);
     ASSERT_EQ(g_level_counter, 5);
-    g_score = 300000;
+    g_score = 6000000;
     // The bonus slot 5 lacks the level after it; 6 onwards lack their files.
     for (int counter = 5; counter < LAST_LEVEL_COUNTER - 1; counter++) {
         play_level_load();
@@ -151,8 +151,8 @@ TEST_F(PlayControl, MissingFilesSkipOneCounterPerFrameUntilAllLevelsAreDone)
     EXPECT_EQ(g_all_done_countdown, ALL_DONE_FRAMES);
     EXPECT_EQ(g_score_qualified, 1);
     EXPECT_EQ(g_score_sent, 0);
-    EXPECT_EQ(g_high_scores[0].score, 300000);  // one entry, at the top of table 0
-    EXPECT_NE(g_high_scores[1].score, 300000);
+    EXPECT_EQ(g_high_scores[0].score, 6000000);  // one entry, at the top of table 0
+    EXPECT_NE(g_high_scores[1].score, 6000000);
 }
 
 TEST_F(PlayControl, CountersBeforeTheOnlyLevelAreSkipped)
@@ -232,7 +232,7 @@ TEST_F(PlayControl, GameOverLosesThePendingPointsAndEntersTheScore)
     struct Case {
         int score, qualified;
     };
-    for (const Case& c : {Case{1000, 0}, Case{300000, 1}}) {
+    for (const Case& c : {Case{1000, 0}, Case{6000000, 1}}) {
         g_score_qualified = 0;
         g_score_sent = 1;
         g_level_counter = 5;

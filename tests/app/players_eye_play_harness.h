@@ -1,9 +1,10 @@
 // The whole program run in this process on the generated data set, driven
 // as a player drives it into level 1: Escape through the intros, a new game
-// from the menu, the ball launched with a click. Once the ball has flown for
-// a while the harness hands each play frame to a watcher, with the picture
-// the player saw (read back from the back buffer before the next frame
-// clears it) and the field-to-screen projection it was drawn with.
+// from the menu, the ball launched with a click. The main menu's first frames
+// go to a menu watcher with the picture the player saw (read back from the
+// back buffer before the next frame clears it); once the ball has flown for
+// a while the harness hands each play frame to a watcher, with that picture
+// and the field-to-screen projection it was drawn with.
 #pragma once
 
 #include "app/game_main.h"
@@ -71,14 +72,19 @@ struct PlayPicture {
 // Called for every play frame from the first watched one; returns false to
 // end the run.
 using PlayWatcher = bool (*)(const PlayPicture& picture);
+// Called for each of the main menu's frames before the new game is chosen,
+// with the frame's number from 0; what it sets shows in the next frame.
+using MenuWatcher = void (*)(int menu_frame, const PlayPicture& picture);
 
 namespace players_eye_play {
 
 constexpr int LAST_FRAME = 3000;      // a run that has not ended by then has failed
+constexpr int NEW_GAME_FRAME = 10;    // the main menu's frame that chooses a new game
 constexpr int LAUNCH_FRAME = 40;      // play frames before the click that launches the ball
 constexpr int WATCH_FRAME = 60;       // play frames before the first watched one
 
 inline PlayWatcher g_watcher = nullptr;
+inline MenuWatcher g_menu_watcher = nullptr;
 inline ScriptedRun g_run{LAST_FRAME};
 inline int g_play_frame = 0;
 inline bool g_watched = false;
@@ -96,7 +102,14 @@ inline PlayPicture picture_of_last_frame()
     p.view_width = g_view2d.virtual_width;
     p.view_height = g_view2d.virtual_height;
     p.tilt = g_view2d.tilt;
-    p.base_view = g_renderer.base_view;
+    // The field's base view, which the HUD has set back to the identity since:
+    // the tilt about the x axis around the view's centre in the field's plane.
+    if (p.tilted) {
+        const float cx = p.origin_x + p.view_width / 2.0f, cy = p.origin_y + p.view_height / 2.0f;
+        p.base_view.translate(-cx, -cy, -2.5f);
+        p.base_view.rotate_degrees(p.tilt, 0.0f, 0.0f);
+        p.base_view.translate(cx, cy, 2.5f);
+    }
     return p;
 }
 
@@ -105,7 +118,9 @@ inline void scripted_frame()
 {
     if (g_run.step()) return;
     if (g_game_screen != SCREEN_PLAY) {
-        if (g_run.menu_frame == 10 || g_run.menu_frame == 20) scripted_click_menu_line(0);  // New game, then its first line
+        if (g_menu_watcher && g_run.menu_frame < NEW_GAME_FRAME) g_menu_watcher(g_run.menu_frame, picture_of_last_frame());
+        // New game, then its first line.
+        if (g_run.menu_frame == NEW_GAME_FRAME || g_run.menu_frame == 2 * NEW_GAME_FRAME) scripted_click_menu_line(0);
         return;
     }
     ++g_play_frame;
@@ -117,12 +132,13 @@ inline void scripted_frame()
     if (!g_watcher(picture_of_last_frame())) g_run.quit();
 }
 
-// Runs the program named `program_name` on the data set in `data_set` with
-// the look `flat` chooses, until the watcher says enough. Returns the
-// program's exit code; `watched` tells whether play was reached.
-inline int run(const char* program_name, const std::string& data_set, const std::string& scratch, PlayWatcher watcher,
-               bool* watched)
+// Runs the program named `program_name` on the data set in `data_set` until
+// the play watcher says enough. Returns the program's exit code; `watched`
+// tells whether play was reached.
+inline int run(const char* program_name, const std::string& data_set, const std::string& scratch,
+               MenuWatcher menu_watcher, PlayWatcher watcher, bool* watched)
 {
+    g_menu_watcher = menu_watcher;
     g_watcher = watcher;
     g_run = ScriptedRun{LAST_FRAME};
     g_play_frame = 0;

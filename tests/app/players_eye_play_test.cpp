@@ -1,6 +1,8 @@
 // Level 1 of the generated data set as a player sees it, in the 3D look and
-// in the flat look, from the real program's frames: the ball in flight, the
-// paddle whole in each of its looks and widths, and the HUD's labels and
+// in the flat look, from the real program's frames: the main menu's title
+// with the glowing backdrop off, the ball in flight, the paddle whole in each
+// of its looks and widths, the ice over the whole paddle and not past it, the
+// paddle's soft shadow no wider than the paddle, and the HUD's labels and
 // energy bar; and small golden pictures of the play screen in both looks.
 #include "game/paddle_draw.h"
 #include "game/sprite_sheets.h"
@@ -36,12 +38,23 @@ constexpr int LABEL_PIXELS = 30;          // label pixels around each label anch
 constexpr int LABEL_BRIGHT = 250;         // a label pixel's red plus green (the labels are yellow)
 constexpr float ENERGY_BAR_COVER = 0.8f;  // share of the full bar's columns lit at full energy
 constexpr int GOLDEN_STEP = 4;            // golden pictures shrink the screen by 4 each way
+constexpr int TITLE_GOLD_PIXELS = 2000;   // gold pixels of the title's letter faces
+constexpr int ICE_END_PX = 4;             // ice may reach this far past the projected ends
+constexpr int ICE_ROWS = 12;              // rows either side of the paddle's row where ice is looked for
+constexpr int DARKER = 6;                 // a shadowed pixel's luminance below the field's
+constexpr int SHADOW_PIXELS = 10;         // shadowed pixels beside the paddle
+constexpr int SHADOW_EDGE_ROWS = 4;       // rows of a soft shadow's two edges between a quarter and three quarters deep
 
 // Rows across the paddle, below its top: the middle of the model's sides,
 // inside the sprites too; and the sprites' lower part, below the model, which
 // the flat look (sprites) must show.
 constexpr float PADDLE_ROW = 0.01f;
 constexpr float PADDLE_LOW_ROW = 0.05f;
+// The paddle's shadow lies 0.02 right of and below the paddle, as wide and
+// 0.06 high: a column between the paddle's right end and the shadow's.
+constexpr float SHADOW_COLUMN = 0.012f;
+constexpr float SHADOW_OFFSET = 0.02f;
+constexpr float SHADOW_REACH = 0.09f;  // rows looked at above and below the paddle's top
 
 constexpr float SPRITE_DEPTH = 2.5166667f;  // where the tilted view draws plain sprites
 constexpr float FIELD_DEPTH = 2.5f;         // and the paddle
@@ -53,7 +66,8 @@ struct PaddleCase {
     float width;
     int look;
     float x;
-    int wall;  // 0 left, 1 right, -1 none
+    int wall;          // 0 left, 1 right, -1 none
+    bool ice = false;  // the ice malus on (over the white look)
 };
 constexpr PaddleCase PADDLE_CASES[] = {
     {"plain", 1.0f, 0, 0.5f, -1},
@@ -65,7 +79,10 @@ constexpr PaddleCase PADDLE_CASES[] = {
     {"at the left wall", 1.0f, 0, 0.05f, 0},
     {"at the right wall", 1.0f, 0, 0.95f, 1},
     {"wide at the right wall", 3.0f, 0, 0.85f, 1},
+    {"iced", 1.0f, 3, 0.5f, -1, true},
+    {"iced and wide", 3.0f, 3, 0.5f, -1, true},
 };
+constexpr int SHADOW_CASE = 0;  // the case whose shadow is measured
 constexpr int PADDLE_CASE_COUNT = static_cast<int>(std::size(PADDLE_CASES));
 
 // What the paddle's row shows: the widest run of columns without paddle
@@ -77,11 +94,28 @@ struct PaddleRow {
     float wall_cover[2] = {0, 0};
 };
 
+// Where the paddle's row shows ice: the widest run of its columns without
+// ice, how far the ice stops short of the projected ends, and the ice pixels
+// past them.
+struct IceRow {
+    int gap = 0, left_miss = 0, right_miss = 0, past_ends = 0;
+};
+
+// The paddle's shadow on the field: pixels shadowed beside the paddle and
+// past the shadow's ends, how deep it is, and, down a column across it, the
+// rows of its two edges where it is neither faint nor deep.
+struct ShadowReport {
+    int beside = 0, past_ends = 0, depth = 0, edge_rows = 0;
+};
+
 // What one run saw, per look (0 the 3D look, 1 the flat look).
 struct LookReport {
+    int title_gold = -1;
     int ball_frames = 0, ball_seen = 0;
     std::vector<int> ball_pixels;
     std::array<PaddleRow, PADDLE_CASE_COUNT> paddle{}, paddle_low{};
+    std::array<IceRow, PADDLE_CASE_COUNT> ice{};
+    ShadowReport shadow;
     std::array<bool, PADDLE_CASE_COUNT> paddle_checked{};
     int paddle_end_slack = 0;  // px the paddle pixels may stop short of each projected end
     bool tilted = false;
@@ -140,6 +174,45 @@ int ball_pixels(const PlayPicture& p, const Ball& ball)
     return found;
 }
 
+// The projected ends of the paddle on the field row `depth_in_paddle` below
+// its top, and that row. The paddle spans a tenth of its width, at least
+// 0.075: the model centred on its x, the sprites from half its width left of
+// its x.
+void paddle_ends(const PlayPicture& p, float depth_in_paddle, int* left, int* right, int* row)
+{
+    const float span = 0.1f * std::max(g_paddle.width, 0.75f);
+    const float from = p.tilted ? g_paddle.x - span / 2.0f : g_paddle.x - 0.05f * g_paddle.width;
+    const float y = g_paddle.y + g_paddle.y_offset + depth_in_paddle;
+    float lx, rx, sy;
+    p.to_screen(from, y, FIELD_DEPTH, &lx, &sy);
+    p.to_screen(from + span, y, FIELD_DEPTH, &rx, &sy);
+    *row = int(std::lround(sy));
+    *left = int(std::ceil(lx));
+    *right = int(std::floor(rx));
+}
+
+// Over the columns left..right: the widest run of columns where `found`
+// finds nothing between its first and last find, and how far those stop
+// short of the ends (all of it when it finds nothing).
+template <typename Found>
+void run_across(int left, int right, Found found, int* gap, int* left_miss, int* right_miss)
+{
+    int first = -1, last = -1;
+    *gap = 0;
+    for (int x = left; x <= right; ++x)
+        if (found(x)) {
+            if (first >= 0) *gap = std::max(*gap, x - last - 1);
+            if (first < 0) first = x;
+            last = x;
+        }
+    if (first < 0) {
+        *gap = *left_miss = *right_miss = right - left + 1;
+    } else {
+        *left_miss = first - left;
+        *right_miss = right - last;
+    }
+}
+
 bool paddle_pixel(const PlayPicture& p, int x, int row)
 {
     for (int dy = -2; dy <= 2; ++dy)
@@ -153,26 +226,12 @@ bool paddle_pixel(const PlayPicture& p, int x, int row)
 PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
 {
     PaddleRow result;
-    const float half = 0.05f * std::max(g_paddle.width, 0.75f);
     const float y = g_paddle.y + g_paddle.y_offset + depth_in_paddle;
-    float lx, rx, sy;
-    p.to_screen(g_paddle.x - half, y, FIELD_DEPTH, &lx, &sy);
-    p.to_screen(g_paddle.x + half, y, FIELD_DEPTH, &rx, &sy);
-    const int row = int(std::lround(sy));
-    const int left = int(std::ceil(lx)), right = int(std::floor(rx));
-    int first = -1, last = -1;
-    for (int x = left; x <= right; ++x)
-        if (paddle_pixel(p, x, row)) {
-            if (first >= 0) result.gap = std::max(result.gap, x - last - 1);
-            if (first < 0) first = x;
-            last = x;
-        }
-    if (first < 0) {
-        result.gap = result.left_miss = result.right_miss = right - left + 1;
-    } else {
-        result.left_miss = first - left;
-        result.right_miss = right - last;
-    }
+    int left, right, row;
+    paddle_ends(p, depth_in_paddle, &left, &right, &row);
+    float sy;
+    run_across(left, right, [&](int x) { return paddle_pixel(p, x, row); }, &result.gap, &result.left_miss,
+               &result.right_miss);
     // The walls: 0.05 wide outside the field's 0..1.
     for (int side = 0; side < 2; ++side) {
         float from, to;
@@ -187,6 +246,111 @@ PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
         result.wall_cover[side] = seen > 0 ? float(lit) / float(seen) : 1.0f;  // off the screen: nothing to see
     }
     return result;
+}
+
+// Ice in the paddle's column: light and cyan, where the paddle under it is
+// white or grey and the field dark blue, on some row near the paddle's (the
+// ice over the model's brightest parts is white).
+bool ice_pixel(const PlayPicture& p, int x, int row)
+{
+    for (int y = row - ICE_ROWS; y <= row + ICE_ROWS; ++y) {
+        if (!p.inside(x, y)) continue;
+        const uint8_t* c = p.at(x, y);
+        if (std::max({c[0], c[1], c[2]}) >= PADDLE_BRIGHT && c[1] >= c[0] + 20 && c[2] >= c[0] + 20) return true;
+    }
+    return false;
+}
+
+IceRow ice_row(const PlayPicture& p)
+{
+    IceRow result;
+    int left, right, row;
+    paddle_ends(p, PADDLE_ROW, &left, &right, &row);
+    run_across(left, right, [&](int x) { return ice_pixel(p, x, row); }, &result.gap, &result.left_miss,
+               &result.right_miss);
+    const int reach = (right - left) / 2;
+    for (int d = ICE_END_PX + 1; d <= reach; ++d) result.past_ends += ice_pixel(p, left - d, row) + ice_pixel(p, right + d, row);
+    return result;
+}
+
+int luminance(const uint8_t* c) { return (2126 * c[0] + 7152 * c[1] + 722 * c[2]) / 10000; }
+
+// The paddle's shadow, measured against the field beside it: down a column
+// between the paddle's right end and the shadow's (how deep the shadow is and
+// how soft its edges), then along the column's darkest row (the shadow beside
+// the paddle, and past the shadow's ends).
+ShadowReport shadow_report(const PlayPicture& p)
+{
+    ShadowReport report;
+    const float half = 0.05f * std::max(g_paddle.width, 0.75f);
+    const float x = g_paddle.x, top = g_paddle.y + g_paddle.y_offset;
+    auto screen = [&](float fx, float fy, int* sx, int* sy) {
+        float a, b;
+        p.to_screen(fx, fy, FIELD_DEPTH, &a, &b);
+        *sx = int(std::lround(a));
+        *sy = int(std::lround(b));
+    };
+    // Luminance three pixels wide (the field's where it is off the picture).
+    int level = 0;
+    auto band = [&](int sx, int y) {
+        int sum = 0, count = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            if (p.inside(sx + dx, y)) {
+                sum += luminance(p.at(sx + dx, y));
+                ++count;
+            }
+        return count ? sum / count : level;
+    };
+    int column, first_row, last_row, far_left, unused;
+    screen(x + half + SHADOW_COLUMN, top - SHADOW_REACH, &column, &first_row);
+    screen(x + half + SHADOW_COLUMN, top + SHADOW_REACH, &column, &last_row);
+    screen(x - 3.2f * half, top, &far_left, &unused);
+    // The field's own luminance: the median down a band well left of the paddle.
+    std::vector<int> field;
+    for (int y = first_row; y <= last_row; ++y)
+        if (p.inside(far_left, y)) field.push_back(band(far_left, y));
+    if (field.empty()) return report;
+    std::nth_element(field.begin(), field.begin() + field.size() / 2, field.end());
+    level = field[field.size() / 2];
+    std::vector<int> depths;
+    int darkest_row = -1;
+    for (int y = first_row; y <= last_row; ++y) {
+        const int depth = std::max(level - band(column, y), 0);
+        depths.push_back(depth);
+        if (depth > report.depth) {
+            report.depth = depth;
+            darkest_row = y;
+        }
+    }
+    for (int depth : depths) report.edge_rows += 4 * depth > report.depth && 4 * depth < 3 * report.depth;
+    if (darkest_row < 0) return report;
+    auto shadowed = [&](int sx) { return p.inside(sx, darkest_row) && luminance(p.at(sx, darkest_row)) <= level - DARKER; };
+    // Beside the paddle's right end, inside the shadow; past the shadow's
+    // ends, a fifth of the paddle's width out and further.
+    int sx0, sx1;
+    screen(x + half, top, &sx0, &unused);
+    screen(x + half + SHADOW_OFFSET, top, &sx1, &unused);
+    for (int sx = sx0; sx < sx1; ++sx) report.beside += shadowed(sx);
+    for (const float end : {x - half + SHADOW_OFFSET, x + half + SHADOW_OFFSET}) {
+        const float out = end < x ? -1.0f : 1.0f;
+        screen(end + out * 0.2f * half, top, &sx0, &unused);
+        screen(end + out * 0.6f * half, top, &sx1, &unused);
+        for (int sx = std::min(sx0, sx1); sx <= std::max(sx0, sx1); ++sx) report.past_ends += shadowed(sx);
+    }
+    return report;
+}
+
+// The gold of the title's letter faces, in the upper half of the picture:
+// neither the blue backdrop nor the title's chrome bevels are gold.
+int title_gold_pixels(const PlayPicture& p)
+{
+    int gold = 0;
+    for (int y = 0; y < p.height / 2; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t* c = p.at(x, y);
+            gold += c[0] >= 140 && c[1] >= 70 && c[1] <= c[0] && c[2] + 60 <= c[0];
+        }
+    return gold;
 }
 
 // Bright pixels around the three label anchors of the bottom line, and the
@@ -245,6 +409,24 @@ void paddle_case_set(int i)
     g_paddle_look_fade = 1.0f;
     g_gun_level = c.look >= 2 ? 3 : 0;
     g_respawn_grace = 0;
+    g_ice = c.ice ? 1 : 0;
+    g_ice_fade = c.ice ? 1.0f : 0.0f;
+}
+
+// The main menu's first frames: with the glowing backdrop off, the title in
+// the 3D look, then in the flat look; then back to the settings at start.
+void watch_menu(int frame, const PlayPicture& p)
+{
+    if (frame == 0) {
+        g_setting_glow = 0;
+    } else if (frame == 2) {
+        g_report[0].title_gold = title_gold_pixels(p);
+        g_setting_3d_off = 1;
+    } else if (frame == 4) {
+        g_report[1].title_gold = title_gold_pixels(p);
+        g_setting_3d_off = 0;
+        g_setting_glow = 1;
+    }
 }
 
 // The run's script, one step a frame; what a step sets shows in the next
@@ -284,6 +466,8 @@ bool watch(const PlayPicture& p)
     const int c = looked % PADDLE_CASE_COUNT;
     report.paddle[c] = paddle_row(p, PADDLE_ROW);
     report.paddle_low[c] = paddle_row(p, PADDLE_LOW_ROW);
+    if (PADDLE_CASES[c].ice) report.ice[c] = ice_row(p);
+    if (c == SHADOW_CASE) report.shadow = shadow_report(p);
     report.tilted = p.tilted;
     report.paddle_end_slack = PADDLE_EDGE_PX;
     if (p.tilted) {
@@ -303,6 +487,8 @@ bool watch(const PlayPicture& p)
 void expect_look(const LookReport& r, const char* look)
 {
     SCOPED_TRACE(look);
+    std::printf("%s: main menu with the glow off: %d gold pixels of the title\n", look, r.title_gold);
+    EXPECT_GE(r.title_gold, TITLE_GOLD_PIXELS) << "the title's letter faces";
     std::string pixels;
     for (int n : r.ball_pixels) pixels += std::to_string(n) + " ";
     std::printf("%s: ball seen in %d of %d frames (ball pixels per frame: %s)\n", look, r.ball_seen, r.ball_frames,
@@ -320,12 +506,19 @@ void expect_look(const LookReport& r, const char* look)
         if (wall >= 0) {
             EXPECT_GE(row.wall_cover[wall], WALL_COVER) << name;
         }
-        // The tilted view's projection here is exact only near the middle
-        // of the field: against a wall the paddle's run is checked flat.
-        if (r.tilted && wall >= 0) continue;
         EXPECT_LE(row.gap, PADDLE_GAP_PX) << name;
         EXPECT_LE(row.left_miss, r.paddle_end_slack) << name;
         EXPECT_LE(row.right_miss, r.paddle_end_slack) << name;
+        if (PADDLE_CASES[c].ice) {
+            const IceRow& ice = r.ice[c];
+            std::printf("%s: paddle %s: widest gap in the ice %d px, short of the ends by %d and %d px, %d ice pixels "
+                        "past them\n",
+                        look, name, ice.gap, ice.left_miss, ice.right_miss, ice.past_ends);
+            EXPECT_LE(ice.gap, PADDLE_GAP_PX) << name;
+            EXPECT_LE(ice.left_miss, PADDLE_EDGE_PX) << name;
+            EXPECT_LE(ice.right_miss, PADDLE_EDGE_PX) << name;
+            EXPECT_EQ(ice.past_ends, 0) << name;
+        }
         if (r.tilted) continue;
         const PaddleRow& low = r.paddle_low[c];
         std::printf("%s: paddle %s, lower row: widest gap %d px, short of the ends by %d and %d px\n", look, name,
@@ -333,6 +526,15 @@ void expect_look(const LookReport& r, const char* look)
         EXPECT_LE(low.gap, PADDLE_GAP_PX) << name << ", lower row";
         EXPECT_LE(low.left_miss, PADDLE_EDGE_PX) << name << ", lower row";
         EXPECT_LE(low.right_miss, PADDLE_EDGE_PX) << name << ", lower row";
+    }
+    if (r.tilted) {
+        const ShadowReport& shadow = r.shadow;
+        std::printf("%s: paddle shadow: %d pixels beside the paddle, %d past the shadow's ends, %d deep, %d rows "
+                    "across its edges\n",
+                    look, shadow.beside, shadow.past_ends, shadow.depth, shadow.edge_rows);
+        EXPECT_GE(shadow.beside, SHADOW_PIXELS);
+        EXPECT_EQ(shadow.past_ends, 0) << "the shadow is wider than the paddle";
+        EXPECT_GE(shadow.edge_rows, SHADOW_EDGE_ROWS) << "the shadow's edges are hard";
     }
     std::printf("%s: label pixels %d %d %d, energy bar lit over %.2f of its columns\n", look, r.label_pixels[0],
                 r.label_pixels[1], r.label_pixels[2], r.energy_bar_cover);
@@ -349,7 +551,7 @@ TEST(play, Level1InBothLooks)
     g_report = {};
     g_step = 0;
     bool watched = false;
-    EXPECT_EQ(players_eye_play::run(PROGRAM_NAME, data_set, scratch.path(), watch, &watched), 0);
+    EXPECT_EQ(players_eye_play::run(PROGRAM_NAME, data_set, scratch.path(), watch_menu, watch, &watched), 0);
     ASSERT_TRUE(watched) << "play was never reached";
     expect_look(g_report[0], "3D look");
     expect_look(g_report[1], "flat look");

@@ -61,7 +61,7 @@ TEST_F(GameFolders, FirstRunWritesDefaultsAndKeepsExistingScores)
     EXPECT_EQ(file_bytes(start_ + "/Games/Saves/highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 
     // Scores kept when only the settings file is gone.
-    ASSERT_EQ(highscores_insert(0, 999999, "KEEP"), 0);
+    ASSERT_EQ(highscores_insert(0, 9999999, "KEEP"), 0);
     ASSERT_EQ(highscores_save(), 0);
     const std::string scores = file_bytes(start_ + "/Games/Saves/highscores.dat");
     std::filesystem::remove(start_ + "/Games/Saves/config.txt");

@@ -9,6 +9,7 @@
 #include "app/game_main.h"
 #include "engine/core/frame_timer.h"
 #include "game/front_end_values.h"
+#include "engine/view_2d.h"
 #include "media/text/text_generator.h"
 
 namespace {
@@ -140,32 +141,37 @@ TEST_F(Title3dDevice, DrawsRedLetterFacesAndFreesItsContainers)
     for (int id : {TITLE_CHROME_TEXTURE, TITLE_SUBTITLE_TEXTURE, TITLE_NAME_TEXTURE})
         EXPECT_TRUE(g_renderer.texture_exists(id)) << id;
 
-    ASSERT_TRUE(g_renderer.begin_frame());
-    g_renderer.set_state(StateCategory::Depth, DepthCode::On);
-    g_renderer.clear();
-    g_renderer.near_clip = 0.1f;
-    g_renderer.far_clip = 100.0f;
-    g_renderer.set_perspective();
-    // The backdrop leaves counter-clockwise culling behind.
-    g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
-    timer_reset();
-    win_timer_advance(PRESENTATION_FRAME_NS);
-    title3d_draw();
-    g_renderer.end_frame();
-    int red = 0;
-    int greener = 0;
-    int blue = 0;
-    for (uint32_t p : screen()) {
-        const int r = (p >> 16) & 0xFF;
-        const int g = (p >> 8) & 0xFF;
-        const int b = p & 0xFF;
-        red += r > 150 && g < 60 && b < 60;
-        blue += b > 100 && r < 60;
-        greener += g > r + 8;
+    // Drawn with the projection the backdrop's 2D view leaves, flat and
+    // tilted, and the culling the backdrop leaves behind.
+    for (const int tilted : {0, 1}) {
+        ASSERT_TRUE(g_renderer.begin_frame());
+        g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+        g_renderer.clear();
+        g_view2d.renderer = &g_renderer;
+        g_view2d.perspective = tilted;
+        g_view2d.set_virtual_size(1.0f, 1.0f);
+        g_view2d.set_origin(0.0f, 0.0f);
+        g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
+        timer_reset();
+        win_timer_advance(PRESENTATION_FRAME_NS);
+        title3d_draw();
+        g_renderer.end_frame();
+        int red = 0;
+        int greener = 0;
+        int blue = 0;
+        for (uint32_t p : screen()) {
+            const int r = (p >> 16) & 0xFF;
+            const int g = (p >> 8) & 0xFF;
+            const int b = p & 0xFF;
+            red += r > 150 && g < 60 && b < 60;
+            blue += b > 100 && r < 60;
+            greener += g > r + 8;
+        }
+        EXPECT_GT(red, 2000) << "tilted " << tilted;
+        EXPECT_GT(blue, 200) << "tilted " << tilted;
+        EXPECT_EQ(greener, 0) << "tilted " << tilted;
     }
-    EXPECT_GT(red, 200);
-    EXPECT_GT(blue, 200);
-    EXPECT_EQ(greener, 0);
+    g_view2d.perspective = 0;
     EXPECT_GT(g_title_phase, 0.0f);
 
     title3d_free();

@@ -196,12 +196,12 @@ TEST_F(BrickGridTest, OverlayMarksShadesAndSkipsWritesOffThePicture)
     EXPECT_EQ(pixel(34, 33)[3], 0);
 }
 
-TEST_F(BrickGridTest, ShadowedRowsAreTheRunsOfMarkedRowsRightOfTheWall)
+TEST_F(BrickGridTest, ShownRowsAreTheMarkedRowsOfTheLastTwoHandOvers)
 {
     std::vector<GridRowRun> runs(4);
     auto found = [&](int limit) {
         runs.assign(4, {-1, -1});
-        const int count = grid_overlay_shadowed_rows(2, 121, 240, runs.data(), limit);
+        const int count = grid_overlay_shown_rows(240, runs.data(), limit);
         return std::vector<GridRowRun>(runs.begin(), runs.begin() + count);
     };
     auto same = [](const std::vector<GridRowRun>& a, const std::vector<std::pair<int, int>>& b) {
@@ -210,17 +210,37 @@ TEST_F(BrickGridTest, ShadowedRowsAreTheRunsOfMarkedRowsRightOfTheWall)
             if (a[i].first != b[i].first || a[i].last != b[i].second) return false;
         return true;
     };
-    // The top border alone; the left border's columns are not looked at.
+    auto hand_over = [](GridDirty rect) {
+        g_grid_dirty = rect;
+        grid_overlay_flush();
+    };
+    const GridDirty play_rows = {0, 0, 122, 240}, whole = {0, 0, 256, 256};
+    // Nothing handed over yet; then the top border alone (the left border's
+    // columns are not looked at).
+    EXPECT_TRUE(found(4).empty());
+    hand_over(whole);
     EXPECT_TRUE(same(found(4), {{0, 1}}));
-    grid_overlay_mark(0, 10, 2, 1);        // rows 12, 13
+    grid_overlay_mark(0, 10, 2, 1);           // rows 12, 13
     grid_overlay_mark(3 * 39, 2 * 20, 1, 2);  // rows 42..45 at the last column
-    grid_overlay_mark(3 * 40, 2 * 60, 1, 1);  // columns 122..124: past the columns asked for
-    grid_overlay_mark(0, 2 * 119, 1, 1);   // rows 240, 241: past the rows asked for
+    grid_overlay_mark(3 * 40, 2 * 60, 1, 1);  // rows 122, 123 at columns 122..124, outside play's hand-over
+    grid_overlay_mark(0, 2 * 119, 1, 1);      // rows 240, 241, below it
+    EXPECT_TRUE(same(found(4), {{0, 1}}));
+    hand_over(play_rows);
     EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
     // Out of room, the last run reaches the end.
     EXPECT_TRUE(same(found(2), {{0, 1}, {12, 239}}));
+    // An erased mark stays shown until a second hand-over.
     grid_overlay_erase(0, 10, 2, 1);
+    hand_over(play_rows);
+    EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
+    hand_over(play_rows);
     EXPECT_TRUE(same(found(4), {{0, 1}, {42, 45}}));
+    hand_over(whole);
+    EXPECT_TRUE(same(found(4), {{0, 1}, {42, 45}, {122, 123}}));
+    runs.assign(4, {-1, -1});
+    ASSERT_EQ(grid_overlay_shown_rows(256, runs.data(), 4), 4);
+    EXPECT_EQ(runs[3].first, 240);
+    EXPECT_EQ(runs[3].last, 241);
     grid_overlay_free();
     EXPECT_TRUE(found(4).empty());
 }

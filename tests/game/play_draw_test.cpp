@@ -13,6 +13,7 @@
 #include "game/play_draw.h"
 #include "game/play_draw_bricks.h"
 #include "game/play_draw_objects.h"
+#include "game/render_state_names.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "tests/game/brick_fixture.h"
 #include "tests/game/game_test_support.h"
@@ -256,6 +257,58 @@ TEST_F(PlayDrawScene, FlatFieldMatchesTheGoldenPicture)
     golden_picture_check("play_field_flat.png", rgba, width_, height_);
     // The sheets are as they were.
     EXPECT_EQ(g_ball_sprites[0].texture_id, 9);
+}
+
+// The overlay drawn only where it holds shadow shows what the whole overlay
+// quad shows, also in the frame after a shadow goes, while the texture
+// still holds it until that frame ends.
+TEST_F(PlayDrawScene, ShadowOverlayShowsWhatTheWholeQuadShows)
+{
+    const SpriteQuad whole{1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 120.0f / 255.0f, 245.0f / 255.0f, GRID_OVERLAY_TEXTURE};
+    auto frame = [&whole](bool partial) {
+        if (!g_renderer.begin_frame())
+            return std::vector<uint8_t>();
+        g_renderer.clear();
+        set_view(0.0f, -0.1f, 0.93f, 0.75f);
+        // The hand-over of every play frame, then the layer.
+        g_grid_dirty = {0, 0, 122, 240};
+        grid_overlay_flush();
+        grid_dirty_reset();
+        g_renderer.set_state(StateCategory::Depth, DepthCode::Off);
+        g_renderer.set_state(StateCategory::Stage0Op, StageCode::Off);
+        g_renderer.draw_quad_2d(0.0f, 0.0f, float(width_), float(height_), 0.0f, 0.0f, 1.0f, 1.0f, 0.5f, 0.6f, 0.7f);
+        g_renderer.set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
+        if (partial) {
+            play_draw_shadow_overlay();
+        } else {
+            g_renderer.set_state(StateCategory::Blend, BlendCode::Alpha);
+            g_view2d.draw_sprite(whole, 0.0f, 0.0f, 1.0f, 245.0f / 60.0f);
+            g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
+        }
+        g_renderer.flush_2d();
+        std::vector<uint8_t> rgba = back_buffer_read();
+        g_renderer.end_frame();
+        return rgba;
+    };
+    g_setting_3d_off = 1;
+    g_view2d.perspective = 0;
+    std::vector<uint8_t> seen[2][3];
+    for (const bool partial : {false, true}) {
+        // An empty overlay in the texture and behind it.
+        grid_overlay_clear();
+        frame(partial);
+        frame(partial);
+        grid_overlay_mark(3 * 10, 2 * 9, 6, 1);
+        seen[partial][0] = frame(partial);
+        grid_overlay_erase(3 * 10, 2 * 9, 6, 1);
+        seen[partial][1] = frame(partial);
+        seen[partial][2] = frame(partial);
+    }
+    // The mark shows in the frame after it was made and is gone the frame after.
+    ASSERT_FALSE(seen[0][1].empty());
+    EXPECT_NE(seen[0][1], seen[0][2]);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(seen[0][k] == seen[1][k]) << "frame " << k;
 }
 
 TEST_F(PlayDrawScene, ObjectsAndEffectsMatchTheGoldenPicture)

@@ -6,6 +6,7 @@
 #include "game/brick_types.h"
 #include "game/level_texture_plan.h"
 #include "game/game_picture.h"
+#include "game/shadow_map.h"
 #include "game/sprite_sheets.h"
 #include "game/sprite_sheet_schema.h"
 #include "tests/gamedata/generated_set.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -159,6 +161,45 @@ TEST_F(DescriptionSet, SpriteSheetsDefineEveryBoxOverVisiblePixels)
             const int cx = static_cast<int>((s.u_left + s.u_right) / 2 * 255);
             const int cy = static_cast<int>((s.v_top + s.v_bottom) / 2 * 255);
             EXPECT_GT(p.alpha(cx, cy), 0) << sheet.description << " box " << b;
+        }
+    }
+}
+
+// The paddle's drop shadows, made from the sheet as the level loader makes
+// them: each fades out inside its box (nothing taken from a neighbour, no
+// hard edge where the box ends), and the overlays drawn round the paddle
+// throw only a faint shadow past the paddle's ends.
+TEST_F(DescriptionSet, PaddleShadowsFadeInsideTheirBoxes)
+{
+    std::vector<SpriteQuad> sprites(256);
+    char* picture = nullptr;
+    const SpriteSheetSchema schema = sprite_sheet_schema(sprites.data(), 256, &picture);
+    script_file_read(schema.rows, "data/scripts/spriteraquette.txt");
+    ASSERT_NE(picture, nullptr);
+    LoadedPicture p;
+    ASSERT_TRUE(load_square(picture, 256, p, AlphaMode::MagentaKey));
+    std::free(picture);
+    const std::vector<uint8_t> shadow = shadow_map_make(p.image.pixels);
+    auto alpha = [&](int x, int y) { return shadow[(static_cast<size_t>(y) * 256 + x) * 4 + 3]; };
+    constexpr int BORDER_ALPHA = 4;   // the most a shadow keeps on its box's rim
+    constexpr int OUTSIDE_ALPHA = 48;  // the most an overlay's shadow keeps past the paddle's ends
+    const int wide[] = {5, 6, 7, 8};
+    for (const int b : {0, 1, 2, 3, 5, 6, 7, 8, 13}) {
+        const SpriteQuad& s = sprites[b];
+        const int x0 = static_cast<int>(std::lround(s.u_left * 255)), x1 = static_cast<int>(std::lround(s.u_right * 255));
+        const int y0 = static_cast<int>(std::lround(s.v_top * 255)), y1 = static_cast<int>(std::lround(s.v_bottom * 255));
+        int rim = 0, outside = 0, inside = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1) rim = std::max(rim, int(alpha(x, y)));
+                const float u = float(x - x0) / float(x1 - x0);
+                if (u < 0.2f || u > 0.8f) outside = std::max(outside, int(alpha(x, y)));
+                inside = std::max(inside, int(alpha(x, y)));
+            }
+        EXPECT_GT(inside, 0) << "box " << b;
+        EXPECT_LE(rim, BORDER_ALPHA) << "box " << b;
+        if (std::find(std::begin(wide), std::end(wide), b) != std::end(wide)) {
+            EXPECT_LE(outside, OUTSIDE_ALPHA) << "box " << b;
         }
     }
 }

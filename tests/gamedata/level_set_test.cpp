@@ -1,6 +1,8 @@
 // Every level of the set: the file the game reads, the lint, the plan of
 // rising difficulty and the campaign's files.
 #include "game/level_file.h"
+#include "game/level_progression.h"
+#include "game/text_tables.h"
 #include "tests/gamedata/generated_set.h"
 #include "tests/gamedata/level_lint.h"
 #include "tests/gamedata/set_readers.h"
@@ -83,6 +85,42 @@ TEST_F(LevelSet, DifficultyRisesAndEveryEnemyTypeAndBossIsUsed)
         }
     }
     for (int t = 0; t < 6; ++t) EXPECT_GT(types_seen[t], 0) << "enemy type " << t;
+}
+
+// The help page of each language and the page shown at exit name the levels
+// (as the game numbers them, bonus levels counted) whose files hold a
+// guardian, and no others.
+TEST_F(LevelSet, TheHelpNamesTheLevelsWhereTheGuardiansWait)
+{
+    g_level_dir = std::string("data/") + g_level_folders[0] + "/";
+    std::vector<int> guardians;
+    for (int counter = 1;; ++counter) {
+        const int n = level_counter_to_file(counter);
+        if (n < 0) continue;
+        std::string name;
+        if (!level_file_find(n, name)) break;
+        static LevelBlock level;
+        ASSERT_TRUE(level_file_read((g_level_dir + name).c_str(), level)) << name;
+        if (level.boss != 0) guardians.push_back(counter);
+    }
+    ASSERT_FALSE(guardians.empty());
+    auto listed = [&](const char* and_word) {
+        std::string text = std::to_string(guardians.front());
+        for (size_t i = 1; i < guardians.size(); ++i)
+            text += (i + 1 == guardians.size() ? std::string(" ") + and_word + " " : ", ") + std::to_string(guardians[i]);
+        return text;
+    };
+    const std::string phrases[] = {"levels " + listed("and"), "niveaux " + listed("et")};
+    for (int language = 0; language < 2; ++language) {
+        help_texts_load(("data/Aide" + std::to_string(language) + ".txt").c_str());
+        bool named = false;
+        for (int i = 0; i < g_help_text_count; ++i) named = named || std::strstr(g_help_texts[i], phrases[language].c_str());
+        help_texts_free();
+        EXPECT_TRUE(named) << "help " << language << " lacks \"" << phrases[language] << "\"";
+    }
+    const std::vector<uint8_t> page = file_bytes((generated_set() / "html/index.html").string());
+    const std::string html(page.begin(), page.end());
+    for (const std::string& phrase : phrases) EXPECT_NE(html.find(phrase), std::string::npos) << phrase;
 }
 
 TEST_F(LevelSet, LintFlagsEachKindOfFault)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math3d.h"
 #include "media/png_read.h"
 #include "media/scene.h"
 #include "media/text/composition.h"
@@ -71,7 +72,10 @@ TEST(PresentationSet, CompositionsReadWhole)
 // The drawing scales each part by half the length it shows along the paddle
 // (the part's y axis), except the sides, which it scales by the stretch
 // itself: the sides are one unit long, the others two, all two units tall, so
-// that centre, sides and caps join at every paddle width.
+// that centre, sides and caps join at every paddle width. The ice is turned
+// 45 degrees about z, scaled by a fortieth of the paddle's width along x and
+// moved to the paddle's left end: turned so, it runs four units from its
+// origin along x and is two units tall, over the paddle from end to end.
 TEST(PaddleModelSet, SixNamedPartsWithTheLengthsTheDrawingScales)
 {
     GeneratedSetFolder folder;
@@ -81,8 +85,24 @@ TEST(PaddleModelSet, SixNamedPartsWithTheLengthsTheDrawingScales)
         const char* name;
         float length;
     };
+    const SceneNode* ice = scene.find_node("glace");
+    ASSERT_NE(ice, nullptr);
+    ASSERT_NE(ice->mesh, nullptr);
+    Mat4 turn;
+    turn.rotate_degrees(0.0f, 0.0f, 45.0f);
+    Vec3 ice_low{1e9f, 1e9f, 0.0f}, ice_high{-1e9f, -1e9f, 0.0f};
+    for (int v = 0; v < ice->mesh->vertex_count; ++v) {
+        Vec3 p;
+        transform_point(p, ice->mesh->vertices[v].position, turn);
+        ice_low.x = std::min(ice_low.x, p.x), ice_high.x = std::max(ice_high.x, p.x);
+        ice_low.y = std::min(ice_low.y, p.y), ice_high.y = std::max(ice_high.y, p.y);
+    }
+    EXPECT_NEAR(ice_low.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(ice_high.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(ice_low.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(ice_high.y, 1.0f, 1e-4f);
     for (const Part& part : {Part{"couvercle0", 2}, Part{"cote_gauch", 1}, Part{"centre", 2}, Part{"cote_droit", 1},
-                             Part{"couvercle_", 2}, Part{"glace", 2}}) {
+                             Part{"couvercle_", 2}}) {
         const SceneNode* node = scene.find_node(part.name);
         ASSERT_NE(node, nullptr) << part.name;
         ASSERT_NE(node->mesh, nullptr) << part.name;

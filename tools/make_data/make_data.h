@@ -40,6 +40,8 @@ void make_settings(const std::filesystem::path& source, const DataTree& out);
 void make_levels(const std::filesystem::path& source, const DataTree& out);
 // Brick themes, background tiles, sprite sheets, effect, capsule and frame pictures.
 void make_pictures(const std::filesystem::path& source, const DataTree& out);
+// The paddle's sprite sheet, in the boxes of scripts/spriteraquette.txt.
+void make_paddle_sheet(const std::filesystem::path& source, const DataTree& out);
 // The 47 sound effects from the recipes of sounds.txt.
 void make_sounds(const std::filesystem::path& source, const DataTree& out);
 // The capsule meshes.

@@ -3,7 +3,11 @@
 // (its y axis runs along the paddle) and scales it: the centre and the end
 // caps are two units long and scaled by half their drawn length, the two
 // sides one unit long and scaled by the stretch itself, so that they fill
-// the room between the centre and the caps at every paddle width.
+// the room between the centre and the caps at every paddle width. The ice
+// is placed otherwise: turned 45 degrees about z, its x scaled by a
+// fortieth of the paddle's width and moved to the paddle's left end, so its
+// block runs four units from its origin along the direction that turn
+// brings onto x, and covers the paddle from end to end.
 #include <cmath>
 
 #include "tools/make_data/make_data.h"
@@ -22,9 +26,9 @@ struct PartMesh {
 
 float rounded(float d, float power) { return std::copysign(std::pow(std::fabs(d), power), d); }
 
-// A box of half extents (1, length, depth) with rounded edges, wound like
-// the other meshes (clockwise seen from outside).
-PartMesh rounded_box(float length, float depth, int material)
+// A box of half extents (width, length, depth) with rounded edges, wound
+// like the other meshes (clockwise seen from outside).
+PartMesh rounded_box(float width, float length, float depth, int material)
 {
     PartMesh m;
     const int rings = 10, segments = 24;
@@ -33,7 +37,7 @@ PartMesh rounded_box(float length, float depth, int material)
         for (int s = 0; s < segments; ++s) {
             const float theta = 2 * PI * float(s) / segments;
             const float dx = std::cos(phi) * std::cos(theta), dy = std::cos(phi) * std::sin(theta), dz = std::sin(phi);
-            m.vertices.push_back({rounded(dx, 0.35f), rounded(dy, 0.35f) * length, rounded(dz, 0.35f) * depth,
+            m.vertices.push_back({rounded(dx, 0.35f) * width, rounded(dy, 0.35f) * length, rounded(dz, 0.35f) * depth,
                                   float(s) / segments, float(i) / rings});
         }
     }
@@ -44,6 +48,22 @@ PartMesh rounded_box(float length, float depth, int material)
             m.faces.push_back({{a, c, b}, 0, material});
             m.faces.push_back({{b, c, d}, 0, material});
         }
+    return m;
+}
+
+// The ice: a block four units long, one high and 1.2 deep on each side of
+// its axis, starting at its origin, turned back by the 45 degrees about z
+// that the drawing turns it by (the drawing's turn takes (x, y) to
+// (x c + y s, y c - x s), so this takes it to (x c - y s, x s + y c)).
+PartMesh ice_block(int material)
+{
+    PartMesh m = rounded_box(2, 1, 1.2f, material);
+    const float c = std::cos(PI / 4), s = std::sin(PI / 4);
+    for (ModelVertex& v : m.vertices) {
+        const float x = v.x + 2, y = v.y;
+        v.x = x * c - y * s;
+        v.y = x * s + y * c;
+    }
     return m;
 }
 
@@ -82,17 +102,16 @@ void make_paddle(const DataTree& out)
     for (int t = 0; t < 4; ++t) w.texture(t, textures[t]);
     struct Part {
         const char* name;
-        float length, depth;
-        int material;
+        PartMesh mesh;
     };
-    const Part parts[] = {{"couvercle0", 1, 1, 2}, {"cote_gauch", 0.5f, 1, 1}, {"centre", 1, 1, 0},
-                          {"cote_droit", 0.5f, 1, 1}, {"couvercle_", 1, 1, 2}, {"glace", 1, 1.2f, 3}};
+    const Part parts[] = {{"couvercle0", rounded_box(1, 1, 1, 2)}, {"cote_gauch", rounded_box(1, 0.5f, 1, 1)},
+                          {"centre", rounded_box(1, 1, 1, 0)},     {"cote_droit", rounded_box(1, 0.5f, 1, 1)},
+                          {"couvercle_", rounded_box(1, 1, 1, 2)}, {"glace", ice_block(3)}};
     int id = 1;
     for (const Part& part : parts) {
-        const PartMesh mesh = rounded_box(part.length, part.depth, part.material);
         ModelNodeHeader header;
         header.name = part.name;
-        w.mesh(0, id++, header, mesh.vertices, mesh.faces);
+        w.mesh(0, id++, header, part.mesh.vertices, part.mesh.faces);
     }
     w.end();
     out.write(std::string(FOLDER) + "raquette.3d", model_file(w.bytes, w.bytes.size()));

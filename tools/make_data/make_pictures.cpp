@@ -115,7 +115,7 @@ void make_tiles(const DataTree& out)
         }
 }
 
-// A bevelled bar filling a box, its caps in the outer twelfth.
+// A bevelled bar filling a box, its caps in the outer twelfth (wall, missile, beam).
 void paint_bar(Picture& p, const PixelBox& b, Colour body)
 {
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
@@ -127,16 +127,6 @@ void paint_bar(Picture& p, const PixelBox& b, Colour body)
             const float shade = 0.55f + 0.45f * std::sin(PI * v);
             p.set(x, y, scaled(cap ? Colour{0.75f, 0.75f, 0.8f} : body, shade));
         }
-}
-
-void make_paddle_sheet(const std::filesystem::path& source, const DataTree& out)
-{
-    Picture p(256, 256, true);
-    for (const PixelBox& b : sheet_boxes(source / "scripts/spriteraquette.txt", 0, 1)) {
-        static const Colour tints[] = {{0.3f, 0.6f, 1.0f}, {1.0f, 0.4f, 0.3f}, {0.4f, 0.9f, 0.4f}, {0.9f, 0.8f, 0.3f}};
-        paint_bar(p, b, tints[b.index % 4]);
-    }
-    out.write("data/gfx/sprites/raquette.png", p.png());
 }
 
 void paint_disc(Picture& p, const PixelBox& b, Colour centre, Colour rim)

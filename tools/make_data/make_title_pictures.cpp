@@ -1,6 +1,8 @@
 // The pictures of the logo intro, the 3D title and the end messages, and the
-// outline font they are built from: DejaVu Sans Bold as qev.fnt, unchanged,
-// with the DejaVu licence beside it.
+// outline font they are built from: DejaVu Sans Condensed Bold as qev.fnt,
+// unchanged, with the DejaVu licence beside it. The title places its
+// subtitle at a fixed distance after the name's start; with the wider
+// DejaVu Sans Bold its end would leave the screen as the title sways.
 #include <cmath>
 
 #include "tools/make_data/make_data.h"
@@ -56,6 +58,6 @@ void make_title_pictures(const DataTree& out)
         const float wave = 0.5f + 0.5f * std::sin((u + v) * 12);
         return mix(Colour{0.2f, 0.5f, 1, 1}, Colour{0.7f, 0.95f, 1, 1}, wave * (1 - v * 0.5f));
     });
-    out.write("data/gfx/fontes/qev.fnt", read_source(dejavu_font("DejaVuSans-Bold.ttf")));
+    out.write("data/gfx/fontes/qev.fnt", read_source(dejavu_font(OUTLINE_FONT_FILE)));
     out.write("data/gfx/fontes/LICENCE-DejaVu.txt", read_source(GAME_DEJAVU_COPYRIGHT));
 }

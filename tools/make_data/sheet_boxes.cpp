@@ -21,3 +21,13 @@ std::vector<PixelBox> sheet_boxes(const std::filesystem::path& description, int 
     if (boxes.empty()) throw DataError(description.string() + ": no DEF rectangle");
     return boxes;
 }
+
+std::vector<PixelBox> sheet_drawn_boxes(const std::filesystem::path& description, int origin_x, int origin_y)
+{
+    std::vector<PixelBox> boxes = sheet_boxes(description, 0, 0);
+    for (PixelBox& b : boxes) {
+        b.x1 -= origin_x;
+        b.y1 -= origin_y;
+    }
+    return boxes;
+}

@@ -12,3 +12,6 @@ struct PixelBox {
 
 // origin_x, origin_y: what the game's reader subtracts from DEF corners.
 std::vector<PixelBox> sheet_boxes(const std::filesystem::path& description, int origin_x, int origin_y);
+// The rectangles the game draws: its reader subtracts the origin from the far
+// corner only.
+std::vector<PixelBox> sheet_drawn_boxes(const std::filesystem::path& description, int origin_x, int origin_y);

@@ -53,7 +53,7 @@ std::string text_font_fault(const std::string& text, TextFont font)
         const unsigned char c = static_cast<unsigned char>(ch);
         if (c == ' ' && font != TextFont::PlayerName) continue;
         const bool drawn = list ? std::strchr(list, ch) != nullptr && c != 0
-                                : font_has_character(dejavu_font("DejaVuSans-Bold.ttf"), c);
+                                : font_has_character(dejavu_font(OUTLINE_FONT_FILE), c);
         if (!drawn) return "character " + std::to_string(int(c)) + " is missing from " + font_name(font);
     }
     return "";

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-// The outline font file the 3D messages are built from.
+// A DejaVu font file by name.
 std::string dejavu_font(const char* file_name);
+// The DejaVu font written as qev.fnt, which the 3D title and messages are
+// built from.
+constexpr const char* OUTLINE_FONT_FILE = "DejaVuSansCondensed-Bold.ttf";
 
 enum class TextFont { Menu, Main, Game, Big, Outline, PlayerName };
 
