@@ -185,6 +185,7 @@ void animation_load(int animation, const char* path, float scale)
         }
     }
     g_boss_anim_frames[animation] = frames;
+    if (frames == 0) game_model_report(path, "that animation of the boss is not drawn");
     scene.clear();
 }
 

@@ -108,6 +108,7 @@ void model_type_load(int t, const char* path)
     }
     g_enemy_model_frames[t] = frames;
     g_enemy_anim_frames[t] = frames;
+    if (frames == 0) game_model_report(path, "that enemy type is not drawn");
     if (frames > 0) {
         g_enemy_models[t][0]->stage1_texture = ENEMY_TEXTURE_BASE + t;
         g_enemy_containers[t].set_renderer(&g_renderer);

@@ -3,6 +3,7 @@
 
 #include "engine/mesh/object3d.h"
 #include "engine/renderer.h"
+#include "game/game_mesh.h"
 #include "game/game_picture.h"
 #include "game/load_report.h"
 #include "media/scene.h"
@@ -104,7 +105,7 @@ void paddle_model_load()
 {
     paddle_model_free();
     const bool meshes = meshes_load();
-    if (!meshes) load_report(MODEL_PATH, "the paddle's parts cannot all be read from it: the paddle is drawn without them");
+    if (!meshes) game_model_report(MODEL_PATH, "the paddle is drawn without the parts it lacks");
     for (int k = 0; k < PADDLE_PART_COUNT; ++k)
         g_paddle_part_bounds[k] = paddle_part_bounds(g_paddle_part_meshes[k]);
     const bool textures = textures_load();
