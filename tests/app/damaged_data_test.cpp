@@ -287,7 +287,7 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
         {run.path("data/presentation/intro1.png: a header that gives 60000 x 60000 pixels"), "picture of 60000 x 60000"},
         {run.saves() + "highscores.dat is damaged (table ", "high scores of random bytes"},
         {run.saves() + "config.txt is damaged (a byte that is not text)", "settings with control bytes"},
-        {"data/3d/raquette/raquette.3d: the paddle's parts cannot all be read", "truncated paddle model"},
+        {"data/3d/raquette/raquette.3d: not all of the model's parts can be read from it", "truncated paddle model"},
         {"data/scripts/buibuis/buibui1.txt: In line ", "enemy script with a syntax error"},
     };
     run.start({"SDL_VIDEODRIVER=offscreen"});
@@ -327,8 +327,10 @@ TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
         "data/gamename.ini: WindowName is longer than 1023 characters: only its first 1023 are used",
         "data/gamename.ini: GameName is longer than 511 characters: only its first 511 are used",
         "data/gamename.ini: SubTitle is longer than 511 characters: only its first 511 are used",
-        "data/3d/raquette/raquette.3d: the paddle's parts cannot all be read",
-        "MENU.ZIK",
+        "data/presentation/pavage.jp2: a folder, not a file",
+        "data/3d/buibuis/buibui0_0.3d: a folder, not a file",
+        "data/3d/raquette/raquette.3d: a folder, not a file",
+        "data/music/MENU.ZIK: not a regular file (a FIFO or a device)",
     };
     run.start({"SDL_VIDEODRIVER=offscreen"});
     for (const char* line : lines) EXPECT_TRUE(run.said(line, 120)) << line << "\n" << run.errors();
@@ -673,11 +675,13 @@ TEST_F(DamagedDataInX, DamagedMenuFontRefusesTheStart)
 // the troubleshooting page in the player's data folder.
 TEST_F(DamagedDataInX, NoDisplayExitsOneNamingTheTroubleshootingPage)
 {
-    std::string gone;
-    const pid_t server = xvfb_start(&gone);
-    ASSERT_GT(server, 0);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
+    // A display no server holds: far above the numbers the private servers
+    // take, so that none started beside this test answers in its place.
+    int number = 4242;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        number++;
+    const std::string gone = ":" + std::to_string(number);
     struct Case {
         std::vector<std::string> environment;
         const char* why;
