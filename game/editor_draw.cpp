@@ -142,7 +142,7 @@ void editor_draw_bricks()
     int first_row = -1;
     g_view2d.renderer->set_state(StateCategory::Blend, BlendCode::Alpha);
     for (int row = 0; row < GRID_ROWS; row++) {
-        const bool visible = float(row + 1) / 30.0f > top && float(row) / 30.0f < bottom;
+        const bool visible = float(row + 1) / GRID_ROWS_PER_UNIT > top && float(row) / GRID_ROWS_PER_UNIT < bottom;
         if (!visible) continue;
         if (first_row < 0) first_row = row;
         for (int column = 0; column < GRID_COLUMNS; column++) {

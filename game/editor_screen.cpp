@@ -307,7 +307,7 @@ void grid_edit()
     // above the field still reaches column or row 0, and a point on a
     // boundary starts the next column or row.
     const int column = int(x * GRID_COLUMNS);
-    const int row = int(y * 30.0f);
+    const int row = int(y * GRID_ROWS_PER_UNIT);
     if (g_editor_add_spawn == 1)
         spawn_place(x, y);
     else if (g_editor_add_spawn == 2)

@@ -23,9 +23,6 @@ namespace {
 constexpr int RESET_TOP_SCORE = 5000000;
 constexpr int RESET_STEP = 500000;
 
-// A file the load found and must leave as it is this run (said once, then).
-std::string g_path_left_as_it_is;
-
 void entry_set(HighScoreEntry* entry, int score, const char* name)
 {
     std::memset(entry, 0, sizeof *entry);
@@ -113,7 +110,7 @@ void highscores_from_bytes(const uint8_t* bytes, HighScoreEntry* tables)
 
 bool highscores_may_save()
 {
-    return !g_highscores_path.empty() && !g_saves_unwritable && g_highscores_path != g_path_left_as_it_is;
+    return player_file_may_save(g_highscores_path);
 }
 
 int highscores_save()
@@ -126,19 +123,11 @@ int highscores_save()
 
 int highscores_load()
 {
-    g_path_left_as_it_is.clear();
     highscores_reset();
-    if (g_highscores_path.empty()) return 0;
     std::string bytes;
-    switch (player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, INSTEAD)) {
-    case PlayerFileFound::Missing:
+    if (g_highscores_path.empty() ||
+        player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, INSTEAD) != PlayerFileFound::Read)
         return 0;
-    case PlayerFileFound::LeftAsItIs:
-        g_path_left_as_it_is = g_highscores_path;
-        return 0;
-    case PlayerFileFound::Read:
-        break;
-    }
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     std::string why;
     if (bytes.size() != HIGH_SCORE_FILE_BYTES)
@@ -146,7 +135,7 @@ int highscores_load()
     else
         why = highscores_fault(data);
     if (!why.empty()) {
-        if (!player_file_set_aside(g_highscores_path.c_str(), why, INSTEAD)) g_path_left_as_it_is = g_highscores_path;
+        player_file_set_aside(g_highscores_path.c_str(), why, INSTEAD);
         return 0;
     }
     highscores_from_bytes(data, g_high_scores);

@@ -12,6 +12,7 @@ constexpr int LEVEL_SPAWN_CAPACITY = 32;
 constexpr size_t LEVEL_FILE_SIZE = 39048;
 constexpr float GRID_CELL_WIDTH = 0.025f;
 constexpr float GRID_CELL_HEIGHT = 0.033333335f;
+constexpr float GRID_ROWS_PER_UNIT = 30.0f;  // the rows in one unit of height
 constexpr int HITS_FLOOR = -32;           // lowest hit value of a breaking brick
 constexpr int HITS_UNBREAKABLE = 5000;    // above this a brick never breaks
 

@@ -7,13 +7,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "game/game_paths.h"
 #include "platform/win32/win_files.h"
 
 namespace {
 
 constexpr int KEPT_COPIES_LIMIT = 9999;
+
+// The files a load found and must leave as they are this run (said once, then).
+std::set<std::string> g_left_as_they_are;
 
 const char* kind_of(mode_t mode)
 {
@@ -87,11 +92,13 @@ std::string damaged_file_keep(const std::string& target, std::string* why)
 PlayerFileFound player_file_load(const char* path, size_t limit, std::string* bytes, const char* instead)
 {
     bytes->clear();
+    g_left_as_they_are.erase(path);
     const std::string real = win_resolve_path(path);
     bool missing = false;
     const std::string problem = read_regular(real, limit, bytes, &missing);
     if (missing) return PlayerFileFound::Missing;
     if (problem.empty()) return PlayerFileFound::Read;
+    g_left_as_they_are.insert(path);
     std::fprintf(stderr, "%s %s: %s; nothing is saved over it this run\n", real.c_str(), problem.c_str(), instead);
     return PlayerFileFound::LeftAsItIs;
 }
@@ -105,9 +112,15 @@ bool player_file_set_aside(const char* path, const std::string& why, const char*
         std::fprintf(stderr, "%s is damaged (%s): kept as %s; %s\n", real.c_str(), why.c_str(), kept.c_str(), instead);
         return true;
     }
+    g_left_as_they_are.insert(path);
     std::fprintf(stderr,
                  "%s is damaged (%s) and cannot be moved aside (%s): it is left as it is; %s; nothing is saved over "
                  "it this run\n",
                  real.c_str(), why.c_str(), cannot.c_str(), instead);
     return false;
+}
+
+bool player_file_may_save(const std::string& path)
+{
+    return !path.empty() && !g_saves_unwritable && g_left_as_they_are.count(path) == 0;
 }

@@ -26,3 +26,8 @@ PlayerFileFound player_file_load(const char* path, size_t limit, std::string* by
 // replaced) and said on stderr. False when it cannot be moved: said so, it
 // is left as it is, and nothing is saved over it this run.
 bool player_file_set_aside(const char* path, const std::string& why, const char* instead);
+
+// Whether this run saves over the file at `path`: there is a path, the saves
+// folder can be written, and the file's last load did not have to leave it
+// as it was (LeftAsItIs, or damaged and impossible to move aside).
+bool player_file_may_save(const std::string& path);

@@ -80,9 +80,6 @@ private:
 
 int switch_or_on(int value) { return value == 0 || value == 1 ? value : 1; }
 
-// A file the read found and must leave as it is this run (said once, then).
-std::string g_path_left_as_it_is;
-
 // A run where no sound device opened plays silent (the setting reads off),
 // but the file keeps the player's choice: the device was only tried because
 // the setting was on.
@@ -129,14 +126,11 @@ std::string config_fault(const std::string& text)
 
 void config_read()
 {
-    g_path_left_as_it_is.clear();
     std::string text;
-    if (!g_config_path.empty() && player_file_load(g_config_path.c_str(), FILE_LIMIT, &text,
-                                                   "the settings take their defaults") == PlayerFileFound::LeftAsItIs)
-        g_path_left_as_it_is = g_config_path;
-    if (const std::string why = config_fault(text);
-        !why.empty() && !player_file_set_aside(g_config_path.c_str(), why, "the settings it lacks take their defaults"))
-        g_path_left_as_it_is = g_config_path;
+    if (!g_config_path.empty())
+        player_file_load(g_config_path.c_str(), FILE_LIMIT, &text, "the settings take their defaults");
+    if (const std::string why = config_fault(text); !why.empty())
+        player_file_set_aside(g_config_path.c_str(), why, "the settings it lacks take their defaults");
     PairReader reader(text);
     int values[SETTING_COUNT] = {1, 1, 1, 1, 10, 0, 1, 0, 1};
     for (int& value : values)
@@ -167,7 +161,7 @@ std::string config_text()
 
 bool config_may_save()
 {
-    return !g_config_path.empty() && !g_saves_unwritable && g_config_path != g_path_left_as_it_is;
+    return player_file_may_save(g_config_path);
 }
 
 int config_write()

@@ -36,14 +36,14 @@ static SoundBuffer* game_sound_load(const char* path)
     return sound;
 }
 
-// The song's playlist index, or -1; a song that cannot be read, or whose
-// file ends before its module does, is said.
+// The song's playlist index, or -1; a song that is not a module, or whose
+// file ends before its module does, is said (the module reader says a file
+// it cannot read).
 static int game_song_load(const char* path)
 {
     const int index = music_load(path);
     if (index < 0) {
-        load_report(path, win_path_exists(path) ? "cannot be read as a module: that song stays silent"
-                                                : "missing: that song stays silent");
+        load_report(path, "cannot be read as a module: that song stays silent");
     } else if (g_music_playlist.modules[index]->cut_short) {
         FILE* file = win_fopen(path, "rb");
         const bool empty = !file || std::fgetc(file) == EOF;

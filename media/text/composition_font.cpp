@@ -47,4 +47,3 @@ int composition_open_font(CompositionFont& font)
     font.bold_advance = int(face->size->metrics.y_ppem * 6.4);
     return 0;
 }
-

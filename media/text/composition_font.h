@@ -15,4 +15,3 @@ FT_LibraryRec_* composition_freetype();
 // descender and bold advance. 0, or -1 (no face kept) when FreeType refuses
 // the file or the size; a font file FreeType refuses is said on stderr.
 int composition_open_font(CompositionFont& font);
-
