@@ -83,19 +83,21 @@ TEST_F(AtomicReplace, KilledSettingsWriterLeavesAWholeFile)
 
 TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
 {
-    // A folder in the file's place refuses the rename, even to root.
-    scratch_.write("saves/config.txt/keep", "kept");
-    g_config_path = scratch_.path() + "/saves/config.txt";
+    // A folder in the file's place refuses the rename, even to root. The
+    // line names the file where it really is.
+    const std::string saves = drives_ + "/c/saves";
+    scratch_.write("drives/c/saves/config.txt/keep", "kept");
+    g_config_path = "C:\\SAVES\\config.txt";
     testing::internal::CaptureStderr();
     EXPECT_EQ(config_write(), -1);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("config.txt"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves + "/config.txt: Is a directory\n");
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path() + "/saves")) {
+    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
         EXPECT_EQ(entry.path().filename(), "config.txt");
         entries++;
     }
     EXPECT_EQ(entries, 1);
-    EXPECT_EQ(file_bytes(scratch_.path() + "/saves/config.txt/keep"), "kept");
+    EXPECT_EQ(file_bytes(saves + "/config.txt/keep"), "kept");
 }
 
 // What the start-up's clean-up may remove beside config.txt and

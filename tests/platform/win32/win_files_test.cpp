@@ -184,6 +184,13 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
         }
     }
+    // The file system gives this file's size as 0: the reading still goes to
+    // its real end.
+    std::vector<uint8_t> status;
+    ASSERT_TRUE(win_read_file("/proc/self/status", status, 1 << 20));
+    const std::string text(status.begin(), status.end());
+    EXPECT_EQ(text.compare(0, 5, "Name:"), 0) << text;
+    EXPECT_NE(text.find("\nVmRSS:"), std::string::npos) << text;
 }
 
 // What the open observer was told, in order.
