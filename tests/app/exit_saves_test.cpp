@@ -103,15 +103,15 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
     struct Case {
         const char* name;
         int number;
-        bool escape_quit;
-        void (*main_thread)(void (*ready)()) = nullptr;  // else busy, or busy_after_escape_quit
+        void (*main_thread)(void (*ready)());
+        bool settings_saved;
     };
     const Case cases[] = {
-        {"SIGTERM", SIGTERM, false},
-        {"SIGINT", SIGINT, false},
-        {"SIGHUP", SIGHUP, false},
-        {"SIGTERM after an Escape quit", SIGTERM, true},
-        {"SIGTERM in a second run", SIGTERM, false, busy_in_a_second_run},
+        {"SIGTERM", SIGTERM, busy, true},
+        {"SIGINT", SIGINT, busy, true},
+        {"SIGHUP", SIGHUP, busy, true},
+        {"SIGTERM after an Escape quit", SIGTERM, busy_after_escape_quit, false},
+        {"SIGTERM in a second run", SIGTERM, busy_in_a_second_run, true},
     };
     for (const Case& c : cases) {
         scratch_.write("config.txt", OLD_CONFIG);
@@ -119,11 +119,10 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
         g_setting_volume = 3;
         highscores_reset();
         highscores_insert(1, 777777, "SESSION");
-        const int status =
-            run_then_signal(c.number, c.main_thread ? c.main_thread : c.escape_quit ? busy_after_escape_quit : busy);
+        const int status = run_then_signal(c.number, c.main_thread);
         EXPECT_EQ(status, 0) << c.name;
         g_setting_volume = 3;
-        EXPECT_EQ(file_bytes(g_config_path), c.escape_quit ? std::string(OLD_CONFIG) : config_text()) << c.name;
+        EXPECT_EQ(file_bytes(g_config_path), c.settings_saved ? config_text() : std::string(OLD_CONFIG)) << c.name;
         std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
         highscores_to_bytes(g_high_scores, scores.data());
         EXPECT_TRUE(file_bytes(g_highscores_path) == std::string(scores.begin(), scores.end())) << c.name;

@@ -229,12 +229,11 @@ PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
     const float y = g_paddle.y + g_paddle.y_offset + depth_in_paddle;
     int left, right, row;
     paddle_ends(p, depth_in_paddle, &left, &right, &row);
-    float sy;
     run_across(left, right, [&](int x) { return paddle_pixel(p, x, row); }, &result.gap, &result.left_miss,
                &result.right_miss);
     // The walls: 0.05 wide outside the field's 0..1.
     for (int side = 0; side < 2; ++side) {
-        float from, to;
+        float from, to, sy;
         p.to_screen(side == 0 ? -0.045f : 1.005f, y, SPRITE_DEPTH, &from, &sy);
         p.to_screen(side == 0 ? -0.005f : 1.045f, y, SPRITE_DEPTH, &to, &sy);
         int lit = 0, seen = 0;
