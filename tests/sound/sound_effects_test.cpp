@@ -191,7 +191,8 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
 }
 
 // Files that are whole though not canonical play every sample they hold:
-// bytes after an Ogg stream's last page, a WAVE byte rate that is wrong (the
+// bytes after an Ogg stream's last page (none of them is sound, even pages
+// that follow), a WAVE byte rate that is wrong (the
 // mixer plays every effect at its own rate), a data size past the end (a
 // streamed file says 0xFFFFFFFF), an 18-byte "fmt " chunk, chunks after the
 // data.
@@ -220,6 +221,7 @@ TEST(SoundDecode, WholeFilesPlayEverySample)
         {"Ogg and an ID3v1 tag", spliced(ogg, ogg.size(), id3), tone},
         {"Ogg and 4,096 zero bytes", spliced(ogg, ogg.size(), std::vector<uint8_t>(4096)), tone},
         {"Ogg and random bytes", spliced(ogg, ogg.size(), noise), tone},
+        {"Ogg, a tag and a stream after it", spliced(spliced(ogg, ogg.size(), id3), ogg.size() + 128, ogg), tone},
         {"a wrong byte rate", with(wave16, 28, 12345, 4), three},
         {"a sample rate of 0", with(wave16, 24, 0, 4), three},
         {"streamed sizes", with(with(wave16, 4, 0xFFFFFFFFu, 4), 40, 0xFFFFFFFFu, 4), three},
