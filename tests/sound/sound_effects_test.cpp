@@ -133,6 +133,9 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
     std::vector<uint8_t> ogg_cut = ogg;
     ogg_cut.resize(ogg.size() - 10);
     const size_t first_page = first_page_length(ogg);
+    // A page of no segments: a whole page, whose checksum field holds 0.
+    std::vector<uint8_t> empty_page(27, 0);
+    std::memcpy(empty_page.data(), "OggS", 4);
     const std::vector<uint8_t> wave16 = wave(2, {1, 0, 2, 0, 3, 0}, 6);
     const std::vector<uint8_t> stereo16 = with(with(wave16, 22, 2, 2), 32, 4, 2);
     std::vector<uint8_t> cut_header = wave(1, {}, 0);
@@ -150,6 +153,10 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
         {"Ogg page whose stored CRC is 0", with(ogg, 22, 0, 4), "an Ogg page at byte 0 that fails its CRC"},
         {"Ogg cut short", ogg_cut, "cut short"},
         {"Ogg cut inside a page header", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 20), "at byte 0 cut short"},
+        {"Ogg and a page tag alone", spliced(ogg, ogg.size(), {'O', 'g', 'g', 'S'}),
+         "an Ogg page at byte " + std::to_string(ogg.size()) + " cut short"},
+        {"Ogg and an empty page failing its CRC", spliced(ogg, ogg.size(), empty_page),
+         "an Ogg page at byte " + std::to_string(ogg.size()) + " that fails its CRC"},
         {"random bytes between Ogg pages", spliced(ogg, first_page, {noise.begin(), noise.begin() + 100}),
          "bytes that are not an Ogg page at byte " + std::to_string(first_page)},
         {"8 bits in a block of 2", with(wave16, 34, 8, 2), "contradicts itself (block align 2 for 1 channels of 8"},
@@ -161,6 +168,7 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
         {"LIST before the data", spliced(wave16, 36, riff_chunk("LIST")),
          "\"LIST\" after its \"fmt \" chunk, not \"data\""},
         {"fact before the data", spliced(wave16, 36, riff_chunk("fact")), "\"fact\" after its \"fmt \" chunk"},
+        {"id3 before the data", spliced(wave16, 36, riff_chunk("id3 ")), "\"id3 \" after its \"fmt \" chunk"},
         {"unprintable chunk before the data", spliced(wave16, 36, riff_chunk("\x01\x02\x03\x04")),
          "with a chunk after its \"fmt \" chunk"},
         {"LIST before fmt", spliced(wave16, 12, riff_chunk("LIST")), "first chunk is \"LIST\", not \"fmt \""},
@@ -221,6 +229,7 @@ TEST(SoundDecode, WholeFilesPlayEverySample)
         {"Ogg and an ID3v1 tag", spliced(ogg, ogg.size(), id3), tone},
         {"Ogg and 4,096 zero bytes", spliced(ogg, ogg.size(), std::vector<uint8_t>(4096)), tone},
         {"Ogg and random bytes", spliced(ogg, ogg.size(), noise), tone},
+        {"Ogg and two bytes", spliced(ogg, ogg.size(), {'O', 'g'}), tone},
         {"Ogg, a tag and a stream after it", spliced(spliced(ogg, ogg.size(), id3), ogg.size() + 128, ogg), tone},
         {"a wrong byte rate", with(wave16, 28, 12345, 4), three},
         {"a sample rate of 0", with(wave16, 24, 0, 4), three},
