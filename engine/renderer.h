@@ -238,6 +238,8 @@ struct Renderer {
     void release_effects();
 
     // Internal helpers shared by the renderer's own files.
+    // The states every frame starts from, set on a new or changed device and
+    // again after a lost one is reset.
     void apply_device_defaults();
     void choose_display_mode(unsigned w, unsigned h);
     D3DFORMAT choose_depth_format(int colour_mode, D3DFORMAT back_format);

@@ -403,11 +403,9 @@ bool Renderer::begin_frame()
     renderer_trace("on reset");
     effects_on_reset_device();
     render_get_back_buffer(device, &back_surface);
-    // Lighting off and linear filtering on stage 0; every other state keeps
-    // the value the reset gave it.
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    render_set_sampler(device, 0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    render_set_sampler(device, 0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    // The reset put every state back to the device's own defaults: set those
+    // that creation sets, so that frames look as they did before the loss.
+    apply_device_defaults();
     if (g_hardware_vertex_processing) {
         renderer_trace("container restore");
         g_container_list.restore_buffers(device);

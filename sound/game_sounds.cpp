@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/file_report.h"
-#include "platform/win32/win_files.h"
 #include "sound/music_player.h"
 
 int g_setting_sound_system = 1;
@@ -44,13 +43,9 @@ static int game_song_load(const char* path)
     const int index = music_load(path);
     if (index < 0) {
         load_report(path, "cannot be read as a module: that song stays silent");
-    } else if (g_music_playlist.modules[index]->cut_short) {
-        FILE* file = win_fopen(path, "rb");
-        const bool empty = !file || std::fgetc(file) == EOF;
-        if (file)
-            std::fclose(file);
-        load_report(path, empty ? "empty: that song stays silent"
-                                : "ends before its module does: what is missing stays silent");
+    } else if (const MusicModule* module = g_music_playlist.modules[index]; module->cut_short) {
+        load_report(path, module->file_bytes == 0 ? "empty: that song stays silent"
+                                                  : "ends before its module does: what is missing stays silent");
     }
     return index;
 }

@@ -97,6 +97,7 @@ struct MusicModule {
     int bpm;
     int tempo;
     int cut_short;  // 1 when the file ended before the module did
+    size_t file_bytes;  // the size of the file it was read from
 };
 
 // 1 when the first ten of the file's first seventeen bytes are "Extended M".

@@ -84,6 +84,7 @@ static bool mod_sample_data(ByteReader& r, MusicSample* sample)
 int music_mod_parse(const uint8_t* bytes, size_t size, MusicModule* module)
 {
     std::memset(module, 0, sizeof *module);
+    module->file_bytes = size;
     ByteReader r = byte_reader_make(bytes, size);
     module->format = MUSIC_FORMAT_MOD;
     byte_reader_take(r, module->name, 20);

@@ -233,6 +233,7 @@ static bool xm_instrument(ByteReader& r, MusicInstrument* instrument)
 int music_xm_parse(const uint8_t* bytes, size_t size, MusicModule* module)
 {
     std::memset(module, 0, sizeof *module);
+    module->file_bytes = size;
     module->format = MUSIC_FORMAT_XM;
     ByteReader r = byte_reader_make(bytes, size);
     byte_reader_skip(r, 17);

@@ -1,4 +1,4 @@
-// ".SND" effects: Ogg Vorbis or a canonical WAVE, told apart by their first
+// ".SND" effects: Ogg Vorbis or a PCM WAVE, told apart by their first
 // bytes. Data that fails its format's checks gives no sound at all: played
 // as samples it would be noise.
 #include <vorbis/vorbisfile.h>
@@ -85,15 +85,21 @@ uint32_t ogg_page_crc(const uint8_t* page, size_t length)
     return crc;
 }
 
-// The file is Ogg pages from end to end, each passing its CRC; empty, or
-// what is wrong with the first page that fails.
-std::string ogg_pages_fault(const uint8_t* data, size_t size)
+// The file is Ogg pages, each passing its CRC, up to its end or to bytes
+// that follow an end-of-stream page (a tag or padding, which are not part of
+// the sound); empty, with `end` after the last page, or what is wrong with
+// the first page that fails.
+std::string ogg_pages_fault(const uint8_t* data, size_t size, size_t& end)
 {
     size_t at = 0;
+    bool stream_ended = false;
     while (at < size) {
+        const bool page_tag = size - at >= 4 && std::memcmp(data + at, "OggS", 4) == 0;
+        if (stream_ended && !page_tag)
+            break;
         const std::string where = " at byte " + std::to_string(at);
-        if (size - at < 27 || std::memcmp(data + at, "OggS", 4) != 0)
-            return "bytes that are not an Ogg page" + where;
+        if (!page_tag || size - at < 27)
+            return page_tag ? "an Ogg page" + where + " cut short" : "bytes that are not an Ogg page" + where;
         const size_t header_length = 27 + size_t(data[at + 26]);
         size_t body_length = 0;
         if (size - at >= header_length)
@@ -103,8 +109,10 @@ std::string ogg_pages_fault(const uint8_t* data, size_t size)
             return "an Ogg page" + where + " cut short";
         if (ogg_page_crc(data + at, header_length + body_length) != le32(data + at + 22))
             return "an Ogg page" + where + " that fails its CRC";
+        stream_ended = (data[at + 5] & 0x04) != 0;
         at += header_length + body_length;
     }
+    end = at;
     return std::string();
 }
 
@@ -113,9 +121,10 @@ std::string ogg_pages_fault(const uint8_t* data, size_t size)
 // Empty when the stream decodes whole, else what is wrong with it.
 std::string sound_decode_ogg(const uint8_t* data, size_t size, std::vector<int16_t>& samples)
 {
-    if (const std::string fault = ogg_pages_fault(data, size); !fault.empty())
+    size_t end = 0;
+    if (const std::string fault = ogg_pages_fault(data, size, end); !fault.empty())
         return fault;
-    OggMemory memory{data, size, 0};
+    OggMemory memory{data, end, 0};
     const ov_callbacks callbacks = {ogg_memory_read, ogg_memory_seek, nullptr, ogg_memory_tell};
     OggVorbis_File vf;
     if (ov_open_callbacks(&memory, &vf, nullptr, 0, callbacks) != 0)
@@ -146,30 +155,74 @@ std::string sound_decode_ogg(const uint8_t* data, size_t size, std::vector<int16
     return std::string();
 }
 
-// What is wrong with a canonical 44-byte WAVE header (PCM, 8-bit mono or
-// 16-bit, a 16-byte fmt chunk followed by the data chunk), or empty.
-std::string wave_header_fault(const uint8_t* bytes, size_t size)
+// A chunk's four-character tag as the file spells it, in quotes, or "a
+// chunk" when its bytes are not printable.
+std::string chunk_tag(const uint8_t* tag)
 {
-    if (std::memcmp(bytes + 12, "fmt ", 4) != 0 || le32(bytes + 16) != 16 || std::memcmp(bytes + 36, "data", 4) != 0)
-        return "a WAVE file whose header is not the canonical 44 bytes (a 16-byte \"fmt \" chunk, then \"data\")";
-    const int format = le16(bytes + 20), channels = le16(bytes + 22), block_align = le16(bytes + 32);
-    const int bits = le16(bytes + 34);
-    const uint32_t rate = le32(bytes + 24), byte_rate = le32(bytes + 28), data_size = le32(bytes + 40);
+    std::string text = "\"";
+    for (int i = 0; i < 4; i++) {
+        if (tag[i] < 0x20 || tag[i] > 0x7E)
+            return "a chunk";
+        text += char(tag[i]);
+    }
+    return text + "\"";
+}
+
+// Where a WAVE file's samples lie and how wide they are.
+struct WaveSamples {
+    const uint8_t* bytes;
+    size_t size;
+    int block_align;
+};
+
+// A "fmt " chunk of 16 bytes, or of 18 whose extension is empty, then the
+// "data" chunk; the sample width comes from the block align, and a data size
+// past the end of the file (one cut short, or streamed with 0xFFFFFFFF) takes
+// the bytes that are there. Sample rate and byte rate are not used. Empty
+// with `wave` filled, or what is wrong: every refusal is a layout whose
+// bytes would play as noise.
+std::string wave_samples_fault(const uint8_t* bytes, size_t size, WaveSamples& wave)
+{
+    const auto cut_short = [](size_t header) {
+        return "a WAVE file cut short inside its " + std::to_string(header) + "-byte header";
+    };
+    if (size < 44)
+        return cut_short(44);
+    if (std::memcmp(bytes + 12, "fmt ", 4) != 0)
+        return "a WAVE file whose first chunk is " + chunk_tag(bytes + 12) +
+               ", not \"fmt \" (the game reads no other chunk before its samples)";
+    const int format = le16(bytes + 20);
+    if (format == 0xFFFE)
+        return "WAVE_FORMAT_EXTENSIBLE (0xFFFE), not PCM (1): the game reads no format extension";
     if (format != 1)
         return "WAVE format " + std::to_string(format) + ", not PCM (1)";
+    const uint32_t fmt_size = le32(bytes + 16);
+    if (fmt_size != 16 && fmt_size != 18)
+        return "a WAVE \"fmt \" chunk of " + std::to_string(fmt_size) +
+               " bytes (the game reads 16, or 18 with an empty extension)";
+    if (fmt_size == 18 && le16(bytes + 36) != 0)
+        return "a WAVE \"fmt \" chunk with a " + std::to_string(le16(bytes + 36)) +
+               "-byte extension (the game reads PCM, which has none)";
+    const size_t data_at = 20 + fmt_size;
+    const size_t header = data_at + 8;
+    if (size < header)
+        return cut_short(header);
+    if (std::memcmp(bytes + data_at, "data", 4) != 0)
+        return "a WAVE file with " + chunk_tag(bytes + data_at) +
+               " after its \"fmt \" chunk, not \"data\" (the game would play that chunk as sound)";
+    const int channels = le16(bytes + 22), block_align = le16(bytes + 32), bits = le16(bytes + 34);
     if (channels < 1 || channels > 2 || (bits != 8 && bits != 16))
         return "WAVE of " + std::to_string(channels) + " channels of " + std::to_string(bits) +
                " bits (the game plays 1 or 2 channels of 8 or 16 bits)";
-    if (block_align != channels * bits / 8 || rate == 0 || byte_rate != uint64_t(rate) * block_align)
-        return "a WAVE header that contradicts itself (block align " + std::to_string(block_align) +
-               ", byte rate " + std::to_string(byte_rate) + " for " + std::to_string(channels) + " channels of " +
-               std::to_string(bits) + " bits at " + std::to_string(rate) + " Hz)";
+    if (block_align != channels * bits / 8)
+        return "a WAVE header that contradicts itself (block align " + std::to_string(block_align) + " for " +
+               std::to_string(channels) + " channels of " + std::to_string(bits) +
+               " bits: the game takes the sample width from the block align)";
     if (bits == 8 && channels == 2)
-        return "8-bit stereo WAVE (the game plays 8-bit mono and 16-bit sound)";
-    if (data_size > size - 44)
-        return "a WAVE data chunk of " + std::to_string(data_size) + " bytes in a file that holds " +
-               std::to_string(size - 44) + " after the header";
-    if (data_size < uint32_t(block_align))
+        return "8-bit stereo WAVE (the game plays 8-bit mono and 16-bit sound: a block of two 8-bit samples "
+               "would be read as one 16-bit sample)";
+    wave = {bytes + header, std::min(size_t(le32(bytes + data_at + 4)), size - header), block_align};
+    if (wave.size < size_t(block_align))
         return "a WAVE file without samples";
     return std::string();
 }
@@ -178,18 +231,16 @@ std::string wave_header_fault(const uint8_t* bytes, size_t size)
 // b becomes (b - 127) x 128.
 std::string sound_decode_wave(const uint8_t* bytes, size_t size, std::vector<int16_t>& samples)
 {
-    if (const std::string fault = wave_header_fault(bytes, size); !fault.empty())
+    WaveSamples wave{};
+    if (const std::string fault = wave_samples_fault(bytes, size, wave); !fault.empty())
         return fault;
-    const int block_align = le16(bytes + 32);
-    const size_t d = le32(bytes + 40);
-    const uint8_t* data = bytes + 44;
-    if (block_align > 1) {
-        samples.resize(d / 2);
-        std::memcpy(samples.data(), data, samples.size() * 2);
+    if (wave.block_align > 1) {
+        samples.resize(wave.size / 2);
+        std::memcpy(samples.data(), wave.bytes, samples.size() * 2);
     } else {
-        samples.resize(d);
-        for (size_t i = 0; i < d; i++)
-            samples[i] = int16_t((int(data[i]) - 127) * 128);
+        samples.resize(wave.size);
+        for (size_t i = 0; i < wave.size; i++)
+            samples[i] = int16_t((int(wave.bytes[i]) - 127) * 128);
     }
     return std::string();
 }
@@ -205,7 +256,7 @@ std::string sound_decode_memory(const uint8_t* bytes, size_t size, std::vector<i
     if (size >= 4 && std::memcmp(bytes, "OggS", 4) == 0)
         fault = sound_decode_ogg(bytes, size, samples);
     else if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WAVE", 4) == 0)
-        fault = size < 44 ? "a WAVE file cut short inside its 44-byte header" : sound_decode_wave(bytes, size, samples);
+        fault = sound_decode_wave(bytes, size, samples);
     if (!fault.empty())
         samples.clear();
     return fault;

@@ -49,12 +49,16 @@ void sound_buffer_fill(SoundBuffer* buffer, const void* pcm, int bytes);
 void sound_buffer_free(SoundBuffer* buffer);
 
 // The 16-bit samples of a ".SND" file: Ogg Vorbis (signed 8-bit words
-// widened x 128, 2 x samples-per-channel values), else a canonical 44-byte
-// header WAVE of PCM (8-bit mono b -> (b - 127) x 128, or 16-bit copied).
+// widened x 128, 2 x samples-per-channel values; bytes after the
+// end-of-stream page are left out), else a PCM WAVE whose "fmt " chunk is
+// followed by its data (8-bit mono b -> (b - 127) x 128, or 16-bit copied; a
+// data size past the end of the file takes the bytes that are there).
 // False, with no samples and what is wrong in fault when given, when the
 // file cannot be read or its data fails its format's checks: an Ogg page
-// that fails its CRC, a WAVE header that contradicts itself or claims more
-// data than the file holds, bytes of neither format.
+// that fails its CRC, a WAVE layout whose bytes would play as noise (other
+// chunks before the data, a format extension, more than two channels, 8-bit
+// stereo, a block align that contradicts the sample width), bytes of
+// neither format.
 bool sound_decode_file(const char* path, std::vector<int16_t>& samples, std::string* fault = nullptr);
 // The same over the file's bytes; empty when they decode, else the fault.
 std::string sound_decode_memory(const uint8_t* bytes, size_t size, std::vector<int16_t>& samples);

@@ -118,8 +118,8 @@ TEST_F(Catalogue, ATwiceBusyGroupStaysSilentUntilItsDelayRunsOut)
     EXPECT_TRUE(playing(g_sound_groups[SOUND_GROUP_ENEMY_SHOT].copies[1][0]));
 }
 
-// A damaged effect (eight copies loaded) and an empty song are each said
-// once, naming the file as the file system spells it, and stay silent.
+// A damaged effect (eight copies loaded), an empty song and one cut short
+// are each said once, naming the file as the file system spells it.
 TEST_F(Catalogue, DamagedFilesAreSaidOnceByTheirRealName)
 {
     std::remove("data/sound/Brique1.SND");
@@ -128,6 +128,9 @@ TEST_F(Catalogue, DamagedFilesAreSaidOnceByTheirRealName)
         noise[i] = uint8_t(i * 2654435761u >> 13);
     write_file("data/sound/BRIQUE1.snd", noise);
     write_file("data/music/MENU.ZIK", {});
+    std::vector<uint8_t> cut = ModBuilder().bytes();
+    cut.resize(cut.size() / 2);
+    write_file("data/music/GARDIEN.ZIK", cut);
     testing::internal::CaptureStderr();
     ASSERT_EQ(game_sounds_load(), 1);
     ASSERT_EQ(game_sounds_load(), 1);
@@ -135,7 +138,9 @@ TEST_F(Catalogue, DamagedFilesAreSaidOnceByTheirRealName)
     const std::string folder = win_getcwd() + "/data/";
     const std::string effect = folder + "sound/BRIQUE1.snd: neither Ogg Vorbis nor WAVE data: that effect stays silent\n";
     const std::string song = folder + "music/MENU.ZIK: empty: that song stays silent\n";
-    for (const std::string& line : {effect, song}) {
+    const std::string cut_song =
+        folder + "music/GARDIEN.ZIK: ends before its module does: what is missing stays silent\n";
+    for (const std::string& line : {effect, song, cut_song}) {
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
         EXPECT_EQ(errors.find(line), errors.rfind(line)) << errors;
     }

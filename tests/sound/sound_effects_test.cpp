@@ -79,6 +79,46 @@ TEST(SoundDecode, WaveSamplesWidenAroundTheZeroLine)
     std::remove(path.c_str());
 }
 
+// A copy of bytes with a little-endian value put at an offset.
+std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, uint32_t value, int width)
+{
+    put(bytes, at, value, width);
+    return bytes;
+}
+
+// A copy of bytes with others put in at an offset.
+std::vector<uint8_t> spliced(std::vector<uint8_t> bytes, size_t at, const std::vector<uint8_t>& more)
+{
+    bytes.insert(bytes.begin() + std::ptrdiff_t(at), more.begin(), more.end());
+    return bytes;
+}
+
+// A RIFF chunk of four bytes under a four-character tag.
+std::vector<uint8_t> riff_chunk(const char* tag)
+{
+    std::vector<uint8_t> chunk(tag, tag + 4);
+    chunk.insert(chunk.end(), {4, 0, 0, 0, 'a', 'b', 'c', 'd'});
+    return chunk;
+}
+
+// The bytes of an Ogg file's first page.
+size_t first_page_length(const std::vector<uint8_t>& ogg)
+{
+    size_t length = 27 + ogg[26];
+    for (size_t k = 27; k < 27 + size_t(ogg[26]); k++)
+        length += ogg[k];
+    return length;
+}
+
+// A mono Ogg Vorbis tone of 4,000 samples: 8,000 values decoded.
+std::vector<uint8_t> ogg_tone()
+{
+    std::vector<int16_t> tone(4000);
+    for (size_t i = 0; i < tone.size(); i++)
+        tone[i] = int16_t(20000 * std::sin(float(i) * 0.05f));
+    return ogg_vorbis_file(tone, 1, 44100, 0.4f, 7);
+}
+
 // Effect files whose data fails its format's checks give no samples at all
 // (played, they would be loud noise), and say what is wrong.
 TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
@@ -87,26 +127,21 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
     std::vector<uint8_t> noise(7100);
     for (uint8_t& b : noise)
         b = uint8_t(random());
-    std::vector<int16_t> tone(4000);
-    for (size_t i = 0; i < tone.size(); i++)
-        tone[i] = int16_t(20000 * std::sin(float(i) * 0.05f));
-    const std::vector<uint8_t> ogg = ogg_vorbis_file(tone, 1, 44100, 0.4f, 7);
+    const std::vector<uint8_t> ogg = ogg_tone();
     std::vector<uint8_t> ogg_bad_crc = ogg;
     ogg_bad_crc[ogg.size() - 10] ^= 0x55;
     std::vector<uint8_t> ogg_cut = ogg;
     ogg_cut.resize(ogg.size() - 10);
-    std::vector<uint8_t> ogg_with_junk = ogg;
-    ogg_with_junk.insert(ogg_with_junk.end(), noise.begin(), noise.begin() + 100);
+    const size_t first_page = first_page_length(ogg);
+    // A page of no segments: a whole page, whose checksum field holds 0.
+    std::vector<uint8_t> empty_page(27, 0);
+    std::memcpy(empty_page.data(), "OggS", 4);
     const std::vector<uint8_t> wave16 = wave(2, {1, 0, 2, 0, 3, 0}, 6);
-    std::vector<uint8_t> more_than_it_holds = wave(2, {1, 0, 2, 0, 3, 0}, 0xFFFFFFF0u);
-    std::vector<uint8_t> eight_bits_in_two_bytes = wave16;
-    eight_bits_in_two_bytes[34] = 8;
-    std::vector<uint8_t> float_format = wave16;
-    float_format[20] = 3;
-    std::vector<uint8_t> longer_fmt = wave16;
-    longer_fmt[16] = 18;
+    const std::vector<uint8_t> stereo16 = with(with(wave16, 22, 2, 2), 32, 4, 2);
     std::vector<uint8_t> cut_header = wave(1, {}, 0);
     cut_header.resize(43);
+    std::vector<uint8_t> fmt18_cut = spliced(with(wave16, 16, 18, 4), 36, {0, 0});
+    fmt18_cut.resize(45);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -115,14 +150,35 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
     const Case cases[] = {
         {"random bytes", noise, "neither Ogg Vorbis nor WAVE data"},
         {"Ogg page failing its CRC", ogg_bad_crc, "that fails its CRC"},
+        {"Ogg page whose stored CRC is 0", with(ogg, 22, 0, 4), "an Ogg page at byte 0 that fails its CRC"},
         {"Ogg cut short", ogg_cut, "cut short"},
-        {"Ogg and random bytes", ogg_with_junk, "bytes that are not an Ogg page at byte " + std::to_string(ogg.size())},
-        {"data size past the end", more_than_it_holds, "data chunk of 4294967280 bytes in a file that holds 6"},
-        {"8 bits in a block of 2", eight_bits_in_two_bytes, "contradicts itself"},
-        {"float samples", float_format, "WAVE format 3, not PCM"},
-        {"18-byte fmt chunk", longer_fmt, "not the canonical 44 bytes"},
+        {"Ogg cut inside a page header", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 20), "at byte 0 cut short"},
+        {"Ogg and a page tag alone", spliced(ogg, ogg.size(), {'O', 'g', 'g', 'S'}),
+         "an Ogg page at byte " + std::to_string(ogg.size()) + " cut short"},
+        {"Ogg and an empty page failing its CRC", spliced(ogg, ogg.size(), empty_page),
+         "an Ogg page at byte " + std::to_string(ogg.size()) + " that fails its CRC"},
+        {"random bytes between Ogg pages", spliced(ogg, first_page, {noise.begin(), noise.begin() + 100}),
+         "bytes that are not an Ogg page at byte " + std::to_string(first_page)},
+        {"8 bits in a block of 2", with(wave16, 34, 8, 2), "contradicts itself (block align 2 for 1 channels of 8"},
+        {"float samples", with(wave16, 20, 3, 2), "WAVE format 3, not PCM"},
+        {"WAVE_FORMAT_EXTENSIBLE", spliced(with(with(wave16, 20, 0xFFFE, 2), 16, 40, 4), 36, std::vector<uint8_t>(24)),
+         "WAVE_FORMAT_EXTENSIBLE (0xFFFE)"},
+        {"3 channels", with(with(wave16, 22, 3, 2), 32, 6, 2), "WAVE of 3 channels of 16 bits"},
+        {"8-bit stereo", with(with(wave16, 22, 2, 2), 34, 8, 2), "8-bit stereo WAVE"},
+        {"LIST before the data", spliced(wave16, 36, riff_chunk("LIST")),
+         "\"LIST\" after its \"fmt \" chunk, not \"data\""},
+        {"fact before the data", spliced(wave16, 36, riff_chunk("fact")), "\"fact\" after its \"fmt \" chunk"},
+        {"id3 before the data", spliced(wave16, 36, riff_chunk("id3 ")), "\"id3 \" after its \"fmt \" chunk"},
+        {"unprintable chunk before the data", spliced(wave16, 36, riff_chunk("\x01\x02\x03\x04")),
+         "with a chunk after its \"fmt \" chunk"},
+        {"LIST before fmt", spliced(wave16, 12, riff_chunk("LIST")), "first chunk is \"LIST\", not \"fmt \""},
+        {"18-byte fmt chunk with an extension", spliced(with(wave16, 16, 18, 4), 36, {22, 0}),
+         "with a 22-byte extension"},
+        {"18-byte fmt chunk without its data", fmt18_cut, "cut short inside its 46-byte header"},
+        {"20-byte fmt chunk", spliced(with(wave16, 16, 20, 4), 36, {0, 0, 0, 0}), "chunk of 20 bytes"},
         {"8-bit header only", wave(1, {}, 0), "without samples"},
         {"16-bit header only", wave(2, {}, 0), "without samples"},
+        {"16-bit stereo, one sample", with(stereo16, 40, 2, 4), "without samples"},
         {"header cut short", cut_header, "cut short inside its 44-byte header"},
         {"empty file", {}, "empty"},
     };
@@ -140,11 +196,56 @@ TEST(SoundDecode, DamagedFilesGiveNoSoundAndSayWhy)
     std::vector<int16_t> samples;
     EXPECT_FALSE(sound_decode_file(path.c_str(), samples, &fault));
     EXPECT_EQ(fault, "missing");
-    // The undamaged forms decode.
-    for (const std::vector<uint8_t>& whole : {ogg, wave16}) {
-        write_file(path, whole);
-        EXPECT_TRUE(sound_decode_file(path.c_str(), samples, &fault)) << fault;
-        EXPECT_EQ(fault, "");
+}
+
+// Files that are whole though not canonical play every sample they hold:
+// bytes after an Ogg stream's last page (none of them is sound, even pages
+// that follow), a WAVE byte rate that is wrong (the
+// mixer plays every effect at its own rate), a data size past the end (a
+// streamed file says 0xFFFFFFFF), an 18-byte "fmt " chunk, chunks after the
+// data.
+TEST(SoundDecode, WholeFilesPlayEverySample)
+{
+    const std::vector<uint8_t> ogg = ogg_tone();
+    const std::string path = temp_path("whole.snd");
+    write_file(path, ogg);
+    std::vector<int16_t> tone;
+    ASSERT_TRUE(sound_decode_file(path.c_str(), tone));
+    ASSERT_EQ(tone.size(), 8000u);
+    std::vector<uint8_t> id3(128, ' ');
+    std::memcpy(id3.data(), "TAGtitle", 8);
+    std::vector<uint8_t> noise(100);
+    for (size_t i = 0; i < noise.size(); i++)
+        noise[i] = uint8_t(i * 2654435761u >> 13);
+    const std::vector<uint8_t> wave16 = wave(2, {1, 0, 2, 0, 3, 0}, 6);
+    const std::vector<int16_t> three = {1, 2, 3};
+    const std::vector<uint8_t> stereo16 = with(with(wave16, 22, 2, 2), 32, 4, 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::vector<int16_t> samples;
+    };
+    const Case cases[] = {
+        {"Ogg and an ID3v1 tag", spliced(ogg, ogg.size(), id3), tone},
+        {"Ogg and 4,096 zero bytes", spliced(ogg, ogg.size(), std::vector<uint8_t>(4096)), tone},
+        {"Ogg and random bytes", spliced(ogg, ogg.size(), noise), tone},
+        {"Ogg and two bytes", spliced(ogg, ogg.size(), {'O', 'g'}), tone},
+        {"Ogg, a tag and a stream after it", spliced(spliced(ogg, ogg.size(), id3), ogg.size() + 128, ogg), tone},
+        {"a wrong byte rate", with(wave16, 28, 12345, 4), three},
+        {"a sample rate of 0", with(wave16, 24, 0, 4), three},
+        {"streamed sizes", with(with(wave16, 4, 0xFFFFFFFFu, 4), 40, 0xFFFFFFFFu, 4), three},
+        {"a data size past the end", with(wave16, 40, 0xFFFFFFF0u, 4), three},
+        {"an 18-byte fmt chunk", spliced(with(wave16, 16, 18, 4), 36, {0, 0}), three},
+        {"a LIST chunk after the data", spliced(with(wave16, 40, 4, 4), 48, riff_chunk("LIST")), {1, 2}},
+        {"16-bit stereo", with(stereo16, 40, 4, 4), {1, 2}},
+    };
+    for (const Case& c : cases) {
+        write_file(path, c.bytes);
+        std::vector<int16_t> samples;
+        std::string fault;
+        EXPECT_TRUE(sound_decode_file(path.c_str(), samples, &fault)) << c.name << ": " << fault;
+        EXPECT_EQ(fault, "") << c.name;
+        EXPECT_EQ(samples, c.samples) << c.name;
     }
     std::remove(path.c_str());
 }

@@ -277,6 +277,66 @@ TEST_F(ContainerOnDevice, BuffersComeBackAfterADeviceLossWithHardwareVertexProce
     r->end_frame();
 }
 
+// An environment-mapped container draws its own texture on stage 1 with the
+// filters the device holds. Magnified, that texture shows whether they are
+// linear: a frame drawn after a lost device was reset is the frame drawn
+// before the loss.
+TEST_F(ContainerOnDevice, AFrameAfterADeviceLossIsTheFrameBefore)
+{
+    // 4 x 4 texels, red and blue in turn, over the whole screen.
+    std::vector<uint8_t> checker;
+    for (int i = 0; i < 16; ++i) {
+        const bool red = (i % 4 + i / 4) % 2 == 0;
+        checker.insert(checker.end(), {uint8_t(red ? 255 : 0), 0, uint8_t(red ? 0 : 255), 255});
+    }
+    ASSERT_EQ(r->create_square_texture(2, 4, checker.data(), 4, 1), 2);
+    solid_texture(1, 0, 0, 0);  // a black environment: stage 1's texture alone shows
+    r->options.set("EM", 0);    // the unlit form, which keeps the object's texture on stage 1
+    Object3D quad;
+    screen_quad(quad);
+    VertexBufferContainer c;
+    c.fill_from_object(quad, 0x8D | CONTAINER_ENV_MAP);
+    auto frame = [&] {
+        std::vector<uint32_t> screen(size_t(SCREEN_W) * SCREEN_H);
+        EXPECT_TRUE(r->begin_frame());
+        identity_transforms();
+        no_cull_no_depth();
+        clear();
+        r->bind_texture(1);
+        r->bind_texture_stage1(2);
+        r->current_container = &c;
+        EXPECT_EQ(r->draw_current_container(), 0);
+        r->current_container = nullptr;
+        D3DLOCKED_RECT locked = {};
+        EXPECT_EQ(r->back_surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        for (int y = 0; y < SCREEN_H && locked.pBits; ++y)
+            memcpy(&screen[size_t(y) * SCREEN_W], static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch,
+                   4 * SCREEN_W);
+        r->back_surface->UnlockRect();
+        r->end_frame();
+        for (uint32_t& p : screen)
+            p &= 0xFFFFFF;
+        return screen;
+    };
+    const std::vector<uint32_t> before = frame();
+    // Linear filtering: where a red texel meets a blue one, both are mixed.
+    const uint32_t meeting = before[size_t(SCREEN_H / 8) * SCREEN_W + SCREEN_W / 4];
+    EXPECT_TRUE(near(meeting, 0x800080, 12)) << std::hex << meeting;
+
+    d3d9_force_device_lost(r->device, 0);
+    EXPECT_FALSE(r->begin_frame());  // the frame that resets the device is skipped
+    const std::vector<uint32_t> after = frame();
+    size_t differing = 0;
+    size_t first = 0;
+    for (size_t i = before.size(); i-- > 0;)
+        if (after[i] != before[i]) {
+            ++differing;
+            first = i;
+        }
+    EXPECT_EQ(differing, 0u) << "first at (" << first % SCREEN_W << ", " << first / SCREEN_W << "): " << std::hex
+                             << after[first] << " instead of " << before[first];
+}
+
 // Targets asked for on a device that makes none: the selected target code
 // stays current, so a container drawn there leaves the screen as it was
 // until the back buffer is selected again.

@@ -56,15 +56,17 @@ TEST_F(RendererRecovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
     EXPECT_GT(enable, light);
     EXPECT_GT(disable, enable);
     EXPECT_EQ(trace_find("BeginScene("), -1);
-    // After the reset only stage 0's magnification and minification filters
-    // are set (to linear), and of the render states only lighting; nothing
-    // sets the depth function.
-    std::vector<std::string> samplers;
-    for (int i = reset; i < targets; ++i)
-        if (d3d9_trace_calls()[i].rfind("SetSamplerState(", 0) == 0)
-            samplers.push_back(d3d9_trace_calls()[i]);
-    EXPECT_EQ(samplers, (std::vector<std::string>{"SetSamplerState(0, 5, 2)", "SetSamplerState(0, 6, 2)"}));
-    EXPECT_EQ(trace_find("SetRenderState(23,", reset), -1);
+    // The device is left in the states creation gave it.
+    for (DWORD stage : {0u, 1u})
+        for (D3DSAMPLERSTATETYPE type : {D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER, D3DSAMP_MIPFILTER}) {
+            DWORD value = 99;
+            r->device->GetSamplerState(stage, type, &value);
+            EXPECT_EQ(value, type == D3DSAMP_MIPFILTER ? DWORD(D3DTEXF_NONE) : DWORD(D3DTEXF_LINEAR))
+                << "stage " << stage << " sampler state " << type;
+        }
+    DWORD depth_test = 0;
+    r->device->GetRenderState(D3DRS_ZFUNC, &depth_test);
+    EXPECT_EQ(depth_test, DWORD(D3DCMP_LESSEQUAL));
 
     ASSERT_EQ(r->targets_enabled, 1);
     EXPECT_NE(r->target_surfaces[1], nullptr);
