@@ -4,13 +4,15 @@
 # time waiting for a program, a window or a file than computing), the
 # costliest first.
 #
-# Only the tests labelled x_server (those that start a private X server, which
-# a loaded machine can lose) are run a second time when they fail, and the log
-# says so; any other failure fails the run at once.
+# A test labelled x_server (one that starts a private X server, which a loaded
+# machine can fail to bring up) is run a second time only when its output says
+# that its X server did not start (the line of X_SERVER_DID_NOT_START), and the
+# log says so; any other failure, an x_server test's failed assertion among
+# them, fails the run at once.
 #
 # Under CI=true a test that CTest did not run (skipped, disabled, not run) is
 # a failure like any other: it is named with its output, which holds the
-# reason (an x_server test among them is retried once too).
+# reason.
 #
 #   bash scripts/run-tests.sh [BUILD] [CTEST-OPTION...]
 set -euo pipefail
@@ -21,6 +23,9 @@ shift || true
 ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
 under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
 ctest_log="$build/Testing/run-tests.log"
+# Said by the X-server tests (tests/platform/window/xvfb_session.h and the
+# scripts under tests/gamedata) when their server never came up.
+X_SERVER_DID_NOT_START="the private X server did not start"
 last_log="$build/Testing/Temporary/LastTest.log"
 failed_log="$build/Testing/Temporary/LastTestsFailed.log"
 
@@ -71,7 +76,8 @@ others=()
 for entry in "${left[@]}"; do
   name="${entry#* }"
   names+=("$name")
-  if ! printf '%s\n' "${x_tests[@]}" | grep -qxF -- "$name"; then
+  output=$(test_output "$name")
+  if ! printf '%s\n' "${x_tests[@]}" | grep -qxF -- "$name" || ! grep -qF -- "$X_SERVER_DID_NOT_START" <<<"$output"; then
     others+=("$name")
   fi
 done
@@ -79,7 +85,7 @@ if [ ${#others[@]} -gt 0 ]; then
   echo "run-tests: failed (not retried): ${others[*]}" >&2
   exit 1
 fi
-echo "run-tests: RETRY of the X-server tests that failed once: ${names[*]}"
+echo "run-tests: RETRY of the X-server tests whose X server did not start: ${names[*]}"
 # CTest's --rerun-failed runs the tests this file lists, skipped ones included.
 printf '%s\n' "${left[@]}" | sed 's/ /:/' >"$failed_log"
 run_ctest --rerun-failed || exit 1
