@@ -27,15 +27,17 @@ ctest_log="$build/Testing/run-tests.log"
 # scripts under tests/gamedata) when their server never came up.
 X_SERVER_DID_NOT_START="the private X server did not start"
 last_log="$build/Testing/Temporary/LastTest.log"
+# LastTest.log of the last run, kept from the listings that follow it.
+run_log="$build/Testing/run-tests-output.log"
 failed_log="$build/Testing/Temporary/LastTestsFailed.log"
 
-# The output of one test as LastTest.log holds it.
+# The output of one test of the last run, as LastTest.log held it.
 test_output() {
   awk -v name="$1" '
     $0 ~ /^[0-9]+\/[0-9]+ Testing: / { current = substr($0, index($0, ": ") + 2); inside = 0; next }
     current == name && $0 == "Output:" { inside = 1; getline; next }
     inside && $0 == "<end of output>" { inside = 0; next }
-    inside { print "    " $0 }' "$last_log"
+    inside { print "    " $0 }' "$run_log"
 }
 
 # The tests of a block of CTest's summary, as "NUMBER<tab>REASON<tab>NAME" lines.
@@ -61,6 +63,7 @@ run_ctest() {
   local status=0
   mkdir -p "$build/Testing"
   ctest "${ctest_options[@]}" "$@" 2>&1 | tee "$ctest_log" || status=$?
+  cp "$last_log" "$run_log" 2>/dev/null || : >"$run_log"
   mapfile -t left < <(not_passed | sort -u)
   [ "$status" -eq 0 ] && [ ${#left[@]} -eq 0 ]
 }
