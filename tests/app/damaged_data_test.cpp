@@ -588,9 +588,9 @@ TEST_F(DamagedDataInX, TheMostHitsLevelDrawsItsStacksAndSigtermEndsIt)
         return written.next(name) ? name : std::string();
     };
     // The level opens dark and its bricks rise: captures until the stacks
-    // stand. Only a hang takes five minutes.
+    // stand. Only a hang takes three minutes.
     Top top;
-    for (const auto end = Clock::now() + std::chrono::minutes(5); !stacks_drawn(top) && Clock::now() < end;) {
+    for (const auto end = Clock::now() + std::chrono::minutes(3); !stacks_drawn(top) && Clock::now() < end;) {
         const std::string shot = capture();
         ASSERT_FALSE(shot.empty()) << run.errors();
         top = top_of(shot);

@@ -40,7 +40,7 @@ public:
 
     // Waits for the next event, of the file `name` of the watched folder
     // when one is given; false when none came within the bound.
-    bool next(const std::string& name = "", std::chrono::seconds bound = std::chrono::seconds(300))
+    bool next(const std::string& name = "", std::chrono::seconds bound = std::chrono::seconds(120))
     {
         const auto end = std::chrono::steady_clock::now() + bound;
         while (fd_ >= 0) {
