@@ -4,13 +4,15 @@
 # time waiting for a program, a window or a file than computing), the
 # costliest first.
 #
-# Only the tests labelled x_server (those that start a private X server, which
-# a loaded machine can lose) are run a second time when they fail, and the log
-# says so; any other failure fails the run at once.
+# A test labelled x_server (one that starts a private X server, which a loaded
+# machine can fail to bring up) is run a second time only when its output says
+# that its X server did not start (the line of X_SERVER_DID_NOT_START), and the
+# log says so; any other failure, an x_server test's failed assertion among
+# them, fails the run at once.
 #
 # Under CI=true a test that CTest did not run (skipped, disabled, not run) is
 # a failure like any other: it is named with its output, which holds the
-# reason (an x_server test among them is retried once too).
+# reason.
 #
 #   bash scripts/run-tests.sh [BUILD] [CTEST-OPTION...]
 set -euo pipefail
@@ -21,16 +23,21 @@ shift || true
 ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
 under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
 ctest_log="$build/Testing/run-tests.log"
+# Said by the X-server tests (tests/platform/window/xvfb_session.h and the
+# scripts under tests/gamedata) when their server never came up.
+X_SERVER_DID_NOT_START="the private X server did not start"
 last_log="$build/Testing/Temporary/LastTest.log"
+# LastTest.log of the last run, kept from the listings that follow it.
+run_log="$build/Testing/run-tests-output.log"
 failed_log="$build/Testing/Temporary/LastTestsFailed.log"
 
-# The output of one test as LastTest.log holds it.
+# The output of one test of the last run, as LastTest.log held it.
 test_output() {
   awk -v name="$1" '
     $0 ~ /^[0-9]+\/[0-9]+ Testing: / { current = substr($0, index($0, ": ") + 2); inside = 0; next }
     current == name && $0 == "Output:" { inside = 1; getline; next }
     inside && $0 == "<end of output>" { inside = 0; next }
-    inside { print "    " $0 }' "$last_log"
+    inside { print "    " $0 }' "$run_log"
 }
 
 # The tests of a block of CTest's summary, as "NUMBER<tab>REASON<tab>NAME" lines.
@@ -56,6 +63,7 @@ run_ctest() {
   local status=0
   mkdir -p "$build/Testing"
   ctest "${ctest_options[@]}" "$@" 2>&1 | tee "$ctest_log" || status=$?
+  cp "$last_log" "$run_log" 2>/dev/null || : >"$run_log"
   mapfile -t left < <(not_passed | sort -u)
   [ "$status" -eq 0 ] && [ ${#left[@]} -eq 0 ]
 }
@@ -71,7 +79,8 @@ others=()
 for entry in "${left[@]}"; do
   name="${entry#* }"
   names+=("$name")
-  if ! printf '%s\n' "${x_tests[@]}" | grep -qxF -- "$name"; then
+  output=$(test_output "$name")
+  if ! printf '%s\n' "${x_tests[@]}" | grep -qxF -- "$name" || ! grep -qF -- "$X_SERVER_DID_NOT_START" <<<"$output"; then
     others+=("$name")
   fi
 done
@@ -79,7 +88,7 @@ if [ ${#others[@]} -gt 0 ]; then
   echo "run-tests: failed (not retried): ${others[*]}" >&2
   exit 1
 fi
-echo "run-tests: RETRY of the X-server tests that failed once: ${names[*]}"
+echo "run-tests: RETRY of the X-server tests whose X server did not start: ${names[*]}"
 # CTest's --rerun-failed runs the tests this file lists, skipped ones included.
 printf '%s\n' "${left[@]}" | sed 's/ /:/' >"$failed_log"
 run_ctest --rerun-failed || exit 1

@@ -1,7 +1,7 @@
 // The sanitizers' settings of every test program, the same whether CTest or
 // a maintainer starts it.
-// - Leaks inside the system's GL, SDL, X and audio libraries are listed in
-//   tests/lsan.supp and not reported.
+// - Leaks inside the system's GL and audio libraries, which never run the
+//   project's code, are listed in tests/lsan.supp and not reported.
 // - Thread-local storage of libraries loaded at run time (the GL driver) is
 //   not tracked: once the driver has been unloaded, the leak check at exit
 //   would read its stale entry and crash in its own tracer.

@@ -7,10 +7,8 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +29,7 @@
 #include "game/high_scores.h"
 #include "game/level_file.h"
 #include "media/png_crc.h"
+#include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/platform/window/xvfb_session.h"
 #include "tests/sanitizer_options.h"
@@ -381,38 +380,9 @@ bool eventually(Condition done)
     return done();
 }
 
-// Tells when a file is opened: the program opens its paddle model once its
-// video device exists, and only from then does a way out save.
-class OpenWatch {
-public:
-    explicit OpenWatch(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (fd_ >= 0) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
-    }
-    ~OpenWatch()
-    {
-        if (fd_ >= 0) close(fd_);
-    }
-    OpenWatch(const OpenWatch&) = delete;
-    OpenWatch& operator=(const OpenWatch&) = delete;
-
-    // Forgets the opens seen so far.
-    void clear()
-    {
-        char events[4096];
-        while (read(fd_, events, sizeof events) > 0) {
-        }
-    }
-    // Whether the file was opened since the last clear, waiting a minute at most.
-    bool opened()
-    {
-        pollfd wait = {fd_, POLLIN, 0};
-        return poll(&wait, 1, 60000) == 1;
-    }
-
-private:
-    int fd_;
-};
+// The program opens its paddle model once its video device exists, and only
+// from then does a way out save.
+constexpr const char* PADDLE_MODEL = "data/3d/raquette/raquette.3d";
 
 // SIGTERM during the start-up's loading, once the video device exists (from
 // then the way out saves the player's files), then SIGKILL, each time on a
@@ -443,7 +413,7 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
     std::atomic<int> saved = 0, left_temporaries = 0;
     const auto kill_in_turn = [&](ProgramRun& run, int lane) {
         std::mt19937 random(lane);
-        OpenWatch paddle_model(run.path("data/3d/raquette/raquette.3d"));
+        FileEvents paddle_model(run.path(PADDLE_MODEL), IN_OPEN);
         for (int kill_round = 0; kill_round < KILLS / LANES; kill_round++) {
             const std::string round = std::to_string(lane) + " " + std::to_string(kill_round);
             write_file(run.saves() + "config.txt", old_config);
@@ -460,7 +430,7 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
                 ADD_FAILURE() << round << ": left " << testing::PrintToString(temporaries(run.saves()));
                 return;
             }
-            if (!paddle_model.opened()) {
+            if (!paddle_model.next()) {
                 ADD_FAILURE() << round << ": the video device was never made\n" << run.errors();
                 return;
             }
@@ -500,11 +470,11 @@ TEST(DamagedData, KillsAroundTheExitSaveLeaveWholeFilesAndNoTemporaries)
                                             "config.txt.notmine"};
     for (const std::string& name : alike) write_file(run.saves() + name, "kept");
     fs::remove_all(run.path("Games/Captures"));
-    OpenWatch paddle_model(run.path("data/3d/raquette/raquette.3d"));
+    FileEvents paddle_model(run.path(PADDLE_MODEL), IN_OPEN);
     run.start({"SDL_VIDEODRIVER=offscreen"});
     EXPECT_TRUE(eventually([&] { return fs::exists(run.path("Games/Captures")); })) << run.errors();
     EXPECT_TRUE(eventually([&] { return !fs::exists(run.saves() + stopped); })) << "the stopped save's file stayed";
-    EXPECT_TRUE(paddle_model.opened()) << run.errors();
+    EXPECT_TRUE(paddle_model.next()) << run.errors();
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
@@ -566,16 +536,19 @@ TEST_F(DamagedDataInX, TheMostHitsLevelDrawsItsStacksAndSigtermEndsIt)
     ASSERT_TRUE(level.parse_layout("brick a 0 5000\nrows 0-119 " + std::string(GRID_COLUMNS, 'a') + "\n", error))
         << error;
     ASSERT_TRUE(level.write(run.path("data/niveaux/niveau1.niv")));
+    // The phong map is opened last, once the intros have ended: the screen
+    // loop, which takes F9, runs from then.
+    FileEvents phong_map(run.path("data/gfx/divers/phong.png"), IN_OPEN);
     run.start(in_x());
     ASSERT_TRUE(window_shown()) << run.errors();
-    // Escape out of the intro, then New game and Start, both on the first
-    // menu line (the 800 x 600 picture shown on the 1024 x 768 screen),
-    // clicked while a capture shows a menu.
+    // Without a window manager the keyboard follows the pointer.
     run_xdotool({"mousemove", "512", "100"});
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    run_xdotool({"key", "Escape"});
+    ASSERT_TRUE(phong_map.next()) << run.errors();
+    // New game and Start, both on the first menu line (the 800 x 600 picture
+    // shown on the 1024 x 768 screen), clicked while a capture shows a menu.
     const int first_line = int((300 + 0.5 * 20 * 800 / 1024) * 1024 / 800);
     const std::string captures = run.path("Games/Captures/");
+    FileEvents written(captures, IN_CLOSE_WRITE);
     // Captures are 800 x 600 TGA files. The top of the view, where the
     // stacks' sides stand between the walls:
     // its mean colour and the share of its pixels lit in the bricks' colours
@@ -605,34 +578,25 @@ TEST_F(DamagedDataInX, TheMostHitsLevelDrawsItsStacksAndSigtermEndsIt)
     };
     const auto stacks_drawn = [&](const Top& top) { return top.bricks >= 0.6; };
     const auto menu_shown = [&](const Top& top) { return top.blue > 40 && top.blue > 2 * (top.red + top.green); };
-    // F9 until the next capture comes; its name, or empty.
+    // F9, and the capture it makes written whole (all that was sent before
+    // has been taken); its name, or empty.
     int shots = 0;
     const auto capture = [&]() -> std::string {
         char name[32];
-        std::snprintf(name, sizeof name, "screenshot%04d.tga", shots);
-        for (int attempt = 0; attempt < 30; attempt++) {
-            run_xdotool({"key", "F9"});
-            for (int waited = 0; waited < 10; waited++) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                if (fs::exists(captures + name)) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // written whole
-                    shots++;
-                    return name;
-                }
-            }
-        }
-        return std::string();
+        std::snprintf(name, sizeof name, "screenshot%04d.tga", shots++);
+        run_xdotool({"key", "F9"});
+        return written.next(name) ? name : std::string();
     };
-    // The level opens dark and its bricks rise: captures until the stacks stand.
+    // The level opens dark and its bricks rise: captures until the stacks
+    // stand. Only a hang takes three minutes.
     Top top;
-    for (int attempt = 0; attempt < 24 && !stacks_drawn(top); attempt++) {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (const auto end = Clock::now() + std::chrono::minutes(3); !stacks_drawn(top) && Clock::now() < end;) {
         const std::string shot = capture();
         ASSERT_FALSE(shot.empty()) << run.errors();
         top = top_of(shot);
         if (menu_shown(top)) {
             run_xdotool({"mousemove", "512", std::to_string(first_line)});
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            ASSERT_FALSE(capture().empty()) << run.errors();  // the pointer on the line
             run_xdotool({"click", "1"});
         }
     }

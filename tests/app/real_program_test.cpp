@@ -14,11 +14,13 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/high_scores.h"
+#include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/platform/window/xvfb_session.h"
@@ -75,6 +77,14 @@ protected:
         game_ = scratch_.path() + "/game";
         game_data::write(game_);
         stderr_path_ = scratch_.path() + "/stderr.txt";
+        // The score server's settings, without a server: the program reads
+        // them once, right after its video device is made. From then a way
+        // out saves the player's files.
+        game_data::write_text(saves() + "scoreserver.ini", "[Server]\r\n");
+        saves_opened_ = std::make_unique<FileEvents>(saves(), IN_OPEN);
+        // The phong map is opened last, once the intros have ended: the
+        // screen loop, which takes F9, runs from then.
+        phong_opened_ = std::make_unique<FileEvents>(game_ + "/data/gfx/divers/phong.png", IN_OPEN);
     }
     void TearDown() override
     {
@@ -142,6 +152,15 @@ protected:
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
 
+    // Waits until the program has made its video device.
+    bool device_made() { return saves_opened_->next("scoreserver.ini"); }
+    // Waits until the screen loop runs.
+    bool screen_loop_runs()
+    {
+        if (!screen_loop_seen_) screen_loop_seen_ = phong_opened_->next();
+        return screen_loop_seen_;
+    }
+
     // A private X server for the program; false (the test is skipped) when
     // Xvfb or xdotool cannot be had here.
     bool x_server_start()
@@ -180,19 +199,22 @@ protected:
         server_ = -1;
         return code;
     }
-    // F9 until the screenshot comes: the screen loop runs. Without a window
-    // manager the keyboard follows the pointer.
+    // F9 once the screen loop runs, and the next capture written whole: all
+    // that was sent before has been taken and a frame drawn after it.
     bool screenshot_taken()
     {
-        run_xdotool({"mousemove", "512", "100"});
-        for (int attempt = 0; attempt < 60; attempt++) {
-            run_xdotool({"key", "F9"});
-            if (wait_for(game_ + "/Games/Captures/screenshot0000.tga", 2)) return true;
-        }
-        return false;
+        if (!screen_loop_runs()) return false;
+        if (!captures_written_) captures_written_ = std::make_unique<FileEvents>(game_ + "/Games/Captures", IN_CLOSE_WRITE);
+        char name[32];
+        std::snprintf(name, sizeof name, "screenshot%04d.tga", shots_++);
+        run_xdotool({"key", "F9"});
+        return captures_written_->next(name);
     }
 
     ScratchFolder scratch_;
+    std::unique_ptr<FileEvents> saves_opened_, phong_opened_, captures_written_;
+    bool screen_loop_seen_ = false;
+    int shots_ = 0;
     std::string program_ = GAME_PROGRAM_PATH;
     std::string game_, stderr_path_, display_;
     pid_t child_ = -1;
@@ -228,8 +250,7 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     game_data::write_text(saves() + "highscores.dat", std::string(scores.begin(), scores.end()));
 
     start({"--data-dir", game_}, {"SDL_VIDEODRIVER=offscreen"});
-    ASSERT_TRUE(wait_for(game_ + "/Games/Captures"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
     kill(child_, SIGTERM);
     EXPECT_EQ(wait_exit(), 0) << file_bytes(stderr_path_);
     EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
@@ -240,51 +261,32 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
 
 TEST_F(RealProgramInX, XdotoolDrivesTheMenuAndOptionsThenQuits)
 {
-    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    std::string display;
-    const pid_t server = xvfb_start(&display);
-    if (server <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
-    setenv("DISPLAY", display.c_str(), 1);
-    // Leak checks stay with the offscreen runs: the X libraries leave blocks
-    // from modules they unload, whose stacks cannot be told apart.
-    start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"});
-    ASSERT_TRUE(wait_for(game_ + "/Games/Captures"));
-    // F9 until a screenshot comes: the screen loop runs and shows the menu.
-    // Without a window manager the keyboard follows the pointer.
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    // A capture once the screen loop runs: it shows the menu. Without a
+    // window manager the keyboard follows the pointer.
     run_xdotool({"mousemove", "512", "100"});
-    bool shot = false;
-    for (int attempt = 0; attempt < 60 && !shot; attempt++) {
-        run_xdotool({"key", "F9"});
-        shot = wait_for(game_ + "/Games/Captures/screenshot0000.tga", 1);
-    }
-    ASSERT_TRUE(shot) << file_bytes(stderr_path_);
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     // Menu lines stand 20 x 800 / 1024 pixels apart from y = 300 of the
     // 800 x 600 picture, which the window shows scaled to the 1024 x 768
     // screen: options (line 3), then on that screen music (line 2) and back
-    // (line 10), the quit line (6) and Escape on the confirmation.
-    const auto click_line = [](int line) {
+    // (line 10), the quit line (6) and Escape on the confirmation. A capture
+    // after the pointer's move and one after the click: each lands once what
+    // came before it has been taken.
+    const auto click_line = [&](int line) {
         const double y = 300 + (line + 0.5) * 20 * 800 / 1024;
         run_xdotool({"mousemove", "512", std::to_string(int(y * 1024 / 800))});
-        // Generous pauses: a sanitized build on a busy machine draws slowly,
-        // and a click must land after the hover has been seen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
         run_xdotool({"click", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
     };
     click_line(3);
     click_line(2);
     click_line(10);
     click_line(6);
     run_xdotool({"key", "Escape"});
-    const int code = wait_exit(120);
-    if (child_ > 0) {  // ended before its X server, never by it
-        kill(child_, SIGKILL);
-        waitpid(child_, nullptr, 0);
-        child_ = -1;
-    }
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    EXPECT_EQ(code, 0) << file_bytes(stderr_path_);
+    EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
     // The quit line: the settings are written, with the music switched off.
     std::string expected = FIRST_RUN_CONFIG;
     expected.replace(expected.find("MUSIC 1"), 7, "MUSIC 0");
@@ -318,13 +320,14 @@ TEST_F(RealProgramInX, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);
     start_in_x();
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
     run_xdotool({"mousemove", "512", "100"});
     run_xdotool({"key", "Escape"});
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    // Escape on the menu, then Escape on the confirmation: the program ends.
+    // Escape on the menu, a capture once it is taken (the confirmation
+    // shows), then Escape on the confirmation: the program ends.
     run_xdotool({"key", "Escape"});
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     run_xdotool({"key", "Escape"});
     EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
     EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG);  // leave code 2 writes no settings
@@ -359,8 +362,9 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);
     start_in_x();
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
-    // The intro runs for some seconds after the start-up.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Closed once the video device exists: the loading and the intro that
+    // follow take the close.
+    ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
     ASSERT_TRUE(x11_close_window(display_, "3D Orvinax"));
     EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
     // Leave code 1: the settings and the scores are written; no screen of
@@ -371,16 +375,17 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
     EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
 }
 
-// The X server going away under the game (here killed during the logo
-// intro): the game says so, saves the settings and the scores, and ends with
-// status 1, without a crash in its exit.
+// The X server going away under the game (here killed once its video device
+// exists, during the loading or the logo intro): the game says so, saves the
+// settings and the scores, and ends with status 1, without a crash in its
+// exit.
 TEST_F(RealProgramInX, LosingTheDisplaySavesAndEnds)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);
     start_in_x();
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
     kill(server_, SIGKILL);
     waitpid(server_, nullptr, 0);
     server_ = -1;

@@ -7,6 +7,7 @@
 # leaves the installed tree untouched.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/private_x.sh"
 build="$1"
 
 work=$(mktemp -d)
@@ -58,13 +59,14 @@ window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
 # Keys go to the focused window: there is no window manager to give it focus.
 xdotool windowfocus --sync "\$window"
 xdotool mousemove --window "\$window" 10 10
-sleep 10
+# F12 ends the game from its first messages on; even then the game makes its
+# video device, from which its way out saves, before it ends.
 bash "$here/quit_game.sh" \$pid
 wait \$pid
 DRIVE
   chmod +x "$work/drive-$program.sh"
   local status=0
-  timeout 500 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive-$program.sh" || status=$?
+  in_private_x 500 "$work/drive-$program.sh" || status=$?
   [ "$status" = 0 ] || { cat "$home/out.txt" >&2; fail "$program ended with $status"; }
   for file in config.txt highscores.dat; do
     [ -n "$(find "$home/xdg/orvinax" -name "$file")" ] || fail "$program kept no $file under XDG_DATA_HOME/orvinax"

@@ -9,6 +9,7 @@
 # menu's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/private_x.sh"
 program="$1"
 
 work=$(mktemp -d)
@@ -98,7 +99,7 @@ wait \$pid
 DRIVE
 chmod +x "$work/drive.sh"
 status=0
-timeout 540 xvfb-run -a -s "-screen 0 1024x768x24" "$work/drive.sh" || status=$?
+in_private_x 540 "$work/drive.sh" || status=$?
 [ "$status" = 0 ] || fail "the game ended with $status"
 if grep -qi "could not\|cannot\|missing\|error" "$work/stderr.txt"; then fail "the game complained"; fi
 

@@ -57,12 +57,16 @@ inline int run_xdotool(const std::vector<std::string>& arguments, int output_fd 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What xvfb_start says on standard error when no server came up: the one
+// failure of an x_server test that scripts/run-tests.sh runs a second time.
+constexpr const char* XVFB_DID_NOT_START = "xvfb_start: the private X server did not start";
+
 // Starts Xvfb on a free display with one 1024x768 screen; it ends by itself
 // once the last client's connection closes. Returns its pid and sets
-// *display (":N"), or -1 when no display came within 30 seconds. A test that
-// CTest runs must be labelled as one that starts a server (game_add_test's
-// X_SERVER_SUITES sets GAME_X_SERVER_TEST=1, others have 0): the process
-// ends with 1 otherwise.
+// *display (":N"), or -1 (saying XVFB_DID_NOT_START) when no display came
+// within 30 seconds. A test that CTest runs must be labelled as one that
+// starts a server (game_add_test's X_SERVER_SUITES sets GAME_X_SERVER_TEST=1,
+// others have 0): the process ends with 1 otherwise.
 inline pid_t xvfb_start(std::string* display)
 {
     if (const char* labelled = std::getenv("GAME_X_SERVER_TEST"); labelled && std::strcmp(labelled, "1") != 0) {
@@ -71,7 +75,10 @@ inline pid_t xvfb_start(std::string* display)
         std::exit(1);
     }
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) {
+        std::fprintf(stderr, "%s\n", XVFB_DID_NOT_START);
+        return -1;
+    }
     std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
                           "1024x768x24", "-nolisten",  "tcp",      "-terminate", nullptr};
@@ -88,9 +95,12 @@ inline pid_t xvfb_start(std::string* display)
     char c;
     while (server > 0 && poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (server > 0 && number.empty()) {
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
+    if (server <= 0 || number.empty()) {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        std::fprintf(stderr, "%s\n", XVFB_DID_NOT_START);
         return -1;
     }
     *display = ":" + number;
