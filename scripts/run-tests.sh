@@ -20,6 +20,12 @@ cd "$(dirname "$0")/.."
 
 build="${1:-build-test}"
 shift || true
+# The tests' temporary files go to a folder of this build: two checkouts
+# testing side by side never meet in one /tmp under the same file name.
+scratch="$(cd "$build" && pwd)/Testing/tmp"
+rm -rf "$scratch"
+mkdir -p "$scratch"
+export TMPDIR="$scratch" TEST_TMPDIR="$scratch"
 ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
 under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
 ctest_log="$build/Testing/run-tests.log"
