@@ -141,6 +141,7 @@ TEST(Jp2Read, FaultsNameWhatIsWrong)
     } cases[] = {
         {"good", good, ""},
         {"no codestream", Bytes(100, 0x4F), "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)"},
+        {"start code alone", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "a codestream cut short inside its size segment"},
         {"cut inside the size segment", Bytes(good.begin(), good.begin() + 39),
          "a codestream cut short inside its size segment"},
         {"cut after the size segment", Bytes(good.begin(), good.begin() + 40), "*"},
