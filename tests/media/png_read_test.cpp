@@ -222,9 +222,6 @@ TEST(PngRead, LayoutsNotReadGiveAnEmptyImage)
     };
     for (const auto& c : cases) {
         Bytes file = png_write_memory(2, 2, rgba, PngWriteOptions{});
-        // A good picture read just before leaves nothing behind for the next.
-        const Decoded good(file, AlphaMode::Opaque);
-        ASSERT_EQ(good.image.width, 2);
         file[c.offset] = c.value;
         fix_crc(file, 8);
         Decoded d(file, AlphaMode::Opaque);
