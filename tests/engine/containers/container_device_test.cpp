@@ -64,6 +64,13 @@ TEST_F(ContainerOnDevice, EdgeQuadsOfATetrahedronAndOfALoneTriangle)
     EXPECT_EQ(vertex_vec3(bytes, 32, 1, 0).x, 1.0f);
     EXPECT_EQ(vertex_vec3(bytes, 32, 3, 0).x, 0.0f);
     EXPECT_EQ(index_values(quads.index_buffer, 6, quads.index_bytes), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+    // A mesh of one vertex and a face of it alone: one edge of no length.
+    Object3D dot;
+    fill_object(dot, {v3(0, 0, 0)}, {{0, 0, 0, 0}});
+    VertexBufferContainer point;
+    point.build_edge_quads(dot, 0x100D);
+    EXPECT_EQ(point.vertex_capacity, 4);
 }
 
 TEST_F(ContainerOnDevice, CreaseQuadsOfACubeAndNoneOfAFlatGrid)
