@@ -129,13 +129,18 @@ TEST_F(Presentation, PicturesThatCannotBeShownAreLeftOutAndSaid)
     const uint32_t crc = png_chunk_crc(&huge[12], &huge[16], 13);
     for (int i = 0; i < 4; i++) huge[29 + i] = uint8_t(crc >> (8 * (3 - i)));
     game_data::write_text(fixture_path("data/huge.png"), std::string(huge.begin(), huge.end()));
-    list("3 data/huge data/gone data/p0");
+    list("3 data/huge data/gone data/p0 data/c data/c/missing.txt");
     testing::internal::CaptureStderr();
     presentation_load("data/scripts/presentation.txt");
     const std::string errors = testing::internal::GetCapturedStderr();
     ASSERT_EQ(g_presentation_picture_count, 1);
     EXPECT_EQ(g_presentation_pictures[0].pixels[(300 * 800 + 400) * 3 + 1], 255);
-    EXPECT_NE(errors.find(folder + "/data/huge.png: a header that gives 60000 x 60000 pixels"), std::string::npos)
+    EXPECT_NE(errors.find(folder + "/data/huge.png: a header that gives 60000 x 60000 pixels (the game reads at "
+                                   "most 16384 on a side and 16777216 in all): left out of the presentation\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find(folder + "/data/c/missing.txt: missing: that presentation screen is left out\n"),
+              std::string::npos)
         << errors;
     EXPECT_NE(errors.find(folder + "/data/gone: no .png, .jp2 or .j2k file of that name"), std::string::npos)
         << errors;

@@ -80,9 +80,23 @@ TEST_F(BossLoad, ValuesScaleSatellitesAndStartState)
     EXPECT_NE(g_boss_corps[1], nullptr);
 }
 
+// Only the animation whose model gives no frame is said.
+TEST_F(BossLoad, AnAnimationWithoutFramesIsSaid)
+{
+    folder.write("b.txt", boss_file("BOSS_MECHA_WALK=\"walk.bin\"\r\nBOSS_MECHA_FIRE=\"none.bin\"\r\n"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(boss_load("b.txt"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              folder.path() + "/none.bin: missing: that animation of the boss is not drawn\n");
+    EXPECT_EQ(g_boss_file, "b.txt");
+}
+
 TEST_F(BossLoad, MissingFileOrLoopIsRefusedAndLeavesNoBoss)
 {
+    folder.write("b1.txt", boss_file("NRJBOSS=3\r\n"));
+    ASSERT_TRUE(boss_load("b1.txt"));
     EXPECT_FALSE(boss_load("none.txt"));
+    EXPECT_EQ(g_boss_file, "");
     EXPECT_EQ(g_boss.NRJ, 0);
     folder.write("b.txt", boss_file("NRJBOSS=3\r\n", "void OTHER()\r\n{\r\n}\r\n"));
     EXPECT_FALSE(boss_load("b.txt"));

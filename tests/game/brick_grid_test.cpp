@@ -229,9 +229,12 @@ TEST_F(BrickGridTest, ShownRowsAreTheMarkedRowsOfTheLastTwoHandOvers)
     EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
     // Out of room, the last run reaches the end.
     EXPECT_TRUE(same(found(2), {{0, 1}, {12, 239}}));
-    // An erased mark stays shown until a second hand-over.
+    // An erased mark stays shown until a second hand-over; a flush of no
+    // rows hands nothing over.
     grid_overlay_erase(0, 10, 2, 1);
     hand_over(play_rows);
+    EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
+    hand_over({0, 12, 122, 12});
     EXPECT_TRUE(same(found(4), {{0, 1}, {12, 13}, {42, 45}}));
     hand_over(play_rows);
     EXPECT_TRUE(same(found(4), {{0, 1}, {42, 45}}));
@@ -243,6 +246,27 @@ TEST_F(BrickGridTest, ShownRowsAreTheMarkedRowsOfTheLastTwoHandOvers)
     EXPECT_EQ(runs[3].last, 241);
     grid_overlay_free();
     EXPECT_TRUE(found(4).empty());
+    // A picture made again starts with nothing handed over.
+    grid_overlay_allocate();
+    EXPECT_TRUE(found(4).empty());
+}
+
+// The picture made from a level's cells is handed over whole, its left
+// border too, and its marked rows are shown.
+TEST_F(BrickGridTest, ThePictureOfTheCellsIsHandedOverWhole)
+{
+    place(0, 5, 1, 1);
+    place(39, 30, 1, 1);
+    std::memset(g_grid_overlay_upload, 0xAB, 256 * 256 * 4);
+    grid_overlay_from_cells(grid);
+    EXPECT_EQ(std::memcmp(g_grid_overlay_upload, g_grid_overlay, 256 * 256 * 4), 0);
+    EXPECT_EQ(pixel(2, 12)[3], g_grid_overlay_upload[(12 * 256 + 2) * 4 + 3]);
+    std::vector<GridRowRun> runs(4, {-1, -1});
+    ASSERT_EQ(grid_overlay_shown_rows(240, runs.data(), 4), 3);
+    EXPECT_EQ(runs[1].first, 12);
+    EXPECT_EQ(runs[1].last, 13);
+    EXPECT_EQ(runs[2].first, 62);
+    EXPECT_EQ(runs[2].last, 63);
 }
 
 TEST_F(BrickGridTest, FlushHandsOverExactlyTheDirtyRectangle)

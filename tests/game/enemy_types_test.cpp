@@ -77,10 +77,19 @@ TEST_F(EnemyTypes, ModelTypeClonesEveryNodeUpToSixteenFrames)
 {
     folder.write("three.bin", model_of(3));
     folder.write("twenty.bin", model_of(20));
+    folder.write("one.bin", model_of(1));
+    folder.write("t0.txt", type_file("VIE=1\r\nMECHA=\"none.bin\"\r\n"));
+    folder.write("t1.txt", type_file("VIE=1\r\nMECHA=\"one.bin\"\r\n"));
     folder.write("t2.txt", type_file("VIE=1\r\nMECHA=\"three.bin\"\r\n"));
     folder.write("t3.txt", type_file("VIE=1\r\nMECHA=\"twenty.bin\"\r\n"));
+    // Only the type whose model gives no frame is said.
+    testing::internal::CaptureStderr();
+    enemy_type_load(0, "t0.txt");
+    enemy_type_load(1, "t1.txt");
     enemy_type_load(2, "t2.txt");
     enemy_type_load(3, "t3.txt");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), folder.path() + "/none.bin: missing: that enemy type is not drawn\n");
+    EXPECT_EQ(g_enemy_model_frames[1], 1);
     EXPECT_TRUE(enemy_type_usable(2));
     EXPECT_EQ(g_enemy_model_frames[2], 3);
     EXPECT_EQ(g_enemy_anim_frames[2], 3);

@@ -53,6 +53,18 @@ TEST_F(GamePictureTest, GreyPicturesComeBackAsRgba)
     image_free(picture);
 }
 
+TEST_F(GamePictureTest, APictureOfOnePixelLoads)
+{
+    write_png("dot.png", 1, 6, 7);
+    Image picture;
+    ASSERT_TRUE(game_picture_load(path("dot.png").c_str(), AlphaMode::Opaque, picture));
+    EXPECT_EQ(picture.width, 1);
+    EXPECT_EQ(picture.height, 1);
+    ASSERT_NE(picture.pixels, nullptr);
+    EXPECT_EQ(picture.pixels[0], 7);
+    image_free(picture);
+}
+
 class GameUploadTest : public DeviceFixture {};
 
 TEST_F(GameUploadTest, SmallPicturesUploadFromTheirOwnSize)

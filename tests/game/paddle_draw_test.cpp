@@ -214,7 +214,9 @@ TEST_F(PaddleDrawing, SpritePaddleWithGunsAndIceMatchesTheGoldenPicture)
 TEST_F(PaddleDrawing, ModelLoadsEveryPieceAndFreeDeletesItsTextures)
 {
     model_write(all_parts(), all_pictures());
+    testing::internal::CaptureStderr();
     paddle_model_load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // a whole model is not said
     ASSERT_TRUE(paddle_model_ready());
     for (int k = 0; k < PADDLE_PART_COUNT; ++k) {
         ASSERT_NE(g_paddle_part_meshes[k], nullptr);

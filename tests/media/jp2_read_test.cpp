@@ -112,6 +112,82 @@ TEST(Jp2Read, UnreadablePicturesLeaveTheImageUnchanged)
     }
 }
 
+// A bare codestream of an 8 x 8 picture with its size segment rewritten:
+// x1, y1, x0, y0, tile width, tile height, tile x0, tile y0.
+Bytes with_sizes(const std::vector<uint32_t>& sizes)
+{
+    Bytes file = jp2_write_memory(8, 8, planes_of(std::vector<int32_t>(192, 90), 3), {});
+    for (size_t k = 0; k < sizes.size(); k++)
+        for (int b = 0; b < 4; b++) file[8 + 4 * k + size_t(b)] = uint8_t(sizes[k] >> (24 - 8 * b));
+    return file;
+}
+
+// What is wrong with a picture is said in words: the sizes refused before
+// decoding (at their limits: 16384 pixels on a side, 2^24 in all, 1024
+// tiles), a codestream cut inside its size segment, and the decoder's own
+// first error.
+TEST(Jp2Read, FaultsNameWhatIsWrong)
+{
+    const std::string area = "a size segment whose picture area is empty or outside its tiles";
+    const std::string limits = " (the game reads at most 16384 pixels on a side, 16777216 in all, and 1024 tiles)";
+    const Bytes good = with_sizes({});
+    ASSERT_GT(good.size(), 40u);
+    ASSERT_EQ(good[0], 0xFF);
+    ASSERT_EQ(good[1], 0x4F);
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string fault;  // "*": none of the faults of the sizes (the decoder may still refuse it)
+    } cases[] = {
+        {"good", good, ""},
+        {"no codestream", Bytes(100, 0x4F), "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)"},
+        {"start code alone", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "a codestream cut short inside its size segment"},
+        {"cut inside the size segment", Bytes(good.begin(), good.begin() + 39),
+         "a codestream cut short inside its size segment"},
+        {"cut after the size segment", Bytes(good.begin(), good.begin() + 40), "*"},
+        {"no columns", with_sizes({8, 8, 8, 0}), area},
+        {"no rows", with_sizes({8, 8, 0, 8}), area},
+        {"tiles right of the picture", with_sizes({8, 8, 0, 0, 8, 8, 1, 0}), area},
+        {"tiles below the picture", with_sizes({8, 8, 0, 0, 8, 8, 0, 1}), area},
+        {"tiles of no width", with_sizes({8, 8, 0, 0, 0, 8}), "a picture of 8 x 8 pixels in tiles of 0 x 8" + limits},
+        {"tiles of no height", with_sizes({8, 8, 0, 0, 8, 0}), "a picture of 8 x 8 pixels in tiles of 8 x 0" + limits},
+        {"widest", with_sizes({16384, 1, 0, 0, 16384, 1}), "*"},
+        {"too wide", with_sizes({16385, 1, 0, 0, 16385, 1}),
+         "a picture of 16385 x 1 pixels in tiles of 16385 x 1" + limits},
+        {"too high", with_sizes({1, 16385, 0, 0, 1, 16384}),
+         "a picture of 1 x 16385 pixels in tiles of 1 x 16384" + limits},
+        {"tile too wide", with_sizes({8, 8, 0, 0, 16385, 8}), "a picture of 8 x 8 pixels in tiles of 16385 x 8" + limits},
+        {"tile too high", with_sizes({8, 8, 0, 0, 8, 16385}), "a picture of 8 x 8 pixels in tiles of 8 x 16385" + limits},
+        {"too many pixels", with_sizes({16384, 1025, 0, 0, 16384, 1025}),
+         "a picture of 16384 x 1025 pixels in tiles of 16384 x 1025" + limits},
+        {"most tiles", with_sizes({1025, 1, 1, 0, 1, 1, 1, 0}), "*"},
+        {"too many tiles", with_sizes({1026, 1, 1, 0, 1, 1, 1, 0}),
+         "a picture of 1025 x 1 pixels in tiles of 1 x 1" + limits},
+        {"too many tiles down", with_sizes({1, 1025, 0, 0, 1, 1}),
+         "a picture of 1 x 1025 pixels in tiles of 1 x 1" + limits},
+    };
+    for (const auto& c : cases) {
+        const std::string fault = jp2_file_fault(c.file.data(), c.file.size());
+        if (c.fault != "*") {
+            EXPECT_EQ(fault, c.fault) << c.name;
+            continue;
+        }
+        EXPECT_EQ(fault.find("a picture of"), std::string::npos) << c.name << ": " << fault;
+        EXPECT_NE(fault, "a codestream cut short inside its size segment") << c.name;
+        EXPECT_NE(fault, area) << c.name;
+    }
+    // The decoder's first error, without its line end: here a coding style
+    // segment with 256 resolution levels.
+    Bytes damaged = good;
+    for (size_t k = 60; k < damaged.size(); k++) damaged[k] = 0xFF;
+    const std::string fault = jp2_file_fault(damaged.data(), damaged.size());
+    const std::string lead = "a JPEG 2000 codestream that does not decode (";
+    EXPECT_EQ(fault.compare(0, lead.size(), lead), 0) << fault;
+    EXPECT_NE(fault.find("numresolutions"), std::string::npos) << fault;
+    EXPECT_EQ(fault.back(), ')') << fault;
+    EXPECT_EQ(fault.find_first_of("\r\n"), std::string::npos) << fault;
+}
+
 // Lookup by base name in a folder of its own.
 class ImageLoad : public testing::Test {
 protected:

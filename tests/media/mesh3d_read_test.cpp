@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "tools/writers/model_writer.h"
@@ -53,7 +54,29 @@ TEST(Mesh3dRead, EmptyAndDamagedFiles)
     huge_count[13] = 0x7F;
     Bytes negative = good;
     negative[17] = 0x80;
-    for (const Bytes& file : {bad_index, huge_count, negative}) EXPECT_EQ(read(file), nullptr);
+    // Each fault in words; a read that succeeds leaves no words behind.
+    const struct {
+        Bytes file;
+        const char* fault;
+    } faults[] = {
+        {Bytes{}, "empty"},
+        {Bytes(17, 0), "cut short inside its 18-byte header"},
+        {bad_index, "face 0 names vertex 3 of 3"},
+        {huge_count, "2130706435 vertices and 1 faces that need 42614128730 bytes, in a file of 90"},
+        {negative, "a vertex count of 3 and a face count of -2147483647"},
+        {Bytes(good.begin(), good.end() - 1), "3 vertices and 1 faces that need 90 bytes, in a file of 89"},
+    };
+    ASSERT_EQ(good.size(), 90u);
+    for (const auto& c : faults) {
+        std::string fault;
+        EXPECT_EQ(mesh3d_read_memory(c.file.data(), c.file.size(), &fault), nullptr) << c.fault;
+        EXPECT_EQ(fault, c.fault);
+    }
+    std::string fault = "left from before";
+    Object3D* read_well = mesh3d_read_memory(good.data(), good.size(), &fault);
+    EXPECT_NE(read_well, nullptr);
+    EXPECT_EQ(fault, "");
+    delete read_well;
     for (size_t cut = 0; cut < good.size(); cut++) EXPECT_EQ(read(Bytes(good.begin(), good.begin() + long(cut))), nullptr);
     EXPECT_EQ(mesh3d_read((testing::TempDir() + "no_such_mesh.3d").c_str()), nullptr);
 }

@@ -2,6 +2,8 @@
 // hardware vertex processing, release and restore after a device loss.
 #include "tests/engine/containers/container_fixture.h"
 
+#include <cmath>
+
 namespace {
 
 using ContainerOnDevice = ContainerFixture;
@@ -62,6 +64,13 @@ TEST_F(ContainerOnDevice, EdgeQuadsOfATetrahedronAndOfALoneTriangle)
     EXPECT_EQ(vertex_vec3(bytes, 32, 1, 0).x, 1.0f);
     EXPECT_EQ(vertex_vec3(bytes, 32, 3, 0).x, 0.0f);
     EXPECT_EQ(index_values(quads.index_buffer, 6, quads.index_bytes), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+
+    // A mesh of one vertex and a face of it alone: one edge of no length.
+    Object3D dot;
+    fill_object(dot, {v3(0, 0, 0)}, {{0, 0, 0, 0}});
+    VertexBufferContainer point;
+    point.build_edge_quads(dot, 0x100D);
+    EXPECT_EQ(point.vertex_capacity, 4);
 }
 
 TEST_F(ContainerOnDevice, CreaseQuadsOfACubeAndNoneOfAFlatGrid)
@@ -118,27 +127,68 @@ TEST_F(ContainerOnDevice, CreaseQuadsOfACubeAndNoneOfAFlatGrid)
 }
 
 // Corners of neighbouring faces less than the weld distance apart are one
-// corner, also where they fall on two sides of a cell of the weld grid: with
-// the cube moved to x = +-1 - 4e-6 and its last three faces shifted by 9e-6
-// along x, it still has twelve creases. Shifted by 2e-5 the two halves stay
-// apart: only the four edges within each half are creases.
+// corner, also where they fall on two sides of a cell of the weld grid, along
+// any axis and whichever side the later corner falls on: with the cube moved
+// by 4e-6 along the axis and its last three faces shifted back by 9e-6, it
+// still has twelve creases. Shifted by 2e-5 the two halves stay apart: only
+// the four edges within each half are creases.
 TEST_F(ContainerOnDevice, CreaseQuadsWeldCornersCloserThanTheWeldDistance)
 {
     const struct {
         float shift;
         int creases;
     } cases[] = {{9e-6f, 12}, {2e-5f, 4}};
-    for (const auto& c : cases) {
-        Object3D cube;
-        cube_with_own_face_vertices(cube);
-        for (int v = 0; v < cube.vertex_count; ++v) {
-            cube.vertices[v].position.x -= 4e-6f;
-            if (v >= 12) cube.vertices[v].position.x += c.shift;  // the last three faces
+    for (const auto& c : cases)
+        for (int axis = 0; axis < 3; ++axis)
+            for (const float side : {1.0f, -1.0f}) {
+                Object3D cube;
+                cube_with_own_face_vertices(cube);
+                for (int v = 0; v < cube.vertex_count; ++v) {
+                    Vec3& p = cube.vertices[v].position;
+                    float& along = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+                    along -= side * 4e-6f;
+                    if (v >= 12) along += side * c.shift;  // the last three faces
+                }
+                VertexBufferContainer creases;
+                creases.build_crease_quads(cube);
+                EXPECT_EQ(creases.vertex_capacity, 4 * c.creases) << c.shift << " axis " << axis << " side " << side;
+            }
+}
+
+// A corrugated sheet of many quads, each with its own four corners, all on
+// two planes of x: every fold between two strips is a crease once its
+// corners are welded, however many cells of the weld grid share an x.
+TEST_F(ContainerOnDevice, CreaseQuadsOfALargeFoldedSheet)
+{
+    constexpr int STRIPS = 12, SEGMENTS = 30;
+    std::vector<Vec3> points;
+    std::vector<FaceSpec> faces;
+    std::vector<Vec3> normals;
+    for (int s = 0; s < STRIPS; ++s) {
+        const float x0 = float(s % 2), x1 = float((s + 1) % 2);
+        const float slope = x1 - x0;  // the strip's normal lies in the x-y plane
+        for (int g = 0; g < SEGMENTS; ++g) {
+            const int base = int(points.size());
+            points.push_back(v3(x0, float(s), float(g)));
+            points.push_back(v3(x1, float(s + 1), float(g)));
+            points.push_back(v3(x1, float(s + 1), float(g + 1)));
+            points.push_back(v3(x0, float(s), float(g + 1)));
+            faces.push_back({base, base + 1, base + 2, 0});
+            faces.push_back({base, base + 2, base + 3, 0});
+            normals.push_back(v3(1, -slope, 0));
+            normals.push_back(v3(1, -slope, 0));
         }
-        VertexBufferContainer creases;
-        creases.build_crease_quads(cube);
-        EXPECT_EQ(creases.vertex_capacity, 4 * c.creases) << c.shift;
     }
+    Object3D sheet;
+    fill_object(sheet, points, faces);
+    for (int f = 0; f < sheet.face_count; ++f) {
+        const Vec3& n = normals[size_t(f)];
+        const float length = std::sqrt(n.x * n.x + n.y * n.y);
+        sheet.faces[f].normal = v3(n.x / length, n.y / length, 0);
+    }
+    VertexBufferContainer creases;
+    creases.build_crease_quads(sheet);
+    EXPECT_EQ(creases.vertex_capacity, 4 * (STRIPS - 1) * SEGMENTS);
 }
 
 TEST_F(ContainerOnDevice, FillFromObjectWritesTheFlaggedAttributes)

@@ -133,7 +133,7 @@ TEST(ShaderLimits, LimitsThemselvesAreAccepted) {
         {"16 textures and 8 pixel constants",
          "[DEFINES] " + repeat("TEXTURE t;", 16) + repeat("PSCONST p=1;", 8) + "[TECHNIQUE] t [PASS0]"},
         {"11 named values and ifelse",
-         "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(10) + "if(n0>n1){n2=n3;}else{n2=n4;}"},
+         "[TECHNIQUE] t [PASS0] [POSITION] " + many_names(11) + "if(n0>n1){n2=n3;}else{n2=n4;}"},
         {"pixel temporaries up to r5", "[TECHNIQUE] t [PASS0] [SHADER] " + many_names(5) + "Out=n4;"},
         {"macro calling a macro", "[MACROS]\ng(v){ u=v+v; }\nf(v){ w=g(v)*v; }\n[TECHNIQUE] t [PASS0] [POSITION] "
                                   "x=f(iPos);"},

@@ -114,9 +114,11 @@ TEST(ShaderStatements, IfElseBecomesSelects) {
         EXPECT_EQ(out, c.rewritten) << c.block;
     }
     // Conditions other than a>b and a<b, an unclosed condition, and an if or
-    // a brace inside a branch (which would end the branch at the inner '}').
+    // a brace inside either branch (which would end the branch at the inner
+    // '}').
     for (const char* refused : {"if(a==b){x=p;};", "if(a){x=p;};", "if(a<b>c){x=p;};", "if(a>b{x=p;};",
-                                "if(a>b){if(a<b){x=p;};y=q;};", "if(a>b)if(a<b)x=p;", "if(a>b){x=p;{y=q;};"}) {
+                                "if(a>b){if(a<b){x=p;};y=q;};", "if(a>b)if(a<b)x=p;", "if(a>b){x=p;{y=q;};",
+                                "if(a>b)x=p;elseif(a<b)x=q;", "if(a>b){x=p;}else{if(a<b){x=q;};};"}) {
         std::string out, error;
         EXPECT_FALSE(shader_rewrite_if_else(refused, out, error)) << refused;
         EXPECT_FALSE(error.empty());

@@ -68,6 +68,7 @@ TEST_F(CompositionFolder, FontSlotsCarryOverAndClosingLines)
 {
     if (!have_font()) GTEST_SKIP() << "DejaVu Sans is not installed";
     copy_font("f.ttf");
+    testing::internal::CaptureStderr();
     CompositionHolder c(read(u"FONTES\n{\n"
                              u"dropped\n{\nFICHIER=\"f.ttf\"\nSIZE=0\nOMBRAGE=(5,6)\nDEGRADE=(1,2,3)/(4,5,6)\n}\n"
                              u"sized\n{\nSIZE=30\n}\n"  // no file: dropped, keeps its size
@@ -77,6 +78,9 @@ TEST_F(CompositionFolder, FontSlotsCarryOverAndClosingLines)
                              u"BITMAPS\n{\nempty\n{\n}\n"
                              u"late\n{\nOUTLINE=1\nCLOUDS=(1,1,1,8,8) }\n"
                              u"kept\n{\nCLOUDS=(1,1,1,8,8)\n}\n}\nEND"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("/missing.ttf: missing: the composition's texts in it are not drawn\n"), std::string::npos)
+        << said;
     ASSERT_NE(c.c, nullptr);
     ASSERT_EQ(c->font_count, 2);
     EXPECT_EQ(c->fonts[0].name, u"next");

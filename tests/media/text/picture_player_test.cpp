@@ -160,7 +160,7 @@ TEST_F(PicturePlayerDevice, HeldPictureWaitsForAClickOrEnter)
 
 TEST_F(PicturePlayerDevice, TilesOfTheScreenGrid)
 {
-    player.prepare(picture, 3, 0.01f, nullptr, PICTURE_FROM_IMAGE);
+    EXPECT_FALSE(player.prepare(picture, 3, 0.01f, nullptr, PICTURE_FROM_IMAGE));  // black: nothing shown
     ASSERT_NE(picture.pixels, nullptr);
     EXPECT_EQ(picture.width, 640);
     draw_frame();
@@ -181,12 +181,12 @@ TEST_F(PicturePlayerDevice, PixelsFromImagesAndCompositions)
     std::string png = dir + "/pic.png";
     PngWriteOptions options;
     ASSERT_EQ(png_write_file(png.c_str(), 1280, 1024, rgba.data(), options), 0);
-    player.prepare(picture, 3, 0.01f, png.c_str(), PICTURE_FROM_IMAGE);
+    EXPECT_TRUE(player.prepare(picture, 3, 0.01f, png.c_str(), PICTURE_FROM_IMAGE));
     ASSERT_NE(picture.pixels, nullptr);
     EXPECT_EQ(picture.pixels[(size_t(479) * 640 + 639) * 3], 200);
     EXPECT_EQ(picture.pixels[(size_t(100) * 640 + 100) * 3 + 2], 50);
 
-    player.prepare(picture, 3, 0.01f, (dir + "/none.png").c_str(), PICTURE_FROM_IMAGE);
+    EXPECT_FALSE(player.prepare(picture, 3, 0.01f, (dir + "/none.png").c_str(), PICTURE_FROM_IMAGE));
     for (size_t i = 0; i < size_t(640) * 480 * 3; ++i) ASSERT_EQ(picture.pixels[i], 0);
 
     // A composition of one gradient box, at the screen size.
@@ -195,12 +195,25 @@ TEST_F(PicturePlayerDevice, PixelsFromImagesAndCompositions)
     out.put(char(0xFF)).put(char(0xFE));
     for (char16_t c : text) out.put(char(c & 0xFF)).put(char(c >> 8));
     out.close();
-    player.prepare(picture, 4, 0.01f, (dir + "/screen.txt").c_str(), PICTURE_FROM_COMPOSITION);
+    EXPECT_TRUE(player.prepare(picture, 4, 0.01f, (dir + "/screen.txt").c_str(), PICTURE_FROM_COMPOSITION));
     EXPECT_EQ(picture.pixels[(size_t(240) * 640 + 320) * 3 + 1], 255);
     EXPECT_EQ(picture.pixels[(size_t(240) * 640 + 320) * 3], 0);
+    EXPECT_FALSE(player.prepare(picture, 4, 0.01f, (dir + "/none.txt").c_str(), PICTURE_FROM_COMPOSITION));
     // An unknown source stays black.
-    player.prepare(picture, 3, 0.01f, png.c_str(), 7);
+    EXPECT_FALSE(player.prepare(picture, 3, 0.01f, png.c_str(), 7));
     EXPECT_EQ(picture.pixels[0], 0);
+
+    // A picture one pixel high is shown; a screen of no rows holds none.
+    ASSERT_EQ(png_write_file(png.c_str(), 2, 1, rgba.data(), options), 0);
+    EXPECT_TRUE(player.prepare(picture, 3, 0.01f, png.c_str(), PICTURE_FROM_IMAGE));
+    const int height = r->height;
+    r->height = 1;
+    EXPECT_TRUE(player.prepare(picture, 3, 0.01f, png.c_str(), PICTURE_FROM_IMAGE));
+    EXPECT_EQ(picture.height, 1);
+    r->height = 0;
+    EXPECT_FALSE(player.prepare(picture, 3, 0.01f, png.c_str(), PICTURE_FROM_IMAGE));
+    EXPECT_EQ(picture.pixels, nullptr);
+    r->height = height;
 }
 
 }  // namespace

@@ -199,7 +199,9 @@ TEST(TextGeneratorFont, EveryGlyphOfTheFontBuildsAndAMissingFontGivesNone)
     }
     TextGenerator none;
     none.init();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(none.load_font("/no/such/font.ttf"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "/no/such/font.ttf: missing: the 3D texts made with it are left out\n");
     none.build_string("Game over");
     ASSERT_NE(none.string_mesh, nullptr);
     EXPECT_EQ(none.string_mesh->vertex_count, 0);

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,14 @@ extern "C" DIR* opendir(const char* name)
 }
 
 namespace {
+
+// How many descriptors the process holds open.
+size_t open_descriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
 
 class WinFilesTest : public ::testing::Test {
 protected:
@@ -74,6 +83,7 @@ TEST_F(WinFilesTest, OpensReadsAndCreatesThroughThePathLayer)
 {
     FILE* in = win_fopen("DATA\\AIDE0.TXT", "rb");
     ASSERT_NE(in, nullptr);
+    EXPECT_EQ(fcntl(fileno(in), F_GETFL) & O_NONBLOCK, 0);  // the stream's reads block as usual
     char text[8] = {};
     EXPECT_EQ(std::fread(text, 1, sizeof text, in), 4u);
     std::fclose(in);
@@ -88,6 +98,24 @@ TEST_F(WinFilesTest, OpensReadsAndCreatesThroughThePathLayer)
     EXPECT_EQ(win_fopen("data/none.txt", "rb"), nullptr);
     EXPECT_EQ(win_path_exists("LEVELS"), 1);
     EXPECT_EQ(win_path_exists("levels\\nothing.niv"), 0);
+}
+
+// A program started with its standard input closed gets descriptor 0 for
+// the first file it opens: that file opens like any other.
+TEST_F(WinFilesTest, AFileOpensOnDescriptorZero)
+{
+    const int input = dup(0);
+    ASSERT_GE(input, 0);
+    close(0);
+    FILE* in = win_fopen("data/aide0.txt", "rb");
+    const int descriptor = in ? fileno(in) : -1;
+    char text[8] = {};
+    const size_t got = in ? std::fread(text, 1, sizeof text, in) : 0;
+    if (in) std::fclose(in);
+    dup2(input, 0);
+    close(input);
+    EXPECT_EQ(descriptor, 0);
+    EXPECT_EQ(got, 4u);
 }
 
 TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
@@ -142,6 +170,7 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
         {"data/none.txt", "rb", ENOENT, "missing"},
     };
     alarm(10);  // an open that waits for a FIFO's writer ends the test
+    const size_t descriptors = open_descriptors();
     for (const Case& c : cases) {
         errno = 0;
         EXPECT_EQ(win_fopen(c.path, c.mode), nullptr) << c.path << " " << c.mode;
@@ -156,6 +185,7 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
     EXPECT_TRUE(bytes.empty());
     EXPECT_FALSE(win_read_file("data/folder.png", bytes, 100));
     alarm(0);
+    EXPECT_EQ(open_descriptors(), descriptors);  // nothing refused or asked about is left open
 }
 
 TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
@@ -163,23 +193,30 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
     const std::string big(200000, 'x');
     scratch.write("data/big.bin", big);
     scratch.write("data/empty.bin", "");
+    scratch.write("data/mb.bin", std::string((size_t(1) << 20) + 1, 'm'));
+    constexpr size_t MB = size_t(1) << 20;
     struct Case {
         const char* path;
         size_t limit;
         bool read;
         size_t size;
+        const char* fault;
     } cases[] = {
-        {"data/big.bin", 200000, true, 200000},  // exactly the limit
-        {"DATA/BIG.BIN", 1000000, true, 200000},
-        {"data/big.bin", 199999, false, 0},
-        {"data/big.bin", 0, false, 0},
-        {"data/empty.bin", 0, true, 0},
-        {"data/none.bin", 100, false, 0},
+        {"data/big.bin", 200000, true, 200000, ""},  // exactly the limit
+        {"DATA/BIG.BIN", 1000000, true, 200000, ""},
+        {"data/big.bin", 199999, false, 0, "larger than 199999 bytes"},
+        {"data/big.bin", 0, false, 0, "larger than 0 bytes"},
+        {"data/mb.bin", MB, false, 0, "larger than 1 MB"},
+        {"data/mb.bin", MB - 1, false, 0, "larger than 1048575 bytes"},
+        {"data/empty.bin", 0, true, 0, ""},
+        {"data/none.bin", 100, false, 0, "missing"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes{9};
-        EXPECT_EQ(win_read_file(c.path, bytes, c.limit), c.read) << c.path << " " << c.limit;
+        std::string fault;
+        EXPECT_EQ(win_read_file(c.path, bytes, c.limit, &fault), c.read) << c.path << " " << c.limit;
         EXPECT_EQ(bytes.size(), c.size) << c.path << " " << c.limit;
+        EXPECT_EQ(fault, c.fault) << c.path << " " << c.limit;
         if (c.size) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
         }

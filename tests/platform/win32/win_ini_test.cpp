@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "tests/platform/win32/scratch_folder.h"
 
@@ -47,6 +48,32 @@ TEST(WinIniTest, LooksUpValuesWithTheProfileRules)
         DWORD count = GetPrivateProfileStringA(c.section, c.key, c.fallback, out, c.size, c.file);
         EXPECT_STREQ(out, c.expected) << c.file << " [" << c.section << "] " << c.key;
         EXPECT_EQ(count, c.count) << c.key;
+    }
+}
+
+// A byte order mark before the first section, sections named without
+// spaces, and files past the 1 MB that an INI file may take (read as missing).
+TEST(WinIniTest, FirstLinesAndLargeFilesFollowTheRules)
+{
+    ScratchFolder scratch;
+    scratch.enter();
+    const std::string one_mb_comment = ";" + std::string((size_t(1) << 20) - 16, 'c') + "\n";
+    struct Case {
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"\xEF\xBB\xBF[Name]\r\nKey=bom\r\n", "bom"},
+        {"[Name]\nKey=plain\n", "plain"},
+        {"[Other]\nKey=wrong\n[Name]\nKey=second\n", "second"},
+        {"[Nam]\nKey=wrong\n", "dflt"},
+        {"[Name]\nKey=mb\n" + one_mb_comment, "mb"},          // exactly 1 MB
+        {"[Name]\nKey=mb\n" + one_mb_comment + "\n", "dflt"},  // one byte more
+    };
+    for (const Case& c : cases) {
+        scratch.write("test.ini", c.text);
+        char out[16];
+        GetPrivateProfileStringA("Name", "Key", "dflt", out, sizeof out, "test.ini");
+        EXPECT_STREQ(out, c.expected) << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
     }
 }
 
