@@ -8,14 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/high_scores.h"
 #include "tests/app/front_end_files_fixture.h"
 
@@ -100,6 +103,89 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
     EXPECT_EQ(file_bytes(saves + "/config.txt/keep"), "kept");
 }
 
+// config.txt and highscores.dat kept as symbolic links (to a file in
+// another folder, by a relative or an absolute path, through two links) are
+// saved through them: the links stay, the file at their end gets the new
+// bytes and keeps its mode. A link to a file not made yet gets it made; one
+// into a missing folder is said and left, nothing written.
+TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    const std::string saves = scratch_.path() + "/saves/";
+    const std::string kept = scratch_.path() + "/kept/";
+    fs::create_directories(saves);
+    fs::create_directories(kept);
+    g_config_path = saves + "config.txt";
+    g_highscores_path = saves + "highscores.dat";
+    highscores_reset();
+    ASSERT_EQ(highscores_insert(0, 4242, "LINKED"), 0);
+    std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, scores.data());
+    g_setting_volume = 6;
+    struct Writer {
+        const char* file;
+        int (*save)();
+        std::string saved;
+    };
+    const Writer writers[] = {{"config.txt", config_write, config_text()},
+                              {"highscores.dat", highscores_save, std::string(scores.begin(), scores.end())}};
+    struct Case {
+        const char* name;
+        std::string link_to;   // what the saves folder's link names
+        std::string end;       // the file at the end of the links
+        bool end_exists;
+        bool saved;
+    };
+    for (const Writer& w : writers) {
+        const std::string end = kept + w.file;
+        const Case cases[] = {
+            {"relative link", std::string("../kept/") + w.file, end, true, true},
+            {"absolute link", end, end, true, true},
+            {"link to a link", saves + w.file + ".second", end, true, true},
+            {"dangling link", end, end, false, true},
+            {"link into a missing folder", kept + "gone/" + w.file, kept + "gone/" + w.file, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.file) + ", " + c.name);
+            fs::remove(end);
+            fs::remove(saves + w.file);
+            fs::remove(saves + w.file + ".second");
+            if (c.end_exists) {
+                scratch_.write(std::string("kept/") + w.file, "before");
+                ASSERT_EQ(chmod(end.c_str(), 0640), 0);
+            }
+            fs::create_symlink(end, saves + w.file + ".second");
+            fs::create_symlink(c.link_to, saves + w.file);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(w.save(), c.saved ? 0 : -1);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(fs::is_symlink(saves + w.file));
+            EXPECT_EQ(fs::read_symlink(saves + w.file).string(), c.link_to);
+            if (c.saved) {
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(file_bytes(c.end), w.saved);
+                struct stat info;
+                ASSERT_EQ(stat(c.end.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, c.end_exists ? 0640u : 0644u);
+            } else {
+                EXPECT_EQ(said, "Cannot write " + saves + w.file + ": it is a symbolic link that leads nowhere a file can be saved (" +
+                                    std::strerror(ENOENT) + ")\n");
+                EXPECT_FALSE(fs::exists(kept + "gone"));
+            }
+            for (const auto& entry : fs::directory_iterator(kept))
+                EXPECT_FALSE(atomic_file_is_temporary(entry.path().filename().string())) << entry.path();
+        }
+    }
+    // Links that go round are never followed for ever.
+    fs::remove(saves + "config.txt");
+    fs::create_symlink("config.txt", saves + "config.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(config_write(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves +
+                                                          "config.txt: it is a symbolic link that leads nowhere a file can be saved (" +
+                                                          std::strerror(ELOOP) + ")\n");
+}
+
 // What the start-up's clean-up may remove beside config.txt and
 // highscores.dat: only the program's own stopped saves. Every file here
 // dates from two days ago unless said.
@@ -149,14 +235,19 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);
     scratch_.write("saves/.config.txt.tmp-Newer1", "newer");
-    const timespec later[2] = {{run_start.tv_sec + 5, 0}, {run_start.tv_sec + 5, 0}};
-    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), later, 0);
+    const timespec at_start[2] = {run_start, run_start};
+    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), at_start, 0);
+    // Stopped while the clock was a day ahead: a time no live save has.
+    scratch_.write("saves/.config.txt.tmp-Future", "future");
+    const timespec tomorrow[2] = {{run_start.tv_sec + 86400, 0}, {run_start.tv_sec + 86400, 0}};
+    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Future").c_str(), tomorrow, 0);
 
     int removed = 0;
     for (const char* file : {"config.txt", "highscores.dat"})
         removed += atomic_file_remove_stale((saves + file).c_str(), run_start);
     close(live);
-    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(removed, 3);
+    EXPECT_FALSE(std::filesystem::exists(saves + ".config.txt.tmp-Future"));
     for (const Case& c : cases) {
         EXPECT_EQ(!std::filesystem::exists(saves + c.name), c.removed) << c.name;
         EXPECT_EQ(atomic_file_is_temporary(c.name, "config.txt") || atomic_file_is_temporary(c.name, "highscores.dat"),
