@@ -1,6 +1,7 @@
 #include "app/score_record.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -107,7 +107,7 @@ void take_nearest_valid(int* values, int read)
         const SettingRange& range = SETTING_RANGES[i];
         int taken = values[i] < range.low ? range.low : values[i] > range.high ? range.high : values[i];
         std::string why;
-        if (i == LANGUAGE_SETTING && !language_available(taken)) {
+        if (i == LANGUAGE_SETTING && taken != 0 && !language_available(taken)) {
             why = " (no data/Textes" + std::to_string(taken) + ".txt)";
             taken = 0;
         }

@@ -118,7 +118,7 @@ TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
     g_config_path = saves + "config.txt";
     g_highscores_path = saves + "highscores.dat";
     highscores_reset();
-    ASSERT_EQ(highscores_insert(0, 4242, "LINKED"), 0);
+    ASSERT_EQ(highscores_insert(0, 9999999, "LINKED"), 0);
     std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
     highscores_to_bytes(g_high_scores, scores.data());
     g_setting_volume = 6;

@@ -41,15 +41,28 @@ protected:
 
     // As the program runs: prepared, watched for signals, then reading a
     // damaged config.txt, which it says on stderr and moves aside. WENT_ON
-    // when it went on with stderr on something other than the watcher's pipe.
+    // when it went on.
     static int read_damaged_settings()
     {
         process_streams_prepare();
         termination_signal_install();
         config_read();
-        struct stat error_stream;
-        if (fstat(STDERR_FILENO, &error_stream) != 0 || S_ISFIFO(error_stream.st_mode)) return 1;
         return std::filesystem::exists(g_config_path + ".damaged") && !termination_signal_pending() ? WENT_ON : 2;
+    }
+
+    // read_damaged_settings in a process started with `closed` streams
+    // closed: WENT_ON when each of them is /dev/null after it, not a pipe
+    // the program made.
+    template <int... closed>
+    static int read_damaged_settings_with_closed()
+    {
+        (close(closed), ...);
+        const int went_on = read_damaged_settings();
+        for (int stream : {closed...}) {
+            struct stat info;
+            if (fstat(stream, &info) != 0 || !S_ISCHR(info.st_mode)) return 1;
+        }
+        return went_on;
     }
 };
 
@@ -57,21 +70,8 @@ protected:
 // (the watcher's pipe does not take the numbers of the closed streams).
 TEST_F(ProcessStreams, ClosedOutputAndErrorTakeNothingTheProgramOpens)
 {
-    EXPECT_EQ(run_child([] {
-                  close(STDOUT_FILENO);
-                  close(STDERR_FILENO);
-                  return read_damaged_settings();
-              }),
-              WENT_ON);
-    EXPECT_EQ(run_child([] {
-                  close(STDIN_FILENO);
-                  close(STDOUT_FILENO);
-                  close(STDERR_FILENO);
-                  const int went_on = read_damaged_settings();
-                  struct stat input;
-                  return fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) ? went_on : 3;
-              }),
-              WENT_ON);
+    EXPECT_EQ(run_child(read_damaged_settings_with_closed<STDOUT_FILENO, STDERR_FILENO>), WENT_ON);
+    EXPECT_EQ(run_child(read_damaged_settings_with_closed<STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO>), WENT_ON);
 }
 
 // Started as `game 2>&1 | head -1` once head has ended: the notice is a
