@@ -101,7 +101,7 @@ int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int heigh
     std::string real_path = win_resolve_path(prefix);
     int error = ENAMETOOLONG;
     // A name taken between the choice and the write is passed over.
-    for (int attempt = 0; attempt < NAME_ATTEMPTS && error != 0; attempt++) {
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
         if (screenshot_next_name(prefix, name.data(), name.size()) != 0) break;
         error = screenshot_write_tga(name.data(), rgb, width, height, &real_path);
         if (error != EEXIST) break;

@@ -10,12 +10,8 @@ void process_streams_prepare()
 {
     for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; stream++) {
         if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free number: the stream's own, as those below are open.
-        const int fd = open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (fd >= 0 && fd != stream) {
-            dup2(fd, stream);
-            close(fd);
-        }
+        // Those below are open by now: the lowest free number is the stream's own.
+        if (open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) break;
     }
     signal(SIGPIPE, SIG_IGN);
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,52 @@ TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
                                                           std::strerror(ELOOP) + ")\n");
 }
 
+// Whether the saves folder takes a file: no when no temporary can be made
+// (no descriptor left) or written (a full disk, as a file size limit makes
+// it), with why; the trial leaves no file and no open descriptor.
+TEST_F(AtomicReplace, TrialWriteBesideTheSavesSaysWhyItFails)
+{
+    const std::string saves = scratch_.path() + "/saves/";
+    std::filesystem::create_directories(saves);
+    const std::string config = saves + "config.txt";
+    std::string why;
+    const int first_free = open("/dev/null", O_RDONLY);
+    close(first_free);
+    EXPECT_TRUE(atomic_file_can_write_beside(config.c_str(), &why));
+    const int still_free = open("/dev/null", O_RDONLY);
+    close(still_free);
+    EXPECT_EQ(still_free, first_free);
+    struct Case {
+        int resource;
+        rlim_t limit;
+        int error;
+    };
+    const Case cases[] = {{RLIMIT_NOFILE, 0, EMFILE}, {RLIMIT_FSIZE, 0, EFBIG}};
+    for (const Case& c : cases) {
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {c.limit, c.limit};
+            setrlimit(c.resource, &limit);
+            std::string child_why;
+            const bool can = atomic_file_can_write_beside(config.c_str(), &child_why);
+            [[maybe_unused]] ssize_t written = ::write(said[1], child_why.data(), child_why.size());
+            _exit(can ? 1 : 0);
+        }
+        close(said[1]);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.error;
+        char text[256] = {};
+        [[maybe_unused]] ssize_t got = read(said[0], text, sizeof text - 1);
+        close(said[0]);
+        EXPECT_STREQ(text, std::strerror(c.error));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(saves));
+}
+
 // What the start-up's clean-up may remove beside config.txt and
 // highscores.dat: only the program's own stopped saves. Every file here
 // dates from two days ago unless said.
@@ -230,6 +277,8 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     // writer holds the lock); and one made after the run started.
     std::filesystem::create_directories(saves + ".config.txt.tmp-Folder");
     make_old(".highscores.dat.tmp-Locked", "live");
+    // A link of the program's pattern to a player's copy: neither goes.
+    std::filesystem::create_symlink("config.txt.backup", saves + ".config.txt.tmp-Linked");
     const int live = open((saves + ".highscores.dat.tmp-Locked").c_str(), O_RDONLY);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
     timespec run_start;
@@ -258,6 +307,7 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     EXPECT_TRUE(atomic_file_is_temporary(".other.txt.tmp-Ab12Cd"));
     EXPECT_FALSE(atomic_file_is_temporary(".tmp-Ab12Cd"));
     EXPECT_TRUE(std::filesystem::is_directory(saves + ".config.txt.tmp-Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(saves + ".config.txt.tmp-Linked"));
     EXPECT_EQ(file_bytes(saves + ".highscores.dat.tmp-Locked"), "live");
     EXPECT_EQ(file_bytes(saves + ".config.txt.tmp-Newer1"), "newer");
 }

@@ -52,7 +52,7 @@ protected:
 
     // read_damaged_settings in a process started with `closed` streams
     // closed: WENT_ON when each of them is /dev/null after it, not a pipe
-    // the program made.
+    // the program made, open the stream's way (input read, output written).
     template <int... closed>
     static int read_damaged_settings_with_closed()
     {
@@ -61,6 +61,8 @@ protected:
         for (int stream : {closed...}) {
             struct stat info;
             if (fstat(stream, &info) != 0 || !S_ISCHR(info.st_mode)) return 1;
+            char byte = 0;
+            if ((stream == STDIN_FILENO ? ::read(stream, &byte, 1) : ::write(stream, &byte, 1)) < 0) return 3;
         }
         return went_on;
     }

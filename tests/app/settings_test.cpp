@@ -130,6 +130,7 @@ TEST_F(SettingsFile, ValuesLoadByPositionAndDamagedOnesTakeDefaults)
          {3, 1, 0, 1, 0, 0, 0, 0, 1}},
         {"R 3 C 0 S 0 M 0 V 11 L 0 A 1 C 0 Z 0", {3, 0, 0, 0, 10, 0, 0, 0, 0}},
         {"R -1 C -7 S 0 M 0 V 5 L -2 A 1 C 0 Z -1", {0, 0, 0, 0, 5, 0, 0, 0, 0}},
+        {"R 0 C 0 S 0 M 0 V 0 L 0 A 1 C 0 Z 0 TENTH 5", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"R 2\r\nC 0\r\nS 0\r\nM 0\r\n", {2, 0, 0, 0, 10, 0, 0, 0, 1}},
         {"R 2 C 0 " + long_word + " 0 M 0 V 5", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
         {"R 2 C 0 S x M 0", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
