@@ -196,7 +196,7 @@ bool start_up()
     // game must end (a termination signal, the display gone) has the copy
     // of the saves taken before it written.
     exit_saves_begin();
-    termination_signal_set_last_words([] { exit_saves_write(); });
+    termination_signal_set_last_words(exit_saves_write);
     g_renderer.set_aspect_factor(g_aspect_factor);
     g_renderer.reset_screen_mapping();
     g_renderer.clear();

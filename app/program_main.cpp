@@ -8,6 +8,7 @@
 #include "app/app_window.h"
 #include "app/game_folder.h"
 #include "app/game_main.h"
+#include "platform/window/process_streams.h"
 #include "platform/window/termination_signal.h"
 #include "platform/window/win_window.h"
 
@@ -31,6 +32,7 @@ void print_usage(FILE* out, const char* program)
 
 int program_main(int argc, char** argv)
 {
+    process_streams_prepare();
     const char* data_dir = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

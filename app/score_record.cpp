@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "app/score_connection.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_ini.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 constexpr size_t KEY_LENGTH = 7;
 constexpr uint32_t DRIVE_MASK = 0x4; // one drive, "C:"
+constexpr mode_t OWNER_ONLY_MODE = 0600;
 
 std::string profile_value(const std::string& file, const char* key, const std::string& fallback)
 {
@@ -39,7 +42,7 @@ std::string with_separator(const std::string& folder)
 }
 
 // The per-install id: made once from std::random_device and kept in the
-// saves folder (owner-only, written to a temporary file and renamed).
+// saves folder (owner-only, written whole by the atomic writer).
 uint32_t install_id(const std::string& saves_dir)
 {
     const std::string path = with_separator(saves_dir) + "install_id";
@@ -55,17 +58,11 @@ uint32_t install_id(const std::string& saves_dir)
     const uint32_t id = std::random_device{}();
     if (saves_dir.empty())
         return id;
-    const std::string real_path = win_resolve_path(path.c_str());
-    const std::string temporary = real_path + ".tmp";
-    const mode_t old_mask = umask(077);
-    FILE* file = std::fopen(temporary.c_str(), "wb");
-    umask(old_mask);
-    if (!file)
-        return id;
-    const bool written = std::fprintf(file, "%lu\n", static_cast<unsigned long>(id)) > 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), real_path.c_str()) != 0)
-        std::remove(temporary.c_str());
+    // Unsaved, it is made again next run: the server then sees a new install.
+    const std::string text = std::to_string(id) + "\n";
+    std::string landing;
+    atomic_file_put(win_resolve_path(path.c_str()), text.data(), text.size(), AtomicPut::Replace, &landing,
+                    OWNER_ONLY_MODE);
     return id;
 }
 

@@ -219,7 +219,8 @@ struct Renderer {
     void draw_quads(const QuadCorner* corners, int quads, float r, float g, float bl, float alpha);
     void draw_triangle(const ObjectFace* face);
 
-    // Screenshots.
+    // Screenshots: the back buffer as the next free prefixNNNN.tga
+    // (screenshot_save). 0, or -1 when none was saved.
     int save_screenshot(const char* prefix);
 
     // Containers.

@@ -3,7 +3,6 @@
 #include "engine/screenshot_file.h"
 
 #include <cstdlib>
-#include <cstring>
 
 static bool screen_format_of(D3DFORMAT format, ScreenPixelFormat* out)
 {
@@ -44,12 +43,7 @@ int Renderer::save_screenshot(const char* prefix)
         screenshot_convert_row(format, row, width, rgb + static_cast<size_t>(y) * width * 3);
     back_surface->UnlockRect();
 
-    size_t name_size = strlen(prefix) + 32;
-    char* name = static_cast<char*>(malloc(name_size));
-    int result = -1;
-    if (name && screenshot_next_name(prefix, name, name_size) == 0)
-        result = screenshot_write_tga(name, rgb, width, height);
-    free(name);
+    const int result = screenshot_save(prefix, rgb, width, height);
     free(rgb);
     return result;
 }

@@ -1,11 +1,38 @@
 #include "engine/screenshot_file.h"
 
-#include "engine/core/helpers.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t TGA_HEADER_BYTES = 18;
+constexpr int NAME_ATTEMPTS = 3;
+
+}  // namespace
+
+namespace {
+
+// Said once per process: a disk that is full stays full for every F9.
+std::atomic<bool> g_failure_said{false};
+
+// Whether anything at all has the name: a file, a folder, a socket, a link
+// (dangling or not)...
+bool name_taken(const char* path)
+{
+    struct stat info;
+    return lstat(win_resolve_path(path).c_str(), &info) == 0;
+}
+
+}  // namespace
 
 int screenshot_next_name(const char* prefix, char* name, size_t name_size)
 {
@@ -13,7 +40,7 @@ int screenshot_next_name(const char* prefix, char* name, size_t name_size)
         int written = snprintf(name, name_size, "%s%04ld.tga", prefix, n);
         if (written < 0 || static_cast<size_t>(written) >= name_size)
             return -1;
-        if (!file_exists(name))
+        if (!name_taken(name))
             return 0;
     }
     return -1;
@@ -41,20 +68,14 @@ void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int wi
     }
 }
 
-int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height)
+int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height, std::string* real_path)
 {
+    *real_path = win_resolve_path(path);
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
-        return -1;
-    size_t row_bytes = static_cast<size_t>(width) * 3;
-    uint8_t* bgr = static_cast<uint8_t*>(malloc(row_bytes * height));
-    if (!bgr)
-        return -1;
-    for (size_t i = 0; i < row_bytes * height; i += 3) {
-        bgr[i + 0] = rgb[i + 2];
-        bgr[i + 1] = rgb[i + 1];
-        bgr[i + 2] = rgb[i + 0];
-    }
-    uint8_t header[18] = {};
+        return EINVAL;
+    const size_t row_bytes = static_cast<size_t>(width) * 3;
+    std::vector<uint8_t> file(TGA_HEADER_BYTES + row_bytes * height);
+    uint8_t* header = file.data();
     header[2] = 2;
     header[12] = static_cast<uint8_t>(width & 0xFF);
     header[13] = static_cast<uint8_t>(width >> 8);
@@ -64,14 +85,30 @@ int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int he
     // Rows are stored from the top of the screen: the descriptor says so with
     // its top-left origin bit, which every viewer honours or never needs.
     header[17] = TGA_TOP_LEFT_ORIGIN;
-    int result = -1;
-    FILE* file = win_fopen(path, "wb");
-    if (file) {
-        bool ok = fwrite(header, 1, sizeof header, file) == sizeof header &&
-                  fwrite(bgr, 1, row_bytes * height, file) == row_bytes * height;
-        if (fclose(file) == 0 && ok)
-            result = 0;
+    uint8_t* bgr = file.data() + TGA_HEADER_BYTES;
+    for (size_t i = 0; i < row_bytes * height; i += 3) {
+        bgr[i + 0] = rgb[i + 2];
+        bgr[i + 1] = rgb[i + 1];
+        bgr[i + 2] = rgb[i + 0];
     }
-    free(bgr);
-    return result;
+    std::string landing;
+    return atomic_file_put(*real_path, file.data(), file.size(), AtomicPut::KeepExisting, &landing);
+}
+
+int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int height)
+{
+    std::vector<char> name(strlen(prefix) + 32);
+    std::string real_path = win_resolve_path(prefix);
+    int error = ENAMETOOLONG;
+    // A name taken between the choice and the write is passed over.
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
+        if (screenshot_next_name(prefix, name.data(), name.size()) != 0) break;
+        error = screenshot_write_tga(name.data(), rgb, width, height, &real_path);
+        if (error != EEXIST) break;
+    }
+    if (error == 0) return 0;
+    if (!g_failure_said.exchange(true))
+        fprintf(stderr, "Cannot save the screenshot %s: %s; later failures this run are not said\n",
+                real_path.c_str(), strerror(error));
+    return -1;
 }

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum class ScreenPixelFormat { X8R8G8B8, R5G6B5, X1R5G5B5 };
 
 // Writes into name the first of prefix0000.tga, prefix0001.tga, ...,
-// prefix9999.tga, prefix10000.tga, ... that does not exist. Returns 0, or -1
-// when the name does not fit.
+// prefix9999.tga, prefix10000.tga, ... that names nothing at all (no file,
+// folder, link, dangling or not...). Returns 0, or -1 when the name does not
+// fit.
 int screenshot_next_name(const char* prefix, char* name, size_t name_size);
 
 // Converts one row of width pixels to red, green, blue bytes.
@@ -19,5 +21,14 @@ void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int wi
 constexpr uint8_t TGA_TOP_LEFT_ORIGIN = 0x20;
 
 // Writes an uncompressed 24-bit TGA (top-down rows of blue, green, red, with
-// the top-left origin in its descriptor) from top-down RGB rows. Returns 0, or -1 when the file cannot be written.
-int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height);
+// the top-left origin in its descriptor) from top-down RGB rows, as a new
+// file at `path` (a path of the path layer) made whole through a temporary:
+// nothing is left under either name when the write fails. Returns 0, or the
+// errno of what failed (EEXIST when the name is taken); *real_path is the
+// file's path on this file system.
+int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height, std::string* real_path);
+
+// Saves the picture as the next free prefixNNNN.tga (screenshot_next_name).
+// Returns 0, or -1 when it could not be saved: the first failure of the
+// process is said on stderr, naming the real file and why.
+int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int height);

@@ -1,12 +1,13 @@
 #include "game/exit_saves.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/game_paths.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
@@ -66,7 +67,10 @@ void exit_saves_capture_final(bool with_settings) { capture(with_settings, true)
 int exit_saves_write()
 {
     std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
-    if (!hold.try_lock_for(WRITE_WAIT)) return -1;
+    if (!hold.try_lock_for(WRITE_WAIT)) {
+        std::fprintf(stderr, "The saves being written did not end within %d s: given up\n", int(WRITE_WAIT.count()));
+        return -1;
+    }
     if (g_written == g_copy.generation) return 0;
     int result = 0;
     if (!g_copy.config_path.empty() &&

@@ -20,5 +20,6 @@ void exit_saves_capture_final(bool with_settings);
 
 // Any thread: writes the newest copy unless it is already written (config.txt
 // first, then highscores.dat), waiting for a write another thread is making.
-// 0, or -1 when a write failed or the other thread's did not end in time.
+// 0, or -1 when a write failed or the other thread's did not end in time
+// (each said on stderr).
 int exit_saves_write();

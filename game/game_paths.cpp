@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "game/settings.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/game_paths.h"
 #include "game/player_file.h"
 #include "platform/win32/win_files.h"
@@ -126,12 +126,12 @@ int highscores_load()
     highscores_reset();
     std::string bytes;
     if (g_highscores_path.empty() ||
-        player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES + 1, &bytes, INSTEAD) != PlayerFileFound::Read)
+        player_file_load(g_highscores_path.c_str(), HIGH_SCORE_FILE_BYTES, &bytes, INSTEAD) != PlayerFileFound::Read)
         return 0;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
     std::string why;
-    if (bytes.size() != HIGH_SCORE_FILE_BYTES)
-        why = bytes.size() < HIGH_SCORE_FILE_BYTES ? "under 7920 bytes" : "over 7920 bytes";
+    if (bytes.size() < HIGH_SCORE_FILE_BYTES)
+        why = "under 7920 bytes";
     else
         why = highscores_fault(data);
     if (!why.empty()) {

@@ -15,10 +15,14 @@ enum class PlayerFileFound {
     // or it cannot be read: said on stderr, it must be left as it is, and
     // nothing is saved over it this run.
     LeftAsItIs,
+    // Larger than the limit, so not read whole: damaged, and set aside as
+    // player_file_set_aside does.
+    SetAside,
 };
 
-// Reads at most `limit` bytes of the file at `path` (a path of the path
-// layer) into *bytes (empty unless Read).
+// Reads the file at `path` (a path of the path layer), a regular file of at
+// most `limit` bytes, whole into *bytes (empty unless Read), by the file
+// layer's rule (win_read_file) and in its words.
 PlayerFileFound player_file_load(const char* path, size_t limit, std::string* bytes, const char* instead);
 
 // A file found damaged (`why`): moved aside to the first free name among

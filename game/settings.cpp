@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/helpers.h"
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/front_end_values.h"
 #include "game/game_paths.h"
 #include "game/player_file.h"
@@ -26,6 +26,7 @@ int g_setting_vsync = 1;
 namespace {
 
 constexpr int SETTING_COUNT = 9;
+constexpr int LANGUAGE_SETTING = 5;
 constexpr size_t WORD_LIMIT = 511;
 constexpr size_t FILE_LIMIT = 65536;
 
@@ -78,7 +79,47 @@ private:
     size_t at_ = 0;
 };
 
-int switch_or_on(int value) { return value == 0 || value == 1 ? value : 1; }
+// The values each setting can hold, in the file's order. The 3D display and
+// the collision option take any number (non-zero is on).
+struct SettingRange {
+    const char* key;
+    int low, high;
+};
+constexpr SettingRange SETTING_RANGES[SETTING_COUNT] = {
+    {"RESOLUTION", 0, 3},
+    {"CARTESON", 0, 1},
+    {"SOUND", 0, 1},
+    {"MUSIC", 0, 1},
+    {"VOLUME", 0, 10},
+    {"LANGUE", 0, INT_MAX},
+    {"AFFICHAGE3D", INT_MIN, INT_MAX},
+    {"COLLISION", INT_MIN, INT_MAX},
+    {"ZAVRO_MANIAC", 0, 1},
+};
+
+// Brings each of the `read` values read from the file into its range, at the
+// nearest value it can hold (a language without its text file: the first
+// one); what changed is said in one line naming the file.
+void take_nearest_valid(int* values, int read)
+{
+    std::string changes;
+    for (int i = 0; i < read; i++) {
+        const SettingRange& range = SETTING_RANGES[i];
+        int taken = values[i] < range.low ? range.low : values[i] > range.high ? range.high : values[i];
+        std::string why;
+        if (i == LANGUAGE_SETTING && taken != 0 && !language_available(taken)) {
+            why = " (no data/Textes" + std::to_string(taken) + ".txt)";
+            taken = 0;
+        }
+        if (taken == values[i]) continue;
+        changes += std::string(changes.empty() ? "" : ", ") + range.key + " " + std::to_string(values[i]) + why +
+                   " becomes " + std::to_string(taken);
+        values[i] = taken;
+    }
+    if (!changes.empty())
+        std::fprintf(stderr, "%s holds settings out of range: %s\n", win_resolve_path(g_config_path.c_str()).c_str(),
+                     changes.c_str());
+}
 
 // A run where no sound device opened plays silent (the setting reads off),
 // but the file keeps the player's choice: the device was only tried because
@@ -133,18 +174,19 @@ void config_read()
         player_file_set_aside(g_config_path.c_str(), why, "the settings it lacks take their defaults");
     PairReader reader(text);
     int values[SETTING_COUNT] = {1, 1, 1, 1, 10, 0, 1, 0, 1};
-    for (int& value : values)
-        if (!reader.next(&value)) break;
+    int read = 0;
+    while (read < SETTING_COUNT && reader.next(&values[read])) read++;
+    take_nearest_valid(values, read);
 
-    g_setting_resolution = values[0] >= 0 && values[0] <= 3 ? values[0] : 1;
-    g_setting_sound_system = switch_or_on(values[1]);
-    g_setting_sound = switch_or_on(values[2]);
-    g_setting_music = switch_or_on(values[3]);
-    g_setting_volume = values[4] >= 0 && values[4] <= 10 ? values[4] : 10;
-    g_setting_language = language_available(values[5]) ? values[5] : 0;
+    g_setting_resolution = values[0];
+    g_setting_sound_system = values[1];
+    g_setting_sound = values[2];
+    g_setting_music = values[3];
+    g_setting_volume = values[4];
+    g_setting_language = values[5];
     g_setting_3d_off = values[6] == 0 ? 1 : 0;
     g_setting_collision = values[7] != 0 ? 1 : 0;
-    g_setting_glow = switch_or_on(values[8]);
+    g_setting_glow = values[8];
 }
 
 std::string config_text()

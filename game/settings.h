@@ -22,8 +22,10 @@ void settings_set_defaults();
 // 1 when data/Textes<N>.txt exists (relative to the current directory).
 int language_available(int language);
 
-// Reads g_config_path. Pairs the file lacks, cannot hold (a word over 511
-// characters ends the reading) or holds out of range take their defaults.
+// Reads g_config_path. Pairs the file lacks or cannot hold (a word over 511
+// characters ends the reading) take their defaults; values out of range take
+// the nearest one in range (a language without its text file the first one),
+// said in one line on stderr.
 // A damaged file (config_fault) is also said on stderr and moved aside as
 // "config.txt.damaged" (".damaged2"... when that name is taken), so that the
 // saves at exit start a good one.

@@ -313,7 +313,9 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     bytes.clear();
     FILE* file = win_fopen(path, "rb");
     if (!file) {
-        if (fault) *fault = read_fault_words(errno);
+        const int error = errno;
+        if (fault) *fault = read_fault_words(error);
+        errno = error;
         return false;
     }
     // Room for the size the file system gives and one byte more, so that the
@@ -340,6 +342,7 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     } else {
         std::vector<uint8_t>().swap(bytes);
         if (fault) *fault = read_error ? read_fault_words(read_error) : "larger than " + size_words(limit);
+        errno = read_error ? read_error : EFBIG;
     }
     return whole;
 }

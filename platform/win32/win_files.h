@@ -32,8 +32,9 @@ std::string win_read_fault(const char* path);
 // The whole of a file opened by win_fopen: false, with no bytes and what is
 // wrong in `fault` (when given, in win_read_fault's words, or "larger than
 // ..."), when it cannot be opened or read to its end or holds more than
-// `limit` bytes. The size the file system gives is not trusted: reading goes
-// to the real end.
+// `limit` bytes; errno then tells which: that of the open or the read, or
+// EFBIG for a file larger than `limit`. The size the file system gives is
+// not trusted: reading goes to the real end.
 bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, std::string* fault = nullptr);
 
 // The real path of a file that another program opens by its name (the page

@@ -16,7 +16,7 @@ namespace {
 std::atomic<bool> g_pending{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
-std::atomic<void (*)()> g_last_words{nullptr};
+std::atomic<int (*)()> g_last_words{nullptr};
 std::atomic<bool> g_ending{false};
 
 void on_request(int)
@@ -32,7 +32,11 @@ void on_request(int)
 [[noreturn]] void end_process(int status)
 {
     if (!g_ending.exchange(true)) {
-        if (void (*last_words)() = g_last_words.load()) last_words();
+        int (*last_words)() = g_last_words.load();
+        if (last_words && last_words() != 0) {
+            std::fprintf(stderr, "The game ends without its saves (exit status %d)\n", TERMINATION_SAVES_LOST_STATUS);
+            status = TERMINATION_SAVES_LOST_STATUS;
+        }
         _exit(status);
     }
     for (;;) pause();
@@ -76,7 +80,7 @@ void termination_signal_install()
     handle(SIGHUP, true, action);
 }
 
-void termination_signal_set_last_words(void (*last_words)()) { g_last_words.store(last_words); }
+void termination_signal_set_last_words(int (*last_words)()) { g_last_words.store(last_words); }
 
 bool termination_signal_pending() { return g_pending.load(); }
 

@@ -13,21 +13,26 @@
 // words run beside the program's own thread: they must read nothing that
 // thread changes (the program gives them a copy it made at a consistent
 // point), and a save they make should wait for one the program is making.
+// Last words that fail (a save given up) are said, and the process then ends
+// with TERMINATION_SAVES_LOST_STATUS instead.
 #pragma once
 
 constexpr int TERMINATION_GRACE_MS = 400;
 constexpr int TERMINATION_LIMIT_MS = 750;
+constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
 // Installs the handlers and starts the watcher; call before the video starts.
 void termination_signal_install();
-// What the watcher runs before ending the program; nullptr for nothing.
-void termination_signal_set_last_words(void (*last_words)());
+// What the watcher runs before ending the program (0 when done, else what
+// it had to do could not be done); nullptr for nothing.
+void termination_signal_set_last_words(int (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();
 // Takes the waiting request (false when none): the program is on its way out.
 bool termination_signal_take();
 // Ends the process at once from any thread, for a reason that leaves the
 // program no way to go on (its display went away): prints the reason on
-// stderr, says the last words and exits with `status`. Running no exit
+// stderr, says the last words and exits with `status` (or the status of
+// failed last words). Running no exit
 // handlers, it destroys no object another thread may still use.
 [[noreturn]] void termination_end_now(const char* why, int status);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/window/display_loss.h"
+#include "platform/window/display_wait_notice.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -76,7 +77,12 @@ bool start_video()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (!g_video_failure.empty()) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started;
+    {
+        const DisplayWaitNotice notice;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         g_video_failure = SDL_GetError();
         if (g_video_failure.empty()) g_video_failure = "the video could not start";
         return false;

@@ -4,18 +4,22 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/high_scores.h"
 #include "tests/app/front_end_files_fixture.h"
 
@@ -100,6 +104,135 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
     EXPECT_EQ(file_bytes(saves + "/config.txt/keep"), "kept");
 }
 
+// config.txt and highscores.dat kept as symbolic links (to a file in
+// another folder, by a relative or an absolute path, through two links) are
+// saved through them: the links stay, the file at their end gets the new
+// bytes and keeps its mode. A link to a file not made yet gets it made; one
+// into a missing folder is said and left, nothing written.
+TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
+{
+    namespace fs = std::filesystem;
+    const std::string saves = scratch_.path() + "/saves/";
+    const std::string kept = scratch_.path() + "/kept/";
+    fs::create_directories(saves);
+    fs::create_directories(kept);
+    g_config_path = saves + "config.txt";
+    g_highscores_path = saves + "highscores.dat";
+    highscores_reset();
+    ASSERT_EQ(highscores_insert(0, 9999999, "LINKED"), 0);
+    std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, scores.data());
+    g_setting_volume = 6;
+    struct Writer {
+        const char* file;
+        int (*save)();
+        std::string saved;
+    };
+    const Writer writers[] = {{"config.txt", config_write, config_text()},
+                              {"highscores.dat", highscores_save, std::string(scores.begin(), scores.end())}};
+    struct Case {
+        const char* name;
+        std::string link_to;   // what the saves folder's link names
+        std::string end;       // the file at the end of the links
+        bool end_exists;
+        bool saved;
+    };
+    for (const Writer& w : writers) {
+        const std::string end = kept + w.file;
+        const Case cases[] = {
+            {"relative link", std::string("../kept/") + w.file, end, true, true},
+            {"absolute link", end, end, true, true},
+            {"link to a link", saves + w.file + ".second", end, true, true},
+            {"dangling link", end, end, false, true},
+            {"link into a missing folder", kept + "gone/" + w.file, kept + "gone/" + w.file, false, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.file) + ", " + c.name);
+            fs::remove(end);
+            fs::remove(saves + w.file);
+            fs::remove(saves + w.file + ".second");
+            if (c.end_exists) {
+                scratch_.write(std::string("kept/") + w.file, "before");
+                ASSERT_EQ(chmod(end.c_str(), 0640), 0);
+            }
+            fs::create_symlink(end, saves + w.file + ".second");
+            fs::create_symlink(c.link_to, saves + w.file);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(w.save(), c.saved ? 0 : -1);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(fs::is_symlink(saves + w.file));
+            EXPECT_EQ(fs::read_symlink(saves + w.file).string(), c.link_to);
+            if (c.saved) {
+                EXPECT_EQ(said, "");
+                EXPECT_EQ(file_bytes(c.end), w.saved);
+                struct stat info;
+                ASSERT_EQ(stat(c.end.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 07777, c.end_exists ? 0640u : 0644u);
+            } else {
+                EXPECT_EQ(said, "Cannot write " + saves + w.file + ": it is a symbolic link that leads nowhere a file can be saved (" +
+                                    std::strerror(ENOENT) + ")\n");
+                EXPECT_FALSE(fs::exists(kept + "gone"));
+            }
+            for (const auto& entry : fs::directory_iterator(kept))
+                EXPECT_FALSE(atomic_file_is_temporary(entry.path().filename().string())) << entry.path();
+        }
+    }
+    // Links that go round are never followed for ever.
+    fs::remove(saves + "config.txt");
+    fs::create_symlink("config.txt", saves + "config.txt");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(config_write(), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves +
+                                                          "config.txt: it is a symbolic link that leads nowhere a file can be saved (" +
+                                                          std::strerror(ELOOP) + ")\n");
+}
+
+// Whether the saves folder takes a file: no when no temporary can be made
+// (no descriptor left) or written (a full disk, as a file size limit makes
+// it), with why; the trial leaves no file and no open descriptor.
+TEST_F(AtomicReplace, TrialWriteBesideTheSavesSaysWhyItFails)
+{
+    const std::string saves = scratch_.path() + "/saves/";
+    std::filesystem::create_directories(saves);
+    const std::string config = saves + "config.txt";
+    std::string why;
+    const int first_free = open("/dev/null", O_RDONLY);
+    close(first_free);
+    EXPECT_TRUE(atomic_file_can_write_beside(config.c_str(), &why));
+    const int still_free = open("/dev/null", O_RDONLY);
+    close(still_free);
+    EXPECT_EQ(still_free, first_free);
+    struct Case {
+        int resource;
+        rlim_t limit;
+        int error;
+    };
+    const Case cases[] = {{RLIMIT_NOFILE, 0, EMFILE}, {RLIMIT_FSIZE, 0, EFBIG}};
+    for (const Case& c : cases) {
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {c.limit, c.limit};
+            setrlimit(c.resource, &limit);
+            std::string child_why;
+            const bool can = atomic_file_can_write_beside(config.c_str(), &child_why);
+            [[maybe_unused]] ssize_t written = ::write(said[1], child_why.data(), child_why.size());
+            _exit(can ? 1 : 0);
+        }
+        close(said[1]);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.error;
+        char text[256] = {};
+        [[maybe_unused]] ssize_t got = read(said[0], text, sizeof text - 1);
+        close(said[0]);
+        EXPECT_STREQ(text, std::strerror(c.error));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(saves));
+}
+
 // What the start-up's clean-up may remove beside config.txt and
 // highscores.dat: only the program's own stopped saves. Every file here
 // dates from two days ago unless said.
@@ -144,19 +277,26 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     // writer holds the lock); and one made after the run started.
     std::filesystem::create_directories(saves + ".config.txt.tmp-Folder");
     make_old(".highscores.dat.tmp-Locked", "live");
+    // A link of the program's pattern to a player's copy: neither goes.
+    std::filesystem::create_symlink("config.txt.backup", saves + ".config.txt.tmp-Linked");
     const int live = open((saves + ".highscores.dat.tmp-Locked").c_str(), O_RDONLY);
     ASSERT_EQ(flock(live, LOCK_EX), 0);
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);
     scratch_.write("saves/.config.txt.tmp-Newer1", "newer");
-    const timespec later[2] = {{run_start.tv_sec + 5, 0}, {run_start.tv_sec + 5, 0}};
-    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), later, 0);
+    const timespec at_start[2] = {run_start, run_start};
+    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), at_start, 0);
+    // Stopped while the clock was a day ahead: a time no live save has.
+    scratch_.write("saves/.config.txt.tmp-Future", "future");
+    const timespec tomorrow[2] = {{run_start.tv_sec + 86400, 0}, {run_start.tv_sec + 86400, 0}};
+    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Future").c_str(), tomorrow, 0);
 
     int removed = 0;
     for (const char* file : {"config.txt", "highscores.dat"})
         removed += atomic_file_remove_stale((saves + file).c_str(), run_start);
     close(live);
-    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(removed, 3);
+    EXPECT_FALSE(std::filesystem::exists(saves + ".config.txt.tmp-Future"));
     for (const Case& c : cases) {
         EXPECT_EQ(!std::filesystem::exists(saves + c.name), c.removed) << c.name;
         EXPECT_EQ(atomic_file_is_temporary(c.name, "config.txt") || atomic_file_is_temporary(c.name, "highscores.dat"),
@@ -167,6 +307,7 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     EXPECT_TRUE(atomic_file_is_temporary(".other.txt.tmp-Ab12Cd"));
     EXPECT_FALSE(atomic_file_is_temporary(".tmp-Ab12Cd"));
     EXPECT_TRUE(std::filesystem::is_directory(saves + ".config.txt.tmp-Folder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(saves + ".config.txt.tmp-Linked"));
     EXPECT_EQ(file_bytes(saves + ".highscores.dat.tmp-Locked"), "live");
     EXPECT_EQ(file_bytes(saves + ".config.txt.tmp-Newer1"), "newer");
 }

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/atomic_file.h"
+#include "platform/win32/atomic_file.h"
 #include "game/game_picture.h"
 #include "game/high_scores.h"
 #include "game/level_file.h"

@@ -3,12 +3,15 @@
 // runs in a child process, which the watcher ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,16 +44,18 @@ protected:
         const pid_t child = fork();
         if (child == 0) {
             close(ready_[0]);
+            const int said = open(said_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            dup2(said, STDERR_FILENO);
             // As started from a terminal, whatever this test runs under.
             signal(SIGHUP, SIG_DFL);
             signal(SIGINT, SIG_DFL);
             termination_signal_install();
-            termination_signal_set_last_words([] { exit_saves_write(); });
+            termination_signal_set_last_words(exit_saves_write);
             busy([] {
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(ready_[1], &byte, 1);
             });
-            _exit(3);  // the main thread came through: the watcher never ended it
+            _exit(MAIN_THREAD_CAME_THROUGH);  // the watcher never ended it
         }
         close(ready_[1]);
         char byte;
@@ -62,7 +67,11 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // What the child said on stderr.
+    std::string said_path() const { return scratch_.path() + "/said.txt"; }
+
     static constexpr const char* OLD_CONFIG = "settings before the session";
+    static constexpr int MAIN_THREAD_CAME_THROUGH = 99;
     static int ready_[2];
 };
 
@@ -127,6 +136,29 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
         highscores_to_bytes(g_high_scores, scores.data());
         EXPECT_TRUE(file_bytes(g_highscores_path) == std::string(scores.begin(), scores.end())) << c.name;
     }
+}
+
+// Saves the watcher cannot write (their folder went away during the game)
+// are said, and the program ends with the status of lost saves.
+TEST_F(ExitSaves, ASaveGivenUpIsSaidAndEndsWithItsOwnStatus)
+{
+    const std::string gone = scratch_.path() + "/gone";
+    std::filesystem::create_directories(gone);
+    g_config_path = gone + "/config.txt";
+    g_highscores_path = gone + "/highscores.dat";
+    static std::string folder;
+    folder = gone;
+    const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
+        exit_saves_capture();
+        std::filesystem::remove_all(folder);
+        ready();
+        for (;;) pause();
+    });
+    EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+    const std::string cannot = std::string(": ") + std::strerror(ENOENT) + "\n";
+    EXPECT_EQ(file_bytes(said_path()), "Cannot write " + gone + "/config.txt" + cannot + "Cannot write " + gone +
+                                           "/highscores.dat" + cannot +
+                                           "The game ends without its saves (exit status 3)\n");
 }
 
 // SIGTERM while the main thread is inside a high-score insert (held there

@@ -144,7 +144,7 @@ TEST_F(HighScores, UnreadableFilesAreEachKeptAsideAndReset)
         {negative, "table 3 row 5: negative score"},
         {unended, "table 1 row 1: name without an end"},
         {std::string(7919, '\x7f'), "under 7920 bytes"},
-        {std::string(8000, '\x7f'), "over 7920 bytes"},
+        {std::string(7921, '\x7f'), "larger than 7920 bytes"},
         {std::string(), "under 7920 bytes"},
     };
     const char* const kept[] = {".damaged", ".damaged2", ".damaged3", ".damaged4", ".damaged5"};
@@ -178,9 +178,10 @@ TEST_F(HighScores, WhatCannotBeReplacedIsSaidOnceAndLeftAlone)
         std::string said;
     };
     const Case cases[] = {
-        {g_highscores_path, g_highscores_path + " is a folder, not a file: the high scores start afresh; nothing is "
+        {g_highscores_path, g_highscores_path + ": a folder, not a file: the high scores start afresh; nothing is "
                                                 "saved over it this run\n"},
-        {pipe, pipe + " is a named pipe, not a file: the high scores start afresh; nothing is saved over it this run\n"},
+        {pipe, pipe + ": not a regular file (a FIFO or a device): the high scores start afresh; nothing is saved over "
+                      "it this run\n"},
         // Damaged, in a place where nothing can be renamed.
         {"/proc/version", "/proc/version is damaged (under 7920 bytes) and cannot be moved aside ("},
     };

@@ -5,9 +5,12 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,8 +125,28 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
-        ASSERT_EQ(posix_spawn(&child_, program_.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        // As from a terminal, whatever this test runs under (a background job ignores SIGINT).
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGHUP);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        ASSERT_EQ(posix_spawn(&child_, program_.c_str(), &actions, &attributes, argv.data(), envp.data()), 0);
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+    }
+
+    // Waits until the program's stderr holds `text`.
+    bool said(const std::string& text, int seconds = 120)
+    {
+        for (int waited = 0; waited < seconds * 100; waited++) {
+            if (file_bytes(stderr_path_).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     // The exit code, or -1 when the program did not exit by itself in time.
@@ -236,6 +259,32 @@ TEST_F(RealProgram, MissingDataExitsTwoNamingTheFolders)
     const std::string program_folder = scratch_.path();
     EXPECT_NE(message.find("  " + program_folder + "\n"), std::string::npos) << message;
     EXPECT_NE(message.find("--data-dir"), std::string::npos);
+}
+
+// A display server that takes the connection and never answers (a local
+// port that listens and stays silent): the game says which display it waits
+// for and that Ctrl-C ends it, and Ctrl-C does.
+TEST_F(RealProgram, ADisplayThatNeverAnswersIsSaidAndCtrlCEndsTheGame)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    int display = -1;
+    for (int n = 90; n < 400 && display < 0; n++) {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(uint16_t(6000 + n));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) display = n;
+    }
+    ASSERT_GE(display, 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const std::string name = "127.0.0.1:" + std::to_string(display);
+    start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + name});
+    EXPECT_TRUE(said("Waiting for the display \"" + name + "\", which does not answer; Ctrl-C ends the game\n"))
+        << file_bytes(stderr_path_);
+    kill(child_, SIGINT);
+    EXPECT_EQ(wait_exit(), 0) << file_bytes(stderr_path_);
+    close(listener);
 }
 
 TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)

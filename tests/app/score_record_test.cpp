@@ -134,11 +134,16 @@ TEST(ScoreRecord, InstallIdIsKeptPrivatelyInTheSavesFolder)
 {
     const std::string folder = std::filesystem::temp_directory_path() / ("score-id-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
+    // Another copy's temporary of a fixed name would stand in the way.
+    std::filesystem::create_directories(folder + "/install_id.tmp");
     const int first = score_machine_id(folder + "/");
     EXPECT_EQ(score_machine_id(folder + "/"), first);
     struct stat info = {};
     ASSERT_EQ(stat((folder + "/install_id").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) entries++;
+    EXPECT_EQ(entries, 2);  // install_id and the folder: no temporary left
     std::filesystem::remove_all(folder);
 }
 

@@ -127,8 +127,10 @@ TEST_F(SettingsFile, ValuesLoadByPositionAndDamagedOnesTakeDefaults)
     const Case cases[] = {
         {"A 0\nB 0\nC 0\nD 0\nE 4\nF 1\nG 0\nH 7\nI 0\n", {0, 0, 0, 0, 4, 1, 1, 1, 0}},
         {"RESOLUTION 9 CARTESON 5 SOUND -1 MUSIC 2 VOLUME -3 LANGUE 5 AFFICHAGE3D 1 COLLISION 0 ZAVRO_MANIAC 3",
-         {1, 1, 1, 1, 10, 0, 0, 0, 1}},
+         {3, 1, 0, 1, 0, 0, 0, 0, 1}},
         {"R 3 C 0 S 0 M 0 V 11 L 0 A 1 C 0 Z 0", {3, 0, 0, 0, 10, 0, 0, 0, 0}},
+        {"R -1 C -7 S 0 M 0 V 5 L -2 A 1 C 0 Z -1", {0, 0, 0, 0, 5, 0, 0, 0, 0}},
+        {"R 0 C 0 S 0 M 0 V 0 L 0 A 1 C 0 Z 0 TENTH 5", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"R 2\r\nC 0\r\nS 0\r\nM 0\r\n", {2, 0, 0, 0, 10, 0, 0, 0, 1}},
         {"R 2 C 0 " + long_word + " 0 M 0 V 5", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
         {"R 2 C 0 S x M 0", {2, 0, 1, 1, 10, 0, 0, 0, 1}},
@@ -175,6 +177,50 @@ TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAsideUnderANameOfItsOwn)
     EXPECT_FALSE(std::filesystem::exists(path + ".damaged4"));
 }
 
+// Values out of range take the nearest one in range, said in one line;
+// values in range, and the two settings that take any number, say nothing.
+TEST_F(SettingsFile, OutOfRangeValuesAreSaidOnceInOneLine)
+{
+    write("data/Textes1.txt", "\"END\"");
+    const std::string path = win_resolve_path(g_config_path.c_str());
+    struct Case {
+        const char* text;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"R 1 C 1 S 1 M 1 V -5 L 0 A 1 C 0 Z 1", path + " holds settings out of range: VOLUME -5 becomes 0\n"},
+        {"R 4 C 0 S 2 M 1 V 10 L 3 A 1 C 0 Z 1",
+         path + " holds settings out of range: RESOLUTION 4 becomes 3, SOUND 2 becomes 1, LANGUE 3 (no "
+                "data/Textes3.txt) becomes 0\n"},
+        {"R 0 C 0 S 0 M 0 V 0 L 1 A 5 C -9 Z 0", ""},
+        {"R 3 C 1 S 1 M 1 V 10 L 0 A 1 C 0 Z 1", ""},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        read(c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
+    }
+}
+
+// A file the game does not read whole (a first word of 10 MB before the
+// player's settings) is damaged: said, kept aside whole, and the next save
+// makes a good one beside it.
+TEST_F(SettingsFile, FileTooLargeToReadIsKeptAsideWhole)
+{
+    const std::string path = win_resolve_path(g_config_path.c_str());
+    const std::string text = std::string(10 << 20, 'W') + " 0\n" + "R 0 C 0 S 0 M 0 V 3 L 0 A 1 C 0 Z 0\n";
+    testing::internal::CaptureStderr();
+    read(text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " is damaged (larger than 65536 bytes): kept as " + path +
+                                                          ".damaged; the settings take their defaults\n");
+    EXPECT_EQ(current(), (Values{1, 1, 1, 1, 10, 0, 0, 0, 1}));
+    EXPECT_TRUE(file_bytes(path + ".damaged") == text);
+    g_setting_volume = 7;
+    ASSERT_EQ(config_write(), 0);
+    EXPECT_TRUE(file_bytes(path + ".damaged") == text);
+    EXPECT_NE(file_bytes(path).find("VOLUME 7\r\n"), std::string::npos);
+}
+
 // A folder in the file's place: said once, the defaults taken, and nothing
 // saved over it.
 TEST_F(SettingsFile, FolderInPlaceIsSaidOnceAndLeftAlone)
@@ -187,9 +233,15 @@ TEST_F(SettingsFile, FolderInPlaceIsSaidOnceAndLeftAlone)
     config_read();
     EXPECT_EQ(config_write(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              path + " is a folder, not a file: the settings take their defaults; nothing is saved over it this run\n");
+              path + ": a folder, not a file: the settings take their defaults; nothing is saved over it this run\n");
     EXPECT_EQ(current(), (Values{1, 1, 1, 1, 10, 0, 0, 0, 1}));
     EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+
+    // Once the folder is gone, a later read of the same process saves again.
+    std::filesystem::remove_all(path);
+    config_read();
+    EXPECT_EQ(config_write(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
 }
 
 // The game folder on a drive (the default "c:\QEV Games\"): every message

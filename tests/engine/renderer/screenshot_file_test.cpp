@@ -3,6 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,11 +90,64 @@ TEST_F(ScreenshotFile, TgaIsTopDownBgrWithTopLeftOrigin)
     // 2 x 2: top row red, blue; bottom row green, white.
     const uint8_t rgb[] = {248, 0, 0, 0, 0, 248, 0, 252, 0, 255, 255, 255};
     std::string path = prefix() + ".tga";
-    ASSERT_EQ(screenshot_write_tga(path.c_str(), rgb, 2, 2), 0);
+    std::string real_path;
+    ASSERT_EQ(screenshot_write_tga(path.c_str(), rgb, 2, 2, &real_path), 0);
+    EXPECT_EQ(real_path, path);
     std::vector<uint8_t> expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20,
                                      0, 0, 248, 248, 0, 0, 0, 252, 0, 255, 255, 255};
     EXPECT_EQ(read(path), expected);
-    EXPECT_EQ(screenshot_write_tga((dir / "missing" / "x.tga").string().c_str(), rgb, 2, 2), -1);
+    EXPECT_EQ(screenshot_write_tga((dir / "missing" / "x.tga").string().c_str(), rgb, 2, 2, &real_path), ENOENT);
+    // A capture never replaces what has its name.
+    EXPECT_EQ(screenshot_write_tga(path.c_str(), rgb, 1, 1, &real_path), EEXIST);
+    EXPECT_EQ(read(path), expected);
+}
+
+// Names taken in any form (a folder, a dangling link, a named pipe) are
+// passed over: the capture goes to the first name that holds nothing.
+TEST_F(ScreenshotFile, CaptureSkipsNamesTakenInAnyForm)
+{
+    fs::create_directory(prefix() + "0000.tga");
+    fs::create_symlink(dir / "nowhere", prefix() + "0001.tga");
+    ASSERT_EQ(mkfifo((prefix() + "0002.tga").c_str(), 0644), 0);
+    const uint8_t rgb[] = {1, 2, 3};
+    ASSERT_EQ(screenshot_save(prefix().c_str(), rgb, 1, 1), 0);
+    EXPECT_EQ(read(prefix() + "0003.tga").size(), 18u + 3u);
+    EXPECT_TRUE(fs::is_directory(prefix() + "0000.tga"));
+    EXPECT_TRUE(fs::is_symlink(prefix() + "0001.tga"));
+    EXPECT_TRUE(fs::is_fifo(prefix() + "0002.tga"));
+}
+
+// A disk that fills during the capture (a file size limit stands for it, in
+// a child): no file is left, neither cut short nor empty, and only the first
+// failure of the process is said, with the real path and why.
+TEST_F(ScreenshotFile, CaptureThatCannotBeWrittenLeavesNothingAndIsSaidOnce)
+{
+    const std::string said = (dir / "said.txt").string();
+    const std::string captures = (dir / "Captures").string();
+    fs::create_directory(captures);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, STDERR_FILENO);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        std::vector<uint8_t> rgb(100 * 100 * 3, 0x80);
+        const std::string shots = captures + "/shot";
+        int failed = 0;
+        for (int capture = 0; capture < 3; capture++)
+            failed += screenshot_save(shots.c_str(), rgb.data(), 100, 100) == -1;
+        _exit(failed);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_TRUE(fs::is_empty(captures));
+    const std::vector<uint8_t> message = read(said);
+    EXPECT_EQ(std::string(message.begin(), message.end()),
+              "Cannot save the screenshot " + captures + "/shot0000.tga: " + strerror(EFBIG) +
+                  "; later failures this run are not said\n");
 }
 
 TEST_F(ScreenshotFile, LogTruncatesOnceThenAppends)

@@ -1,0 +1,65 @@
+// Replacing a file whole: a kill or a full disk at any moment leaves either
+// the old file or the new one, never a torn one.
+//
+// The bytes go first to a temporary file beside the target, named
+// ".<name>.tmp-XXXXXX" (six letters or digits): a name no person gives a
+// file, so that removing stale ones can never take a player's backup. The
+// writer holds an advisory lock on its temporary until the rename, which
+// tells a live save from one a kill stopped.
+//
+// A target that is a symbolic link is saved through: the temporary goes
+// beside the file at the end of the links and is renamed over that file,
+// which keeps its mode, and the links stay. A link that leads to a missing
+// file in an existing folder gets that file made; one that leads into a
+// missing folder, or round in a loop, is not saved through and stays.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+// A file made anew by a save: read and write for its owner, read for others.
+constexpr mode_t ATOMIC_NEW_FILE_MODE = 0644;
+
+enum class AtomicPut {
+    Replace,       // through links, over what is there
+    KeepExisting,  // a new file: fails with EEXIST when the name is taken in any form
+};
+
+// Writes the bytes to a temporary file beside `real_path` (a path of this
+// file system) or, to Replace, beside the file its links lead to, flushes and
+// syncs it, renames it to that file and syncs the folder. Returns 0, or the
+// errno of what failed after removing the temporary file; *landing is the
+// real path written, empty when links lead nowhere it could be. A file made
+// anew gets `new_file_mode`; one replaced keeps its own.
+int atomic_file_put(const std::string& real_path, const void* bytes, size_t size, AtomicPut how, std::string* landing,
+                    mode_t new_file_mode = ATOMIC_NEW_FILE_MODE);
+
+// atomic_file_put of a path of the path layer, replacing what is there.
+// Returns 0, or -1 after printing one line on stderr naming the real file;
+// the old file is then kept.
+int atomic_file_write(const char* path, const void* bytes, size_t size);
+
+// Renames without replacing what is already at `to`, in any form (a file, a
+// folder, a link, dangling or not): 0, or -1 with errno (EEXIST when `to` is
+// taken). A file system without the no-replace rename gets a second name
+// for the file, then loses the first one.
+int rename_without_replacing(const std::string& from, const std::string& to);
+
+// Whether `name` (a file name without folder) is one of atomic_file_write's
+// temporaries: of the file named `target` (also without folder), or of any
+// file when `target` is empty.
+bool atomic_file_is_temporary(const std::string& name, const std::string& target = std::string());
+
+// Removes the temporaries of `path` (beside the file its links lead to) that
+// a stopped save left: regular files of exactly that pattern, last changed
+// before `before` (a wall-clock time) or later than now (a clock stepped
+// back), and locked by no writer. Files named any other way are never touched.
+// Returns how many were removed.
+int atomic_file_remove_stale(const char* path, const timespec& before);
+
+// Whether a file can be written beside `path` (tried with a temporary that is
+// removed at once); false with *why set when not.
+bool atomic_file_can_write_beside(const char* path, std::string* why);

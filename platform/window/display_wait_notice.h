@@ -1,0 +1,27 @@
+// A display server that accepts the connection but never answers holds the
+// start of the video for as long as it stays silent. While the video starts,
+// a notice stands ready: when the start has not ended DISPLAY_WAIT_NOTICE_MS
+// later, stderr says which display the game waits for and that Ctrl-C ends it.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+constexpr int DISPLAY_WAIT_NOTICE_MS = 3000;
+
+class DisplayWaitNotice {
+public:
+    // Arms the notice for the display $DISPLAY names.
+    DisplayWaitNotice();
+    // The start ended: the notice is said no more.
+    ~DisplayWaitNotice();
+    DisplayWaitNotice(const DisplayWaitNotice&) = delete;
+    DisplayWaitNotice& operator=(const DisplayWaitNotice&) = delete;
+
+private:
+    std::mutex lock_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread waiter_;
+};

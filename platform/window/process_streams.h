@@ -1,0 +1,11 @@
+// The process's standard streams as the program needs them before it opens
+// anything. Started with a stream closed (`game >&- 2>&-`), the first file
+// or pipe the program made would take that number, and every message meant
+// for the stream would land in it; started into a pipe whose reader stopped
+// (`game 2>&1 | head -1`), a message would end the program by SIGPIPE.
+#pragma once
+
+// Opens /dev/null on each of 0, 1 and 2 that is closed, and ignores SIGPIPE:
+// a write to a pipe nobody reads fails as any failed write does. Call first
+// thing in main(), before any descriptor is opened.
+void process_streams_prepare();
