@@ -191,14 +191,28 @@ int open_flags(const char* mode)
     return flags | O_CLOEXEC;
 }
 
+// The error an open that failed with `error` reports: open(2) gives ENXIO
+// for a socket and for a FIFO or a device with nothing behind it, and only a
+// socket keeps it.
+int open_refusal(const std::string& path, int error)
+{
+    struct stat st;
+    if (error == ENXIO && (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))) return EINVAL;
+    return error;
+}
+
 // fopen that takes regular files only and never waits: the descriptor is
 // opened without blocking (a FIFO with no writer would hold a read open for
-// ever), anything but a regular file is refused with EISDIR for a folder and
-// EINVAL for the rest, and only then does the stream get blocking reads.
+// ever), anything but a regular file is refused with EISDIR for a folder,
+// ENXIO for a socket and EINVAL for the rest, and only then does the stream
+// get blocking reads.
 FILE* open_regular(const std::string& path, const char* mode)
 {
     const int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        errno = open_refusal(path, errno);
+        return nullptr;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -285,6 +299,10 @@ std::string read_fault_words(int error)
         return "a folder, not a file";
     case EINVAL:
         return "not a regular file (a FIFO or a device)";
+    case ENXIO:
+        return "a socket, not a file";
+    case ELOOP:
+        return "a link that leads round in a loop, not a file";
     default:
         return std::string("cannot be read: ") + std::strerror(error);
     }

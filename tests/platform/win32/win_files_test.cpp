@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/scratch_folder.h"
 
 // Every folder scan of this program passes here: counted, then handed on.
@@ -119,13 +120,17 @@ TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
     EXPECT_FALSE(std::filesystem::exists("a/SAVE.DAT") && std::filesystem::exists("a/Save.dat"));
 }
 
-// A folder, a FIFO with no writer and a device in a file's place: every
-// open mode refuses them at once, as for a missing file, and says which.
+// A folder, a FIFO with no writer, a device, a socket and a link loop in a
+// file's place: every open mode refuses them at once, as for a missing file,
+// and says which.
 TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
 {
     std::filesystem::create_directories("data/folder.png");
     ASSERT_EQ(mkfifo("data/fifo.txt", 0600), 0);
     ASSERT_EQ(mkfifo("data/Written.txt", 0600), 0);
+    ASSERT_TRUE(make_socket("data/Socket.png"));
+    ASSERT_TRUE(make_link_loop("data/loop.niv"));
+    ASSERT_TRUE(make_device_link("data/zero.3d", "/dev/zero"));
     struct Case {
         const char* path;
         const char* mode;
@@ -137,7 +142,11 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
         {"data/fifo.txt", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
         {"data/FIFO.TXT", "r", EINVAL, "not a regular file (a FIFO or a device)"},
         {"/dev/null", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
-        {"data/written.txt", "wb", ENXIO, nullptr},  // a FIFO no one reads
+        {"data/zero.3d", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
+        {"data/written.txt", "wb", EINVAL, nullptr},  // a FIFO no one reads
+        {"data/socket.png", "rb", ENXIO, "a socket, not a file"},
+        {"data/Socket.png", "r+b", ENXIO, nullptr},
+        {"data/loop.niv", "rb", ELOOP, "a link that leads round in a loop, not a file"},
         {"data/folder.png", "ab", EISDIR, nullptr},
         {"data/none.txt", "rb", ENOENT, "missing"},
     };
@@ -154,7 +163,11 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
     std::vector<uint8_t> bytes{1};
     EXPECT_FALSE(win_read_file("data/fifo.txt", bytes, 100));
     EXPECT_TRUE(bytes.empty());
-    EXPECT_FALSE(win_read_file("data/folder.png", bytes, 100));
+    std::string fault;
+    for (const char* path : {"data/folder.png", "data/socket.png", "data/loop.niv", "data/zero.3d"}) {
+        EXPECT_FALSE(win_read_file(path, bytes, 100, &fault)) << path;
+        EXPECT_EQ(fault, win_read_fault(path)) << path;
+    }
     alarm(0);
 }
 
