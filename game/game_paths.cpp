@@ -135,8 +135,8 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     // file there that gives no GamePath would move the saves without a word.
     if (win_path_exists(ini.c_str()))
         if (const std::string fault = ini_value_fault(ini.c_str(), "Path", "GamePath"); !fault.empty())
-            std::fprintf(stderr, "%s: %s: the game folder is the default one, %s\n", win_resolve_path(ini.c_str()).c_str(),
-                         fault.c_str(), DEFAULT_GAME_PATH);
+            std::fprintf(stderr, "%s: %s: the game folder is the default one, %s\n",
+                         win_resolve_path(ini.c_str()).c_str(), fault.c_str(), DEFAULT_GAME_PATH);
     const FolderNames names{slashes_forward(ini_value(ini, "SubDir1", "Captures")),
                             slashes_forward(ini_value(ini, "SubDir2", "Saves")),
                             slashes_forward(ini_value(ini, "SubDir3", "Data"))};

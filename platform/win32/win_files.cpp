@@ -308,11 +308,12 @@ std::string read_fault_words(int error)
     }
 }
 
-// "64 MB", or the bytes of a smaller limit.
-std::string size_words(size_t limit)
+// "larger than 64 MB", or than the bytes of a smaller limit.
+std::string larger_than_words(size_t limit)
 {
-    return limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0 ? std::to_string(limit >> 20) + " MB"
-                                                                          : std::to_string(limit) + " bytes";
+    return "larger than " + (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0
+                                 ? std::to_string(limit >> 20) + " MB"
+                                 : std::to_string(limit) + " bytes");
 }
 
 }  // namespace
@@ -342,7 +343,17 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     const size_t cap = limit < SIZE_MAX ? limit + 1 : limit;
     struct stat st;
     size_t room = STEP;
-    if (fstat(fileno(file), &st) == 0 && st.st_size >= 0 && uint64_t(st.st_size) < cap) room = size_t(st.st_size) + 1;
+    const bool sized = fstat(fileno(file), &st) == 0 && st.st_size >= 0;
+    if (sized && uint64_t(st.st_size) < cap) room = size_t(st.st_size) + 1;
+    // A file said to be larger than the limit that has a byte past it is
+    // larger: no need to read up to there to know.
+    char past_limit;
+    if (sized && uint64_t(st.st_size) > limit && limit < uint64_t(INT64_MAX) &&
+        pread(fileno(file), &past_limit, 1, off_t(limit)) == 1) {
+        std::fclose(file);
+        if (fault) *fault = larger_than_words(limit);
+        return false;
+    }
     bytes.resize(std::min(room, cap));
     size_t have = 0;
     for (;;) {
@@ -357,7 +368,7 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
         bytes.resize(have);
     } else {
         std::vector<uint8_t>().swap(bytes);
-        if (fault) *fault = read_error ? read_fault_words(read_error) : "larger than " + size_words(limit);
+        if (fault) *fault = read_error ? read_fault_words(read_error) : larger_than_words(limit);
     }
     return whole;
 }

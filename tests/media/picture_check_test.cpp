@@ -26,8 +26,6 @@ TEST(PictureCheck, EachDamageIsSaidInTheFormatsOwnWords)
     scratch.write("one.png", "\x89");
     scratch.write("one.jp2", "\xff");
     scratch.write("seven.png", std::string("\x89PNG\r\n\x1a", 7));
-    scratch.write("sparse.png", "");
-    std::filesystem::resize_file(folder + "sparse.png", uintmax_t(10) << 30);  // 10 GB that take no room
     std::filesystem::create_directory(folder + "folder.png");
     ASSERT_TRUE(make_socket(folder + "socket.png"));
     ASSERT_TRUE(make_link_loop(folder + "loop.jp2"));
@@ -43,7 +41,6 @@ TEST(PictureCheck, EachDamageIsSaidInTheFormatsOwnWords)
         {"one.png", "too short to be a PNG (1 byte)"},
         {"seven.png", "too short to be a PNG (7 bytes)"},
         {"one.jp2", "too short to be a JPEG 2000 picture (1 byte)"},
-        {"sparse.png", "larger than 64 MB"},
         {"folder.png", "a folder, not a file"},
         {"socket.png", "a socket, not a file"},
         {"loop.jp2", "a link that leads round in a loop, not a file"},

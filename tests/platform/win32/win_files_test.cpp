@@ -197,6 +197,16 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
         }
     }
+    // 10 GB that take no room on the disk: larger than any limit, said at once.
+    scratch.write("data/sparse.bin", big);
+    std::filesystem::resize_file(scratch.path() + "/data/sparse.bin", uintmax_t(10) << 30);
+    for (const size_t limit : {size_t(64) << 20, size_t(199999)}) {
+        std::vector<uint8_t> bytes{9};
+        std::string fault;
+        EXPECT_FALSE(win_read_file("data/sparse.bin", bytes, limit, &fault)) << limit;
+        EXPECT_TRUE(bytes.empty()) << limit;
+        EXPECT_EQ(fault, limit == 199999 ? "larger than 199999 bytes" : "larger than 64 MB");
+    }
     // The file system gives this file's size as 0: the reading still goes to
     // its real end.
     std::vector<uint8_t> status;
