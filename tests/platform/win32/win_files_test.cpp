@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,9 +198,15 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
         }
     }
-    // 10 GB that take no room on the disk: larger than any limit, said at once.
+    // 10 GB that take no room on the disk: larger than any limit, said at
+    // once, and the file closed.
     scratch.write("data/sparse.bin", big);
     std::filesystem::resize_file(scratch.path() + "/data/sparse.bin", uintmax_t(10) << 30);
+    const auto open_files = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(begin(fds), end(fds));
+    };
+    const auto opened_before = open_files();
     for (const size_t limit : {size_t(64) << 20, size_t(199999)}) {
         std::vector<uint8_t> bytes{9};
         std::string fault;
@@ -207,6 +214,7 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
         EXPECT_TRUE(bytes.empty()) << limit;
         EXPECT_EQ(fault, limit == 199999 ? "larger than 199999 bytes" : "larger than 64 MB");
     }
+    EXPECT_EQ(open_files(), opened_before);
     // The file system gives this file's size as 0: the reading still goes to
     // its real end.
     std::vector<uint8_t> status;
