@@ -19,6 +19,7 @@ TEST(GameModelReport, EachDamageIsSaidWithWhatTheGameDoes)
     folder.write("empty.3d", "");
     folder.write("one.3d", "Q");
     folder.write("eight.3d", "QEV3Dv1.");
+    folder.write("header.3d", "QEV3Dv1.1");
     folder.write("cut.3d", "QEV3Dv1.1 and no parts");
     folder.write("sparse.3d", "QEV3Dv1.1");
     std::filesystem::resize_file(dir + "sparse.3d", uintmax_t(10) << 30);  // 10 GB that take no room
@@ -30,6 +31,7 @@ TEST(GameModelReport, EachDamageIsSaidWithWhatTheGameDoes)
         {"empty.3d", "empty"},
         {"one.3d", "too short to be a model (1 byte)"},
         {"eight.3d", "too short to be a model (8 bytes)"},
+        {"header.3d", "not all of the model's parts can be read from it"},
         {"cut.3d", "not all of the model's parts can be read from it"},
         {"sparse.3d", "larger than 64 MB"},
         {"socket.3d", "a socket, not a file"},
