@@ -26,6 +26,10 @@ TEST(PictureCheck, EachDamageIsSaidInTheFormatsOwnWords)
     scratch.write("one.png", "\x89");
     scratch.write("one.jp2", "\xff");
     scratch.write("seven.png", std::string("\x89PNG\r\n\x1a", 7));
+    scratch.write("signature.png", std::string("\x89PNG\r\n\x1a\n", 8));
+    scratch.write("39.jp2", std::string(39, '\xff'));
+    // The codestream's start, then a size segment of zeros.
+    scratch.write("40.jp2", std::string("\xff\x4f\xff\x51", 4) + std::string(36, '\0'));
     std::filesystem::create_directory(folder + "folder.png");
     ASSERT_TRUE(make_socket(folder + "socket.png"));
     ASSERT_TRUE(make_link_loop(folder + "loop.jp2"));
@@ -40,7 +44,10 @@ TEST(PictureCheck, EachDamageIsSaidInTheFormatsOwnWords)
         {"empty.jp2", "empty"},
         {"one.png", "too short to be a PNG (1 byte)"},
         {"seven.png", "too short to be a PNG (7 bytes)"},
+        {"signature.png", "no end chunk: the file is cut short"},
         {"one.jp2", "too short to be a JPEG 2000 picture (1 byte)"},
+        {"39.jp2", "too short to be a JPEG 2000 picture (39 bytes)"},
+        {"40.jp2", "a size segment whose picture area is empty or outside its tiles"},
         {"folder.png", "a folder, not a file"},
         {"socket.png", "a socket, not a file"},
         {"loop.jp2", "a link that leads round in a loop, not a file"},
