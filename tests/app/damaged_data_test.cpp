@@ -353,6 +353,8 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
          "holds no GamePath in a [Path] section: the game folder is the default one"},
         {3, "data/gfx/logo/titlemap.png", empty, "empty: not drawn"},
         {3, "data/presentation/pavage.jp2", make_socket_here, "a socket, not a file"},
+        {3, "data/presentation/ecran2.txt", make_socket_here,
+         "a socket, not a file: that presentation screen is left out"},
         {4, "data/gfx/logo/titlemap.png", one_byte, "too short to be a PNG (1 byte): not drawn"},
     };
     ScratchFolder scratch;
