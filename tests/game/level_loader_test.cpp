@@ -186,7 +186,8 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(win_getcwd() + "/data/niveaux/" + c.file + ": " + c.said), std::string::npos)
             << c.file << "\n" << errors;
-        EXPECT_EQ(cell_at(g_level, 0, 100).id != BRICK_CELL_EMPTY, c.played) << c.file;
+        for (const LevelBlock* block : {&g_level, &g_level_original})
+            EXPECT_EQ(cell_at(*block, 0, 100).id != BRICK_CELL_EMPTY, c.played) << c.file;
     }
 }
 
