@@ -7,7 +7,6 @@
 #include "app/app_window.h"
 #include "app/game_main.h"
 #include "engine/core/input_state.h"
-#include "engine/core/helpers.h"
 #include "engine/renderer.h"
 #include "engine/core/file_report.h"
 #include "media/jp2_read.h"
@@ -59,8 +58,8 @@ void compositions_prepare(FILE* file)
     for (ScreenPicture& composition : g_presentation_compositions) {
         char name[PRESENTATION_WORD_SIZE];
         if (!read_word(file, name)) return;
-        if (!file_exists(name)) {
-            load_report(name, "missing: that presentation screen is left out");
+        if (const std::string fault = win_read_fault(name); !fault.empty()) {
+            load_report(name, fault + ": that presentation screen is left out");
             continue;
         }
         g_picture_player.prepare(composition, PICTURE_TYPE_HOLD, PICTURE_SPEED, name, PICTURE_FROM_COMPOSITION);

@@ -24,7 +24,8 @@ constexpr size_t PICTURE_FILE_LIMIT = size_t(64) << 20;
 std::string picture_fault(const char* path)
 {
     std::vector<uint8_t> bytes;
-    if (!win_read_file(path, bytes, PICTURE_FILE_LIMIT)) return "over 64 MB, or cannot be read to its end";
+    std::string fault;
+    if (!win_read_file(path, bytes, PICTURE_FILE_LIMIT, &fault)) return fault;
     return png_file_fault(bytes.data(), bytes.size());
 }
 
@@ -49,33 +50,47 @@ std::string help_table_fault(const char* path)
     return fault.empty() ? "no help line" : "no help line: " + fault;
 }
 
-// What is wrong with the level folder a game plays from, or empty: it must
-// hold the first level.
-std::string level_folder_fault(const char* level_folder)
+// A damaged file and what is wrong with it.
+struct FileFault {
+    std::string file;
+    std::string why;
+};
+
+// What is wrong with the level folder a game plays from, or an empty why: it
+// must hold the first level. A first level that is there but cannot be read
+// is named itself.
+FileFault level_folder_fault(const char* level_folder)
 {
     const std::string dir = level_dir_of(level_folder);
     const std::string shown = load_report_path(dir.c_str());
     if (!win_path_exists(dir.c_str()))
-        return "its level folder " + shown + " (DOSSIER1 of DOSSIERS) does not exist";
+        return {MAIN_DESCRIPTION_PATH, "its level folder " + shown + " (DOSSIER1 of DOSSIERS) does not exist"};
     // The lookup a new game makes, in that folder.
     const std::string playing = g_level_dir;
     g_level_dir = dir;
     std::string name;
-    const bool found = level_file_find(level_counter_to_file(1), name);
+    const int first = level_counter_to_file(1);
+    const bool found = level_file_find(first, name);
     g_level_dir = playing;
-    if (found) return std::string();
-    return "its level folder " + shown + " (DOSSIER1 of DOSSIERS) holds no first level (niveau1.niv or level1.niv)";
+    if (found) return {};
+    for (const std::string& candidate : level_file_names(first))
+        if (const std::string file = dir + candidate; win_path_exists(file.c_str()))
+            return {file, win_read_fault(file.c_str())};
+    return {MAIN_DESCRIPTION_PATH,
+            "its level folder " + shown + " (DOSSIER1 of DOSSIERS) holds no first level (niveau1.niv or level1.niv)"};
 }
 
-std::string main_description_fault()
+FileFault main_description_fault()
 {
     main_description_reset();
     main_description_read();
-    std::string why;
-    if (!g_level_folders[0] || !*g_level_folders[0]) why = "names no level folder (DOSSIER1 of DOSSIERS)";
-    else why = level_folder_fault(g_level_folders[0]);
+    FileFault fault;
+    if (!g_level_folders[0] || !*g_level_folders[0])
+        fault = {MAIN_DESCRIPTION_PATH, "names no level folder (DOSSIER1 of DOSSIERS)"};
+    else
+        fault = level_folder_fault(g_level_folders[0]);
     main_description_reset();
-    return why;
+    return fault;
 }
 
 }  // namespace
@@ -86,13 +101,16 @@ int start_up_files_check(const char* folder)
     // A file that cannot be opened is said as such; one that can is checked
     // for what the front end needs of it.
     const auto check = [&faults](const char* file, const auto& content_fault) {
-        std::string why = win_read_fault(file);
-        if (why.empty()) why = content_fault(file);
-        if (!why.empty()) faults.emplace_back(file, why);
+        FileFault fault{file, win_read_fault(file)};
+        if (fault.why.empty()) fault = content_fault(file);
+        if (!fault.why.empty()) faults.emplace_back(fault.file, fault.why);
     };
-    for (const char* font : FONT_FILES) check(font, picture_fault);
-    check(TEXT_TABLE, text_table_fault);
-    check(HELP_TABLE, help_table_fault);
+    const auto of_file = [](std::string (*why)(const char*)) {
+        return [why](const char* file) { return FileFault{file, why(file)}; };
+    };
+    for (const char* font : FONT_FILES) check(font, of_file(picture_fault));
+    check(TEXT_TABLE, of_file(text_table_fault));
+    check(HELP_TABLE, of_file(help_table_fault));
     check(MAIN_DESCRIPTION_PATH, [](const char*) { return main_description_fault(); });
     if (faults.empty()) return 0;
     std::fprintf(stderr, "The game data in %s is damaged:\n", folder);

@@ -9,5 +9,7 @@ struct Object3D;
 Object3D* game_mesh_load(const char* path, const char* instead);
 
 // Says the model file that gave a scene without the meshes the game needs:
-// why it cannot be read, or that it lacks them, then `instead`.
+// why it cannot be read (as the file layer words it, or "larger than 64 MB"),
+// that it is empty or too short to hold a model, or that it lacks them, then
+// `instead`.
 void game_model_report(const char* path, const char* instead);

@@ -24,6 +24,7 @@ bool g_saves_unwritable = false;
 namespace {
 
 constexpr DWORD INI_VALUE_SIZE = 1024;
+constexpr const char* DEFAULT_GAME_PATH = "c:\\QEV Games\\";
 
 struct FolderNames {
     std::string captures, saves, data;
@@ -129,7 +130,13 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     g_start_dir = start;
 
     const std::string ini = with_final_slash(start) + "repertoire.ini";
-    const std::string game_path = ini_value(ini, "GamePath", "c:\\QEV Games\\");
+    const std::string game_path = ini_value(ini, "GamePath", DEFAULT_GAME_PATH);
+    // Without the file the game folder is the default one, as designed; a
+    // file there that gives no GamePath would move the saves without a word.
+    if (win_path_exists(ini.c_str()))
+        if (const std::string fault = ini_value_fault(ini.c_str(), "Path", "GamePath"); !fault.empty())
+            std::fprintf(stderr, "%s: %s: the game folder is the default one, %s\n",
+                         win_resolve_path(ini.c_str()).c_str(), fault.c_str(), DEFAULT_GAME_PATH);
     const FolderNames names{slashes_forward(ini_value(ini, "SubDir1", "Captures")),
                             slashes_forward(ini_value(ini, "SubDir2", "Saves")),
                             slashes_forward(ini_value(ini, "SubDir3", "Data"))};

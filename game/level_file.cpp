@@ -1,6 +1,9 @@
 #include "game/level_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -103,15 +106,30 @@ bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& bloc
     return true;
 }
 
-bool level_file_read(const char* path, LevelBlock& block)
+bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
 {
+    std::string ignored;
+    std::string& why = fault ? *fault : ignored;
+    why.clear();
     if (path == nullptr) return false;
     FILE* file = win_fopen(path, "rb");
-    if (file == nullptr) return false;
-    auto bytes = std::make_unique<uint8_t[]>(LEVEL_FILE_SIZE);
-    const size_t got = std::fread(bytes.get(), 1, LEVEL_FILE_SIZE, file);
+    if (file == nullptr) {
+        why = win_read_fault(path);
+        return false;
+    }
+    // One byte more than a level tells a longer file without reading all of it.
+    auto bytes = std::make_unique<uint8_t[]>(LEVEL_FILE_SIZE + 1);
+    const size_t got = std::fread(bytes.get(), 1, LEVEL_FILE_SIZE + 1, file);
+    const int read_error = std::ferror(file) ? errno : 0;
+    struct stat st {};
+    const bool sized = fstat(fileno(file), &st) == 0 && uint64_t(st.st_size) > LEVEL_FILE_SIZE;
     std::fclose(file);
-    return level_block_read_memory(bytes.get(), got, block);
+    if (read_error) why = std::string("cannot be read: ") + std::strerror(read_error);
+    else if (got == 0) why = "empty";
+    else if (got != LEVEL_FILE_SIZE)
+        why = "holds " + (got < LEVEL_FILE_SIZE ? std::to_string(got) : sized ? std::to_string(st.st_size) : "more") +
+              " bytes where a level file holds " + std::to_string(LEVEL_FILE_SIZE);
+    return !read_error && level_block_read_memory(bytes.get(), std::min(got, LEVEL_FILE_SIZE), block);
 }
 
 bool level_file_write(const char* path, const LevelBlock& block)

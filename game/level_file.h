@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr int GRID_COLUMNS = 40;
 constexpr int GRID_ROWS = 120;
@@ -76,8 +77,10 @@ extern int g_editor_place_held;
 // from its type. Cells of a type of 64 or more read as empty, hit values below
 // -32 are raised to -32, a brick whose footprint leaves the grid is dropped and
 // spawn_count is held at 32. False for a short or unreadable file: the block
-// is then left as it was.
-bool level_file_read(const char* path, LevelBlock& block);
+// is then left as it was. `fault`, when given, says what is wrong with the
+// file ("empty", "holds 40 bytes where a level file holds 39048", "a socket,
+// not a file"...), also for a longer file read in part; empty when nothing is.
+bool level_file_read(const char* path, LevelBlock& block, std::string* fault = nullptr);
 bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block);
 
 // Writes the 39,048 bytes of the block as they stand, through a temporary file

@@ -236,10 +236,15 @@ bool level_assets_load(const char* name, const char* folder)
     // What is wrong with the level file, said in one line once it is placed.
     std::vector<std::string> faults;
     const std::string path = std::string(folder ? folder : "") + (name ? name : "");
-    const bool whole = level_file_read(path.c_str(), g_level) && level_file_read(path.c_str(), g_level_original);
+    std::string level_fault;
+    const bool whole =
+        level_file_read(path.c_str(), g_level, &level_fault) && level_file_read(path.c_str(), g_level_original);
     if (!whole) {
         empty_level();
-        faults.push_back("cannot be read whole: the level is empty");
+        faults.push_back((level_fault.empty() ? std::string("cannot be read whole") : level_fault) +
+                         ": the level is empty");
+    } else if (!level_fault.empty()) {
+        faults.push_back(level_fault + ": only its first " + std::to_string(LEVEL_FILE_SIZE) + " bytes are read");
     }
     if (const int dropped = level_drop_unused_bricks(g_level); dropped > 0)
         faults.push_back(std::to_string(dropped) + (dropped == 1 ? " cell" : " cells") + " of brick types that " +

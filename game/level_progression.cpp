@@ -26,12 +26,18 @@ int level_counter_to_file(int counter)
     return counter - bonus_slots_below;
 }
 
+std::array<std::string, 2> level_file_names(int n)
+{
+    return {"niveau" + std::to_string(n) + ".niv", "level" + std::to_string(n) + ".niv"};
+}
+
 int level_file_find(int n, std::string& name)
 {
-    name = "niveau" + std::to_string(n) + ".niv";
-    if (level_file_exists(name)) return 1;
-    name = "level" + std::to_string(n) + ".niv";
-    return level_file_exists(name);
+    for (const std::string& candidate : level_file_names(n)) {
+        name = candidate;
+        if (level_file_exists(name)) return 1;
+    }
+    return 0;
 }
 
 int level_file_find_bonus(int b, std::string& name)

@@ -7,7 +7,6 @@
 
 #include "game/editor_state.h"
 #include "media/packed_block.h"
-#include "platform/win32/win_files.h"
 
 char* g_help_texts[HELP_TEXT_CAPACITY] = {};
 int g_help_text_count = 0;
@@ -70,10 +69,7 @@ std::string encoding_fault(const TextStream& stream)
 // when there is nothing to read.
 bool table_open(TextStream* stream, const char* path, std::string* fault)
 {
-    if (!text_stream_open(stream, path)) {
-        *fault = win_path_exists(path) ? "cannot be read" : "missing";
-        return false;
-    }
+    if (!text_stream_open(stream, path, fault)) return false;
     *fault = encoding_fault(*stream);
     if (fault->empty()) return true;
     text_stream_close(stream);
@@ -124,11 +120,11 @@ bool help_line_read(TextStream* stream, const char** line, size_t* length)
 
 }  // namespace
 
-int text_stream_open(TextStream* stream, const char* path)
+int text_stream_open(TextStream* stream, const char* path, std::string* fault)
 {
     *stream = TextStream{};
     size_t size = 0;
-    char* text = packed_text_load(path, &size);
+    char* text = packed_text_load(path, &size, fault);
     if (!text) return 0;
     stream->data = text;
     stream->end = uint32_t(size);

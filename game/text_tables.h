@@ -44,8 +44,8 @@ void help_texts_free();
 void languages_load(const char* path);
 
 // Opens a text file that may be packed into a stream over a heap buffer; 0
-// (and an empty stream) when it cannot be read.
-int text_stream_open(TextStream* stream, const char* path);
+// (and an empty stream) when it cannot be read, with why in *fault when given.
+int text_stream_open(TextStream* stream, const char* path, std::string* fault = nullptr);
 
 // The next blank-delimited token (cut at size - 1 bytes) into destination;
 // returns its length, or -1 at the end of the text (destination untouched).

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "engine/core/helpers.h"
 #include "media/jp2_read.h"
 #include "media/png_read.h"
+#include "platform/win32/win_files.h"
 
 std::string image_file_found(const char* path)
 {
@@ -12,7 +12,7 @@ std::string image_file_found(const char* path)
     if (dot != std::string::npos) base.resize(dot);
     for (const char* extension : {".png", ".jp2", ".j2k"}) {
         const std::string name = base + extension;
-        if (file_exists(name.c_str())) return name;
+        if (win_path_exists(name.c_str())) return name;
     }
     return std::string();
 }

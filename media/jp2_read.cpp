@@ -108,13 +108,17 @@ uint32_t be32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// The codestream's start code, then its size segment's marker, length,
+// capabilities and eight sizes: no picture is shorter.
+constexpr size_t CODESTREAM_HEAD = 4 + 2 + 2 + 8 * 4;
+
 // The picture and tile sizes of the SIZ segment that follows the SOC code,
 // checked before the decoder sees them: a great many tiles, or huge ones,
 // cost the decoder seconds before it has read a single one. Empty when they
 // are acceptable, else what is wrong.
 std::string sizes_fault(const uint8_t* codestream, size_t size)
 {
-    if (size < 4 + 2 + 2 + 8 * 4) return "a codestream cut short inside its size segment";
+    if (size < CODESTREAM_HEAD) return "a codestream cut short inside its size segment";
     const uint8_t* siz = codestream + 4 + 2 + 2;
     const uint32_t x1 = be32(siz), y1 = be32(siz + 4), x0 = be32(siz + 8), y0 = be32(siz + 12);
     const uint32_t tile_w = be32(siz + 16), tile_h = be32(siz + 20), tile_x0 = be32(siz + 24), tile_y0 = be32(siz + 28);
@@ -200,6 +204,9 @@ void jp2_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
 
 std::string jp2_file_fault(const uint8_t* bytes, size_t size)
 {
+    if (size == 0) return "empty";
+    if (size < CODESTREAM_HEAD)
+        return "too short to be a JPEG 2000 picture (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
     Image image;
     std::string fault = jp2_decode(bytes, size, image, 0);
     if (fault.empty() && !image.pixels) fault = "a picture of " + std::to_string(image.width) + " x " +

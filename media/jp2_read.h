@@ -20,7 +20,8 @@ std::string jp2_file_fault(const uint8_t* bytes, size_t size);
 
 // Loads the first of base.png, base.jp2 and base.j2k that exists, base being
 // the path cut at its last '.' (the whole path when it has none). Leaves the
-// Image unchanged when none exists.
+// Image unchanged when none exists. An entry that is there but is no file it
+// can read (a socket, a device...) is the one taken, so that it can be said.
 void image_load(const char* path, Image& image, int mode);
 // The file that image_load reads for the path; empty when none exists.
 std::string image_file_found(const char* path);

@@ -106,13 +106,20 @@ char* packed_text_unpack(const uint8_t* bytes, size_t size, size_t* text_size)
     return reinterpret_cast<char*>(text);
 }
 
-char* packed_text_load(const char* path, size_t* text_size)
+char* packed_text_load(const char* path, size_t* text_size, std::string* fault)
 {
     std::vector<uint8_t> bytes;
-    if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) return nullptr;
-    if (packed_text_is_packed(bytes.data(), bytes.size())) return packed_text_unpack(bytes.data(), bytes.size(), text_size);
+    if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES, fault)) return nullptr;
+    if (packed_text_is_packed(bytes.data(), bytes.size())) {
+        char* text = packed_text_unpack(bytes.data(), bytes.size(), text_size);
+        if (!text && fault) *fault = "a packed text whose header or data is damaged";
+        return text;
+    }
     char* text = static_cast<char*>(malloc(bytes.size() + 1));
-    if (!text) return nullptr;
+    if (!text) {
+        if (fault) *fault = "no memory for its text";
+        return nullptr;
+    }
     if (!bytes.empty()) memcpy(text, bytes.data(), bytes.size());
     text[bytes.size()] = 0;
     if (text_size) *text_size = bytes.size();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A raw deflate stream whose inflated bytes went through one of five filters:
 // 0 none, 1 two interleaved halves of byte deltas at stride 2, 2/3/4 byte
@@ -35,5 +36,6 @@ char* packed_text_unpack(const uint8_t* bytes, size_t size, size_t* text_size);
 
 // Reads a text file that may be packed: a new malloc'd, zero-terminated buffer
 // with the plain text (unpacked when needed) and its length in *text_size;
-// null when the file cannot be read or its packed form is damaged.
-char* packed_text_load(const char* path, size_t* text_size);
+// null when the file cannot be read or its packed form is damaged, with why
+// in *fault when given (the file layer's words, "larger than 64 MB"...).
+char* packed_text_load(const char* path, size_t* text_size, std::string* fault = nullptr);

@@ -1,7 +1,7 @@
 #include "media/picture_check.h"
 
 #include <cstdint>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/file_report.h"
@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr uint8_t PNG_SIGNATURE[4] = {137, 'P', 'N', 'G'};
+// The readers take a file named ".png" as a PNG and any other as JPEG 2000.
+bool is_png_name(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0; }
 
 }  // namespace
 
@@ -21,21 +22,18 @@ std::string picture_file_fault(const char* path)
     std::vector<uint8_t> bytes;
     std::string fault;
     if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES, &fault)) return fault;
-    if (bytes.size() >= sizeof PNG_SIGNATURE && std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0)
-        return png_file_fault(bytes.data(), bytes.size());
+    if (is_png_name(path)) return png_file_fault(bytes.data(), bytes.size());
     return jp2_file_fault(bytes.data(), bytes.size());
 }
 
 void picture_report(const std::string& file, bool has_pixels, const char* instead)
 {
     if (!has_pixels) {
-        std::string why = win_read_fault(file.c_str());
-        if (why.empty()) why = picture_file_fault(file.c_str());
+        const std::string why = picture_file_fault(file.c_str());
         load_report(file.c_str(), (why.empty() ? "no picture can be made of it" : why) + ": " + instead);
         return;
     }
     // The PNG reader leaves what it cannot reach of a damaged file empty.
-    const bool png = file.size() >= 4 && file.compare(file.size() - 4, 4, ".png") == 0;
-    if (const std::string fault = png ? picture_file_fault(file.c_str()) : ""; !fault.empty())
+    if (const std::string fault = is_png_name(file) ? picture_file_fault(file.c_str()) : ""; !fault.empty())
         load_report(file.c_str(), fault + ": drawn in part");
 }

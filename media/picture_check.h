@@ -4,8 +4,8 @@
 
 #include <string>
 
-// What is wrong with the PNG or JPEG 2000 file (told apart by the PNG
-// signature), including that it cannot be read, or empty when it is whole.
+// What is wrong with the PNG or JPEG 2000 file (told apart by its name, as
+// the readers do), including that it cannot be read, or empty when it is whole.
 std::string picture_file_fault(const char* path);
 
 // Says on stderr, once per file, why the picture file gave no pixels (it is

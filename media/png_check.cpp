@@ -24,7 +24,10 @@ std::string chunk_name(const uint8_t* type)
 
 std::string png_file_fault(const uint8_t* bytes, size_t size)
 {
-    if (size < sizeof SIGNATURE || std::memcmp(bytes, SIGNATURE, sizeof SIGNATURE) != 0) return "not a PNG file";
+    if (size == 0) return "empty";
+    if (size < sizeof SIGNATURE)
+        return "too short to be a PNG (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+    if (std::memcmp(bytes, SIGNATURE, sizeof SIGNATURE) != 0) return "not a PNG file";
     png_crc_build_table();
     size_t at = sizeof SIGNATURE;
     for (;;) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-// What is wrong with the file's bytes, or empty when nothing is: a missing
-// signature, a chunk cut short or failing its CRC, no end chunk, or no
+// What is wrong with the file's bytes, or empty when nothing is: no bytes,
+// fewer than a signature's, a missing signature, a chunk cut short or failing its CRC, no end chunk, or no
 // picture the reader can make of it.
 std::string png_file_fault(const uint8_t* bytes, size_t size);

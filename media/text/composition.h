@@ -101,8 +101,9 @@ void composition_set_design(int width, int height, const char* base_folder);
 // 1..COMPOSITION_MAX_SIDE are refused.
 void composition_set_output(int width, int height);
 
-// Reads a composition file; null when it cannot be opened or has no UTF-16
-// signature (then a message goes to stderr).
+// Reads a composition file; null, with a line on stderr saying why, when it
+// cannot be read (also when it is larger than 16 MB: no composition is) or
+// has no UTF-16 signature.
 Composition* composition_read(const char* path);
 // The same for the file's bytes; path only names it in messages.
 Composition* composition_read_memory(const uint8_t* bytes, size_t size, const char* path);

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "engine/core/file_report.h"
 #include "engine/core/input_state.h"
 #include "media/image.h"
 #include "media/jp2_read.h"
@@ -22,7 +23,7 @@ ComposerState g_composer;
 namespace {
 
 // Composition files are a few kilobytes; anything far larger is not one.
-constexpr long COMPOSITION_FILE_MAX = 16 << 20;
+constexpr size_t COMPOSITION_FILE_MAX = size_t(16) << 20;
 // Room for a text's tokens before its closing quote is found.
 constexpr size_t TEXT_GATHER_MAX = 4096;
 
@@ -326,14 +327,12 @@ Composition* composition_read_memory(const uint8_t* bytes, size_t size, const ch
 
 Composition* composition_read(const char* path)
 {
-    FILE* file = win_fopen(path, "rb");
-    if (!file) return nullptr;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() < size_t(COMPOSITION_FILE_MAX))
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    std::fclose(file);
+    std::string fault;
+    if (!win_read_file(path, bytes, COMPOSITION_FILE_MAX, &fault)) {
+        load_report(path, fault + ": that composition is not drawn");
+        return nullptr;
+    }
     return composition_read_memory(bytes.data(), bytes.size(), path);
 }
 

@@ -191,14 +191,28 @@ int open_flags(const char* mode)
     return flags | O_CLOEXEC;
 }
 
+// The error an open that failed with `error` reports: open(2) gives ENXIO
+// for a socket and for a FIFO or a device with nothing behind it, and only a
+// socket keeps it.
+int open_refusal(const std::string& path, int error)
+{
+    struct stat st;
+    if (error == ENXIO && (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))) return EINVAL;
+    return error;
+}
+
 // fopen that takes regular files only and never waits: the descriptor is
 // opened without blocking (a FIFO with no writer would hold a read open for
-// ever), anything but a regular file is refused with EISDIR for a folder and
-// EINVAL for the rest, and only then does the stream get blocking reads.
+// ever), anything but a regular file is refused with EISDIR for a folder,
+// ENXIO for a socket and EINVAL for the rest, and only then does the stream
+// get blocking reads.
 FILE* open_regular(const std::string& path, const char* mode)
 {
     const int fd = open(path.c_str(), open_flags(mode) | O_NONBLOCK, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        errno = open_refusal(path, errno);
+        return nullptr;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -285,16 +299,21 @@ std::string read_fault_words(int error)
         return "a folder, not a file";
     case EINVAL:
         return "not a regular file (a FIFO or a device)";
+    case ENXIO:
+        return "a socket, not a file";
+    case ELOOP:
+        return "a link that leads round in a loop, not a file";
     default:
         return std::string("cannot be read: ") + std::strerror(error);
     }
 }
 
-// "64 MB", or the bytes of a smaller limit.
-std::string size_words(size_t limit)
+// "larger than 64 MB", or than the bytes of a smaller limit.
+std::string larger_than_words(size_t limit)
 {
-    return limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0 ? std::to_string(limit >> 20) + " MB"
-                                                                          : std::to_string(limit) + " bytes";
+    return "larger than " + (limit >= (size_t(1) << 20) && limit % (size_t(1) << 20) == 0
+                                 ? std::to_string(limit >> 20) + " MB"
+                                 : std::to_string(limit) + " bytes");
 }
 
 }  // namespace
@@ -326,7 +345,18 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     const size_t cap = limit < SIZE_MAX ? limit + 1 : limit;
     struct stat st;
     size_t room = STEP;
-    if (fstat(fileno(file), &st) == 0 && st.st_size >= 0 && uint64_t(st.st_size) < cap) room = size_t(st.st_size) + 1;
+    const bool sized = fstat(fileno(file), &st) == 0 && st.st_size >= 0;
+    if (sized && uint64_t(st.st_size) < cap) room = size_t(st.st_size) + 1;
+    // A file said to be larger than the limit that has a byte past it is
+    // larger: no need to read up to there to know.
+    char past_limit;
+    if (sized && uint64_t(st.st_size) > limit && limit < uint64_t(INT64_MAX) &&
+        pread(fileno(file), &past_limit, 1, off_t(limit)) == 1) {
+        std::fclose(file);
+        if (fault) *fault = larger_than_words(limit);
+        errno = EFBIG;
+        return false;
+    }
     bytes.resize(std::min(room, cap));
     size_t have = 0;
     for (;;) {
@@ -341,7 +371,7 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
         bytes.resize(have);
     } else {
         std::vector<uint8_t>().swap(bytes);
-        if (fault) *fault = read_error ? read_fault_words(read_error) : "larger than " + size_words(limit);
+        if (fault) *fault = read_error ? read_fault_words(read_error) : larger_than_words(limit);
         errno = read_error ? read_error : EFBIG;
     }
     return whole;

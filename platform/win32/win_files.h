@@ -19,10 +19,11 @@
 // The real path on this file system that a Windows-style path names.
 std::string win_resolve_path(const char* path);
 
-// fopen through the path layer, for regular files only: a folder, a FIFO or
-// a device is refused as a missing file is (null, errno EISDIR for a folder,
-// EINVAL for the rest), and the open never waits for another process (a FIFO
-// without a writer fails at once instead of blocking).
+// fopen through the path layer, for regular files only: a folder, a socket,
+// a FIFO or a device is refused as a missing file is (null, errno EISDIR for
+// a folder, ENXIO for a socket, EINVAL for the rest; ELOOP for a link loop),
+// and the open never waits for another process (a FIFO without a writer
+// fails at once instead of blocking).
 FILE* win_fopen(const char* path, const char* mode);
 
 // Why the file cannot be opened for reading, in words ("missing", "a folder,

@@ -35,15 +35,28 @@ std::string unquote(const std::string& value)
 // INI files are small; a larger file is read as a missing one.
 constexpr size_t INI_FILE_MAX_BYTES = size_t(1) << 20;
 
-// Finds the value of key in section; false when the file, section or key is missing.
-bool find_value(const char* file, const char* section, const char* key, std::string& value)
+// Finds the value of key in section; false, with why in *fault when given,
+// when the file, section or key is missing.
+bool find_value(const char* file, const char* section, const char* key, std::string& value,
+                std::string* fault = nullptr)
 {
     std::vector<uint8_t> bytes;
-    return win_read_file(file, bytes, INI_FILE_MAX_BYTES) &&
-           ini_find_value(reinterpret_cast<const char*>(bytes.data()), bytes.size(), section, key, value);
+    if (!win_read_file(file, bytes, INI_FILE_MAX_BYTES, fault)) return false;
+    if (ini_find_value(reinterpret_cast<const char*>(bytes.data()), bytes.size(), section, key, value)) return true;
+    if (fault)
+        *fault = bytes.empty() ? std::string("empty")
+                               : std::string("holds no ") + key + " in a [" + section + "] section";
+    return false;
 }
 
 }  // namespace
+
+std::string ini_value_fault(const char* file, const char* section, const char* key)
+{
+    std::string value, fault;
+    find_value(file, section, key, value, &fault);
+    return fault;
+}
 
 bool ini_find_value(const char* text, size_t size, const char* section, const char* key, std::string& value)
 {

@@ -14,6 +14,12 @@
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR out, DWORD size,
                                LPCSTR file);
 
+// Why GetPrivateProfileStringA would give the default for `key` in
+// `[section]` of `file`: that the file cannot be read (the file layer's
+// words, "missing" among them, or "larger than 1 MB"), "empty", or that it
+// holds no such key there; empty when it gives the file's value.
+std::string ini_value_fault(const char* file, const char* section, const char* key);
+
 // The lookup over the text of an INI file held in memory: true, with the
 // value (trimmed, quotes removed), when the section holds the key; the first
 // such line wins.

@@ -31,6 +31,7 @@
 #include "media/png_crc.h"
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/window/xvfb_session.h"
 #include "tests/sanitizer_options.h"
 #include "tools/writers/level_writer.h"
@@ -79,6 +80,15 @@ void make_fifo(const std::string& path)
     fs::remove(path);
     mkfifo(path.c_str(), 0600);
 }
+
+// The file's bytes followed by zeros up to 10 GB that take no room on the disk.
+void make_sparse(const std::string& path) { fs::resize_file(path, uintmax_t(10) << 30); }
+
+void make_socket_here(const std::string& path) { ASSERT_TRUE(make_socket(path)) << path; }
+
+void make_loop_here(const std::string& path) { ASSERT_TRUE(make_link_loop(path)) << path; }
+
+void link_to_zero(const std::string& path) { ASSERT_TRUE(make_device_link(path, "/dev/zero")) << path; }
 
 void replace_in_file(const std::string& path, const std::string& from, const std::string& to)
 {
@@ -211,6 +221,14 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
         {"help in UTF-16", "data/Aide0.txt", to_utf16, "no help line: UTF-16 text"},
         {"text table as a folder", "data/Textes0.txt", make_folder, "a folder, not a file"},
         {"text table as a FIFO", "data/Textes0.txt", make_fifo, "not a regular file (a FIFO or a device)"},
+        {"text table of 10 GB", "data/Textes0.txt", make_sparse, "larger than 64 MB"},
+        {"menu font as a socket", "data/gfx/fontes/fontemenu0.png", make_socket_here, "a socket, not a file"},
+        {"empty menu font", "data/gfx/fontes/FONTE.PNG", [](const std::string& p) { write_file(p, ""); }, "empty"},
+        {"first level as a socket", "data/niveaux/niveau1.niv", make_socket_here, "a socket, not a file"},
+        {"first level as a link loop", "data/niveaux/niveau1.niv", make_loop_here,
+         "a link that leads round in a loop, not a file"},
+        {"first level as a link to a device", "data/niveaux/niveau1.niv", link_to_zero,
+         "not a regular file (a FIFO or a device)"},
         {"level folder that does not exist", "data/scripts/SCRIPTPRINCIPAL.TXT",
          [](const std::string& p) { replace_in_file(p, "DOSSIER1=\"niveaux\"", "DOSSIER1=\"nothere\""); },
          "data/nothere (DOSSIER1 of DOSSIERS) does not exist"},
@@ -303,6 +321,62 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
     EXPECT_EQ(highscores_fault(reinterpret_cast<const uint8_t*>(saved.data())), "");
     EXPECT_EQ(saved.substr(4, 7), std::string("Q.E.V.\0", 7));
     EXPECT_EQ(file_bytes(run.saves() + "config.txt").rfind("RESOLUTION 1\r\nCARTESON 1\r\n", 0), 0u);
+}
+
+// Each kind of damage a data file the start loads can meet, a few files to a
+// run: the program says the true cause once, naming the file, with what it
+// does instead, and plays on.
+TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
+{
+    const auto empty = [](const std::string& p) { write_file(p, ""); };
+    const auto one_byte = [](const std::string& p) { write_file(p, "\x01"); };
+    struct Row {
+        int run;
+        const char* file;
+        void (*damage)(const std::string& path);
+        const char* said;
+    };
+    const Row rows[] = {
+        {0, "data/gfx/logo/titlemap.png", make_socket_here, "a socket, not a file: not drawn"},
+        {0, "data/presentation/pavage.jp2", one_byte, "too short to be a JPEG 2000 picture (1 byte)"},
+        {0, "data/3d/raquette/raquette.3d", empty, "empty: the paddle is drawn without the parts it lacks"},
+        {0, "repertoire.ini", make_socket_here,
+         "a socket, not a file: the game folder is the default one, c:\\QEV Games\\"},
+        {1, "data/gfx/logo/titlemap.png", make_loop_here, "a link that leads round in a loop, not a file: not drawn"},
+        {1, "data/presentation/pavage.jp2", empty, "empty"},
+        {1, "data/3d/raquette/raquette.3d", make_sparse, "larger than 64 MB: the paddle is drawn"},
+        {1, "repertoire.ini", empty, "empty: the game folder is the default one"},
+        {2, "data/gfx/logo/titlemap.png", link_to_zero, "not a regular file (a FIFO or a device): not drawn"},
+        {2, "data/3d/raquette/raquette.3d", one_byte, "too short to be a model (1 byte)"},
+        {2, "repertoire.ini", [](const std::string& p) { write_file(p, "[Path]\r\nSubDir2=Keep\r\n"); },
+         "holds no GamePath in a [Path] section: the game folder is the default one"},
+        {3, "data/gfx/logo/titlemap.png", empty, "empty: not drawn"},
+        {3, "data/presentation/pavage.jp2", make_socket_here, "a socket, not a file"},
+        {3, "data/presentation/ecran2.txt", make_socket_here,
+         "a socket, not a file: that presentation screen is left out"},
+        {4, "data/gfx/logo/titlemap.png", one_byte, "too short to be a PNG (1 byte): not drawn"},
+    };
+    ScratchFolder scratch;
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (const Row& row : rows) {
+        if (row.run == int(runs.size()))
+            runs.push_back(std::make_unique<ProgramRun>(scratch.path() + "/" + std::to_string(row.run)));
+        row.damage(runs[row.run]->path(row.file));
+    }
+    for (auto& run : runs) run->start({"SDL_VIDEODRIVER=offscreen"});
+    for (const Row& row : rows) {
+        const std::string line = runs[row.run]->path(row.file) + ": " + row.said;
+        EXPECT_TRUE(runs[row.run]->said(line, 120)) << line << "\n" << runs[row.run]->errors();
+    }
+    for (auto& run : runs) {
+        int code = 0;
+        run->terminate(&code);
+        EXPECT_EQ(code, 0) << run->errors();
+    }
+    for (const Row& row : rows) {
+        const std::string errors = runs[row.run]->errors(), line = runs[row.run]->path(row.file) + ": ";
+        EXPECT_EQ(errors.find(line), errors.rfind(line)) << "said once: " << errors;
+    }
 }
 
 // Folders and a FIFO in place of data files the start loads, and the three

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/scratch_folder.h"
 #include "tools/writers/packed_text_writer.h"
 
@@ -136,6 +138,9 @@ TEST_F(TextTables, DamagedTablesSayWhatIsWrong)
          "more than 256 entries before \"END\" (the table holds 256)"},
         {"UTF-16 with its byte order mark", "\xff\xfe" + utf16(good), 0, "UTF-16 text"},
         {"UTF-16 without it", utf16(good), 0, "a zero byte at byte 1"},
+        {"an entry of 511 characters, the most there is room for", "\"" + std::string(511, 'x') + "\" \"END\"", 2, ""},
+        {"an entry of 512 characters", "\"" + std::string(512, 'x') + "\" \"END\"", 2,
+         "entry 0 holds 512 characters: shown cut to 511"},
         {"cut before END", "\"a\" \"b\"", 2, "no \"END\" entry: the file ends after 2 entries"},
         {"no entry", " \r\n", 0, "no \"END\" entry: the file holds no entry"},
         {"whole", good, 3, ""},
@@ -156,11 +161,47 @@ TEST_F(TextTables, DamagedTablesSayWhatIsWrong)
         {"1,025 lines", many + "l\nEND\n", 1024, "more than 1024 lines before \"END\": the rest is left out"},
         {"1,024 lines", many + "END\n", 1024, ""},
         {"a line of 600 characters", "a\n" + std::string(600, 'y') + "\nEND\n", 2, "line 2 holds 600 characters"},
+        {"a line of 511 characters", "a\n" + std::string(511, 'y') + "\nEND\n", 2, ""},
+        {"a line of 512 characters", "a\n" + std::string(512, 'y') + "\nEND\n", 2,
+         "line 2 holds 512 characters: shown cut to 511"},
         {"no END", "a\nb\n", 2, "no \"END\" line: the file may be cut short"},
     };
     for (const Case& c : help_cases) {
         EXPECT_EQ(fault_start(help_texts_load(write("a.txt", c.contents).c_str()), c.fault), c.fault) << c.name;
         EXPECT_EQ(g_help_text_count, c.count) << c.name;
+    }
+}
+
+// A table that is no file it can read says why as the file layer words it,
+// whichever table it is: the same words at start and on a language switch.
+TEST_F(TextTables, UnreadableTablesSayTheFileLayersReason)
+{
+    const std::string folder = scratch_.path() + "/";
+    std::filesystem::create_directory(folder + "folder.txt");
+    ASSERT_TRUE(make_socket(folder + "socket.txt"));
+    ASSERT_TRUE(make_link_loop(folder + "loop.txt"));
+    ASSERT_TRUE(make_device_link(folder + "zero.txt", "/dev/zero"));
+    // 10 GB that take no room on the disk.
+    const std::string sparse = write("sparse.txt", "\"a\" \"END\"");
+    std::filesystem::resize_file(sparse, uintmax_t(10) << 30);
+    write("packed.txt", std::string("zzz\0abc", 7));  // a packed text's mark and no more of its header
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {
+        {"missing.txt", "missing"},
+        {"folder.txt", "a folder, not a file"},
+        {"socket.txt", "a socket, not a file"},
+        {"loop.txt", "a link that leads round in a loop, not a file"},
+        {"zero.txt", "not a regular file (a FIFO or a device)"},
+        {"sparse.txt", "larger than 64 MB"},
+        {"packed.txt", "a packed text whose header or data is damaged"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(texts_load((folder + c.file).c_str()), c.fault) << c.file;
+        EXPECT_EQ(g_text_count, 0) << c.file;
+        EXPECT_EQ(help_texts_load((folder + c.file).c_str()), c.fault) << c.file;
+        EXPECT_EQ(g_help_text_count, 0) << c.file;
     }
 }
 

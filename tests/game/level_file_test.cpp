@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "game/front_end_values.h"
 #include "platform/win32/win_files.h"
 #include "tests/game/game_test_support.h"
+#include "tests/platform/win32/odd_entries.h"
 #include "tools/writers/level_writer.h"
 
 namespace {
@@ -156,6 +158,59 @@ TEST_F(LevelFileTest, ShortOrMissingFileLeavesTheBlockUntouched)
     std::vector<uint8_t> longer = good.bytes();
     longer.resize(50000, 0x11);
     EXPECT_TRUE(level_block_read_memory(longer.data(), longer.size(), *block));
+}
+
+// What the reader says of each kind of damaged level file, and what it reads:
+// a longer file gives its first 39,048 bytes and says so, any other fault
+// leaves the block as it was.
+TEST_F(LevelFileTest, DamagedFilesSayWhatIsWrong)
+{
+    LevelWriter good;
+    good.brick(3, 3, 0, 1);
+    const std::vector<uint8_t> bytes = good.bytes();
+    const auto write = [this](const char* name, const std::vector<uint8_t>& contents, size_t size) {
+        std::ofstream(path(name), std::ios::binary).write(reinterpret_cast<const char*>(contents.data()),
+                                                          std::streamsize(std::min(size, contents.size())));
+        std::filesystem::resize_file(path(name), size);
+    };
+    write("good.niv", bytes, LEVEL_FILE_SIZE);
+    write("empty.niv", bytes, 0);
+    write("short.niv", bytes, 20000);
+    write("one_more.niv", bytes, LEVEL_FILE_SIZE + 1);
+    write("sparse.niv", bytes, uintmax_t(10) << 30);  // 10 GB that take no room on the disk
+    std::filesystem::create_directory(path("folder.niv"));
+    ASSERT_TRUE(make_socket(path("socket.niv")));
+    ASSERT_TRUE(make_link_loop(path("loop.niv")));
+    ASSERT_TRUE(make_device_link(path("zero.niv"), "/dev/zero"));
+    const struct {
+        const char* file;
+        bool read;
+        const char* fault;
+    } cases[] = {
+        {"good.niv", true, ""},
+        {"missing.niv", false, "missing"},
+        {"empty.niv", false, "empty"},
+        {"short.niv", false, "holds 20000 bytes where a level file holds 39048"},
+        {"one_more.niv", true, "holds 39049 bytes where a level file holds 39048"},
+        {"sparse.niv", true, "holds 10737418240 bytes where a level file holds 39048"},
+        {"folder.niv", false, "a folder, not a file"},
+        {"socket.niv", false, "a socket, not a file"},
+        {"loop.niv", false, "a link that leads round in a loop, not a file"},
+        {"zero.niv", false, "not a regular file (a FIFO or a device)"},
+    };
+    for (const auto& c : cases) {
+        *block = LevelBlock{};
+        block->boss = 77;
+        std::string fault = "unchanged";
+        EXPECT_EQ(level_file_read(path(c.file).c_str(), *block, &fault), c.read) << c.file;
+        EXPECT_EQ(fault, c.fault) << c.file;
+        if (c.read) {
+            EXPECT_EQ(cell_at(*block, 3, 3).id, 0x00000001u) << c.file;
+            EXPECT_EQ(block->boss, 0u) << c.file;
+        } else {
+            EXPECT_EQ(block->boss, 77u) << c.file;
+        }
+    }
 }
 
 TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)

@@ -14,6 +14,7 @@
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/game_test_support.h"
 #include "tests/game/level_asset_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,36 @@ TEST_F(LevelLoader, CellsOfTypesNotInUseAreDropped)
     EXPECT_EQ(cell_at(g_level_original, 35, 10).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(g_level, 36, 10).id, BRICK_CELL_EMPTY);
     EXPECT_NE(cell_at(g_level, 0, 100).id, BRICK_CELL_EMPTY);
+}
+
+// A level file of the wrong size, or no file at all, is said with what is
+// played instead: the first 39,048 bytes of a longer file, else an empty level.
+TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
+{
+    LevelFixtureFolder folder;
+    write_level_assets(folder);
+    const std::vector<uint8_t> bytes = fixture_level().bytes();
+    folder.write("data/niveaux/short.niv", std::string(bytes.begin(), bytes.begin() + 20000));
+    folder.write("data/niveaux/longer.niv", std::string(bytes.begin(), bytes.end()) + std::string(100, '\x11'));
+    ASSERT_TRUE(make_socket("data/niveaux/socket.niv"));
+    const struct {
+        const char* file;
+        bool played;
+        const char* said;
+    } cases[] = {
+        {"short.niv", false, "holds 20000 bytes where a level file holds 39048: the level is empty"},
+        {"socket.niv", false, "a socket, not a file: the level is empty"},
+        {"longer.niv", true, "holds 39148 bytes where a level file holds 39048: only its first 39048 bytes are read"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(level_assets_load(c.file, LEVEL_FOLDER), c.played) << c.file;
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(win_getcwd() + "/data/niveaux/" + c.file + ": " + c.said), std::string::npos)
+            << c.file << "\n" << errors;
+        for (const LevelBlock* block : {&g_level, &g_level_original})
+            EXPECT_EQ(cell_at(*block, 0, 100).id != BRICK_CELL_EMPTY, c.played) << c.file;
+    }
 }
 
 // Unknown brick and enemy types and a boss without a file: the level plays

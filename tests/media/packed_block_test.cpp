@@ -182,12 +182,25 @@ TEST(PackedText, LoadReadsPlainAndPackedFiles)
     fclose(f);
     for (const auto& [path, expected] : {std::pair{packed_path, text}, std::pair{plain_path, std::string("zzzz is plain")}}) {
         size_t n = 0;
-        char* loaded = packed_text_load(path.c_str(), &n);
+        std::string fault;
+        char* loaded = packed_text_load(path.c_str(), &n, &fault);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(std::string(loaded, n), expected);
+        EXPECT_EQ(fault, "") << path;
         free(loaded);
     }
     EXPECT_EQ(packed_text_load((testing::TempDir() + "no_such_file.txt").c_str(), nullptr), nullptr);
+    // What keeps a file from giving its text is said.
+    const std::string damaged_path = testing::TempDir() + "damaged_packed_text.txt";
+    f = fopen(damaged_path.c_str(), "wb");
+    fwrite("zzz\0abc", 1, 7, f);  // a packed text's mark and no more of its header
+    fclose(f);
+    for (const auto& [path, said] : {std::pair{damaged_path, "a packed text whose header or data is damaged"},
+                                     std::pair{testing::TempDir() + "no_such_file.txt", "missing"}}) {
+        std::string fault;
+        EXPECT_EQ(packed_text_load(path.c_str(), nullptr, &fault), nullptr) << path;
+        EXPECT_EQ(fault, said) << path;
+    }
 }
 
 }  // namespace

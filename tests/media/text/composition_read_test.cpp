@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include "engine/core/input_state.h"
 #include "media/text/clouds.h"
 #include "media/text/composition.h"
 #include "tests/media/text/composition_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 
 namespace {
 
@@ -107,6 +109,34 @@ TEST_F(CompositionFolder, SignatureTest)
     EXPECT_EQ(composition_read(path.c_str()), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), path + " : Not a Unicode UTF16 File\n");
     EXPECT_EQ(composition_read((dir + "/missing.txt").c_str()), nullptr);
+}
+
+// A file the reader cannot take whole is said, not read in part: one larger
+// than any composition (a good start, then zeros to 10 GB), a folder, a socket.
+TEST_F(CompositionFolder, UnreadableFilesAreSaid)
+{
+    const std::vector<uint8_t> good = utf16_file(u"BITMAPS\n{\nb\n{\nCLOUDS=(1,1,1,4,4)\n}\n}\n");
+    const std::string large = write_file("large.txt", good);
+    std::filesystem::resize_file(large, uintmax_t(10) << 30);
+    std::filesystem::create_directory(dir + "/folder.txt");
+    ASSERT_TRUE(make_socket(dir + "/socket.txt"));
+    const struct {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {large, "larger than 16 MB"},
+        {dir + "/folder.txt", "a folder, not a file"},
+        {dir + "/socket.txt", "a socket, not a file"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(composition_read(c.path.c_str()), nullptr) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.path + ": " + c.said + ": that composition is not drawn\n");
+    }
+    const std::string whole = write_file("whole.txt", good);
+    CompositionHolder c(composition_read(whole.c_str()));
+    ASSERT_NE(c.c, nullptr);
+    EXPECT_EQ(c->bitmap_count, 1);
 }
 
 TEST_F(CompositionFolder, PicturesByExtensionAndMissingOnesDropped)

@@ -11,10 +11,12 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/scratch_folder.h"
 
 // Every folder scan of this program passes here: counted, then handed on.
@@ -147,13 +149,17 @@ TEST_F(WinFilesTest, ExactSpellingOpensWithoutScanningFolders)
     EXPECT_FALSE(std::filesystem::exists("a/SAVE.DAT") && std::filesystem::exists("a/Save.dat"));
 }
 
-// A folder, a FIFO with no writer and a device in a file's place: every
-// open mode refuses them at once, as for a missing file, and says which.
+// A folder, a FIFO with no writer, a device, a socket and a link loop in a
+// file's place: every open mode refuses them at once, as for a missing file,
+// and says which.
 TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
 {
     std::filesystem::create_directories("data/folder.png");
     ASSERT_EQ(mkfifo("data/fifo.txt", 0600), 0);
     ASSERT_EQ(mkfifo("data/Written.txt", 0600), 0);
+    ASSERT_TRUE(make_socket("data/Socket.png"));
+    ASSERT_TRUE(make_link_loop("data/loop.niv"));
+    ASSERT_TRUE(make_device_link("data/zero.3d", "/dev/zero"));
     struct Case {
         const char* path;
         const char* mode;
@@ -165,7 +171,11 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
         {"data/fifo.txt", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
         {"data/FIFO.TXT", "r", EINVAL, "not a regular file (a FIFO or a device)"},
         {"/dev/null", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
-        {"data/written.txt", "wb", ENXIO, nullptr},  // a FIFO no one reads
+        {"data/zero.3d", "rb", EINVAL, "not a regular file (a FIFO or a device)"},
+        {"data/written.txt", "wb", EINVAL, nullptr},  // a FIFO no one reads
+        {"data/socket.png", "rb", ENXIO, "a socket, not a file"},
+        {"data/Socket.png", "r+b", ENXIO, nullptr},
+        {"data/loop.niv", "rb", ELOOP, "a link that leads round in a loop, not a file"},
         {"data/folder.png", "ab", EISDIR, nullptr},
         {"data/none.txt", "rb", ENOENT, "missing"},
     };
@@ -183,7 +193,11 @@ TEST_F(WinFilesTest, OnlyRegularFilesOpenAndNothingWaits)
     std::vector<uint8_t> bytes{1};
     EXPECT_FALSE(win_read_file("data/fifo.txt", bytes, 100));
     EXPECT_TRUE(bytes.empty());
-    EXPECT_FALSE(win_read_file("data/folder.png", bytes, 100));
+    std::string fault;
+    for (const char* path : {"data/folder.png", "data/socket.png", "data/loop.niv", "data/zero.3d"}) {
+        EXPECT_FALSE(win_read_file(path, bytes, 100, &fault)) << path;
+        EXPECT_EQ(fault, win_read_fault(path)) << path;
+    }
     alarm(0);
     EXPECT_EQ(open_descriptors(), descriptors);  // nothing refused or asked about is left open
 }
@@ -221,6 +235,23 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), big);
         }
     }
+    // 10 GB that take no room on the disk: larger than any limit, said at
+    // once, and the file closed.
+    scratch.write("data/sparse.bin", big);
+    std::filesystem::resize_file(scratch.path() + "/data/sparse.bin", uintmax_t(10) << 30);
+    const auto open_files = [] {
+        const std::filesystem::directory_iterator fds("/proc/self/fd");
+        return std::distance(begin(fds), end(fds));
+    };
+    const auto opened_before = open_files();
+    for (const size_t limit : {size_t(64) << 20, size_t(199999)}) {
+        std::vector<uint8_t> bytes{9};
+        std::string fault;
+        EXPECT_FALSE(win_read_file("data/sparse.bin", bytes, limit, &fault)) << limit;
+        EXPECT_TRUE(bytes.empty()) << limit;
+        EXPECT_EQ(fault, limit == 199999 ? "larger than 199999 bytes" : "larger than 64 MB");
+    }
+    EXPECT_EQ(open_files(), opened_before);
     // The file system gives this file's size as 0: the reading still goes to
     // its real end.
     std::vector<uint8_t> status;
