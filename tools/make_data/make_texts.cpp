@@ -1,6 +1,5 @@
 // The language tables: Textes<N>.txt and Aide<N>.txt from the UTF-8 sources
-// under text/<language>/, and the list of the languages' names from
-// text/languages.txt, in Latin-1 with CR LF, each text checked against the
+// under text/<language>/, in Latin-1 with CR LF, each text checked against the
 // font that draws it.
 #include <string>
 #include <vector>
@@ -92,21 +91,6 @@ std::string make_help(const std::filesystem::path& path)
     return crlf_joined(lines);
 }
 
-// The names of the languages the options list, drawn by the menu font.
-std::string make_language_list(const std::filesystem::path& path)
-{
-    std::vector<std::string> lines;
-    const std::vector<std::string> source = source_lines(path);
-    for (size_t n = 0; n < source.size(); ++n) {
-        const std::string where = path.string() + ":" + std::to_string(n + 1);
-        const std::string line = latin1_of(source[n], where);
-        const std::string fault = text_font_fault(line, TextFont::Menu);
-        if (!fault.empty()) throw DataError(where + ": " + fault);
-        lines.push_back(line);
-    }
-    return crlf_joined(lines);
-}
-
 } // namespace
 
 void make_texts(const std::filesystem::path& source, const DataTree& out)
@@ -118,5 +102,4 @@ void make_texts(const std::filesystem::path& source, const DataTree& out)
         out.write("data/Aide" + std::to_string(language) + ".txt", make_help(texts / "aide.txt"));
         language++;
     }
-    out.write("data/scripts/languages.txt", make_language_list(source / "text" / "languages.txt"));
 }
