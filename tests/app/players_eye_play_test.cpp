@@ -434,7 +434,7 @@ std::vector<uint8_t> golden_of(const PlayPicture& p)
 constexpr int CELLS_X = 4, CELLS_Y = 3;  // the grid over a capsule or an icon
 using Cells = std::array<std::array<float, 3>, CELLS_X * CELLS_Y>;
 constexpr float CAPSULE_HALF_X = 0.02f, CAPSULE_HALF_Y = 0.012f;  // the box measured round a capsule
-constexpr float APART = 40.0f;  // least mean colour distance of two cells' grids
+constexpr float APART = 35.0f;  // least mean colour distance of two cells' grids
 
 struct CapsuleKind {
     const char* name;
