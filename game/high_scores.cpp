@@ -18,10 +18,9 @@ void (*g_highscores_insert_hook)() = nullptr;
 
 namespace {
 
-// A whole game of the data set played well scores some 4.7 million: the
-// default rows run from just above it down to a tenth of it.
-constexpr int RESET_TOP_SCORE = 5000000;
-constexpr int RESET_STEP = 500000;
+// The default rows: a good first game reaches the lowest of them.
+constexpr int RESET_TOP_SCORE = 250000;
+constexpr int RESET_STEP = 25000;
 
 void entry_set(HighScoreEntry* entry, int score, const char* name)
 {

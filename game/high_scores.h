@@ -21,7 +21,7 @@ struct HighScoreEntry {
 extern HighScoreEntry g_high_scores[HIGH_SCORE_TABLES * HIGH_SCORE_ROWS];
 extern int g_score_table_shown;  // the table the high-score screen shows, 0..5
 
-// Every table: 5,000,000 down to 500,000 in steps of 500,000, named "Q.E.V.".
+// Every table: 250,000 down to 25,000 in steps of 25,000, named "Q.E.V.".
 void highscores_reset();
 
 // Puts the score in table t below every row it does not beat (a tie goes

@@ -66,6 +66,16 @@ int side_texture(int look)
     }
 }
 
+// The pieces' shading: the phong picture on stage 0, the piece's own picture
+// added on stage 1.
+void pieces_shading_set()
+{
+    Renderer& r = g_renderer;
+    r.set_state(StateCategory::Stage1Op, StageCode::TextureAndDiffuse);
+    r.set_state(StateCategory::Stage1Op, StageCode::Add);
+    r.bind_texture(PHONG_TEXTURE);
+}
+
 }  // namespace
 
 void paddle_model_draw_look(int sprite, float alpha, float w)
@@ -74,9 +84,7 @@ void paddle_model_draw_look(int sprite, float alpha, float w)
     r.set_state(StateCategory::Depth, DepthCode::On);
     r.set_state(StateCategory::Blend, BlendCode::Off);
     r.set_state(StateCategory::Cull, CullCode::Clockwise);
-    r.set_state(StateCategory::Stage1Op, StageCode::TextureAndDiffuse);
-    r.set_state(StateCategory::Stage1Op, StageCode::Add);
-    r.bind_texture(PHONG_TEXTURE);
+    pieces_shading_set();
     const Mat4 orientation = model_orientation();
     env_maps_update(orientation, {PADDLE_SIDE_FIRST, PADDLE_CENTRE, PADDLE_SIDE_SECOND});
 
@@ -97,6 +105,8 @@ void paddle_model_draw_shine(int sprite, float alpha, float w)
     r.set_state(StateCategory::Depth, DepthCode::On);
     r.set_state(StateCategory::Blend, BlendCode::Alpha);
     r.set_state(StateCategory::Cull, CullCode::Clockwise);
+    // The guns, drawn since the look, leave the sprite sheet bound and stage 1 off.
+    pieces_shading_set();
     const Mat4 orientation = model_orientation();
     env_maps_update(orientation, {PADDLE_CAP_FIRST, PADDLE_CAP_SECOND});
 

@@ -37,18 +37,18 @@ TEST_F(HighScores, InsertKeepsEarlierTiesAndOtherTables)
     std::vector<std::vector<uint8_t>> others;
     for (int t = 1; t < HIGH_SCORE_TABLES; t++) others.push_back(table_bytes(t));
 
-    EXPECT_EQ(highscores_insert(0, 5000000, "A"), 1);
+    EXPECT_EQ(highscores_insert(0, 250000, "A"), 1);
     highscores_reset();
-    EXPECT_EQ(highscores_insert(0, 5000001, "B"), 0);
-    EXPECT_EQ(g_high_scores[9].score, 1000000);  // 500,000 dropped out
-    EXPECT_EQ(g_high_scores[1].score, 5000000);
+    EXPECT_EQ(highscores_insert(0, 250001, "B"), 0);
+    EXPECT_EQ(g_high_scores[9].score, 50000);  // 25,000 dropped out
+    EXPECT_EQ(g_high_scores[1].score, 250000);
     const std::vector<uint8_t> before = table_bytes(0);
-    EXPECT_EQ(highscores_insert(0, 500000, "C"), -1);
+    EXPECT_EQ(highscores_insert(0, 25000, "C"), -1);
     EXPECT_EQ(table_bytes(0), before);
 
     highscores_reset();
-    EXPECT_EQ(highscores_insert(0, 3000000, "TIE"), 5);
-    EXPECT_EQ(g_high_scores[4].score, 3000000);
+    EXPECT_EQ(highscores_insert(0, 150000, "TIE"), 5);
+    EXPECT_EQ(g_high_scores[4].score, 150000);
     EXPECT_STREQ(g_high_scores[4].name, "Q.E.V.");
 
     const std::string name127(127, 'n'), name200(200, 'm');
@@ -74,7 +74,7 @@ TEST_F(HighScores, FileLayoutRoundTrips)
     EXPECT_EQ(score, 7);
     EXPECT_EQ(bytes.substr(132 * k + 4, 4), std::string("neg\0", 4));
     EXPECT_TRUE(bytes.substr(132 * k + 4 + 3, 125) == std::string(125, '\0'));
-    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 5000000);
+    EXPECT_EQ(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16, 250000);
 
     const std::vector<uint8_t> tables = table_bytes(2);
     highscores_reset();
@@ -116,7 +116,7 @@ TEST_F(HighScores, AnyNameAndAnyRowOrderKeepTheTable)
         EXPECT_EQ(row.score, scores[order[r]]) << r;
         EXPECT_STREQ(row.name, names[order[r]]) << r;
     }
-    EXPECT_EQ(g_high_scores[0].score, 5000000);  // the other tables as they were
+    EXPECT_EQ(g_high_scores[0].score, 250000);  // the other tables as they were
     ASSERT_EQ(highscores_save(), 0);
     const std::vector<uint8_t> sorted = table_bytes(2);
     highscores_reset();
@@ -156,7 +156,7 @@ TEST_F(HighScores, UnreadableFilesAreEachKeptAsideAndReset)
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   g_highscores_path + " is damaged (" + cases[i].why + "): kept as " + g_highscores_path + kept[i] +
                       "; the high scores start afresh\n");
-        EXPECT_EQ(g_high_scores[0].score, 5000000) << cases[i].why;
+        EXPECT_EQ(g_high_scores[0].score, 250000) << cases[i].why;
         EXPECT_STREQ(g_high_scores[0].name, "Q.E.V.");
         EXPECT_FALSE(std::filesystem::exists(g_highscores_path));
     }
@@ -194,7 +194,7 @@ TEST_F(HighScores, WhatCannotBeReplacedIsSaidOnceAndLeftAlone)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_EQ(g_high_scores[0].score, 5000000);
+        EXPECT_EQ(g_high_scores[0].score, 250000);
     }
     EXPECT_TRUE(std::filesystem::is_directory(scratch_.path() + "/highscores.dat/inside"));
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));

@@ -122,7 +122,7 @@ TEST_F(FrontEndScreens, HighScoreItemsStepResetAndLeave)
     EXPECT_EQ(g_score_table_shown, 0);
     for (int t = 0; t < HIGH_SCORE_TABLES; t++) highscores_insert(t, 9999999, "X");
     frame(screen_high_scores, 512, int(768 - 60 - line + line / 2), 1);  // reset
-    for (int t = 0; t < HIGH_SCORE_TABLES; t++) EXPECT_EQ(g_high_scores[t * HIGH_SCORE_ROWS].score, 5000000) << t;
+    for (int t = 0; t < HIGH_SCORE_TABLES; t++) EXPECT_EQ(g_high_scores[t * HIGH_SCORE_ROWS].score, 250000) << t;
     EXPECT_EQ(g_game_screen, SCREEN_HIGH_SCORES);
     frame(screen_high_scores, 512, int(768 - 60 + line / 2), 1);  // back
     EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);

@@ -232,7 +232,9 @@ TEST_F(PlayControl, GameOverLosesThePendingPointsAndEntersTheScore)
     struct Case {
         int score, qualified;
     };
-    for (const Case& c : {Case{1000, 0}, Case{6000000, 1}}) {
+    // On a fresh table: below its lowest row (25,000), a tie with it, just above it.
+    for (const Case& c : {Case{1000, 0}, Case{25000, 0}, Case{25001, 1}}) {
+        highscores_reset();
         g_score_qualified = 0;
         g_score_sent = 1;
         g_level_counter = 5;

@@ -3,7 +3,8 @@
 // with the glowing backdrop off, the ball in flight, the paddle whole in each
 // of its looks and widths, the ice over the whole paddle and not past it, the
 // paddle's soft shadow no wider than the paddle, and the HUD's labels and
-// energy bar; and small golden pictures of the play screen in both looks.
+// energy bar; every kind of capsule and every bonus icon told from the
+// others; and small golden pictures of the play screen in both looks.
 #include "game/paddle_draw.h"
 #include "game/sprite_sheets.h"
 #include "media/png_read.h"
@@ -68,6 +69,7 @@ struct PaddleCase {
     float x;
     int wall;          // 0 left, 1 right, -1 none
     bool ice = false;  // the ice malus on (over the white look)
+    int guns = 3;      // the gun level of the looks with guns
 };
 constexpr PaddleCase PADDLE_CASES[] = {
     {"plain", 1.0f, 0, 0.5f, -1},
@@ -76,6 +78,8 @@ constexpr PaddleCase PADDLE_CASES[] = {
     {"hold", 1.0f, 1, 0.5f, -1},
     {"guns", 1.0f, 2, 0.5f, -1},
     {"guns and hold", 1.0f, 3, 0.5f, -1},
+    {"five guns", 1.0f, 2, 0.5f, -1, false, 5},
+    {"five guns, wide", 3.0f, 3, 0.5f, -1, false, 5},
     {"at the left wall", 1.0f, 0, 0.05f, 0},
     {"at the right wall", 1.0f, 0, 0.95f, 1},
     {"wide at the right wall", 3.0f, 0, 0.85f, 1},
@@ -115,6 +119,7 @@ struct LookReport {
     std::vector<int> ball_pixels;
     std::array<PaddleRow, PADDLE_CASE_COUNT> paddle{}, paddle_low{};
     std::array<IceRow, PADDLE_CASE_COUNT> ice{};
+    std::array<int, PADDLE_CASE_COUNT> end_scraps{};
     ShadowReport shadow;
     std::array<bool, PADDLE_CASE_COUNT> paddle_checked{};
     int paddle_end_slack = 0;  // px the paddle pixels may stop short of each projected end
@@ -245,6 +250,34 @@ PaddleRow paddle_row(const PlayPicture& p, float depth_in_paddle)
         result.wall_cover[side] = seen > 0 ? float(lit) / float(seen) : 1.0f;  // off the screen: nothing to see
     }
     return result;
+}
+
+// Colour scraps at the paddle's ends and just past them: pixels of a
+// saturated colour from its projected end to a little way in (its metal
+// caps, grey in both looks) and a little way out.
+constexpr int SCRAP_REACH_PX = 6;    // looked at past each end
+constexpr float SCRAP_INSIDE = 0.005f;  // looked at inside each end (field units, within the cap)
+constexpr int SCRAP_SPREAD = 90;     // a scrap's brightest channel minus its darkest
+constexpr float PADDLE_ROWS_FROM = -0.01f, PADDLE_ROWS_TO = 0.06f, PADDLE_ROWS_STEP = 0.0025f;
+
+int end_scraps(const PlayPicture& p)
+{
+    const float span = 0.1f * std::max(g_paddle.width, 0.75f);
+    int scraps = 0;
+    for (float depth = PADDLE_ROWS_FROM; depth <= PADDLE_ROWS_TO; depth += PADDLE_ROWS_STEP) {
+        int left, right, row;
+        paddle_ends(p, depth, &left, &right, &row);
+        const int inside = int(SCRAP_INSIDE / span * float(right - left));
+        auto scrap = [&](int x) {
+            if (!p.inside(x, row)) return 0;
+            const uint8_t* c = p.at(x, row);
+            const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+            return int(high >= PADDLE_BRIGHT && high - low >= SCRAP_SPREAD);
+        };
+        for (int x = left - SCRAP_REACH_PX; x <= left + inside; ++x) scraps += scrap(x);
+        for (int x = right - inside; x <= right + SCRAP_REACH_PX; ++x) scraps += scrap(x);
+    }
+    return scraps;
 }
 
 // Ice in the paddle's column: light and cyan, where the paddle under it is
@@ -395,6 +428,156 @@ std::vector<uint8_t> golden_of(const PlayPicture& p)
     return rgba;
 }
 
+// Every capsule a player can meet, and the column of bonus icons with every
+// bonus on, each measured as a small grid of mean colours: at play size,
+// each must stand apart from every other.
+constexpr int CELLS_X = 4, CELLS_Y = 3;  // the grid over a capsule or an icon
+using Cells = std::array<std::array<float, 3>, CELLS_X * CELLS_Y>;
+constexpr float CAPSULE_HALF_X = 0.02f, CAPSULE_HALF_Y = 0.012f;  // the box measured round a capsule
+constexpr float APART = 35.0f;  // least mean colour distance of two cells' grids
+
+struct CapsuleKind {
+    const char* name;
+    int16_t code;
+};
+// Bonus codes 0..17; maluses n as code -1 - n, one of each picture the play draws.
+constexpr CapsuleKind CAPSULE_KINDS[] = {
+    {"next level", 0}, {"fire balls", 1}, {"helper", 2}, {"guns", 3}, {"extra ball", 4}, {"heavy balls", 5},
+    {"bigger balls", 6}, {"wider", 7}, {"vertical", 8}, {"sticky", 9}, {"steering", 10}, {"slower", 11},
+    {"bombs", 12}, {"wall", 13}, {"fire wall", 14}, {"energy", 15}, {"split", 16}, {"multiplier", 17},
+    {"malus previous level", -2}, {"malus narrower", -3}, {"malus freeze", -6}, {"malus inverted", -8},
+    {"malus no energy", -11}, {"malus ice", -12}, {"malus brick row", -14}};
+constexpr int CAPSULE_KIND_COUNT = static_cast<int>(std::size(CAPSULE_KINDS));
+constexpr int CAPSULES_PER_ROW = 13;
+
+// The icons of the column, bottom up, with every bonus on.
+constexpr const char* ICON_NAMES[] = {"guns",     "vertical", "sticky",  "fire balls", "heavy balls",
+                                      "helper",   "wall",     "fire wall", "steering", "bombs",
+                                      "split",    "wider",    "extra ball", "bigger balls"};
+constexpr int ICON_COUNT = static_cast<int>(std::size(ICON_NAMES));
+
+struct GalleryReport {
+    std::array<Cells, CAPSULE_KIND_COUNT> capsules[2]{};  // by look
+    std::array<Cells, ICON_COUNT> icons{};
+    bool capsules_seen[2] = {false, false};
+    bool icons_seen = false;
+};
+GalleryReport g_gallery;
+std::vector<uint8_t> g_icons_shown;  // the frame with the icons, until the one without them
+
+// Mean colours of the grid over the screen box (x0, y0)-(x1, y1); `value`
+// gives a pixel's colour.
+template <typename Value>
+Cells cells_of(int x0, int y0, int x1, int y1, Value value)
+{
+    Cells cells{};
+    for (int cy = 0; cy < CELLS_Y; ++cy)
+        for (int cx = 0; cx < CELLS_X; ++cx) {
+            const int ax = x0 + (x1 - x0) * cx / CELLS_X, bx = x0 + (x1 - x0) * (cx + 1) / CELLS_X;
+            const int ay = y0 + (y1 - y0) * cy / CELLS_Y, by = y0 + (y1 - y0) * (cy + 1) / CELLS_Y;
+            std::array<float, 3> sum{};
+            int n = 0;
+            for (int y = ay; y < by; ++y)
+                for (int x = ax; x < bx; ++x, ++n) {
+                    const std::array<float, 3> c = value(x, y);
+                    for (int k = 0; k < 3; ++k) sum[k] += c[k];
+                }
+            for (int k = 0; k < 3; ++k) cells[size_t(cy * CELLS_X + cx)][size_t(k)] = n ? sum[size_t(k)] / float(n) : 0.0f;
+        }
+    return cells;
+}
+
+float cells_distance(const Cells& a, const Cells& b)
+{
+    float sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::hypot(a[i][0] - b[i][0], a[i][1] - b[i][1], a[i][2] - b[i][2]);
+    return sum / float(a.size());
+}
+
+void capsules_set()
+{
+    g_capsule_count = CAPSULE_KIND_COUNT;
+    for (int i = 0; i < CAPSULE_KIND_COUNT; ++i) {
+        BonusCapsule& c = g_capsules[i];
+        c.x = 0.08f + 0.07f * float(i % CAPSULES_PER_ROW);
+        c.y = g_paddle.y - 0.4f + 0.12f * float(i / CAPSULES_PER_ROW);
+        c.fall_speed = 0.0f;  // held where they are looked at
+        c.code = CAPSULE_KINDS[i].code;
+        c.spin = 0.0f;
+    }
+}
+
+void capsules_measure(const PlayPicture& p, int look)
+{
+    for (int i = 0; i < CAPSULE_KIND_COUNT; ++i) {
+        const BonusCapsule& c = g_capsules[i];
+        float x0, y0, x1, y1;
+        p.to_screen(c.x - CAPSULE_HALF_X, c.y - CAPSULE_HALF_Y, FIELD_DEPTH, &x0, &y0);
+        p.to_screen(c.x + CAPSULE_HALF_X, c.y + CAPSULE_HALF_Y, FIELD_DEPTH, &x1, &y1);
+        g_gallery.capsules[look][size_t(i)] = cells_of(int(x0), int(y0), int(x1), int(y1), [&](int x, int y) {
+            if (!p.inside(x, y)) return std::array<float, 3>{};
+            const uint8_t* c8 = p.at(x, y);
+            return std::array<float, 3>{float(c8[0]), float(c8[1]), float(c8[2])};
+        });
+    }
+    g_gallery.capsules_seen[look] = true;
+}
+
+// Every bonus whose icon the column shows, on (true) or off.
+void icons_set(bool on)
+{
+    const int v = on ? 1 : 0;
+    g_gun_level = 3 * v;
+    g_paddle_vertical = g_hold = g_helper_active = v;
+    g_wall_timer = g_firewall_timer = 1000 * v;
+    g_paddle.target_width = on ? 1.5f : 1.0f;
+    g_balls[1] = g_balls[0];
+    g_ball_count = on ? 2 : 1;
+    Ball& b = g_balls[0];
+    b.kind = on ? 2 : 1;
+    g_balls[1].kind = 3;
+    b.steer = b.bomb_timer = v;
+    b.splits = -v;
+    b.size = 1 + v;
+}
+
+// The icons as drawn (half see-through over the field), from the frame with
+// them and the same frame without them.
+void icons_measure(const PlayPicture& p)
+{
+    const int s = p.width * 32 / 1024;
+    const float step = 1.3f * float(s);
+    const float y0 = 0.92f * float(p.height);  // the HUD is drawn flat in both looks
+    const int x = int(float(p.width) - step);
+    for (int n = 0; n < ICON_COUNT; ++n) {
+        const int y = int(y0 - float(n) * step);
+        g_gallery.icons[size_t(n)] = cells_of(x, y, x + s, y + s, [&](int px, int py) {
+            std::array<float, 3> c{};
+            if (!p.inside(px, py)) return c;
+            const size_t at = (size_t(py) * size_t(p.width) + size_t(px)) * 3;
+            for (int k = 0; k < 3; ++k)
+                c[size_t(k)] = std::clamp(2.0f * g_icons_shown[at + size_t(k)] - float(p.rgb[at + size_t(k)]), 0.0f, 255.0f);
+            return c;
+        });
+    }
+    g_gallery.icons_seen = true;
+}
+
+// Every pair of the grids that does not stand apart.
+template <size_t N>
+void expect_apart(const std::array<Cells, N>& grids, const char* what, const char* (*name)(size_t))
+{
+    float least = 1e9f;
+    for (size_t a = 0; a < N; ++a)
+        for (size_t b = a + 1; b < N; ++b) {
+            const float d = cells_distance(grids[a], grids[b]);
+            least = std::min(least, d);
+            EXPECT_GE(d, APART) << what << ": " << name(a) << " and " << name(b) << " look alike";
+        }
+    std::printf("%s: the closest two are %.1f apart\n", what, least);
+}
+
 // Sets paddle case i: the flat look's cases first, then the 3D look's.
 void paddle_case_set(int i)
 {
@@ -406,10 +589,38 @@ void paddle_case_set(int i)
     g_paddle_look = c.look;
     g_paddle_look_previous = -1;
     g_paddle_look_fade = 1.0f;
-    g_gun_level = c.look >= 2 ? 3 : 0;
+    g_gun_level = c.look >= 2 ? c.guns : 0;
+    g_paddle_glow_fade = 1.0f;  // the end caps' glow, as after a bonus
     g_respawn_grace = 0;
     g_ice = c.ice ? 1 : 0;
     g_ice_fade = c.ice ? 1.0f : 0.0f;
+}
+
+// After the paddle cases, one look a step (each change drawn twice, as the
+// paddle cases are): the capsules and the icons in the 3D look, the same
+// frame without the icons, the capsules in the flat look.
+bool gallery_step(const PlayPicture& p, int look_step)
+{
+    switch (look_step) {
+    case 0:
+        paddle_case_set(0);
+        g_setting_3d_off = 0;
+        capsules_set();
+        icons_set(true);
+        return true;
+    case 1:
+        capsules_measure(p, 0);
+        g_icons_shown = p.rgb;
+        icons_set(false);
+        return true;
+    case 2:
+        icons_measure(p);
+        g_setting_3d_off = 1;
+        return true;
+    default:
+        capsules_measure(p, 1);
+        return false;
+    }
 }
 
 // The main menu's first frames: with the glowing backdrop off, the title in
@@ -462,10 +673,12 @@ bool watch(const PlayPicture& p)
     const int since = step - 2 * BALL_FRAMES - 1;
     if (since % 2 == 0) return true;
     const int looked = since / 2;
+    if (looked >= 2 * PADDLE_CASE_COUNT) return gallery_step(p, looked + 1 - 2 * PADDLE_CASE_COUNT);
     const int c = looked % PADDLE_CASE_COUNT;
     report.paddle[c] = paddle_row(p, PADDLE_ROW);
     report.paddle_low[c] = paddle_row(p, PADDLE_LOW_ROW);
     if (PADDLE_CASES[c].ice) report.ice[c] = ice_row(p);
+    report.end_scraps[c] = end_scraps(p);
     if (c == SHADOW_CASE) report.shadow = shadow_report(p);
     report.tilted = p.tilted;
     report.paddle_end_slack = PADDLE_EDGE_PX;
@@ -478,9 +691,11 @@ bool watch(const PlayPicture& p)
         report.paddle_end_slack += int(std::ceil(b - a));
     }
     report.paddle_checked[c] = true;
-    if (looked + 1 == 2 * PADDLE_CASE_COUNT) return false;
-    paddle_case_set(looked + 1);
-    return true;
+    if (looked + 1 < 2 * PADDLE_CASE_COUNT) {
+        paddle_case_set(looked + 1);
+        return true;
+    }
+    return gallery_step(p, looked + 1 - 2 * PADDLE_CASE_COUNT);
 }
 
 void expect_look(const LookReport& r, const char* look)
@@ -501,6 +716,10 @@ void expect_look(const LookReport& r, const char* look)
                     "%.2f\n",
                     look, name, row.gap, row.left_miss, row.right_miss, row.wall_cover[0], row.wall_cover[1]);
         EXPECT_TRUE(r.paddle_checked[c]) << name;
+        if (!PADDLE_CASES[c].ice) {  // the ice is cyan from end to end
+            std::printf("%s: paddle %s: %d pixels of colour scraps at its ends\n", look, name, r.end_scraps[c]);
+            EXPECT_EQ(r.end_scraps[c], 0) << name;
+        }
         const int wall = PADDLE_CASES[c].wall;
         if (wall >= 0) {
             EXPECT_GE(row.wall_cover[wall], WALL_COVER) << name;
@@ -555,6 +774,11 @@ TEST(play, Level1InBothLooks)
     expect_look(g_report[0], "3D look");
     expect_look(g_report[1], "flat look");
     const int w = 800 / GOLDEN_STEP, h = 600 / GOLDEN_STEP;
+    ASSERT_TRUE(g_gallery.capsules_seen[0] && g_gallery.capsules_seen[1] && g_gallery.icons_seen);
+    const auto capsule_name = [](size_t i) { return CAPSULE_KINDS[i].name; };
+    expect_apart(g_gallery.capsules[0], "capsules in the 3D look", capsule_name);
+    expect_apart(g_gallery.capsules[1], "capsules in the flat look", capsule_name);
+    expect_apart(g_gallery.icons, "bonus icons", [](size_t i) { return ICON_NAMES[i]; });
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_3d.png",
                            g_report[0].golden, w, h);
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_flat.png",

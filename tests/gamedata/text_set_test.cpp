@@ -88,7 +88,7 @@ TEST(TextSet, HelpPagesEndAndKeepTheirMarkupInRange)
             if (line[0] != '&' && line[0] != '#') continue;
             ASSERT_GE(line.size(), 3u) << line;
             const int code = std::stoi(line.substr(1, 2));
-            EXPECT_LT(code, line[0] == '&' ? 18 : 13) << line;
+            EXPECT_LT(code, line[0] == '&' ? 18 : 7) << line;  // play draws malus pictures 1..7
             (line[0] == '&' ? bonus : malus) = true;
         }
         EXPECT_TRUE(title && bonus && malus && gems) << path;

@@ -38,8 +38,10 @@ void make_scripts(const std::filesystem::path& source, const DataTree& out);
 void make_settings(const std::filesystem::path& source, const DataTree& out);
 // Level layouts niveauNN.txt and bonusN.txt into data/niveaux/*.niv.
 void make_levels(const std::filesystem::path& source, const DataTree& out);
-// Brick themes, background tiles, sprite sheets, effect, capsule and frame pictures.
+// Brick themes, background tiles, sprite sheets, effect, capsule, gem and frame pictures.
 void make_pictures(const std::filesystem::path& source, const DataTree& out);
+// The bonus and malus capsule pictures and the bonus icons.
+void make_capsules(const DataTree& out);
 // The paddle's sprite sheet, in the boxes of scripts/spriteraquette.txt.
 void make_paddle_sheet(const std::filesystem::path& source, const DataTree& out);
 // The 47 sound effects from the recipes of sounds.txt.

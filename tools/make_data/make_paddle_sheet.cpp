@@ -133,17 +133,22 @@ void paint_ornament(Picture& p, const PixelBox& b, int way)
     });
 }
 
-// Five gun barrels standing on the paddle's top edge, one in each gun's part.
+// Five gun barrels standing on the paddle's top edge, one in each gun's part:
+// dark gunmetal, lit along their middle, with a black muzzle and a bright
+// steel ring at their foot, so that they stand out on every look of the paddle.
 void paint_guns(Picture& p, const PixelBox& b)
 {
+    const Colour gunmetal{0.22f, 0.24f, 0.28f, 1}, steel{0.8f, 0.82f, 0.86f, 1};
     paint_box(p, b, 0, 1, [&](float u, float v, float) {
         float across = 2;
         for (const auto& range : GUN_RANGES)
             if (u >= range[0] && u < range[1])
                 across = std::fabs((u - range[0]) / (range[1] - range[0]) - 0.5f) * 2;
         const float along = v / 0.6f;
-        Colour c = scaled(CAP_METAL, 0.5f + 0.5f * std::sqrt(clamp01(1 - across * across)));
-        if (along < 0.15f) c = scaled(c, 0.4f);  // the muzzle
+        const float lit = std::pow(clamp01(1 - across * across), 3.0f);
+        Colour c = mix(gunmetal, Colour{0.9f, 0.92f, 0.95f, 1}, lit * 0.8f);
+        if (along < 0.15f) c = scaled(c, 0.25f);  // the muzzle
+        if (along > 0.8f) c = scaled(steel, 0.6f + 0.4f * lit);  // the foot
         c.a = across < 0.6f && along < 1 ? clamp01((0.6f - across) * 10) : 0.0f;
         return c;
     });

@@ -236,8 +236,8 @@ void make_borders(const DataTree& out)
     }
 }
 
-// A capsule symbol: a rounded background in a code colour and code-dependent
-// marks, so that every code looks different.
+// A gem's picture: a rounded background in its colour and marks that depend
+// on its code.
 Picture capsule_symbol(Colour background, int code, int marks)
 {
     Picture p(64, 64, false);
@@ -251,17 +251,8 @@ Picture capsule_symbol(Colour background, int code, int marks)
     return p;
 }
 
-void make_capsules(const DataTree& out)
+void make_gems(const DataTree& out)
 {
-    for (int i = 1; i <= 18; ++i) {
-        const Colour c{0.2f + 0.04f * i, 0.8f - 0.03f * i, 0.3f + 0.02f * (i % 5)};
-        const Picture symbol = capsule_symbol(c, i, 2 + i % 6);
-        out.write(numbered("data/gfx/bonus/bonus", i), symbol.png());
-        out.write(numbered("data/gfx/iconesbonus/bonus", i), capsule_symbol(scaled(c, 0.7f), i, 2 + i % 6).png());
-    }
-    for (int i = 1; i <= 13; ++i)
-        out.write(numbered("data/gfx/malus/malus", i),
-                  capsule_symbol({0.9f, 0.15f + 0.05f * i, 0.1f}, i + 40, 2 + i % 7).png());
     static const Colour gems[] = {{0.9f, 0.1f, 0.2f}, {0.1f, 0.8f, 0.3f}, {0.2f, 0.3f, 0.95f}, {0.95f, 0.85f, 0.2f},
                                   {0.8f, 0.3f, 0.9f}};
     for (int i = 1; i <= 5; ++i) out.write(numbered("data/gfx/gems/gems", i), capsule_symbol(gems[i - 1], i + 80, 8).png());
@@ -322,6 +313,7 @@ void make_pictures(const std::filesystem::path& source, const DataTree& out)
     make_ball_sheet(source, out);
     make_effects(out);
     make_borders(out);
+    make_gems(out);
     make_capsules(out);
     make_enemy_pictures(out);
     make_boss_pictures(out);
