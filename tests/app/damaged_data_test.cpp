@@ -159,8 +159,9 @@ public:
         return -1;
     }
 
-    // Waits until standard error holds the text.
-    bool said(const std::string& text, int seconds = 60)
+    // Waits until standard error holds the text; the bound only catches a
+    // program that never says it, and a loaded machine starts slowly.
+    bool said(const std::string& text, int seconds = 300)
     {
         for (int waited = 0; waited < seconds * 20; waited++) {
             if (errors().find(text) != std::string::npos) return true;
@@ -366,7 +367,7 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
     for (auto& run : runs) run->start({"SDL_VIDEODRIVER=offscreen"});
     for (const Row& row : rows) {
         const std::string line = runs[row.run]->path(row.file) + ": " + row.said;
-        EXPECT_TRUE(runs[row.run]->said(line, 120)) << line << "\n" << runs[row.run]->errors();
+        EXPECT_TRUE(runs[row.run]->said(line)) << line << "\n" << runs[row.run]->errors();
     }
     for (auto& run : runs) {
         int code = 0;
@@ -406,7 +407,7 @@ TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
         "data/music/MENU.ZIK: not a regular file (a FIFO or a device)",
     };
     run.start({"SDL_VIDEODRIVER=offscreen"});
-    for (const char* line : lines) EXPECT_TRUE(run.said(line, 120)) << line << "\n" << run.errors();
+    for (const char* line : lines) EXPECT_TRUE(run.said(line)) << line << "\n" << run.errors();
     int code = 0;
     run.terminate(&code);
     EXPECT_EQ(code, 0) << run.errors();
