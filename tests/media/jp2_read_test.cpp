@@ -134,6 +134,12 @@ TEST(Jp2Read, FaultsNameWhatIsWrong)
     ASSERT_GT(good.size(), 40u);
     ASSERT_EQ(good[0], 0xFF);
     ASSERT_EQ(good[1], 0x4F);
+    // A codestream that starts further into the file than the shortest picture.
+    const auto after_other_bytes = [](const Bytes& codestream) {
+        Bytes file(64, 0);
+        file.insert(file.end(), codestream.begin(), codestream.end());
+        return file;
+    };
     const struct {
         const char* name;
         Bytes file;
@@ -141,8 +147,10 @@ TEST(Jp2Read, FaultsNameWhatIsWrong)
     } cases[] = {
         {"good", good, ""},
         {"no codestream", Bytes(100, 0x4F), "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)"},
-        {"start code alone", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "a codestream cut short inside its size segment"},
+        {"start code alone", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "too short to be a JPEG 2000 picture (4 bytes)"},
         {"cut inside the size segment", Bytes(good.begin(), good.begin() + 39),
+         "too short to be a JPEG 2000 picture (39 bytes)"},
+        {"cut inside the size segment after other bytes", after_other_bytes(Bytes(good.begin(), good.begin() + 39)),
          "a codestream cut short inside its size segment"},
         {"cut after the size segment", Bytes(good.begin(), good.begin() + 40), "*"},
         {"no columns", with_sizes({8, 8, 8, 0}), area},

@@ -77,7 +77,7 @@ Bytes whole_jp2()
     return jp2_write_memory(2, 2, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, {});
 }
 
-// The PNG signature decides which reader's words are given.
+// The file's name decides which reader's words are given.
 TEST_F(PictureCheck, FaultsOfPngAndJpeg2000Files)
 {
     const Bytes png = whole_png();
@@ -103,9 +103,9 @@ TEST_F(PictureCheck, FaultsOfPngAndJpeg2000Files)
                                                     "16384 on a side and 16777216 in all)"},
         {"text_first.png", text_first, "no picture the reader can make of it"},
         {"whole.jp2", whole_jp2(), ""},
-        {"start_code.jp2", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "a codestream cut short inside its size segment"},
-        {"junk.png", Bytes(10, 'j'), "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)"},
-        {"abc.png", Bytes{'a', 'b', 'c'}, "no JPEG 2000 codestream in it (no bytes FF 4F FF 51)"},
+        {"start_code.jp2", Bytes{0xFF, 0x4F, 0xFF, 0x51}, "too short to be a JPEG 2000 picture (4 bytes)"},
+        {"junk.png", Bytes(10, 'j'), "not a PNG file"},
+        {"abc.png", Bytes{'a', 'b', 'c'}, "too short to be a PNG (3 bytes)"},
     };
     for (const auto& c : cases) EXPECT_EQ(picture_file_fault(write(c.name, c.bytes).c_str()), c.fault) << c.name;
     EXPECT_EQ(picture_file_fault((dir / "none.png").string().c_str()), "missing");
