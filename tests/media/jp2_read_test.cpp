@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,8 +137,8 @@ TEST(Jp2Read, FaultsNameWhatIsWrong)
     ASSERT_EQ(good[1], 0x4F);
     // A codestream that starts further into the file than the shortest picture.
     const auto after_other_bytes = [](const Bytes& codestream) {
-        Bytes file(64, 0);
-        file.insert(file.end(), codestream.begin(), codestream.end());
+        Bytes file(64 + codestream.size(), 0);
+        std::copy(codestream.begin(), codestream.end(), file.begin() + 64);
         return file;
     };
     const struct {

@@ -53,11 +53,14 @@ Bytes png_chunk(const char* type, const Bytes& data)
 {
     png_crc_build_table();
     const uint32_t length = uint32_t(data.size());
-    Bytes chunk = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
     const uint32_t crc = png_chunk_crc(reinterpret_cast<const uint8_t*>(type), data.data(), length);
-    for (int b = 0; b < 4; b++) chunk.push_back(uint8_t(crc >> (24 - 8 * b)));
+    Bytes chunk(4 + 4 + data.size() + 4);
+    for (int b = 0; b < 4; b++) {
+        chunk[size_t(b)] = uint8_t(length >> (24 - 8 * b));
+        chunk[size_t(4 + b)] = uint8_t(type[b]);
+        chunk[8 + data.size() + size_t(b)] = uint8_t(crc >> (24 - 8 * b));
+    }
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
     return chunk;
 }
 

@@ -96,9 +96,7 @@ std::vector<uint8_t> spliced(std::vector<uint8_t> bytes, size_t at, const std::v
 // A RIFF chunk of four bytes under a four-character tag.
 std::vector<uint8_t> riff_chunk(const char* tag)
 {
-    std::vector<uint8_t> chunk(tag, tag + 4);
-    chunk.insert(chunk.end(), {4, 0, 0, 0, 'a', 'b', 'c', 'd'});
-    return chunk;
+    return {uint8_t(tag[0]), uint8_t(tag[1]), uint8_t(tag[2]), uint8_t(tag[3]), 4, 0, 0, 0, 'a', 'b', 'c', 'd'};
 }
 
 // The bytes of an Ogg file's first page.
