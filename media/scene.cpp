@@ -535,13 +535,6 @@ void Scene::load(const char* path)
     if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES)) load_memory(bytes.data(), bytes.size());
 }
 
-void Scene::load_chunked(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    if (win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES) && bytes.size() >= 9 && memcmp(bytes.data(), "QEV3Dv1.1", 9) == 0)
-        load_memory(bytes.data(), bytes.size());
-}
-
 void Scene::load_memory(const uint8_t* bytes, size_t size)
 {
     if (!bytes) return;
@@ -551,27 +544,7 @@ void Scene::load_memory(const uint8_t* bytes, size_t size)
     } else if (size >= 2 && memcmp(bytes, "B!", 2) == 0) {
         single = read_b16(bytes, size);
     } else {
-        if (size < 9 || memcmp(bytes, "QEV3Dv1.1", 9) != 0) return;
-        // Two packed blocks after the header; a block cut short gives what it holds.
-        uint8_t* blocks[2] = {nullptr, nullptr};
-        uint32_t sizes[2] = {0, 0};
-        size_t pos = CHUNKED_HEADER;
-        for (int b = 0; b < 2 && pos + 8 <= size; b++) {
-            uint32_t packed = u32_at(bytes + pos);
-            const uint32_t unpacked = u32_at(bytes + pos + 4);
-            pos += 8;
-            if (packed == 0 || unpacked == 0) continue;
-            if (packed > size - pos) packed = uint32_t(size - pos);
-            PackedBlock block{0, int(packed > 0x7FFFFFFF ? 0x7FFFFFFF : packed), unpacked, bytes + pos};
-            blocks[b] = packed_block_unpack(block);
-            if (blocks[b]) sizes[b] = unpacked;
-            pos += packed;
-        }
-        g_model_stream = model_join_blocks(blocks[0], sizes[0], blocks[1], sizes[1]);
-        free(blocks[0]);
-        free(blocks[1]);
-        ChunkReader(*this, g_model_stream).run();
-        g_model_stream.free();
+        load_chunked(bytes, size);
         return;
     }
     if (!single) return;
@@ -589,6 +562,31 @@ void Scene::load_memory(const uint8_t* bytes, size_t size)
     n->flags = 1;
     n->info0 = n->info1 = 0;
     n->transform = n->transform2 = rest_transform();
+}
+
+void Scene::load_chunked(const uint8_t* bytes, size_t size)
+{
+    if (size < 9 || memcmp(bytes, "QEV3Dv1.1", 9) != 0) return;
+    // Two packed blocks after the header; a block cut short gives what it holds.
+    uint8_t* blocks[2] = {nullptr, nullptr};
+    uint32_t sizes[2] = {0, 0};
+    size_t pos = CHUNKED_HEADER;
+    for (int b = 0; b < 2 && pos + 8 <= size; b++) {
+        uint32_t packed = u32_at(bytes + pos);
+        const uint32_t unpacked = u32_at(bytes + pos + 4);
+        pos += 8;
+        if (packed == 0 || unpacked == 0) continue;
+        if (packed > size - pos) packed = uint32_t(size - pos);
+        PackedBlock block{0, int(packed > 0x7FFFFFFF ? 0x7FFFFFFF : packed), unpacked, bytes + pos};
+        blocks[b] = packed_block_unpack(block);
+        if (blocks[b]) sizes[b] = unpacked;
+        pos += packed;
+    }
+    g_model_stream = model_join_blocks(blocks[0], sizes[0], blocks[1], sizes[1]);
+    free(blocks[0]);
+    free(blocks[1]);
+    ChunkReader(*this, g_model_stream).run();
+    g_model_stream.free();
 }
 
 SceneNode* Scene::add_node(int id)

@@ -195,8 +195,10 @@ struct Scene {
     // Reads a model file into the scene (adding to what it holds). A missing
     // file or an unknown magic leaves the scene unchanged.
     void load(const char* path);
-    void load_chunked(const char* path);
+    // The same from a file's bytes: the two older forms, or the chunked one.
     void load_memory(const uint8_t* bytes, size_t size);
+    // The chunked ("QEV3Dv1.1") form; any other magic leaves the scene as it is.
+    void load_chunked(const uint8_t* bytes, size_t size);
     SceneNode* add_node(int id);
     // The last node with exactly that name, or null.
     SceneNode* find_node(const char* name) const;
