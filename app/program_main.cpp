@@ -55,6 +55,10 @@ int program_main(int argc, char** argv)
     char command_line[] = "";
     app_win_main(HINSTANCE(1), nullptr, command_line, SW_SHOWNORMAL);
     window_close_all();
-    SDL_Quit();
+    // Sound ends here; SDL's video is left for the process's end to take
+    // down. The window layer keeps the GL library loaded for the whole run:
+    // quitting the video with it loaded leaves SDL's GL data behind, and
+    // unloading it first leaves the driver's.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return g_video_failed ? 1 : 0;
 }
