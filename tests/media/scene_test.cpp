@@ -99,8 +99,10 @@ TEST(SceneLoad, ChunkedFileInOneOrTwoBlocks)
 {
     const Bytes stream = chunked_sample();
     for (size_t split : {stream.size(), size_t(1), stream.size() / 2, size_t(0)}) {
+        Bytes file = model_file(stream, split);
+        file[9] = 0xA5;  // the four bytes after the magic are not read
         Scene scene;
-        load(scene, model_file(stream, split));
+        load(scene, file);
         ASSERT_EQ(scene.nodes.count, 3) << "split " << split;
         EXPECT_EQ(scene.info[2], 13);
         const SceneNode* paddle = scene.nodes.first;
@@ -300,8 +302,11 @@ TEST(SceneLoad, MissingFileOrUnknownMagicLeavesTheSceneUnchanged)
     Scene scene;
     scene.add_node(3);
     scene.load((testing::TempDir() + "no_such_model.qev").c_str());
-    const Bytes other = {'Q', 'E', 'V', '3', 'D', 'v', '2', '.', '0', 0, 0, 0};
+    // A whole file under another version's magic, and one too short for any.
+    Bytes other = model_file(chunked_sample(), 0);
+    other[8] = '2';
     load(scene, other);
+    load(scene, Bytes{'Q', 'E', 'V', '3', 'D'});
     EXPECT_EQ(scene.nodes.count, 1);
     EXPECT_EQ(scene.nodes.first->id, 3);
 }
