@@ -1,7 +1,5 @@
 #include "app/program_main.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -55,10 +53,9 @@ int program_main(int argc, char** argv)
     char command_line[] = "";
     app_win_main(HINSTANCE(1), nullptr, command_line, SW_SHOWNORMAL);
     window_close_all();
-    // Sound ends here; SDL's video is left for the process's end to take
-    // down. The window layer keeps the GL library loaded for the whole run:
-    // quitting the video with it loaded leaves SDL's GL data behind, and
-    // unloading it first leaves the driver's.
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The game has let its sound go by now. SDL's video is left for the
+    // process's end to take down: the window layer keeps the GL library
+    // loaded for the whole run, and quitting the video with it loaded leaves
+    // SDL's GL data behind, while unloading it first leaves the driver's.
     return g_video_failed ? 1 : 0;
 }
