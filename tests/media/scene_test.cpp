@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -130,6 +131,29 @@ TEST(SceneLoad, ChunkedFileInOneOrTwoBlocks)
         scene.clear();
         EXPECT_EQ(scene.nodes.count, 0);
         EXPECT_EQ(scene.material_at(0), nullptr);
+    }
+}
+
+// A block with a zero length has none of its bytes read, so the next block's
+// lengths follow at once; a block of one byte has that byte read.
+TEST(SceneLoad, BlockLengthsSayWhereTheNextBlockStarts)
+{
+    const Bytes whole = model_file(chunked_sample(), 0);  // block 0 empty, block 1 the whole stream
+    const size_t first_lengths = 9 + 4 + 24;
+    struct Case {
+        uint32_t packed, unpacked;
+        size_t bytes;
+    };
+    for (const Case& c : {Case{5, 0, 0}, Case{0, 7, 0}, Case{1, 4, 1}}) {
+        Bytes file(whole.size() + c.bytes, 0);
+        std::copy(whole.begin(), whole.begin() + long(first_lengths), file.begin());
+        memcpy(&file[first_lengths], &c.packed, 4);
+        memcpy(&file[first_lengths + 4], &c.unpacked, 4);
+        const long rest = long(first_lengths + 8);
+        std::copy(whole.begin() + rest, whole.end(), file.begin() + rest + long(c.bytes));
+        Scene scene;
+        load(scene, file);
+        EXPECT_EQ(scene.nodes.count, 3) << "first block " << c.packed << " packed, " << c.unpacked << " unpacked";
     }
 }
 
