@@ -1,7 +1,9 @@
 // The horizon effect's first technique in pixels: a screen-filling quad drawn
 // with one-colour maps, against the picture worked out from the effect's
 // formulas in this form (the Direct3D 8 form brightens by the eye vector of
-// texture coordinate set 4 and lays a lighter blue without the false value).
+// texture coordinate set 4 and lays a lighter blue without the false value),
+// its fallbacks, and the three-light fall-off it shares with the lit bump
+// effect.
 #include "engine/builtin_effects.h"
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
@@ -202,6 +204,76 @@ TEST_F(HorizonEffectPixels, FallbackTechniquesCombineLightmapAndTexture)
             want |= static_cast<uint32_t>(std::lround(LIGHTMAP[c] * k.factor)) << (16 - 8 * c);
         const uint32_t got = pixel(SCREEN_W / 2, SCREEN_H / 2);
         EXPECT_TRUE(near(got, want, 3)) << k.technique << std::hex << " got " << got << " expected " << want;
+    }
+}
+
+// The lit bump effect's "T4" and the horizon effect's "T7" draw a white
+// lightmap times the vertex brightness 1 - sum of strength / distance over the
+// container's three lights, read at the quad's corners. The lights stand apart
+// with different strengths, so that taking another light's position or
+// strength (or the view-projection's rows, or the constants after them) moves
+// some corner by 50 of 255 or more.
+TEST_F(HorizonEffectPixels, ThreeLightsDarkenEachVertexByStrengthOverDistance)
+{
+    const struct {
+        Vec3 position;
+        float strength;
+    } LIGHTS[3] = {{v3(-1, 1, 0), 0.2f}, {v3(2, 0, 0.5f), 0.4f}, {v3(0, -1, -1), 0.6f}};
+    for (int k = 0; k < 3; ++k) {
+        LightSlot& slot = r->lights[k];
+        slot.position[0] = LIGHTS[k].position.x;
+        slot.position[1] = LIGHTS[k].position.y;
+        slot.position[2] = LIGHTS[k].position.z;
+        slot.strength = LIGHTS[k].strength;
+    }
+    make_maps();
+    main_texture(1, TEX);
+    for (int index : {EFFECT_BUMP, EFFECT_LIT_BUMP, EFFECT_HORIZON})
+        ASSERT_EQ(create_builtin_effect(*r, index), D3D_OK);
+    r->options.set("Ba", 1);
+    r->current_bump_effect = r->effects[EFFECT_LIT_BUMP];
+    ASSERT_EQ(r->current_bump_effect->SetTechnique("T4"), D3D_OK);
+    r->current_horizon_effect = r->effects[EFFECT_HORIZON];
+    ASSERT_EQ(r->current_horizon_effect->SetTechnique("T7"), D3D_OK);
+
+    const struct {
+        const char* effect;
+        int32_t flags;
+    } CASES[] = {
+        {"lit bump", CONTAINER_POSITION | CONTAINER_COLOR3 | CONTAINER_UV3},
+        {"horizon", CONTAINER_POSITION | CONTAINER_NORMALS | CONTAINER_COLOUR_WITH_ALPHA | CONTAINER_FACE_UV |
+                        CONTAINER_UV3 | CONTAINER_UV4},
+    };
+    const struct {
+        int px, py;
+        Vec3 vertex;
+    } CORNERS[] = {{0, SCREEN_H - 1, v3(-1, -1, 0.5f)},
+                   {SCREEN_W - 1, SCREEN_H - 1, v3(1, -1, 0.5f)},
+                   {SCREEN_W - 1, 0, v3(1, 1, 0.5f)},
+                   {0, 0, v3(-1, 1, 0.5f)}};
+    for (const auto& k : CASES) {
+        Object3D quad;
+        screen_quad(quad);
+        std::unique_ptr<VertexBufferContainer> c(r->build_container(quad, k.flags));
+        for (int i = 0; i < 3; ++i)
+            c->bump_lights[i] = i;
+        for (DrawRun* run = c->runs.first; run; run = run->next) {
+            run->base_id = 1;
+            run->group = 0;
+        }
+        clear(0x00FF00);
+        r->current_container = c.get();
+        ASSERT_EQ(r->draw_current_container(), 0) << k.effect;
+        r->current_container = nullptr;
+        for (const auto& corner : CORNERS) {
+            float brightness = 1.0f;
+            for (const auto& light : LIGHTS)
+                brightness -= light.strength / corner.vertex.sub(light.position).length();
+            const uint32_t grey = static_cast<uint32_t>(std::lround(brightness * 255.0f));
+            const uint32_t want = grey * 0x010101, got = pixel(corner.px, corner.py);
+            EXPECT_TRUE(near(got, want, 3)) << k.effect << " " << corner.px << "," << corner.py << std::hex
+                                            << " got " << got << " expected " << want;
+        }
     }
 }
 
