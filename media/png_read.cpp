@@ -212,7 +212,7 @@ void png_read_memory(const uint8_t* bytes, size_t size, Image& image, int mode)
     // Signature (not compared), then IHDR: length, type, 13 bytes, CRC.
     if (!bytes || size < 8 + 8 + 13) return;
     const uint8_t* ihdr = bytes + 16;
-    Header h;
+    Header h{};
     if (!accepted_header(ihdr, h)) return;
     const size_t stride = size_t(h.width) * size_t(h.bpp);
     const size_t pixel_bytes = size_t(h.width) * h.height * (h.colour_type == 0 ? 1 : 4);

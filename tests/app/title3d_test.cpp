@@ -142,7 +142,7 @@ TEST_F(Title3dDevice, DrawsRedLetterFacesAndFreesItsContainers)
         EXPECT_TRUE(g_renderer.texture_exists(id)) << id;
 
     // Drawn with the projection the backdrop's 2D view leaves, flat and
-    // tilted, and the culling the backdrop leaves behind.
+    // tilted, after a screen that left the other culling: the title sets its own.
     for (const int tilted : {0, 1}) {
         ASSERT_TRUE(g_renderer.begin_frame());
         g_renderer.set_state(StateCategory::Depth, DepthCode::On);
@@ -151,7 +151,7 @@ TEST_F(Title3dDevice, DrawsRedLetterFacesAndFreesItsContainers)
         g_view2d.perspective = tilted;
         g_view2d.set_virtual_size(1.0f, 1.0f);
         g_view2d.set_origin(0.0f, 0.0f);
-        g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
+        g_renderer.set_state(StateCategory::Cull, CullCode::Clockwise);
         timer_reset();
         win_timer_advance(PRESENTATION_FRAME_NS);
         title3d_draw();

@@ -289,6 +289,16 @@ TEST(SceneLoad, DamagedChunksEndTheReadingCleanly)
         w.mesh(0x08, 2, header("b"), {}, {});
         cases.push_back({"sound skin block", w.bytes, 2, true});
     }
+    {
+        ModelChunkWriter w;  // vertices without influences: four bytes each, to the stream's end
+        std::vector<ModelVertex> vertices;
+        for (int v = 0; v < 20; v++) vertices.push_back({float(v), float(v % 2), 0, 0, 0});
+        w.mesh(0x04, 1, header("a"), vertices, ONE_FACE);
+        w.i32(0);
+        for (int v = 0; v < 20; v++) w.i32(0);
+        w.i32(-1);
+        cases.push_back({"skin without influences", w.bytes, 1, true});
+    }
     for (const Case& c : cases) {
         Scene scene;
         load(scene, model_file(c.stream, c.stream.size()));
