@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,6 +49,11 @@ public:
         }
         listen(listener_, 8);
         thread_ = std::thread([this] { serve(); });
+        // A death test forks right after: the fork copies only the calling
+        // thread, so the server's own start (in which the runtime holds its
+        // locks) must be over first, or the copy can wait on a lock for ever.
+        std::unique_lock<std::mutex> lock(mutex_);
+        serving_changed_.wait(lock, [this] { return serving_; });
     }
 
     ~LoopbackScoreServer()
@@ -87,6 +93,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
     std::mutex mutex_;
+    std::condition_variable serving_changed_;
+    bool serving_ = false;
     std::vector<std::string> records_;
     std::vector<int> held_;
 
@@ -109,6 +117,11 @@ private:
 
     void serve()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            serving_ = true;
+        }
+        serving_changed_.notify_all();
         while (!stop_) {
             pollfd waiting = {listener_, POLLIN, 0};
             if (poll(&waiting, 1, 20) <= 0)

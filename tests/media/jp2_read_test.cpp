@@ -174,6 +174,8 @@ TEST(Jp2Read, FaultsNameWhatIsWrong)
          "a picture of 1025 x 1 pixels in tiles of 1 x 1" + limits},
         {"too many tiles down", with_sizes({1, 1025, 0, 0, 1, 1}),
          "a picture of 1 x 1025 pixels in tiles of 1 x 1" + limits},
+        {"two components", jp2_write_memory(3, 2, planes_of({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 2), {}),
+         "a picture of 3 x 2 pixels with neither 1, 3 nor 4 components"},
     };
     for (const auto& c : cases) {
         const std::string fault = jp2_file_fault(c.file.data(), c.file.size());
