@@ -219,6 +219,8 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
              write_file(p, extra + table);
          },
          "more than 256 entries before \"END\""},
+        {"text table holding only its end", "data/Textes0.txt", [](const std::string& p) { write_file(p, "\"END\"\r\n"); },
+         "only 0 texts before \"END\"; the menus need"},
         {"help in UTF-16", "data/Aide0.txt", to_utf16, "no help line: UTF-16 text"},
         {"text table as a folder", "data/Textes0.txt", make_folder, "a folder, not a file"},
         {"text table as a FIFO", "data/Textes0.txt", make_fifo, "not a regular file (a FIFO or a device)"},
