@@ -13,10 +13,9 @@ void game_name_key_read(const char* key, const char* default_value, char* out, s
     std::vector<char> value(room + 1);
     const DWORD length = GetPrivateProfileStringA("Name", key, default_value, value.data(), DWORD(value.size()),
                                                   GAME_NAME_FILE);
-    if (length >= room) {
-        value[room - 1] = 0;
+    if (length >= room)
         std::fprintf(stderr, "%s: %s is longer than %zu characters: only its first %zu are used\n",
                      win_resolve_path(GAME_NAME_FILE).c_str(), key, room - 1, room - 1);
-    }
+    // A value past the room is cut here, to its first room - 1 characters.
     std::snprintf(out, room, "%s", value.data());
 }

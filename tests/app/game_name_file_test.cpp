@@ -36,4 +36,22 @@ TEST(GameNameFile, AKeyIsCutOnlyPastItsRoom)
     }
 }
 
+// No buffer or no room: nothing is written. Room for the terminator alone
+// gives the empty text.
+TEST(GameNameFile, NoRoomWritesNothingAndOneByteIsTheEmptyText)
+{
+    ScratchFolder scratch;
+    scratch.enter();
+    scratch.write("data/gamename.ini", "[Name]\r\nGameName=Orvinax\r\n");
+    char out[2] = {'x', 'y'};
+    testing::internal::CaptureStderr();
+    game_name_key_read("GameName", "3D Orvinax", nullptr, sizeof out);
+    game_name_key_read("GameName", "3D Orvinax", out, 0);
+    EXPECT_EQ(out[0], 'x');
+    game_name_key_read("GameName", "3D Orvinax", out, 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out[0], '\0');
+    EXPECT_EQ(out[1], 'y');
+}
+
 }  // namespace
