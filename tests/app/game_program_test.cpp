@@ -152,6 +152,21 @@ TEST_F(GameProgram, QuitMessageEndsWithSettingsWritten)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
+// No sound device this run: said once, the game goes on silent, and the
+// sound setting stays on for the next run.
+TEST_F(GameProgram, NoSoundDeviceIsSaidAndTheSettingKept)
+{
+    static const ScriptStep script[] = {
+        {3, [] { PostQuitMessage(0); }},
+        {0, nullptr},
+    };
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0),
+                "No sound device could be opened: the game plays without sound this run");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+}
+
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
 {
     std::filesystem::remove(game_ + "/data/Aide0.txt");
