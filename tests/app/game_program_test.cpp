@@ -102,7 +102,10 @@ TEST_F(GameProgram, MenuScreenshotThenEscapeTwiceLeavesWithoutSettings)
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
         {2, [] { g_mouse_x = 100, g_mouse_y = 100; }},
         {4, [] { g_keys[VK_F9] = 1; }},
-        {6, [] { g_keys[VK_ESCAPE] = 1; }},
+        {6, [] {
+             g_setting_volume = 4;  // changed this run, and still not saved
+             g_keys[VK_ESCAPE] = 1;
+         }},
         {8, [] {
              if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
          }},
