@@ -323,7 +323,9 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
     EXPECT_EQ(code, 0) << run.errors();
     const std::string errors = run.errors();
     EXPECT_EQ(errors.find("buibui1.txt: In line "), errors.rfind("buibui1.txt: In line ")) << "said once: " << errors;
-    EXPECT_EQ(errors.find("No sound device"), std::string::npos) << "the dummy device opens: " << errors;
+    // Nothing is said of what works: the help file, the dummy sound device.
+    for (const char* fine : {"Aide0.txt", "No sound device"})
+        EXPECT_EQ(errors.find(fine), std::string::npos) << fine << ": " << errors;
     EXPECT_EQ(file_bytes(run.saves() + "highscores.dat.damaged"), scores);
     EXPECT_NE(file_bytes(run.saves() + "config.txt.damaged").find("CARTESON \x01"), std::string::npos);
     const std::string saved = file_bytes(run.saves() + "highscores.dat");
