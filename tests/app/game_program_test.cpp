@@ -2,6 +2,9 @@
 // a child process, driven frame by frame through the screen loop's hook.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -168,6 +171,23 @@ TEST_F(GameProgram, NoSoundDeviceIsSaidAndTheSettingKept)
                 "No sound device could be opened: the game plays without sound this run");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
+}
+
+// A SIGTERM the game cannot take (its frame hangs): the last words save what
+// the frames before had, a setting changed in the run among it.
+TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
+{
+    static const ScriptStep script[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {4, [] { g_setting_volume = 4; }},
+        {8, [] {
+             raise(SIGTERM);
+             for (;;) pause();
+         }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
 }
 
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
