@@ -26,7 +26,10 @@ scratch="$(cd "$build" && pwd)/Testing/tmp"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 export TMPDIR="$scratch" TEST_TMPDIR="$scratch"
-ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 300 "$@")
+# A test without a bound of its own gets 15 minutes: a bound only a hang
+# reaches. The heaviest whole-program tests need 3 to 5 minutes of two cores
+# shared with a second run (the frame-floor replay took 300 s there).
+ctest_options=(--test-dir "$build" --output-on-failure --no-tests=error --parallel "$((2 * $(nproc)))" --timeout 900 "$@")
 under_ci() { [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; }
 ctest_log="$build/Testing/run-tests.log"
 # Said by the X-server tests (tests/platform/window/xvfb_session.h and the
