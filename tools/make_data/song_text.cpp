@@ -140,6 +140,12 @@ bool parse_line(const std::string& text, Song& song, int& current, std::string& 
         return false;
     }
     if (word == "format") {
+        // Channel lines are checked against the format's channel count, so
+        // that count cannot change under them.
+        if (!song.format.empty()) {
+            why = "the format is given once";
+            return false;
+        }
         in >> song.format;
         song.channels = song.format == "mod" ? 4 : (song.format == "mod8" || song.format == "xm") ? 8 : 0;
         if (song.channels == 0) why = "format is xm, mod or mod8";

@@ -1,6 +1,6 @@
 // The text form of the game's songs: instruments as synthesis recipes,
 // patterns as per-channel note lists, and an order list. A line per item;
-// a line starting with '#' is a comment:
+// a line starting with '#' is a comment. The format line comes first, once:
 //   format xm|mod|mod8          (XM with 8 channels; MOD "M.K." 4; MOD "8CHN" 8)
 //   speed 6                     (ticks per row)   tempo 125 (beats per minute)
 //   instrument N WAVE LENGTH VOLUME [env=T:V,T:V,...] [sustain=K] [fadeout=F]
