@@ -8,6 +8,8 @@
 #include "app/presentation_camera.h"
 #include "app/presentation_textures.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/math3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/effect_meshes.h"
 #include "engine/container.h"
@@ -16,7 +18,6 @@
 #include "game/main_description.h"
 #include "game/front_end_values.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 #include "media/text/text_generator.h"
 
 const char* g_end_message_text = nullptr;
@@ -29,9 +30,8 @@ OrbitPoint g_end_orbits[END_ORBIT_COUNT];
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr int GLOW_TARGET = RenderTargetCode::SecondaryBase + 1;
-constexpr int BLUR_TARGET = RenderTargetCode::SecondaryBase + 2;
+constexpr int MESSAGE_GLOW_TARGET = RenderTargetCode::SecondaryBase + 1;
+constexpr int MESSAGE_BLUR_TARGET = RenderTargetCode::SecondaryBase + 2;
 constexpr const char* MESSAGE_FONT = "data/gfx/fontes/qev.fnt";
 constexpr float GROUP_COLOURS[3][4] = {{0.0f, 0.7f, 1.0f, 1.0f}, {1.0f, 0.7f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
 
@@ -170,7 +170,7 @@ void draw_bloom()
 {
     Renderer& r = renderer();
     r.set_state(StateCategory::Dither, 0);
-    r.set_state(StateCategory::RenderTarget, GLOW_TARGET);
+    r.set_state(StateCategory::RenderTarget, MESSAGE_GLOW_TARGET);
     r.set_state(StateCategory::SecondaryTargets, SecondaryTargetCode::ScreenAspectOn);
     r.set_state(StateCategory::Depth, DepthCode::On);
     r.clear();
@@ -186,7 +186,7 @@ void draw_bloom()
         draw_glow_disc(disc);
 
     r.set_state(StateCategory::SecondaryTargets, SecondaryTargetCode::ScreenAspectOff);
-    r.set_state(StateCategory::RenderTarget, BLUR_TARGET);
+    r.set_state(StateCategory::RenderTarget, MESSAGE_BLUR_TARGET);
     r.clear();
     r.set_state(StateCategory::Blend, BlendCode::Additive);
     r.bind_texture(-2);
@@ -278,7 +278,7 @@ void end_flyer_step(EndFlyer& flyer, float step)
 void end_orbits_place(const Mat4& view)
 {
     for (int j = 0; j < 64; ++j) {
-        const float a = static_cast<float>(j) * PI / 32.0f + 3.0f * g_end_roll;
+        const float a = static_cast<float>(j) * MATH_PI / 32.0f + 3.0f * g_end_roll;
         const float c = std::cos(a);
         const float s = std::sin(a);
         g_end_orbits[j] = {{16.0f * c, 10.0f * c, 50.0f * s}, {}, 2};

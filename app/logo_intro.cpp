@@ -9,9 +9,10 @@
 #include "app/presentation_scripts.h"
 #include "app/presentation_textures.h"
 #include "engine/core/frame_timer.h"
+#include "engine/core/math3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 #include "platform/window/win_messages.h"
 
 float g_logo_angle = 720.0f;
@@ -29,7 +30,6 @@ int g_logo_light_texture = TEXTURE_NONE;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int DISC_RIM = 32;
 constexpr int TUBE_FLAGS = 0x8D;  // position, normal, one texture coordinate
 const char* const LOGO_PICTURES[4] = {"data/gfx/logo/env.png", "data/gfx/logo/env1.png", "data/gfx/logo/env2.png",
@@ -204,7 +204,7 @@ void logo_ring_build()
     disc.set_position(0, 0.0f, 0.0f, 0.0f);
     disc.set_color4(0, 1.0f, 1.0f, 1.0f, 1.0f);
     for (int k = 1; k <= DISC_RIM; ++k) {
-        const float angle = static_cast<float>(k - 1) * 2.0f * PI / DISC_RIM;
+        const float angle = static_cast<float>(k - 1) * 2.0f * MATH_PI / DISC_RIM;
         disc.set_position(k, std::cos(angle), std::sin(angle), 0.0f);
         disc.set_color4(k, 0.0f, 0.0f, 0.0f, 0.0f);
     }

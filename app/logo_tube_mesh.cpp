@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "app/logo_strokes.h"
+#include "engine/core/math3d.h"
 
 namespace {
 
 constexpr int MESH_ROOM = 10000;
 constexpr float SAME_POINT = 0.00001f;
-constexpr float PI = 3.14159265358979f;
 
 void set_row(Mat4& frame, int row, const Vec3& v)
 {
@@ -55,7 +55,7 @@ public:
     {
         const int base = vertices_;
         for (int k = 0; k < sides_; ++k) {
-            const float angle = 2.0f * PI * static_cast<float>(k) / static_cast<float>(sides_);
+            const float angle = 2.0f * MATH_PI * static_cast<float>(k) / static_cast<float>(sides_);
             const Vec3 local = {radius * std::cos(angle), radius * std::sin(angle), 0.0f};
             transform_point(mesh_.vertices[vertices_++].position, local, frame);
         }
@@ -170,14 +170,14 @@ void build_open(TubeWriter& tube, PointList& points, float radius, int material)
     const Vec3 e = direction(p0, p1);
     for (int level = 3; level >= 1; --level) {
         Vec3 centre;
-        centre.set_scaled(-radius * std::sin(level * PI / 8.0f), e);
+        centre.set_scaled(-radius * std::sin(level * MATH_PI / 8.0f), e);
         centre = p0.add(centre);
         logo_frame_end(frame, p0, p1, centre);
         if (level == 3) {
             const int pole = tube.pole(centre);
             tube.fan(pole, tube.vertex_count(), true, material);
         }
-        ring_after(radius * std::cos(level * PI / 8.0f));
+        ring_after(radius * std::cos(level * MATH_PI / 8.0f));
     }
     logo_frame_end(frame, p0, p1, p0);
     ring_after(radius);
@@ -195,9 +195,9 @@ void build_open(TubeWriter& tube, PointList& points, float radius, int material)
     const Vec3 e_end = direction(before_last, last);
     for (int level = 1; level <= 3; ++level) {
         Vec3 centre;
-        centre.set_scaled(radius * std::sin(level * PI / 8.0f), e_end);
+        centre.set_scaled(radius * std::sin(level * MATH_PI / 8.0f), e_end);
         logo_frame_end(frame, before_last, last, last.add(centre));
-        ring_after(radius * std::cos(level * PI / 8.0f));
+        ring_after(radius * std::cos(level * MATH_PI / 8.0f));
     }
     Vec3 tip;
     tip.set_scaled(radius, e_end);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/frame_timer.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/background_set.h"
@@ -11,7 +12,6 @@
 #include "game/settings.h"
 #include "game/game_picture.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 #include "media/image.h"
 
 int g_backdrop_tile_map[BACKDROP_TILE_MAP_ROWS][BACKDROP_TILE_MAP_LENGTH] = {};

@@ -7,8 +7,9 @@
 
 #include "app/menu_backdrop.h"
 #include "app/presentation_camera.h"
+#include "engine/core/math3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
-#include "game/render_state_names.h"
 #include "sound/music_player.h"
 
 BackdropGlowState g_glow_state;
@@ -18,7 +19,6 @@ VertexBufferContainer g_glow_sphere_container;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
 constexpr int GLOW_TEXTURE_SIZE = 32;
 // Vertex uv, face uv, position and the colour with its alpha (0xA5 in the
 // Direct3D 9 form, 0x87 in the Direct3D 8 form).
@@ -106,10 +106,10 @@ void backdrop_glow_render(float step)
 
     r.near_clip = 1.0f;
     r.far_clip = 100.0f;
-    const float tilt = -PI / 16.0f;
-    const float ex = 4.0f * std::cos(tilt) * std::sin(PI);
+    const float tilt = -MATH_PI / 16.0f;
+    const float ex = 4.0f * std::cos(tilt) * std::sin(MATH_PI);
     const float ey = 4.0f * std::sin(tilt);
-    const float ez = 4.0f * std::cos(tilt) * std::cos(PI);
+    const float ez = 4.0f * std::cos(tilt) * std::cos(MATH_PI);
     Mat4 view;
     view.set_look(ex, ey, ez, -ex, -ey, -ez, 0.0f);
     r.set_perspective();

@@ -6,13 +6,13 @@
 #include "app/menu_items.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
 #include "engine/view_2d.h"
 #include "game/field_drawing_constants.h"
 #include "game/game_mesh.h"
 #include "game/game_picture.h"
-#include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "media/image.h"
 #include "media/text/bitmap_font.h"
@@ -160,7 +160,7 @@ void arrows_draw(float size, int* up, int* down)
     g_renderer.flush_2d();
 }
 
-void leave()
+void leave_help()
 {
     help_models_free();
     g_game_screen = SCREEN_MAIN_MENU;
@@ -258,6 +258,6 @@ void screen_help()
     if (leaving || g_right_click == 1 || g_keys[VK_ESCAPE] == 1) {
         g_right_click = 0;
         g_keys[VK_ESCAPE] = 0;
-        leave();
+        leave_help();
     }
 }

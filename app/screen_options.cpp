@@ -6,8 +6,8 @@
 #include "app/menu_items.h"
 #include "app/presentation_screens.h"
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
-#include "game/render_state_names.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
@@ -60,7 +60,7 @@ void device_make_or_restore(int resolution)
     device_make(g_setting_resolution);
 }
 
-void leave()
+void leave_options()
 {
     if (g_setting_resolution != g_options_entry_resolution) {
         device_make_or_restore(g_setting_resolution);
@@ -131,7 +131,7 @@ bool left_click(int item)
         language_next();
         return false;
     case ITEM_BACK:
-        leave();
+        leave_options();
         break;
     default:
         return false;

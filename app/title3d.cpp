@@ -9,9 +9,9 @@
 #include "app/presentation_scripts.h"
 #include "app/presentation_textures.h"
 #include "engine/core/frame_timer.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/front_end_values.h"
-#include "game/render_state_names.h"
 #include "media/text/text_generator.h"
 
 VertexBufferContainer* g_title_containers[2] = {};

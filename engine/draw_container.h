@@ -28,6 +28,9 @@ void hand_over_stage_texture(const ContainerDraw& d, RenderEffect* effect, DWORD
 void release_scratch_textures(Renderer& r);
 // The device material for lit drawing from a texture id's material.
 void set_lit_material(Renderer& r, int id);
+// The device's transform of that kind (identity when it has none).
+D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which);
+void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w);
 
 // The "RT" option value that draws into the stencil shadow target.
 constexpr int RT_STENCIL_SHADOW = 19;

@@ -125,3 +125,17 @@ int draw_two_texture(const ContainerDraw& d, const DrawRun* run)
     release_scratch_textures(r);
     return 0;
 }
+
+D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which)
+{
+    D3DXMATRIX m = {};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    device->GetTransform(which, &m);
+    return m;
+}
+
+void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w)
+{
+    const D3DXVECTOR4 v = {x, y, z, w};
+    effect->SetVector(name, &v);
+}

@@ -12,14 +12,6 @@
 
 namespace {
 
-D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which)
-{
-    D3DXMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    device->GetTransform(which, &m);
-    return m;
-}
-
 Vec3 camera_position(RenderDevice* device)
 {
     const D3DXMATRIX view = device_transform(device, D3DTS_VIEW);
@@ -37,12 +29,6 @@ Vec3 normalised(float x, float y, float z)
     if (length > 0.0f)
         v.set(x / length, y / length, z / length);
     return v;
-}
-
-void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w)
-{
-    const D3DXVECTOR4 v = {x, y, z, w};
-    effect->SetVector(name, &v);
 }
 
 void set_world_and_view_projection(const ContainerDraw& d, RenderEffect* effect)

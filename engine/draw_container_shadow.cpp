@@ -20,20 +20,6 @@ constexpr int UNCAPPED_2 = EFFECT_SHADOW_FIRST + 7;
 constexpr int UNCAPPED_TWEEN_1 = EFFECT_SHADOW_FIRST + 8;
 constexpr int UNCAPPED_TWEEN_2 = EFFECT_SHADOW_FIRST + 9;
 
-D3DXMATRIX device_transform(RenderDevice* device, D3DTRANSFORMSTATETYPE which)
-{
-    D3DXMATRIX m = {};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    device->GetTransform(which, &m);
-    return m;
-}
-
-void set_vector(RenderEffect* effect, const char* name, float x, float y, float z, float w)
-{
-    const D3DXVECTOR4 v = {x, y, z, w};
-    effect->SetVector(name, &v);
-}
-
 // Draws one container (the main one or the companion) with a shadow effect.
 void draw_volume(const ContainerDraw& main, VertexBufferContainer& c, RenderEffect* effect, bool tween)
 {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/input_state.h"
+#include "engine/core/math3d.h"
 #include "game/area_effects.h"
 #include "game/boss_play.h"
 #include "game/brick_grid.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr float RESTING = 0.00001f;
 constexpr float STEEP = 0.0035f;
-constexpr float DEG = 3.14159265f / 180.0f;
 constexpr float EDGE_MIN = 0.01f;
 constexpr float EDGE_MAX = 0.99f;
 constexpr int BOMB_STUCK = 500;
@@ -60,7 +60,7 @@ void rest_or_launch(Ball& b)
     b.y = g_paddle.y + g_paddle.y_offset - 0.025f;
     if (g_left_click == 1 || b.launch_timer == 0) {
         g_left_click = 0;
-        const float a = (g_aim_pulse * 140.0f / 64.0f + 20.0f) * DEG;
+        const float a = (g_aim_pulse * 140.0f / 64.0f + 20.0f) * MATH_DEGREE;
         b.vx = g_ball_speed * std::cos(a);
         b.vy = -g_ball_speed * std::sin(a);
     }
@@ -483,7 +483,7 @@ bool ball_substep(int index, int n, float s, bool& helper_hit)
         --b.launch_timer;
     if (n == 0 && b.steer == 1 && g_right_click == 1) {
         const float k = std::sqrt(b.vx * b.vx + b.vy * b.vy);
-        const float a = std::atan2(b.vy, b.vx) + 4.0f * DEG;
+        const float a = std::atan2(b.vy, b.vx) + 4.0f * MATH_DEGREE;
         b.vx = k * std::cos(a);
         b.vy = k * std::sin(a);
     }

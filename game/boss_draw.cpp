@@ -4,16 +4,14 @@
 #include "engine/container.h"
 #include "engine/core/math3d.h"
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/boss.h"
 #include "game/effect_meshes.h"
 #include "game/field_drawing_constants.h"
 #include "game/game_state.h"
-#include "game/render_state_names.h"
 
 namespace {
-
-constexpr float SHADOW_OFFSET = 0.02f;
 
 // One satellite's fields of the boss record.
 struct Satellite {

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr float DEG = 3.14159265f / 180.0f;
 constexpr float HIT_RADIUS_BODY = 0.7f;      // balls and missiles
 constexpr float REACH_RADIUS_BODY = 0.9f;    // the beam and the paddle
 constexpr float REACH_RADIUS_SAT = 1.2f;     // the paddle
@@ -183,7 +182,7 @@ void fire()
         aimed_shot(b.x, b.y, g_paddle.x, g_paddle.y);
     } else if (b.Tir < 0) {
         b.tir_active = 1;
-        const float a = b.rz * DEG;
+        const float a = b.rz * MATH_DEGREE;
         const int count = volley_count(b.Tir);
         for (int i = 0; i < count; ++i) {
             const Tir& shot = b.tir[i];

@@ -1,5 +1,6 @@
 // Loading brick types from "data/scripts/BRIQUES.TXT", their theme pictures
 // and one box mesh per type in use.
+#include "engine/render_state_names.h"
 #include "game/bricks.h"
 
 #include "engine/renderer.h"
@@ -8,7 +9,6 @@
 #include "game/level_file.h"
 #include "game/load_report.h"
 #include "game/main_description.h"
-#include "game/render_state_names.h"
 #include "game/sprite_sheet_schema.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 #include "game/bricks_draw.h"
 
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/brick_instances.h"
@@ -9,7 +10,6 @@
 #include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
-#include "game/render_state_names.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 #include "engine/container.h"
 #include "engine/core/math3d.h"
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/background_set.h"
@@ -19,7 +20,6 @@
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
-#include "game/render_state_names.h"
 #include "media/text/bitmap_font.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/background_set.h"
@@ -27,7 +28,6 @@
 #include "game/level_loader.h"
 #include "game/main_description.h"
 #include "game/play_draw.h"
-#include "game/render_state_names.h"
 #include "platform/window/win_keys.h"
 
 int g_editor_level = EDITOR_LEVEL_FIRST;

@@ -2,13 +2,13 @@
 #include "engine/container.h"
 #include "engine/core/math3d.h"
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/effect_meshes.h"
 #include "game/enemies.h"
 #include "game/enemy_types.h"
 #include "game/field_drawing_constants.h"
 #include "game/game_state.h"
-#include "game/render_state_names.h"
 
 namespace {
 

@@ -20,33 +20,33 @@
 
 namespace {
 
-enum TextSlot { MECHA, OBJET3D_0, OBJET3D_1, TEXTURE, TEXTURE2, TEXT_SLOTS };
+enum TypeText { MECHA, OBJET3D_0, OBJET3D_1, TEXTURE, TEXTURE2, TYPE_TEXTS };
 
-char* s_texts[TEXT_SLOTS] = {};
+char* s_type_texts[TYPE_TEXTS] = {};
 int32_t s_life = 0;
 int32_t s_fire = 0;
 int32_t s_flip = 0;
 
-constexpr SchemaEntry text_row(const char* keyword, int slot)
+constexpr SchemaEntry type_text_row(const char* keyword, int slot)
 {
-    return {SchemaKind::String, keyword, &s_texts[slot], nullptr, nullptr, nullptr, 0};
+    return {SchemaKind::String, keyword, &s_type_texts[slot], nullptr, nullptr, nullptr, 0};
 }
 
-constexpr SchemaEntry int_row(const char* keyword, int32_t* to)
+constexpr SchemaEntry type_int_row(const char* keyword, int32_t* to)
 {
     return {SchemaKind::Int, keyword, nullptr, to, nullptr, nullptr, 0};
 }
 
 const SchemaEntry TYPE_SCHEMA[] = {
     {SchemaKind::Block, "BUIBUIDEF", nullptr, nullptr, nullptr, nullptr, 0},
-    int_row("VIE", &s_life),
-    int_row("TIR", &s_fire),
-    text_row("MECHA", MECHA),
-    text_row("OBJET3D_0", OBJET3D_0),
-    text_row("OBJET3D_1", OBJET3D_1),
-    text_row("TEXTURE", TEXTURE),
-    text_row("TEXTURE2", TEXTURE2),
-    int_row("FLIP", &s_flip),
+    type_int_row("VIE", &s_life),
+    type_int_row("TIR", &s_fire),
+    type_text_row("MECHA", MECHA),
+    type_text_row("OBJET3D_0", OBJET3D_0),
+    type_text_row("OBJET3D_1", OBJET3D_1),
+    type_text_row("TEXTURE", TEXTURE),
+    type_text_row("TEXTURE2", TEXTURE2),
+    type_int_row("FLIP", &s_flip),
     {SchemaKind::BlockEnd, "BUIBUIDEF", nullptr, nullptr, nullptr, nullptr, 0},
     {SchemaKind::Code, "PROG", nullptr, nullptr, nullptr, nullptr, 0},
     {SchemaKind::End, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
@@ -55,7 +55,7 @@ const SchemaEntry TYPE_SCHEMA[] = {
 // Every key starts empty for each file, so nothing leaks from the last one.
 void type_values_reset()
 {
-    for (char*& text : s_texts) {
+    for (char*& text : s_type_texts) {
         std::free(text);
         text = nullptr;
     }
@@ -124,8 +124,8 @@ void sprite_type_load(int t)
     Object3D*& first = g_enemy_models[t][0];
     Object3D*& second = g_enemy_models[t][1];
     constexpr const char* INSTEAD = "that enemy type is drawn without it";
-    first = s_texts[OBJET3D_0] ? game_mesh_load(s_texts[OBJET3D_0], INSTEAD) : nullptr;
-    second = s_texts[OBJET3D_1] ? game_mesh_load(s_texts[OBJET3D_1], INSTEAD) : nullptr;
+    first = s_type_texts[OBJET3D_0] ? game_mesh_load(s_type_texts[OBJET3D_0], INSTEAD) : nullptr;
+    second = s_type_texts[OBJET3D_1] ? game_mesh_load(s_type_texts[OBJET3D_1], INSTEAD) : nullptr;
     if (first) {
         first->stage1_texture = ENEMY_TEXTURE_BASE + t;
         first->texture_switch = s_flip;
@@ -133,7 +133,7 @@ void sprite_type_load(int t)
         g_enemy_containers[t].fill_sphere_mapped(*first);
     }
     if (second)
-        second->stage1_texture = s_texts[TEXTURE2] ? ENEMY_SECOND_TEXTURE_BASE + t : ENEMY_TEXTURE_BASE + t;
+        second->stage1_texture = s_type_texts[TEXTURE2] ? ENEMY_SECOND_TEXTURE_BASE + t : ENEMY_TEXTURE_BASE + t;
 }
 
 }  // namespace
@@ -164,10 +164,10 @@ void enemy_type_load(int t, const char* path)
     }
     g_enemy_life[t] = s_life;
     g_enemy_fire_chance[t] = s_fire;
-    upload_picture(ENEMY_TEXTURE_BASE + t, s_texts[TEXTURE]);
-    upload_picture(ENEMY_SECOND_TEXTURE_BASE + t, s_texts[TEXTURE2]);
-    if (s_texts[MECHA])
-        model_type_load(t, s_texts[MECHA]);
+    upload_picture(ENEMY_TEXTURE_BASE + t, s_type_texts[TEXTURE]);
+    upload_picture(ENEMY_SECOND_TEXTURE_BASE + t, s_type_texts[TEXTURE2]);
+    if (s_type_texts[MECHA])
+        model_type_load(t, s_type_texts[MECHA]);
     else
         sprite_type_load(t);
     type_values_reset();

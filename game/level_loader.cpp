@@ -3,6 +3,7 @@
 #include "game/level_loader.h"
 
 #include "engine/core/helpers.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/texture_pixels.h"
 #include "engine/view_2d.h"
@@ -22,7 +23,6 @@
 #include "game/level_validation.h"
 #include "game/load_report.h"
 #include "game/main_description.h"
-#include "game/render_state_names.h"
 #include "game/shadow_map.h"
 #include "game/sparkles.h"
 #include "game/sprite_sheets.h"

@@ -1,11 +1,12 @@
 // The paddle's slices, layouts and sprite drawing.
 #include "game/paddle_draw.h"
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/paddle_model.h"
-#include "game/render_state_names.h"
 #include "game/sprite_sheets.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ SpriteQuad g_paddle_slices[5] = {};
 namespace {
 
 constexpr float PADDLE_HEIGHT = 0.06f;
-constexpr float SHADOW_OFFSET = 0.02f;
 constexpr float EDGE_CAP = 1.0f / 120.0f;
 constexpr float WIDE_CAP = 1.0f / 24.0f;
 constexpr float MIDDLE = 7.0f / 120.0f;

@@ -1,12 +1,12 @@
 // The paddle drawn from its five-piece model: environment-mapped pieces,
 // relit with the caller's alpha, the two sides stretched to the width.
 #include "engine/core/math3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/field_drawing_constants.h"
 #include "game/game_state.h"
 #include "game/paddle_draw.h"
 #include "game/paddle_model.h"
-#include "game/render_state_names.h"
 
 #include <initializer_list>
 

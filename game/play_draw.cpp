@@ -1,6 +1,7 @@
 // The play screen's drawing.
 #include "game/play_draw.h"
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/background_set.h"
@@ -17,7 +18,6 @@
 #include "game/play_hud.h"
 #include "game/play_draw_bricks.h"
 #include "game/play_draw_objects.h"
-#include "game/render_state_names.h"
 #include "game/thunder.h"
 
 #include <algorithm>

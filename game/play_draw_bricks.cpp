@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/bricks.h"
@@ -11,7 +12,6 @@
 #include "game/game_state.h"
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
-#include "game/render_state_names.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "engine/container.h"
 #include "engine/core/math3d.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/effect_meshes.h"
@@ -14,7 +15,6 @@
 #include "game/game_state.h"
 #include "game/level_loader.h"
 #include "game/paddle_draw.h"
-#include "game/render_state_names.h"
 #include "game/sprite_sheets.h"
 
 namespace {

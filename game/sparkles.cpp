@@ -1,9 +1,9 @@
 // Sparkles behind the play field.
 #include "game/sparkles.h"
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 
 #include <algorithm>
 

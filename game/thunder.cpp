@@ -1,10 +1,10 @@
 // Thunderbolt shapes, the bolt list and its drawing.
 #include "game/thunder.h"
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 
 Thunderbolt g_thunderbolts[THUNDERBOLT_CAPACITY];
 int g_thunderbolt_count = 0;

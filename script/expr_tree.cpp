@@ -2,6 +2,7 @@
 // '*', '/' or '%'.
 #include "script/expr_node.h"
 #include "script/script_program.h"
+#include "script/script_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,6 @@ int closing_parenthesis(const char* text, int position, int end)
             return i;
     }
     return -1;
-}
-
-bool wholly_enclosed(const char* text, int start, int length)
-{
-    return length >= 2 && text[start] == '(' && closing_parenthesis(text, start, start + length) == start + length - 1;
 }
 
 char* copy_range(const char* text, int start, int length)
@@ -71,7 +67,7 @@ void ExprNode::free_tree(ExprNode* node)
 
 int operand_code_operator_mask(const char* text, int start, int length)
 {
-    int mask = wholly_enclosed(text, start, length) ? 1 : 0;
+    int mask = text_wholly_parenthesised(text, start, length) ? 1 : 0;
     static const char OPERATORS[] = "+-*/%^|";
     for (int i = start; i < start + length; i++) {
         const char* at = std::strchr(OPERATORS, text[i]);
@@ -83,7 +79,7 @@ int operand_code_operator_mask(const char* text, int start, int length)
 
 int condition_operator_mask(const char* text, int start, int length)
 {
-    int mask = wholly_enclosed(text, start, length) ? 1 : 0;
+    int mask = text_wholly_parenthesised(text, start, length) ? 1 : 0;
     for (int i = start; i < start + length; i++) {
         if (text[i] == '|')
             mask |= 2;
@@ -149,7 +145,7 @@ float parse_decimal(const char* text, int start, int length)
 
 ExprNode* ScriptFunction::build_tree(const char* text, int start, int length)
 {
-    while (wholly_enclosed(text, start, length)) {
+    while (text_wholly_parenthesised(text, start, length)) {
         start++;
         length -= 2;
     }
@@ -346,7 +342,7 @@ ExprNode* ScriptFunction::build_operand(const char* text, int start, int length)
 
 ExprNode* ScriptFunction::build_condition_tree(const char* text, int start, int length)
 {
-    while (wholly_enclosed(text, start, length)) {
+    while (text_wholly_parenthesised(text, start, length)) {
         start++;
         length -= 2;
     }

@@ -10,20 +10,6 @@
 
 namespace {
 
-bool wholly_enclosed(const char* text, int start, int length)
-{
-    if (length < 2 || text[start] != '(')
-        return false;
-    int depth = 0;
-    for (int i = start; i < start + length; i++) {
-        if (text[i] == '(')
-            depth++;
-        else if (text[i] == ')' && --depth == 0)
-            return i == start + length - 1;
-    }
-    return false;
-}
-
 // First top-level character of the set in the range, -1 when none.
 int find_top_level(const char* text, int start, int length, const char* set)
 {
@@ -147,7 +133,7 @@ StructValue ScriptFunction::read_struct_operand(const char* text, int start, int
 
 StructValue ScriptFunction::eval_struct_range(const char* text, int start, int length)
 {
-    while (wholly_enclosed(text, start, length)) {
+    while (text_wholly_parenthesised(text, start, length)) {
         start++;
         length -= 2;
     }

@@ -325,3 +325,17 @@ void text_split_top_level(const std::string& text, std::string* pieces, int capa
     if (*count < capacity)
         pieces[(*count)++] = current;
 }
+
+bool text_wholly_parenthesised(const char* text, int start, int length)
+{
+    if (length < 2 || text[start] != '(')
+        return false;
+    int depth = 0;
+    for (int i = start; i < start + length; i++) {
+        if (text[i] == '(')
+            depth++;
+        else if (text[i] == ')' && --depth == 0)
+            return i == start + length - 1;
+    }
+    return false;
+}

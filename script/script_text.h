@@ -44,6 +44,9 @@ int text_is_declaration(const char* text);
 int text_is_function_header(const char* text);
 
 int text_matching_bracket(const char* text, int position);
+// True when the range text[start .. start + length - 1] is one parenthesis
+// group: it opens with '(' and that '(' closes on its last character.
+bool text_wholly_parenthesised(const char* text, int start, int length);
 // Position of the first '[' and of the member '.' (the first '.' when there
 // is no '[', else the first '.' after the matching ']').
 void text_index_and_member(const char* text, int* bracket, int* dot);

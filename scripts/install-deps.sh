@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev liblua5.4-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 desktop-file-utils groff-base
-  clang-14 libclang-rt-14-dev llvm-14
+  clang-14 libclang-rt-14-dev llvm-14 lld-14
 )
 
 missing=()

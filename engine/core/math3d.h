@@ -4,6 +4,10 @@
 // this := this x R, so R acts after what the matrix already holds.
 #pragma once
 
+constexpr float MATH_PI = 3.14159265358979f;
+// One degree in radians.
+constexpr float MATH_DEGREE = MATH_PI / 180.0f;
+
 struct Vec2 {
     float u = 0.0f;
     float v = 0.0f;

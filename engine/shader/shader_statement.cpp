@@ -18,8 +18,6 @@ std::vector<std::string> words_of(const std::string& text) {
     return words;
 }
 
-bool balanced(const std::string& text) { return text_brackets_balanced(text.c_str()) != 0; }
-
 }  // namespace
 
 std::string ShaderScriptCompiler::fresh_temp(const std::string& format_like) {
@@ -117,7 +115,7 @@ std::string ShaderScriptCompiler::compile_expression(const std::string& expressi
         size_t right_start = i + 1;
         if (c == '*' && i + 1 < expression.size() && (expression[i + 1] == '4' || expression[i + 1] == '3'))
             right_start = i + 2;
-        if (balanced(expression.substr(0, i)) && balanced(expression.substr(right_start)))
+        if (shader_balanced(expression.substr(0, i)) && shader_balanced(expression.substr(right_start)))
             return compile_multiplicative(i, expression, d);
     }
     return compile_atom(expression, d);

@@ -108,7 +108,7 @@ std::string shader_apply_modifier(const std::string& text, int modifier) {
     return text;
 }
 
-static bool balanced(const std::string& text) { return text_brackets_balanced(text.c_str()) != 0; }
+bool shader_balanced(const std::string& text) { return text_brackets_balanced(text.c_str()) != 0; }
 
 size_t shader_find_additive(const std::string& text) {
     for (size_t i = 0; i < text.size(); i++) {
@@ -117,7 +117,7 @@ size_t shader_find_additive(const std::string& text) {
         if (i == 0) continue;  // a sign, not an operator
         if (i == 1 && text[0] == '1' && c == '-') continue;  // complement "1-x"
         if (std::string("+-*/|^(,").find(text[i - 1]) != std::string::npos) continue;
-        if (balanced(text.substr(0, i)) && balanced(text.substr(i + 1))) return i;
+        if (shader_balanced(text.substr(0, i)) && shader_balanced(text.substr(i + 1))) return i;
     }
     return std::string::npos;
 }

@@ -30,6 +30,8 @@ bool shader_bracket_content(const std::string& text, std::string& out);
 int shader_is_simple_operand(const std::string& operand);
 // modifier 0: text, 1: "-text", 2: "1-text". Negating a negated text drops the sign.
 std::string shader_apply_modifier(const std::string& text, int modifier);
+// True when the text opens as many ( and [ as it closes.
+bool shader_balanced(const std::string& text);
 // Index of the first '+' or '-' at which both sides are balanced and which is
 // a real operator: not a sign at the start, after "1" of a complement at the
 // start, or directly after another operator. npos when there is none.

@@ -1,12 +1,8 @@
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "media/text/bitmap_font.h"
 
 namespace {
-
-// Renderer::set_state category and codes.
-constexpr unsigned STATE_BLEND = 6;
-constexpr int BLEND_OFF = 0;
-constexpr int BLEND_NORMAL = 1;
 
 constexpr float PAGE = float(BITMAP_FONT_PAGE_SIZE);
 
@@ -25,12 +21,12 @@ float BitmapFont::draw_glyph(float x, float y, int character, float scale, float
     if (g < 0 || !renderer) return 0.0f;
     const BitmapGlyph& glyph = glyphs[g];
     renderer->bind_texture(glyph.texture_id);
-    renderer->set_state(STATE_BLEND, BLEND_NORMAL);
+    renderer->set_state(StateCategory::Blend, BlendCode::Alpha);
     renderer->draw_quad_2d_alpha(x, y, float(glyph.width) * scale, float(glyph_height) * scale,
                                  float(glyph.texture_x) / PAGE, float(glyph.texture_y) / PAGE,
                                  float(glyph.texture_x + glyph.width) / PAGE,
                                  float(glyph.texture_y + glyph_height) / PAGE, red, green, blue, alpha);
-    renderer->set_state(STATE_BLEND, BLEND_OFF);
+    renderer->set_state(StateCategory::Blend, BlendCode::Off);
     return float(glyph.width) * scale;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "media/jp2_read.h"
 #include "media/text/composition.h"
@@ -14,13 +15,6 @@ PicturePlayer g_picture_player;
 
 namespace {
 
-// Renderer::set_state categories and codes.
-constexpr unsigned STATE_BLEND = 6;
-constexpr unsigned STATE_TEXTURE_OPTIONS = 7;
-constexpr int BLEND_OFF = 0;
-constexpr int BLEND_NORMAL = 1;
-constexpr int CLAMPED_ADDRESSING_ON = 8;
-constexpr int CLAMPED_ADDRESSING_OFF = 9;
 constexpr int VK_RETURN_CODE = 13;
 
 bool build_from_composition(uint8_t* rgb, int width, int height, const char* path)
@@ -130,10 +124,10 @@ void PicturePlayer::upload_tile(int column, int row, const uint8_t* pixels, int 
     for (int y = y0; pixels && y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             std::memcpy(&tile[(size_t(y - y0) * PICTURE_TILE_SIZE + (x - x0)) * 4], pixels + (size_t(y) * width + x) * 3, 3);
-    renderer->set_state(STATE_TEXTURE_OPTIONS, CLAMPED_ADDRESSING_ON);
+    renderer->set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOn);
     renderer->create_square_texture(texture_base + PICTURE_TILE_COLUMNS * row + column, PICTURE_TILE_SIZE, tile.data(),
                                     PICTURE_TILE_SIZE, 0);
-    renderer->set_state(STATE_TEXTURE_OPTIONS, CLAMPED_ADDRESSING_OFF);
+    renderer->set_state(StateCategory::TextureOptions, TextureOptionCode::ClampOff);
 }
 
 int PicturePlayer::draw(ScreenPicture& picture)
@@ -148,14 +142,14 @@ int PicturePlayer::draw(ScreenPicture& picture)
     }
     float b, a;
     picture_fade(picture, alpha, b, a);
-    renderer->set_state(STATE_BLEND, BLEND_NORMAL);
+    renderer->set_state(StateCategory::Blend, BlendCode::Alpha);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             renderer->bind_texture(texture_base + PICTURE_TILE_COLUMNS * r + c);
             renderer->draw_quad_2d_alpha(float(PICTURE_TILE_SIZE * c), float(PICTURE_TILE_SIZE * r), PICTURE_TILE_SIZE,
                                          PICTURE_TILE_SIZE, 0, 0, 1, 1, b, b, b, a);
         }
-    renderer->set_state(STATE_BLEND, BLEND_OFF);
+    renderer->set_state(StateCategory::Blend, BlendCode::Off);
 
     bool finished;
     if (picture.type == 4 && picture.phase > 1.5f && !picture.skip) {

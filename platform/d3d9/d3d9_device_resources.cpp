@@ -10,18 +10,6 @@ namespace {
 // Larger buffers are refused as out of memory rather than attempted.
 const UINT MAX_BUFFER_BYTES = 256u << 20;
 
-template <class T>
-void rebind(T*& slot, T* object)
-{
-    if (slot == object)
-        return;
-    if (object)
-        object->bind_ref();
-    if (slot)
-        slot->unbind_ref();
-    slot = object;
-}
-
 }  // namespace
 
 HRESULT D3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -252,7 +240,7 @@ HRESULT D3D9Device::SetVertexShader(IDirect3DVertexShader9* shader)
     d3d9_trace("SetVertexShader", shader);
     if (shader == m_vertex_shader)
         return D3D_OK;
-    rebind(m_vertex_shader, static_cast<D3D9VertexShader*>(shader));
+    d3d9_rebind(m_vertex_shader, static_cast<D3D9VertexShader*>(shader));
     m_program_dirty = m_attributes_dirty = true;
     return D3D_OK;
 }
@@ -272,7 +260,7 @@ HRESULT D3D9Device::SetPixelShader(IDirect3DPixelShader9* shader)
     d3d9_trace("SetPixelShader", shader);
     if (shader == m_pixel_shader)
         return D3D_OK;
-    rebind(m_pixel_shader, static_cast<D3D9PixelShader*>(shader));
+    d3d9_rebind(m_pixel_shader, static_cast<D3D9PixelShader*>(shader));
     m_program_dirty = true;
     return D3D_OK;
 }

@@ -21,18 +21,6 @@ const D3DLIGHT9 DEFAULT_LIGHT = {D3DLIGHT_DIRECTIONAL, {1, 1, 1, 0}, {0, 0, 0, 0
 // Lights beyond this index are refused rather than grown into.
 const DWORD MAX_LIGHT_INDEX = 65535;
 
-template <class T>
-void rebind(T*& slot, T* object)
-{
-    if (slot == object)
-        return;
-    if (object)
-        object->bind_ref();
-    if (slot)
-        slot->unbind_ref();
-    slot = object;
-}
-
 }  // namespace
 
 void D3D9Device::set_default_state()
@@ -269,7 +257,7 @@ HRESULT D3D9Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture)
     D3D9Texture* made = static_cast<D3D9Texture*>(texture);
     if ((m_textures[stage] == nullptr) != (made == nullptr))
         m_program_dirty = true;
-    rebind(m_textures[stage], made);
+    d3d9_rebind(m_textures[stage], made);
     return D3D_OK;
 }
 
@@ -461,7 +449,7 @@ HRESULT D3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaratio
     d3d9_trace("SetVertexDeclaration", declaration);
     if (declaration && declaration == m_declaration)
         return D3D_OK;
-    rebind(m_declaration, static_cast<D3D9VertexDeclaration*>(declaration));
+    d3d9_rebind(m_declaration, static_cast<D3D9VertexDeclaration*>(declaration));
     if (declaration)
         m_fvf = 0;
     m_program_dirty = m_attributes_dirty = true;
@@ -486,7 +474,7 @@ HRESULT D3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
     D3D9Stream& slot = m_streams[stream];
     if (slot.buffer == buffer && slot.offset == offset && slot.stride == stride)
         return D3D_OK;
-    rebind(slot.buffer, static_cast<D3D9VertexBuffer*>(buffer));
+    d3d9_rebind(slot.buffer, static_cast<D3D9VertexBuffer*>(buffer));
     slot.offset = offset;
     slot.stride = stride;
     m_attributes_dirty = true;
@@ -512,7 +500,7 @@ HRESULT D3D9Device::SetIndices(IDirect3DIndexBuffer9* indices)
     // A buffer let go may be deleted and its GL name given to the next one: bind afresh.
     if (static_cast<D3D9IndexBuffer*>(indices) != m_indices)
         m_bound_element_buffer = 0;
-    rebind(m_indices, static_cast<D3D9IndexBuffer*>(indices));
+    d3d9_rebind(m_indices, static_cast<D3D9IndexBuffer*>(indices));
     return D3D_OK;
 }
 

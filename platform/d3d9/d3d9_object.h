@@ -63,3 +63,17 @@ protected:
             delete this;
     }
 };
+
+// Points a binding slot of the device at the object (or at none), moving the
+// binding from what it held before.
+template <class T>
+void d3d9_rebind(T*& slot, T* object)
+{
+    if (slot == object)
+        return;
+    if (object)
+        object->bind_ref();
+    if (slot)
+        slot->unbind_ref();
+    slot = object;
+}

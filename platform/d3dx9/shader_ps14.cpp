@@ -66,7 +66,7 @@ bool read_base(const AsmOperand& op, const PsState& st, std::string* base, std::
     }
 }
 
-const PsOpcode* find_opcode(const std::string& name)
+const PsOpcode* find_ps_opcode(const std::string& name)
 {
     for (const PsOpcode& op : PS_OPCODES) {
         if (name == op.name)
@@ -96,7 +96,7 @@ bool translate_instruction(const AsmInstruction& ins, PsState& st, std::string& 
         code += "    if (any(lessThan(" + base + ".xyz, vec3(0.0)))) discard;\n";
         return true;
     }
-    const PsOpcode* op = find_opcode(n);
+    const PsOpcode* op = find_ps_opcode(n);
     if (!op) {
         *why = "instruction '" + n + "' is not valid in ps.1.4";
         return false;

@@ -171,7 +171,7 @@ bool declare_input(const AsmInstruction& ins, VsState& st, std::string* why)
     return true;
 }
 
-const VsOpcode* find_opcode(const std::string& name)
+const VsOpcode* find_vs_opcode(const std::string& name)
 {
     for (const VsOpcode& op : VS_OPCODES) {
         if (name == op.name)
@@ -196,7 +196,7 @@ bool translate_instruction(const AsmInstruction& ins, VsState& st, std::string& 
         *why = "instruction modifier '_" + ins.modifiers[0] + "' is not valid in vs.1.1";
         return false;
     }
-    const VsOpcode* op = find_opcode(ins.opcode);
+    const VsOpcode* op = find_vs_opcode(ins.opcode);
     if (!op) {
         *why = "instruction '" + ins.opcode + "' is not valid in vs.1.1";
         return false;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/container.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/game_rand.h"
-#include "game/render_state_names.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_timer.h"

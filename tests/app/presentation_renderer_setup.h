@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
-#include "game/render_state_names.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
 #include "platform/window/window_test_hooks.h"

@@ -2,10 +2,10 @@
 // animation state, what a boss of each energy draws, and a golden picture.
 #include "engine/container.h"
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "game/boss.h"
 #include "game/boss_draw.h"
 #include "game/effect_meshes.h"
-#include "game/render_state_names.h"
 #include "tests/game/play_drawing_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // 30), compared with a picture rendered once and checked by eye: it shows
 // winding, texture-coordinate and blend mistakes that the draw list cannot.
 // GAME_UPDATE_GOLDEN=1 writes the picture anew.
+#include "engine/render_state_names.h"
 #include "engine/view_2d.h"
 #include "game/brick_grid.h"
 #include "game/brick_instances.h"
@@ -10,7 +11,6 @@
 #include "game/field_drawing_constants.h"
 #include "game/game_rand.h"
 #include "game/grid_overlay.h"
-#include "game/render_state_names.h"
 #include "game/sparkles.h"
 #include "media/png_read.h"
 #include "tests/game/brick_fixture.h"

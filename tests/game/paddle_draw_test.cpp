@@ -2,10 +2,10 @@
 // model's loading with its fall-back to sprites, and golden pictures of the
 // sprite paddle and the model paddle.
 #include "engine/mesh/object3d.h"
+#include "engine/render_state_names.h"
 #include "game/front_end_values.h"
 #include "game/paddle_draw.h"
 #include "game/paddle_model.h"
-#include "game/render_state_names.h"
 #include "game/sprite_sheets.h"
 #include "tests/game/level_fixture_folder.h"
 #include "tests/game/play_drawing_fixture.h"

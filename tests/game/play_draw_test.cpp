@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/render_state_names.h"
 #include "game/boss.h"
 #include "game/front_end_values.h"
 #include "game/play_draw.h"
 #include "game/play_draw_bricks.h"
 #include "game/play_draw_objects.h"
-#include "game/render_state_names.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "tests/game/brick_fixture.h"
 #include "tests/game/game_test_support.h"

@@ -3,9 +3,9 @@
 // and one frame read back.
 #pragma once
 
+#include "engine/render_state_names.h"
 #include "engine/view_2d.h"
 #include "game/game_state.h"
-#include "game/render_state_names.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/golden_picture.h"
 

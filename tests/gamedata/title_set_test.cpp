@@ -3,8 +3,8 @@
 // over a whole turn of its sway.
 #include "app/game_main.h"
 #include "app/title3d.h"
+#include "engine/render_state_names.h"
 #include "engine/view_2d.h"
-#include "game/render_state_names.h"
 #include "platform/win32/win_ini.h"
 #include "tests/game/play_drawing_fixture.h"
 #include "tests/gamedata/generated_set.h"

@@ -58,9 +58,6 @@ const Kind MALUSES[7] = {
 // The picture of malus n for the pictures past the seven the play draws.
 constexpr int MALUS_PICTURE[13] = {1, 2, 2, 2, 3, 3, 4, 4, 4, 5, 6, 6, 7};
 
-const Colour BLACK{0, 0, 0, 1};
-const Colour WHITE{1, 1, 1, 1};
-
 float luminance(Colour c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 // The mark in white, outlined in black (in black on a light colour), as

@@ -1,4 +1,5 @@
 // The capsule meshes, in field units, facing the viewer (normals towards -z).
+#include "engine/core/math3d.h"
 #include "tools/make_data/make_data.h"
 #include "tools/writers/model_writer.h"
 
@@ -6,8 +7,6 @@
 #include <string>
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 // A rounded capsule lying along x: rings of `segments` + 1 vertices around
 // the axis (the last one closes the ring with its own texture coordinate),
@@ -21,12 +20,12 @@ std::vector<uint8_t> capsule(float length, float height, float depth, int segmen
     const int columns = segments + 1;
     const float radius = 0.5f;
     for (int i = 0; i <= rings; ++i) {
-        const float a = PI * i / rings;  // 0 .. pi along the profile
+        const float a = MATH_PI * i / rings;  // 0 .. pi along the profile
         const float along = -std::cos(a);
         const float ring = std::sin(a);
         const float x = (along * 0.5f) * length;
         for (int s = 0; s < columns; ++s) {
-            const float t = 2 * PI * s / segments;
+            const float t = 2 * MATH_PI * s / segments;
             const float y = ring * radius * std::cos(t) * height;
             const float z = ring * radius * std::sin(t) * depth;
             // v is 0.5 at t = 3 pi / 2, where the surface faces -z.
@@ -49,7 +48,7 @@ std::vector<uint8_t> gem(float size)
     std::vector<ModelVertex> vertices{{0, 0, -size * 0.5f, 0.5f, 0.5f}, {0, 0, size * 0.5f, 0.5f, 0.5f}};
     const int sides = 8;
     for (int s = 0; s < sides; ++s) {
-        const float t = 2 * PI * s / sides;
+        const float t = 2 * MATH_PI * s / sides;
         vertices.push_back({std::cos(t) * size * 0.5f, std::sin(t) * size * 0.5f, 0, 0.5f + 0.5f * std::cos(t),
                             0.5f + 0.5f * std::sin(t)});
     }
@@ -84,7 +83,7 @@ std::vector<uint8_t> boss_plane(int sides, float bulge)
     std::vector<ModelVertex> vertices{{0, 0, -bulge, 0.5f, 0.5f}};
     std::vector<ModelFace> faces;
     for (int s = 0; s < sides; ++s) {
-        const float t = 2 * PI * s / sides;
+        const float t = 2 * MATH_PI * s / sides;
         vertices.push_back({std::cos(t), std::sin(t), 0, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)});
         faces.push_back({{0, 1 + s, 1 + (s + 1) % sides}, 0, 0});
     }

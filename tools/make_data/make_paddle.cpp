@@ -10,13 +10,13 @@
 // brings onto x, and covers the paddle from end to end.
 #include <cmath>
 
+#include "engine/core/math3d.h"
 #include "tools/make_data/make_data.h"
 #include "tools/make_data/picture.h"
 #include "tools/writers/model_writer.h"
 
 namespace {
 
-constexpr float PI = 3.14159265f;
 constexpr const char* FOLDER = "data/3d/raquette/";
 
 struct PartMesh {
@@ -33,9 +33,9 @@ PartMesh rounded_box(float width, float length, float depth, int material)
     PartMesh m;
     const int rings = 10, segments = 24;
     for (int i = 0; i <= rings; ++i) {
-        const float phi = -PI / 2 + PI * float(i) / rings;
+        const float phi = -MATH_PI / 2 + MATH_PI * float(i) / rings;
         for (int s = 0; s < segments; ++s) {
-            const float theta = 2 * PI * float(s) / segments;
+            const float theta = 2 * MATH_PI * float(s) / segments;
             const float dx = std::cos(phi) * std::cos(theta), dy = std::cos(phi) * std::sin(theta), dz = std::sin(phi);
             m.vertices.push_back({rounded(dx, 0.35f) * width, rounded(dy, 0.35f) * length, rounded(dz, 0.35f) * depth,
                                   float(s) / segments, float(i) / rings});
@@ -58,7 +58,7 @@ PartMesh rounded_box(float width, float length, float depth, int material)
 PartMesh ice_block(int material)
 {
     PartMesh m = rounded_box(2, 1, 1.2f, material);
-    const float c = std::cos(PI / 4), s = std::sin(PI / 4);
+    const float c = std::cos(MATH_PI / 4), s = std::sin(MATH_PI / 4);
     for (ModelVertex& v : m.vertices) {
         const float x = v.x + 2, y = v.y;
         v.x = x * c - y * s;

@@ -6,6 +6,7 @@
 // no shadow takes alpha from a neighbour. The overlays drawn around the
 // paddle (glows, malus marks) are mostly see-through: their shadows stay
 // faint, and what they cover stays visible.
+#include "engine/core/math3d.h"
 #include "tools/make_data/make_data.h"
 #include "tools/make_data/picture.h"
 #include "tools/make_data/sheet_boxes.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 // See-through margins of a body inside its box, in pixels, and the radius
 // of its corners.
@@ -32,7 +31,6 @@ constexpr float WIDE_RIGHT_END = 0.8f;
 constexpr float GUN_RANGES[5][2] = {{0.0f, 1.0f / 12}, {5.0f / 24, 5.0f / 12}, {5.0f / 12, 7.0f / 12},
                                     {7.0f / 12, 19.0f / 24}, {11.0f / 12, 1.0f}};
 
-const Colour WHITE{1, 1, 1, 1};
 const Colour CAP_METAL{0.75f, 0.75f, 0.8f, 1};
 
 // Signed distance in pixels from (x, y) to a rounded rectangle (negative
@@ -75,7 +73,7 @@ void paint_paddle(Picture& p, const PixelBox& b, Colour body)
     paint_box(p, b, MARGIN_X / w, 1 - MARGIN_X / w, [&](float u, float v, float d) {
         const float across = clamp01((v * h - MARGIN_Y) / (h - 2 * MARGIN_Y));
         const bool cap = u < 1.0f / 12 || u > 11.0f / 12;
-        const float shade = 0.55f + 0.45f * std::sin(PI * across);
+        const float shade = 0.55f + 0.45f * std::sin(MATH_PI * across);
         const float gloss = std::exp(-std::pow((across - 0.3f) * 7, 2.0f)) * 0.35f;
         Colour c = mix(scaled(cap ? CAP_METAL : body, shade), WHITE, gloss);
         c.a = coverage(d);

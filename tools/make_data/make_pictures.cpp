@@ -1,4 +1,5 @@
 // The game's pictures, painted from simple shapes and the tools' seeded noise.
+#include "engine/core/math3d.h"
 #include "tools/make_data/data_random.h"
 #include "tools/make_data/make_data.h"
 #include "tools/make_data/picture.h"
@@ -8,11 +9,6 @@
 #include <string>
 
 namespace {
-
-constexpr float PI = 3.14159265f;
-
-const Colour BLACK{0, 0, 0, 1};
-const Colour WHITE{1, 1, 1, 1};
 
 std::string numbered(const char* prefix, int n, const char* suffix = ".png")
 {
@@ -39,7 +35,7 @@ void draw_crack(Picture& p, const PixelBox& b, DataRandom& random, Colour c)
     const int w = b.x1 - b.x0, h = b.y1 - b.y0;
     float x = b.x0 + 3 + random.below(std::max(1, w - 6));
     float y = b.y0 + 3 + random.below(std::max(1, h - 6));
-    const float angle = random.unit() * 2 * PI;
+    const float angle = random.unit() * 2 * MATH_PI;
     for (int step = 0; step < w + h; ++step) {
         const float turn = angle + (random.unit() - 0.5f) * 1.2f;
         x += std::cos(turn);
@@ -96,14 +92,14 @@ void make_tiles(const DataTree& out)
     for (int set = 0; set < 6; ++set)
         for (int n = 0; n < counts[set]; ++n) {
             DataRandom random(static_cast<uint64_t>(set) * 100 + n + 1);
-            const float fx = 1 + random.below(4), fy = 1 + random.below(4), phase = random.unit() * 2 * PI;
+            const float fx = 1 + random.below(4), fy = 1 + random.below(4), phase = random.unit() * 2 * MATH_PI;
             const float contrast = set == 5 ? 0.6f : 0.25f;
             const Colour accent = set == 5 ? Colour{0.07f, 0.03f, 0.35f} : scaled(bases[set], 1.8f);
             Picture p(64, 64, false);
             p.paint([&](float u, float v) {
                 const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v)) * 2;
                 const float fade = clamp01(edge * 3) * clamp01(edge * 3);
-                const float wave = 0.5f + 0.5f * std::sin(2 * PI * (fx * u + fy * v) + phase) * std::cos(2 * PI * fy * u);
+                const float wave = 0.5f + 0.5f * std::sin(2 * MATH_PI * (fx * u + fy * v) + phase) * std::cos(2 * MATH_PI * fy * u);
                 return mix(bases[set], accent, wave * contrast * fade);
             });
             for (int x = 0; x < 64; ++x)
@@ -124,7 +120,7 @@ void paint_bar(Picture& p, const PixelBox& b, Colour body)
             const float v = (y - b.y0 + 0.5f) / h;
             const float u = (x - b.x0 + 0.5f) / w;
             const bool cap = u < 1.0f / 12 || u > 11.0f / 12;
-            const float shade = 0.55f + 0.45f * std::sin(PI * v);
+            const float shade = 0.55f + 0.45f * std::sin(MATH_PI * v);
             p.set(x, y, scaled(cap ? Colour{0.75f, 0.75f, 0.8f} : body, shade));
         }
 }
@@ -201,7 +197,7 @@ void make_effects(const DataTree& out)
         return Colour{k * k * 0.8f, k * k * 0.9f, k, 1};
     });
     write_glow(out, "data/gfx/divers/barre.png", 256, [](float u, float v) {
-        return v < 0.3f ? scaled({0.6f, 0.9f, 1.0f}, std::sin(PI * v / 0.3f) * (0.7f + 0.3f * u)) : BLACK;
+        return v < 0.3f ? scaled({0.6f, 0.9f, 1.0f}, std::sin(MATH_PI * v / 0.3f) * (0.7f + 0.3f * u)) : BLACK;
     });
     write_glow(out, "data/gfx/divers/phong.png", 256, [](float u, float v) {
         return mix(WHITE, {0.3f, 0.3f, 0.3f}, clamp01(radius(u, v)));
@@ -229,7 +225,7 @@ void make_borders(const DataTree& out)
             const bool side = edge < 0.125f && v >= 0.33f && v < 0.66f;
             const bool corner = (u < 0.33f || u >= 0.66f) && v < 0.33f && (edge < 0.125f || v < 0.125f);
             if (!top && !side && !corner) return BLACK;
-            const float ridge = 0.6f + 0.4f * std::sin(PI * std::min(edge, v) / 0.125f);
+            const float ridge = 0.6f + 0.4f * std::sin(MATH_PI * std::min(edge, v) / 0.125f);
             return scaled(tints[n], ridge);
         });
         out.write(numbered("data/gfx/divers/bords_niveau", n), p.png());
@@ -244,7 +240,7 @@ Picture capsule_symbol(Colour background, int code, int marks)
     p.paint([&](float u, float v) {
         const float r = radius(u, v);
         const float angle = std::atan2(v - 0.5f, u - 0.5f);
-        const bool mark = r < 0.7f && std::fmod(angle + PI + code * 0.37f, 2 * PI / marks) < 0.35f;
+        const bool mark = r < 0.7f && std::fmod(angle + MATH_PI + code * 0.37f, 2 * MATH_PI / marks) < 0.35f;
         if (r > 0.95f) return BLACK;
         return mark ? WHITE : scaled(background, 1 - r * 0.4f);
     });

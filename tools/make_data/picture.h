@@ -10,6 +10,9 @@ struct Colour {
     float r = 0, g = 0, b = 0, a = 1;
 };
 
+inline constexpr Colour BLACK{0, 0, 0, 1};
+inline constexpr Colour WHITE{1, 1, 1, 1};
+
 class Picture {
 public:
     Picture(int width, int height, bool alpha) : width_(width), height_(height), channels_(alpha ? 4 : 3),
