@@ -22,7 +22,7 @@ std::string chunk_name(const uint8_t* type)
 
 }  // namespace
 
-std::string png_file_fault(const uint8_t* bytes, size_t size)
+std::string png_chunks_fault(const uint8_t* bytes, size_t size)
 {
     if (size == 0) return "empty";
     if (size < sizeof SIGNATURE)
@@ -41,7 +41,13 @@ std::string png_file_fault(const uint8_t* bytes, size_t size)
         if (std::memcmp(type, "IEND", 4) == 0) break;
     }
     if (std::memcmp(bytes + sizeof SIGNATURE + 4, "IHDR", 4) == 0 && big_endian(bytes + sizeof SIGNATURE) >= 13)
-        if (std::string fault = png_header_fault(bytes + sizeof SIGNATURE + 8); !fault.empty()) return fault;
+        return png_header_fault(bytes + sizeof SIGNATURE + 8);
+    return "";
+}
+
+std::string png_file_fault(const uint8_t* bytes, size_t size)
+{
+    if (std::string fault = png_chunks_fault(bytes, size); !fault.empty()) return fault;
     Image image;
     png_read_memory(bytes, size, image, 0);
     const bool picture = image.pixels != nullptr && image.width > 0 && image.height > 0;

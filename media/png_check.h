@@ -11,3 +11,5 @@
 // fewer than a signature's, a missing signature, a chunk cut short or failing its CRC, no end chunk, or no
 // picture the reader can make of it.
 std::string png_file_fault(const uint8_t* bytes, size_t size);
+// The same but the last: for a file the reader has already made a picture of.
+std::string png_chunks_fault(const uint8_t* bytes, size_t size);
