@@ -36,6 +36,8 @@ for way in static_destructor exit_handler; do
   check fails "(status 0): it did not reach the end of its exit path" VERDICT_PROBE_END=$way -- --gtest_filter=Probe.Passes
 done
 check fails "(status 0): it did not reach the end of its exit path" VERDICT_PROBE_END=exit_handler -- --gtest_list_tests
+# Only the program itself marks its end, not the children it forks or starts.
+check fails "(status 0): it did not reach the end of its exit path" VERDICT_PROBE_END=static_destructor -- --gtest_filter=Probe.ChildrenEndNormally
 # The leak check runs before the loaded objects' destructors.
 check fails "LeakSanitizer: detected memory leaks" VERDICT_PROBE_END=destructor_function -- --gtest_filter=Probe.Leaks
 check fails "(status 0): it ended before GoogleTest's report" -- --gtest_filter=Probe.LeavesInTheMiddle

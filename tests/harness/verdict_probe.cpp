@@ -3,10 +3,13 @@
 // --gtest_filter and how the program leaves after them with VERDICT_PROBE_END.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -58,6 +61,22 @@ TEST(Probe, Leaks)
 {
     g_last_block = std::malloc(64);
     g_last_block = nullptr;
+}
+
+// A fork of the program and the program started anew, both ending through
+// their whole exit path, while the program itself may not.
+TEST(Probe, ChildrenEndNormally)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        unsetenv("VERDICT_PROBE_END");
+        std::exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(std::system(("env -u VERDICT_PROBE_END '" + program + "' --gtest_filter=Probe.Passes >/dev/null").c_str()), 0);
 }
 
 TEST(Probe, LeavesInTheMiddle)
