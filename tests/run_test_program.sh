@@ -5,7 +5,10 @@
 # - What it runs is what its arguments name: every variable through which
 #   GoogleTest would take a filter, a shard, an output file or another flag
 #   from the environment (GTEST_*, TESTBRIDGE_*, TEST_* but TEST_TMPDIR,
-#   XML_OUTPUT_FILE) is cleared.
+#   XML_OUTPUT_FILE) is cleared. Under CI=true a sanitizer's options from
+#   outside (*SAN_OPTIONS) fail the run: the test programs carry their own
+#   (tests/sanitizer_options.cpp), and detect_leaks=0 would turn off the leak
+#   check.
 # - It must reach the end of its exit path: tests/test_main.cpp's last exit
 #   handler runs LeakSanitizer's check and then writes the file
 #   GAME_TEST_END_FILE names. A program that leaves by _exit (in a static
@@ -28,6 +31,15 @@ for variable in $(compgen -e); do
 done
 under_ci=false
 if [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then under_ci=true; fi
+if $under_ci; then
+  for variable in $(compgen -e); do
+    case "$variable" in
+      *SAN_OPTIONS)
+        echo "run_test_program: $1: CI: $variable=${!variable} is set; the test programs carry their sanitizers' settings" >&2
+        exit 1 ;;
+    esac
+  done
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/run_test_program.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT

@@ -45,6 +45,7 @@ check fails "Probe.Absent, which its filter names, is not in GoogleTest's report
 check fails "(status 0): it ran no test" CI=false -- --gtest_filter=Absent.*
 check fails "Probe.Skips was skipped; under CI=true that is a failure" CI=true -- --gtest_filter=Probe.Skips
 check passes "[  SKIPPED ] 1 test" CI=false -- --gtest_filter=Probe.Skips
+check fails "CI: ASAN_OPTIONS=detect_leaks=0 is set" CI=true ASAN_OPTIONS=detect_leaks=0 -- --gtest_filter=Probe.Leaks
 # What the program runs and lists is what its arguments name, whatever the environment says.
 selection=(GTEST_FILTER=-Probe.Passes TESTBRIDGE_TEST_ONLY=-Probe.Passes GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1)
 check passes "[  PASSED  ] 1 test." "${selection[@]}" -- --gtest_filter=Probe.Passes
