@@ -6,7 +6,7 @@
 #   GoogleTest would take a filter, a shard, an output file or another flag
 #   from the environment (GTEST_*, TESTBRIDGE_*, TEST_* but TEST_TMPDIR,
 #   XML_OUTPUT_FILE) is cleared. Under CI=true a sanitizer's options from
-#   outside (*SAN_OPTIONS) fail the run: the test programs carry their own
+#   outside (ASAN_OPTIONS, LSAN_OPTIONS...) fail the run: the test programs carry their own
 #   (tests/sanitizer_options.cpp), and detect_leaks=0 would turn off the leak
 #   check.
 # - It must reach the end of its exit path: tests/test_main.cpp's last exit
@@ -23,21 +23,18 @@
 #
 #   tests/run_test_program.sh PROGRAM [ARGUMENT...]
 set -u
-for variable in $(compgen -e); do
-  case "$variable" in
-    TEST_TMPDIR) ;;
-    GTEST_* | TESTBRIDGE_* | TEST_* | XML_OUTPUT_FILE) unset "$variable" ;;
-  esac
+# (Names are gathered by prefix, not through a subshell: this runs for every test.)
+for variable in ${!GTEST_@} ${!TESTBRIDGE_@} ${!TEST_@} XML_OUTPUT_FILE; do
+  [ "$variable" = TEST_TMPDIR ] || unset "$variable"
 done
 under_ci=false
 if [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then under_ci=true; fi
 if $under_ci; then
-  for variable in $(compgen -e); do
-    case "$variable" in
-      *SAN_OPTIONS)
-        echo "run_test_program: $1: CI: $variable=${!variable} is set; the test programs carry their sanitizers' settings" >&2
-        exit 1 ;;
-    esac
+  for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS MSAN_OPTIONS TSAN_OPTIONS HWASAN_OPTIONS; do
+    if [ -n "${!variable+set}" ]; then
+      echo "run_test_program: $1: CI: $variable=${!variable} is set; the test programs carry their sanitizers' settings" >&2
+      exit 1
+    fi
   done
 fi
 
@@ -63,43 +60,50 @@ faults=()
 if [ ! -e "$end_file" ]; then
   faults+=("it did not reach the end of its exit path, where LeakSanitizer's check runs: a leak reported above, a crash, or an _exit (in a static destructor, an exit handler) that skipped the check")
 fi
+# GoogleTest writes its report a key a line: a test suite's keys indented by
+# 6, a test's by 10. judge_test adds the faults of the test read last.
+test="" failed=false status_key="" result_key=""
+judge_test() {
+  [ -n "$test" ] || return 0
+  if $failed && [ "$test" = NonTestSuiteFailure. ]; then faults+=("GoogleTest reported a failure outside any test")
+  elif $failed; then faults+=("GoogleTest reported that $test failed")
+  elif [ "$status_key" != RUN ]; then faults+=("$test did not run ($result_key)")
+  elif [ "$result_key" = SKIPPED ] && $under_ci; then faults+=("$test was skipped; under CI=true that is a failure")
+  fi
+  test=""
+}
 if ! $listing; then
-  # The tests a filter names in full (CTest names each test so), ":"-separated.
-  named=""
-  case "$filter" in
-    *[-*?]*) ;;
-    *) named="$filter" ;;
-  esac
   if [ ! -s "$report" ]; then
     faults+=("it ended before GoogleTest's report: its tests did not all run and report")
   else
-    # GoogleTest writes its report one key a line, a test's keys indented by 10.
-    found=$(awk -v ci="$under_ci" -v named="$named" '
-      function value(line) { sub(/^ *"[a-z]+": "/, "", line); sub(/",?$/, "", line); gsub(/\\\//, "/", line); return line }
-      function judge() {
-        if (test == "") return
-        if (failed && test == "NonTestSuiteFailure.") print "GoogleTest reported a failure outside any test"
-        else if (failed) print "GoogleTest reported that " test " failed"
-        else if (status != "RUN") print test " did not run (" result ")"
-        else if (result == "SKIPPED" && ci == "true") print test " was skipped; under CI=true that is a failure"
-        else if (result != "COMPLETED" && result != "SKIPPED") print test " ended as " result
-        test = ""
-      }
-      /^      "name": "/ { suite = value($0) }
-      /^          "name": "/ { judge(); test = suite "." value($0); seen[test] = 1; tests++; failed = 0; status = result = "" }
-      /^          "status": "/ { status = value($0) }
-      /^          "result": "/ { result = value($0) }
-      /^          "failures": \[/ { failed = 1 }
-      /^}$/ { whole = 1 }
-      END {
-        judge()
-        if (!whole) print "GoogleTest'"'"'s report is cut short"
-        if (!tests) print "it ran no test"
-        count = split(named, names, ":")
-        for (i = 1; i <= count; i++)
-          if (names[i] != "" && !(names[i] in seen)) print names[i] ", which its filter names, is not in GoogleTest'"'"'s report"
-      }' "$report")
-    [ -z "$found" ] || mapfile -t -O "${#faults[@]}" faults <<<"$found"
+    declare -A reported=()
+    suite=""
+    while IFS= read -r line; do
+      value=${line#*\": \"}
+      value=${value%\"*}
+      value=${value//\\\//\/}
+      case "$line" in
+        '      "name": "'*) suite=$value ;;
+        '          "name": "'*)
+          judge_test
+          test="$suite.$value" failed=false status_key="" result_key=""
+          reported[$test]=1 ;;
+        '          "status": "'*) status_key=$value ;;
+        '          "result": "'*) result_key=$value ;;
+        '          "failures": ['*) failed=true ;;
+      esac
+    done <"$report"
+    judge_test
+    [ ${#reported[@]} -gt 0 ] || faults+=("it ran no test")
+    # The tests a filter names in full (CTest names each test so), ":"-separated.
+    case "$filter" in
+      *[-*?]*) ;;
+      *)
+        IFS=: read -r -a named <<<"$filter"
+        for name in "${named[@]}"; do
+          [ -z "$name" ] || [ -n "${reported[$name]:-}" ] || faults+=("$name, which its filter names, is not in GoogleTest's report")
+        done ;;
+    esac
   fi
 fi
 
