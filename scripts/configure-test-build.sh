@@ -12,9 +12,13 @@
 # these large instrumented programs. The GCC check still compiles every file
 # on its own.
 # Under CI=true a compiler warning is an error. Extra arguments are passed on
-# to cmake (e.g. a compiler launcher).
+# to cmake (e.g. a compiler launcher). CMake also writes its code model into
+# the build (its file API), which scripts/check-test-set.sh reads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mkdir -p build-test/.cmake/api/v1/query/client-game
+: >build-test/.cmake/api/v1/query/client-game/codemodel-v2
 
 warnings_as_errors=OFF
 if [ "${CI:-}" = true ] || [ "${CI:-}" = 1 ]; then warnings_as_errors=ON; fi

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config jq
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev
   libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth xdotool
   libfreetype-dev libopenjp2-7-dev libvorbis-dev

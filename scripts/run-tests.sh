@@ -14,12 +14,18 @@
 # a failure like any other: it is named with its output, which holds the
 # reason.
 #
+# Before any test runs, scripts/check-test-set.sh checks all the build's tests,
+# whatever CTEST-OPTIONs select: a test carrying a property that changes its
+# verdict, a test source no program that a test starts is built from, or such
+# a program that no test starts, fails the run.
+#
 #   bash scripts/run-tests.sh [BUILD] [CTEST-OPTION...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build-test}"
 shift || true
+bash scripts/check-test-set.sh "$build"
 # The tests' temporary files go to a folder of this build: two checkouts
 # testing side by side never meet in one /tmp under the same file name.
 scratch="$(cd "$build" && pwd)/Testing/tmp"

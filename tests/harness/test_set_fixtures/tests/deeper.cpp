@@ -1,0 +1,1 @@
+int deeper() { return 0; }

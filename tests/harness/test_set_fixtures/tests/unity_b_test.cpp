@@ -1,0 +1,1 @@
+int unity_b() { return 0; }
