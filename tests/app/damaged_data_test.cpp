@@ -449,7 +449,7 @@ std::vector<std::string> temporaries(const std::string& saves)
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(saves)) {
         const std::string name = entry.path().filename().string();
-        if (atomic_file_is_temporary(name)) found.push_back(name);
+        if (!atomic_file_temporary_of(name).empty()) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     return found;

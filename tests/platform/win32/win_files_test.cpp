@@ -1,7 +1,5 @@
 #include "platform/win32/win_files.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,19 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "tests/platform/win32/folder_scans.h"
 #include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/scratch_folder.h"
-
-// Every folder scan of this program passes here: counted, then handed on.
-std::atomic<int> g_folder_scans{0};
-
-extern "C" DIR* opendir(const char* name)
-{
-    using OpenDir = DIR* (*)(const char*);
-    static const OpenDir next = reinterpret_cast<OpenDir>(dlsym(RTLD_NEXT, "opendir"));
-    ++g_folder_scans;
-    return next(name);
-}
+#include "tests/platform/win32/system_call_hook.h"
 
 namespace {
 
@@ -259,6 +248,32 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
     const std::string text(status.begin(), status.end());
     EXPECT_EQ(text.compare(0, 5, "Name:"), 0) << text;
     EXPECT_NE(text.find("\nVmRSS:"), std::string::npos) << text;
+}
+
+// A file system that lets a signal interrupt a read (a network or FUSE one):
+// every other read of the file fails with EINTR before it takes anything,
+// and the file is still read whole.
+TEST_F(WinFilesTest, InterruptedReadsAreMadeAgain)
+{
+    std::string pattern;
+    for (int n = 0; pattern.size() < 150000; n++) pattern += std::to_string(n) + ' ';
+    scratch.write("data/level.niv", pattern);
+    const std::string real = scratch.path() + "/data/level.niv";
+    enum { WHOLE, NOT_READ, NOT_WHOLE, NEVER_INTERRUPTED };
+    std::atomic<int> reads_of_the_file{0};
+    const int outcome = run_with_system_call_hook(
+        {__NR_read},
+        [&](const seccomp_data& call) {
+            if (system_call_hook_open_path(call.args[0]) != real) return 0;
+            return reads_of_the_file++ % 2 == 0 ? EINTR : 0;
+        },
+        [&] {
+            std::vector<uint8_t> bytes;
+            if (!win_read_file("DATA/LEVEL.NIV", bytes, 1 << 20)) return int(NOT_READ);
+            if (std::string(bytes.begin(), bytes.end()) != pattern) return int(NOT_WHOLE);
+            return reads_of_the_file.load() >= 2 ? int(WHOLE) : int(NEVER_INTERRUPTED);
+        });
+    EXPECT_EQ(outcome, WHOLE);
 }
 
 // What the open observer was told, in order.

@@ -1,0 +1,92 @@
+// A child process whose system calls of one kind are shown to the test
+// before they run (seccomp's user notification): the test fails the one it
+// picks with the error a file system gives now and then (an interrupted
+// read, no unnamed files), or does another process's work at the very moment
+// the call is made.
+#pragma once
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The child's status when the hook could not be set.
+constexpr int SYSTEM_CALL_HOOK_FAILED = 99;
+
+// Shows `decide` each of the calls (__NR_ numbers) that the child's main
+// thread makes, in another thread of the child, then fails it with the
+// errno decide returns, or lets it run when that is 0.
+inline void system_call_hook_install(const std::vector<long>& calls,
+                                     const std::function<int(const seccomp_data&)>& decide)
+{
+    std::promise<int> listener_made;
+    std::thread([decide, listener = listener_made.get_future()]() mutable {
+        const int fd = listener.get();
+        for (;;) {
+            seccomp_notif made;
+            std::memset(&made, 0, sizeof made);
+            if (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &made) != 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            seccomp_notif_resp answer;
+            std::memset(&answer, 0, sizeof answer);
+            answer.id = made.id;
+            const int error = decide(made.data);
+            if (error != 0)
+                answer.error = -error;
+            else
+                answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
+        }
+    }).detach();
+    // The call's number, then one test a call, then "let it run" and "show it".
+    std::vector<sock_filter> filter = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (size_t i = 0; i < calls.size(); i++)
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, unsigned(calls[i]), uint8_t(calls.size() - i), 0));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));
+    const sock_fprog program = {uint16_t(filter.size()), filter.data()};
+    // Set after the thread is made: the filter holds for this thread only.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(SYSTEM_CALL_HOOK_FAILED);
+    const long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    if (fd < 0) _exit(SYSTEM_CALL_HOOK_FAILED);
+    listener_made.set_value(int(fd));
+}
+
+// Runs `body` in a child process with the hook installed; the child's exit
+// status (body's result), or 128 + the signal that ended it.
+inline int run_with_system_call_hook(const std::vector<long>& calls,
+                                     const std::function<int(const seccomp_data&)>& decide,
+                                     const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        system_call_hook_install(calls, decide);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The path that descriptor `fd` of this process has open.
+inline std::string system_call_hook_open_path(unsigned long long fd)
+{
+    char path[4096];
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
+    return length < 0 ? std::string() : std::string(path, size_t(length));
+}
