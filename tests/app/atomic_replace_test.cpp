@@ -477,12 +477,13 @@ TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
         };
         const int outcome = run_with_system_call_hook(
             {__NR_openat, __NR_linkat, __NR_flock, __NR_fsync},
-            [&](const seccomp_data& call) {
-                if (call.nr == __NR_openat && (call.args[2] & O_TMPFILE) == O_TMPFILE) return c.unnamed_error;
-                if (call.nr == __NR_linkat) return c.naming_error;
+            [&](const seccomp_data& call) -> long long {
+                if (call.nr == __NR_openat && (call.args[2] & O_TMPFILE) == O_TMPFILE && c.unnamed_error)
+                    return -c.unnamed_error;
+                if (call.nr == __NR_linkat && c.naming_error) return -c.naming_error;
                 // The lock of a temporary made by name comes just after its name.
                 if ((call.nr == __NR_flock && unnamed) || call.nr == __NR_fsync) clean_up();
-                return 0;
+                return SYSTEM_CALL_RUNS;
             },
             [&] {
                 if (atomic_file_write(g_config_path.c_str(), saved.data(), saved.size()) != 0) return int(NOT_SAVED);

@@ -1,8 +1,8 @@
-// A child process whose system calls of one kind are shown to the test
+// A child process whose system calls of some kinds are shown to the test
 // before they run (seccomp's user notification): the test fails the one it
 // picks with the error a file system gives now and then (an interrupted
-// read, no unnamed files), or does another process's work at the very moment
-// the call is made.
+// read, no unnamed files), does its work in another way (a short read), or
+// does another process's work at the very moment the call is made.
 #pragma once
 
 #include <linux/filter.h>
@@ -26,11 +26,17 @@
 // The child's status when the hook could not be set.
 constexpr int SYSTEM_CALL_HOOK_FAILED = 99;
 
+// What a decision returns to let the call run as made.
+constexpr long long SYSTEM_CALL_RUNS = -1000000;
+
+// What becomes of a call: SYSTEM_CALL_RUNS, -errno to fail it with, or the
+// result it gives without running (the work done by the decision itself).
+using SystemCallDecision = std::function<long long(const seccomp_data&)>;
+
 // Shows `decide` each of the calls (__NR_ numbers) that the child's main
-// thread makes, in another thread of the child, then fails it with the
-// errno decide returns, or lets it run when that is 0.
-inline void system_call_hook_install(const std::vector<long>& calls,
-                                     const std::function<int(const seccomp_data&)>& decide)
+// thread makes, in another thread of the child (whose memory and open files
+// are the main thread's), and does what it decides.
+inline void system_call_hook_install(const std::vector<long>& calls, const SystemCallDecision& decide)
 {
     std::promise<int> listener_made;
     std::thread([decide, listener = listener_made.get_future()]() mutable {
@@ -45,11 +51,13 @@ inline void system_call_hook_install(const std::vector<long>& calls,
             seccomp_notif_resp answer;
             std::memset(&answer, 0, sizeof answer);
             answer.id = made.id;
-            const int error = decide(made.data);
-            if (error != 0)
-                answer.error = -error;
-            else
+            const long long decision = decide(made.data);
+            if (decision == SYSTEM_CALL_RUNS)
                 answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+            else if (decision < 0)
+                answer.error = int(decision);
+            else
+                answer.val = decision;
             ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &answer);
         }
     }).detach();
@@ -69,8 +77,7 @@ inline void system_call_hook_install(const std::vector<long>& calls,
 
 // Runs `body` in a child process with the hook installed; the child's exit
 // status (body's result), or 128 + the signal that ended it.
-inline int run_with_system_call_hook(const std::vector<long>& calls,
-                                     const std::function<int(const seccomp_data&)>& decide,
+inline int run_with_system_call_hook(const std::vector<long>& calls, const SystemCallDecision& decide,
                                      const std::function<int()>& body)
 {
     const pid_t child = fork();

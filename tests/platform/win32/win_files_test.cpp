@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -250,28 +251,43 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
     EXPECT_NE(text.find("\nVmRSS:"), std::string::npos) << text;
 }
 
-// A file system that lets a signal interrupt a read (a network or FUSE one):
-// every other read of the file fails with EINTR before it takes anything,
-// and the file is still read whole.
-TEST_F(WinFilesTest, InterruptedReadsAreMadeAgain)
+// A file read through a file system that lets a signal cut a read short (a
+// network or FUSE one), and that grows after its size was taken: the first
+// read fails with EINTR before it takes anything, the next takes half of
+// what it asks for, and the file is still read whole, to its real end.
+TEST_F(WinFilesTest, InterruptedAndShortReadsGoOnToTheRealEnd)
 {
-    std::string pattern;
-    for (int n = 0; pattern.size() < 150000; n++) pattern += std::to_string(n) + ' ';
-    scratch.write("data/level.niv", pattern);
+    std::string first, grown;
+    for (int n = 0; first.size() < 100000; n++) first += std::to_string(n) + ' ';
+    for (int n = 0; grown.size() < 300000; n++) grown += std::to_string(n) + ',';
+    scratch.write("data/level.niv", first);
     const std::string real = scratch.path() + "/data/level.niv";
-    enum { WHOLE, NOT_READ, NOT_WHOLE, NEVER_INTERRUPTED };
+    enum { WHOLE, NOT_READ, NOT_WHOLE, NOT_CUT };
     std::atomic<int> reads_of_the_file{0};
     const int outcome = run_with_system_call_hook(
         {__NR_read},
-        [&](const seccomp_data& call) {
-            if (system_call_hook_open_path(call.args[0]) != real) return 0;
-            return reads_of_the_file++ % 2 == 0 ? EINTR : 0;
+        [&](const seccomp_data& call) -> long long {
+            const int fd = int(call.args[0]);
+            if (system_call_hook_open_path(call.args[0]) != real) return SYSTEM_CALL_RUNS;
+            switch (reads_of_the_file++) {
+            case 0:
+                std::ofstream(real, std::ios::app) << grown;
+                return -EINTR;
+            case 1: {
+                const ssize_t got = pread(fd, reinterpret_cast<void*>(call.args[1]), call.args[2] / 2,
+                                          lseek(fd, 0, SEEK_CUR));
+                lseek(fd, got, SEEK_CUR);
+                return got;
+            }
+            default:
+                return SYSTEM_CALL_RUNS;
+            }
         },
         [&] {
             std::vector<uint8_t> bytes;
             if (!win_read_file("DATA/LEVEL.NIV", bytes, 1 << 20)) return int(NOT_READ);
-            if (std::string(bytes.begin(), bytes.end()) != pattern) return int(NOT_WHOLE);
-            return reads_of_the_file.load() >= 2 ? int(WHOLE) : int(NEVER_INTERRUPTED);
+            if (std::string(bytes.begin(), bytes.end()) != first + grown) return int(NOT_WHOLE);
+            return reads_of_the_file.load() > 2 ? int(WHOLE) : int(NOT_CUT);
         });
     EXPECT_EQ(outcome, WHOLE);
 }
