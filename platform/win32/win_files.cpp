@@ -316,9 +316,10 @@ size_t read_up_to(int fd, uint8_t* into, size_t size, int* error)
     size_t have = 0;
     while (have < size) {
         const ssize_t got = read(fd, into + have, size - have);
-        if (got == 0) break;
         if (got > 0) {
             have += size_t(got);
+        } else if (got == 0) {
+            break;
         } else if (errno != EINTR) {
             *error = errno;
             break;
