@@ -77,29 +77,30 @@ std::string landing_file(const std::string& path)
     return std::string();
 }
 
-// Gives the unnamed file `fd` a name of the temporaries' pattern (its last
-// six letters drawn anew until the name is free): 0 with *name set, or -1
-// with errno.
-int name_unnamed_file(int fd, const std::string& pattern, std::string* name)
+// Gives the unnamed file `fd` a name of the temporaries' pattern, its last
+// six letters drawn anew while the name is taken: whether it did (*name is
+// then that name).
+bool name_unnamed_file(int fd, const std::string& pattern, std::string* name)
 {
     const std::string opened = "/proc/self/fd/" + std::to_string(fd);
     *name = pattern;
     for (int draw = 0; draw < NAME_DRAWS; draw++) {
         unsigned char random[TEMPORARY_LETTERS];
-        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return -1;
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return false;
         for (size_t i = 0; i < TEMPORARY_LETTERS; i++)
             (*name)[name->size() - TEMPORARY_LETTERS + i] = NAME_LETTERS[random[i] % (sizeof NAME_LETTERS - 1)];
-        if (linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-        if (errno != EEXIST) return -1;
+        if (linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
     }
-    return -1;
+    return false;
 }
 
 // An open temporary beside the target with the given mode, locked; -1 with
 // errno when none. It is made unnamed and locked before it gets its name, so
-// that no clean-up ever finds it unlocked. A file system without unnamed
-// files (vfat, NFS), or a system without /proc, gets it made by name and
-// locked at once after.
+// that no clean-up ever finds it unlocked. Where unnamed files cannot be had
+// or named (vfat, NFS, a system without /proc), it is made by name and
+// locked at once after; a fault of the folder itself (missing, read-only,
+// full) is then met again and said.
 int temporary_create(const FolderAndName& target, mode_t mode, std::string* temporary)
 {
     const std::string pattern = target.folder + "." + target.name + TEMPORARY_MARK + std::string(TEMPORARY_LETTERS, 'X');
@@ -107,13 +108,8 @@ int temporary_create(const FolderAndName& target, mode_t mode, std::string* temp
     if (fd >= 0) {
         flock(fd, LOCK_EX);
         fchmod(fd, mode);
-        if (name_unnamed_file(fd, pattern, temporary) == 0) return fd;
-        const int error = errno;
+        if (name_unnamed_file(fd, pattern, temporary)) return fd;
         close(fd);
-        errno = error;
-        if (error != ENOENT) return -1;
-    } else if (errno != EOPNOTSUPP && errno != EISDIR) {
-        return -1;
     }
     *temporary = pattern;
     fd = mkostemp(temporary->data(), O_CLOEXEC);
@@ -258,14 +254,13 @@ int atomic_file_remove_stale_in(const std::string& folder, const std::function<b
 {
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (!listing) return 0;
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     timespec later;
     clock_gettime(CLOCK_REALTIME, &later);
     later.tv_sec += FUTURE_MARGIN_SECONDS;
     int removed = 0;
     while (const dirent* entry = readdir(listing)) {
         const std::string of = atomic_file_temporary_of(entry->d_name);
-        if (!of.empty() && is_target(of)) removed += remove_if_abandoned(prefix + entry->d_name, before, later);
+        if (!of.empty() && is_target(of)) removed += remove_if_abandoned(folder + entry->d_name, before, later);
     }
     closedir(listing);
     return removed;

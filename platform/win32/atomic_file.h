@@ -60,8 +60,9 @@ std::string atomic_file_temporary_of(const std::string& name);
 // Returns how many were removed.
 int atomic_file_remove_stale(const char* path, const timespec& before);
 
-// The same for the temporaries in `folder` (a path of this file system) of
-// every file whose name `is_target` takes.
+// The same for the temporaries in `folder` (a path of this file system,
+// ending with '/', or empty for the current folder) of every file whose name
+// `is_target` takes.
 int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
                                 const timespec& before);
 

@@ -118,6 +118,11 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
 TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
 {
     namespace fs = std::filesystem;
+    // The modes hold whatever the umask takes away.
+    struct UmaskFor {
+        mode_t before;
+        ~UmaskFor() { umask(before); }
+    } strict{umask(027)};
     const std::string saves = scratch_.path() + "/saves/";
     const std::string kept = scratch_.path() + "/kept/";
     fs::create_directories(saves);
@@ -322,6 +327,8 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     }
     // Of any file, for those who count what saves leave behind.
     EXPECT_EQ(atomic_file_temporary_of(".other.txt.tmp-Ab12Cd"), "other.txt");
+    EXPECT_EQ(atomic_file_temporary_of(".a.tmp-Ab12Cd"), "a");
+    EXPECT_EQ(atomic_file_temporary_of("..tmp-Ab12Cd"), "");
     EXPECT_EQ(atomic_file_temporary_of(".tmp-Ab12Cd"), "");
     EXPECT_TRUE(std::filesystem::is_directory(saves + ".config.txt.tmp-Folder"));
     EXPECT_TRUE(std::filesystem::is_symlink(saves + ".config.txt.tmp-Linked"));
@@ -442,33 +449,45 @@ TEST_F(AtomicReplace, SavesCutByAFileSizeLimitFailAndKeepTheOldFiles)
 
 // A copy of the game starting (and clearing stopped saves) at the very
 // moment a save locks its temporary, and again as it syncs it: the save
-// goes through whole, its temporary never taken. A file system without
-// unnamed files (or a system without /proc) has the temporary made by name
-// and locked at once after; it too is held through the write.
+// goes through whole, its temporary never taken, and named so that a kill
+// then would leave a file the next start knows. Where the temporary cannot
+// be made unnamed and named (no unnamed files, no /proc, no random source),
+// it is made by name and locked at once after; it too is held through the
+// write, and nothing of the attempt is left open.
 TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
 {
     namespace fs = std::filesystem;
     const std::string saves = scratch_.path() + "/saves/";
     fs::create_directories(saves);
     g_config_path = saves + "config.txt";
-    scratch_.write("saves/config.txt", "old");
     const std::string saved = "VOLUME 7\r\n";
     struct Case {
         const char* name;
-        int unnamed_error;  // of the open of an unnamed file
-        int naming_error;   // of giving it its name
+        long call;  // what fails (of an open, that of an unnamed file)
+        int error;
+        bool once;
+        bool unnamed;  // the temporary is locked before it has a name
     };
     const Case cases[] = {
-        {"unnamed files", 0, 0},
-        {"a file system without them", EOPNOTSUPP, 0},
-        {"a kernel without them", EISDIR, 0},
-        {"no /proc", 0, ENOENT},
+        {"unnamed files", 0, 0, false, true},
+        {"a drawn name that is taken", __NR_linkat, EEXIST, true, true},
+        {"a file system without unnamed files", __NR_openat, EOPNOTSUPP, false, false},
+        {"no /proc", __NR_linkat, ENOENT, false, false},
+        {"no random source", __NR_getrandom, ENOSYS, false, false},
     };
-    enum { SAVED, NOT_SAVED, NOT_WHOLE, TAKEN, TEMPORARY_LEFT, CLEAN_UPS_MISSING };
+    enum { SAVED, NOT_SAVED, NOT_WHOLE, TAKEN, NOT_NAMED_AS_TEMPORARY, LEFT_OPEN, TEMPORARY_LEFT, CLEAN_UPS_MISSING };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool unnamed = c.unnamed_error == 0 && c.naming_error == 0;
-        std::atomic<int> taken{0}, clean_ups{0};
+        scratch_.write("saves/config.txt", "old");
+        std::atomic<int> taken{0}, clean_ups{0}, syncs{0}, failed{0};
+        std::atomic<bool> named_as_temporary{false};
+        // At the temporary's sync: it is the one file beside config.txt.
+        const auto look_at_the_temporary = [&] {
+            std::vector<std::string> others;
+            for (const auto& entry : fs::directory_iterator(saves))
+                if (entry.path().filename() != "config.txt") others.push_back(entry.path().filename().string());
+            named_as_temporary = others.size() == 1 && atomic_file_temporary_of(others[0]) == "config.txt";
+        };
         const auto clean_up = [&] {
             timespec now;
             clock_gettime(CLOCK_REALTIME, &now);
@@ -476,26 +495,34 @@ TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
             clean_ups++;
         };
         const int outcome = run_with_system_call_hook(
-            {__NR_openat, __NR_linkat, __NR_flock, __NR_fsync},
+            {__NR_openat, __NR_linkat, __NR_getrandom, __NR_flock, __NR_fsync},
             [&](const seccomp_data& call) -> long long {
-                if (call.nr == __NR_openat && (call.args[2] & O_TMPFILE) == O_TMPFILE && c.unnamed_error)
-                    return -c.unnamed_error;
-                if (call.nr == __NR_linkat && c.naming_error) return -c.naming_error;
-                // The lock of a temporary made by name comes just after its name.
-                if ((call.nr == __NR_flock && unnamed) || call.nr == __NR_fsync) clean_up();
+                const bool unnamed_open = call.nr == __NR_openat && (call.args[2] & O_TMPFILE) == O_TMPFILE;
+                if (call.nr == c.call && (call.nr != __NR_openat || unnamed_open) && !(c.once && failed > 0)) {
+                    failed++;
+                    return -c.error;
+                }
+                // The lock of a temporary made by name comes only after its name.
+                if (call.nr == __NR_fsync && syncs++ == 0) look_at_the_temporary();
+                if ((call.nr == __NR_flock && c.unnamed) || call.nr == __NR_fsync) clean_up();
                 return SYSTEM_CALL_RUNS;
             },
             [&] {
+                const auto open_descriptors = [] {
+                    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+                };
+                const auto opened_before = open_descriptors();
                 if (atomic_file_write(g_config_path.c_str(), saved.data(), saved.size()) != 0) return int(NOT_SAVED);
                 if (file_bytes(g_config_path) != saved) return int(NOT_WHOLE);
                 if (taken.load() != 0) return int(TAKEN);
+                if (!named_as_temporary.load()) return int(NOT_NAMED_AS_TEMPORARY);
+                if (open_descriptors() != opened_before) return int(LEFT_OPEN);
                 for (const auto& entry : fs::directory_iterator(saves))
                     if (!atomic_file_temporary_of(entry.path().filename().string()).empty()) return int(TEMPORARY_LEFT);
                 // At the lock of an unnamed temporary, the temporary's sync and the folder's.
-                return clean_ups.load() == (unnamed ? 3 : 2) ? int(SAVED) : int(CLEAN_UPS_MISSING);
+                return clean_ups.load() == (c.unnamed ? 3 : 2) ? int(SAVED) : int(CLEAN_UPS_MISSING);
             });
         EXPECT_EQ(outcome, SAVED);
-        scratch_.write("saves/config.txt", "old");
     }
 }
 
