@@ -82,15 +82,15 @@ TEST_F(ScreenshotFile, CaptureListsTheFolderOnceWhateverTheCaseOfItsNames)
     constexpr int TAKEN = 40;
     char name[512];
     for (int n = 0; n < TAKEN; ++n) {
-        snprintf(name, sizeof name, n % 3 == 0 ? "%s/SHOT%04d.TGA" : n % 3 == 1 ? "%s/Shot%04d.tga" : "%s/shot%04d.tga",
+        snprintf(name, sizeof name, n % 3 == 0 ? "%s/QUIZ%04d.TGA" : n % 3 == 1 ? "%s/Quiz%04d.tga" : "%s/quiz%04d.tga",
                  dir.c_str(), n);
         touch(name);
     }
     const uint8_t rgb[] = {1, 2, 3};
     g_folder_scans = 0;
-    ASSERT_EQ(screenshot_save(prefix().c_str(), rgb, 1, 1), 0);
+    ASSERT_EQ(screenshot_save((dir / "quiz").c_str(), rgb, 1, 1), 0);
     EXPECT_EQ(g_folder_scans, 1);
-    EXPECT_EQ(read(prefix() + "0040.tga").size(), 18u + 3u);
+    EXPECT_EQ(read((dir / "quiz0040.tga").string()).size(), 18u + 3u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), TAKEN + 1);
 }
 
@@ -105,10 +105,11 @@ TEST_F(ScreenshotFile, StartRemovesOnlyWhatStoppedCapturesLeft)
     };
     const Case cases[] = {
         {".shot0000.tga.tmp-Ab12Cd", true},
-        {".shot0417.tga.tmp-x9Y8z7", true},
-        {".shot12345.tga.tmp-Ab12Cd", true},
+        {".shot0419.tga.tmp-x9Y8z7", true},
+        {".shot10000.tga.tmp-Ab12Cd", true},
         {".shot000.tga.tmp-Ab12Cd", false},
         {".shot00001.tga.tmp-Ab12Cd", false},
+        {".shot01234.tga.tmp-Ab12Cd", false},
         {".shot0000.TGA.tmp-Ab12Cd", false},
         {".SHOT0000.tga.tmp-Ab12Cd", false},
         {".shot00a0.tga.tmp-Ab12Cd", false},
