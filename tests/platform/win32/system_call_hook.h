@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,12 @@
 
 // The child's status when the hook could not be set.
 constexpr int SYSTEM_CALL_HOOK_FAILED = 99;
+
+// The child's status when it made more hooked calls than any sound body
+// makes: a loop that never ends (a call retried for ever) ends the child
+// instead of spinning.
+constexpr int SYSTEM_CALL_HOOK_RUNAWAY = 98;
+constexpr long SYSTEM_CALL_HOOK_MOST_CALLS = 100000;
 
 // What a decision returns to let the call run as made.
 constexpr long long SYSTEM_CALL_RUNS = -1000000;
@@ -41,12 +48,14 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
     std::promise<int> listener_made;
     std::thread([decide, listener = listener_made.get_future()]() mutable {
         const int fd = listener.get();
-        for (;;) {
+        for (long calls_seen = 0;; calls_seen++) {
+            if (calls_seen > SYSTEM_CALL_HOOK_MOST_CALLS) _exit(SYSTEM_CALL_HOOK_RUNAWAY);
             seccomp_notif made;
             std::memset(&made, 0, sizeof made);
             if (ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &made) != 0) {
                 if (errno == EINTR) continue;
-                return;
+                // A call nobody answers would hold the child for ever.
+                _exit(SYSTEM_CALL_HOOK_FAILED);
             }
             seccomp_notif_resp answer;
             std::memset(&answer, 0, sizeof answer);
@@ -80,8 +89,11 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
 inline int run_with_system_call_hook(const std::vector<long>& calls, const SystemCallDecision& decide,
                                      const std::function<int()>& body)
 {
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
+        // A test program stopped (a time limit, Ctrl-C) takes its child along.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(SYSTEM_CALL_HOOK_FAILED);
         system_call_hook_install(calls, decide);
         _exit(body());
     }
