@@ -413,7 +413,7 @@ int main_loop()
         cursor_draw();
         if (g_keys[VK_F9] == 1) {
             g_keys[VK_F9] = 0;
-            if (!g_captures_dir.empty()) g_renderer.save_screenshot((g_captures_dir + "screenshot").c_str());
+            if (!g_captures_dir.empty()) g_renderer.save_screenshot((g_captures_dir + CAPTURE_NAME_START).c_str());
             timer_reset();
         }
         if (g_right_click == 1) {

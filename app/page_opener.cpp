@@ -65,12 +65,14 @@ int page_open_file(const char* path)
         return 1;
     }
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(uri.c_str()), nullptr};
-    // The game ignores SIGPIPE for itself only: the browser gets the default.
+    // The game ignores SIGPIPE and SIGXFSZ for itself only: the browser gets
+    // the defaults.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child;

@@ -3,47 +3,96 @@
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr size_t TGA_HEADER_BYTES = 18;
 constexpr int NAME_ATTEMPTS = 3;
-
-}  // namespace
-
-namespace {
+constexpr char TGA_EXTENSION[] = ".tga";
 
 // Said once per process: a disk that is full stays full for every F9.
 std::atomic<bool> g_failure_said{false};
 
-// Whether anything at all has the name: a file, a folder, a socket, a link
-// (dangling or not)...
-bool name_taken(const char* path)
+std::string lower_ascii(std::string text)
 {
-    struct stat info;
-    return lstat(win_resolve_path(path).c_str(), &info) == 0;
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
+// A prefix cut into its folder, as given (empty, or ending with its
+// separator), and the start of the names.
+struct PrefixParts {
+    std::string folder;
+    std::string start;
+};
+
+PrefixParts prefix_parts(const char* prefix)
+{
+    const std::string text = prefix;
+    const size_t cut = text.find_last_of("\\/");
+    if (cut == std::string::npos) return {std::string(), text};
+    return {text.substr(0, cut + 1), text.substr(cut + 1)};
+}
+
+// The path on this file system of the file `name` in the prefix's folder.
+std::string real_path_in(const PrefixParts& parts, const std::string& name)
+{
+    if (parts.folder.empty()) return name;
+    const std::string folder = win_resolve_path(parts.folder.c_str());
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The file name of capture `n`: the start, at least four digits, ".tga".
+std::string capture_name(const std::string& start, long n)
+{
+    char number[24];
+    std::snprintf(number, sizeof number, "%04ld", n);
+    return start + number + TGA_EXTENSION;
+}
+
+// Whether `name` is one capture_name gives for the start.
+bool is_capture_name(const std::string& name, const std::string& start)
+{
+    const size_t extension = sizeof TGA_EXTENSION - 1;
+    if (name.size() < start.size() + 4 + extension || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - extension, extension, TGA_EXTENSION) != 0)
+        return false;
+    const std::string digits = name.substr(start.size(), name.size() - start.size() - extension);
+    for (char c : digits)
+        if (c < '0' || c > '9') return false;
+    return digits.size() == 4 || digits[0] != '0';
 }
 
 }  // namespace
 
-int screenshot_next_name(const char* prefix, char* name, size_t name_size)
+std::string screenshot_next_name(const char* prefix)
 {
-    for (long n = 0; n < 100000000L; ++n) {
-        int written = snprintf(name, name_size, "%s%04ld.tga", prefix, n);
-        if (written < 0 || static_cast<size_t>(written) >= name_size)
-            return -1;
-        if (!name_taken(name))
-            return 0;
-    }
-    return -1;
+    const PrefixParts parts = prefix_parts(prefix);
+    // One listing: every name of it in lower case, as the path layer
+    // matches names.
+    std::unordered_set<std::string> taken;
+    for (const WinFindEntry& entry : win_find_files((parts.folder + parts.start + "*").c_str()))
+        taken.insert(lower_ascii(entry.name));
+    const std::string start = lower_ascii(parts.start);
+    long n = 0;
+    while (taken.count(capture_name(start, n)) != 0) n++;
+    return real_path_in(parts, capture_name(parts.start, n));
+}
+
+int screenshot_remove_stale(const char* prefix, const timespec& before)
+{
+    const PrefixParts parts = prefix_parts(prefix);
+    return atomic_file_remove_stale_in(
+        real_path_in(parts, ""), [&](const std::string& name) { return is_capture_name(name, parts.start); },
+        before);
 }
 
 void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int width, uint8_t* rgb)
@@ -68,9 +117,8 @@ void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int wi
     }
 }
 
-int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height, std::string* real_path)
+int screenshot_write_tga(const std::string& real_path, const uint8_t* rgb, int width, int height)
 {
-    *real_path = win_resolve_path(path);
     if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
         return EINVAL;
     const size_t row_bytes = static_cast<size_t>(width) * 3;
@@ -92,18 +140,17 @@ int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int he
         bgr[i + 2] = rgb[i + 0];
     }
     std::string landing;
-    return atomic_file_put(*real_path, file.data(), file.size(), AtomicPut::KeepExisting, &landing);
+    return atomic_file_put(real_path, file.data(), file.size(), AtomicPut::KeepExisting, &landing);
 }
 
 int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int height)
 {
-    std::vector<char> name(strlen(prefix) + 32);
-    std::string real_path = win_resolve_path(prefix);
-    int error = ENAMETOOLONG;
+    std::string real_path;
+    int error = 0;
     // A name taken between the choice and the write is passed over.
     for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
-        if (screenshot_next_name(prefix, name.data(), name.size()) != 0) break;
-        error = screenshot_write_tga(name.data(), rgb, width, height, &real_path);
+        real_path = screenshot_next_name(prefix);
+        error = screenshot_write_tga(real_path, rgb, width, height);
         if (error != EEXIST) break;
     }
     if (error == 0) return 0;

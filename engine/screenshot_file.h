@@ -4,15 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 enum class ScreenPixelFormat { X8R8G8B8, R5G6B5, X1R5G5B5 };
 
-// Writes into name the first of prefix0000.tga, prefix0001.tga, ...,
-// prefix9999.tga, prefix10000.tga, ... that names nothing at all (no file,
-// folder, link, dangling or not...). Returns 0, or -1 when the name does not
-// fit.
-int screenshot_next_name(const char* prefix, char* name, size_t name_size);
+// The first of prefix0000.tga, prefix0001.tga, ..., prefix9999.tga,
+// prefix10000.tga, ... that names nothing at all in the prefix's folder, in
+// any letter case (no file, folder, link, dangling or not...), as a path of
+// this file system. `prefix` is a path of the path layer, a folder and the
+// names' start (".../Captures/screenshot"); the folder is listed once.
+std::string screenshot_next_name(const char* prefix);
+
+// Removes the temporaries that stopped captures named as
+// screenshot_next_name names them left in the prefix's folder, as
+// atomic_file_remove_stale does for a save's. Returns how many were removed.
+int screenshot_remove_stale(const char* prefix, const timespec& before);
 
 // Converts one row of width pixels to red, green, blue bytes.
 void screenshot_convert_row(ScreenPixelFormat format, const uint8_t* row, int width, uint8_t* rgb);
@@ -22,11 +29,10 @@ constexpr uint8_t TGA_TOP_LEFT_ORIGIN = 0x20;
 
 // Writes an uncompressed 24-bit TGA (top-down rows of blue, green, red, with
 // the top-left origin in its descriptor) from top-down RGB rows, as a new
-// file at `path` (a path of the path layer) made whole through a temporary:
-// nothing is left under either name when the write fails. Returns 0, or the
-// errno of what failed (EEXIST when the name is taken); *real_path is the
-// file's path on this file system.
-int screenshot_write_tga(const char* path, const uint8_t* rgb, int width, int height, std::string* real_path);
+// file at `real_path` (a path of this file system) made whole through a
+// temporary: nothing is left under either name when the write fails. Returns
+// 0, or the errno of what failed (EEXIST when the name is taken).
+int screenshot_write_tga(const std::string& real_path, const uint8_t* rgb, int width, int height);
 
 // Saves the picture as the next free prefixNNNN.tga (screenshot_next_name).
 // Returns 0, or -1 when it could not be saved: the first failure of the

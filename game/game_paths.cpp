@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/atomic_file.h"
+#include "engine/screenshot_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
@@ -172,10 +173,11 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     if (!ready)
         std::fprintf(stderr, "The saves folder %s cannot be written (%s): this run saves no settings and no scores\n",
                      win_resolve_path(g_saves_dir.c_str()).c_str(), why.c_str());
-    // Files a stopped save left: nothing of this run has been saved yet.
+    // Files a stopped save or capture left: nothing of this run has been saved yet.
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);
     for (const std::string* path : {&g_config_path, &g_highscores_path}) atomic_file_remove_stale(path->c_str(), run_start);
+    screenshot_remove_stale((g_captures_dir + CAPTURE_NAME_START).c_str(), run_start);
 
     // A first run. A score file already there (good or not) is left to the
     // load, which says what is wrong with it once.

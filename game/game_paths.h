@@ -12,6 +12,8 @@
 
 extern std::string g_saves_dir;       // ".../<SubDir2>/"
 extern std::string g_captures_dir;    // ".../<SubDir1>/"
+// The start of the captures' names: g_captures_dir + CAPTURE_NAME_START + "0000.tga"...
+constexpr const char* CAPTURE_NAME_START = "screenshot";
 extern std::string g_config_path;     // g_saves_dir + "config.txt"
 extern std::string g_highscores_path; // g_saves_dir + "highscores.dat"
 // The saves folder could not be written at start-up (said then, once): this
@@ -20,7 +22,8 @@ extern bool g_saves_unwritable;
 
 // Builds the folders and paths from the current directory and the user
 // data folder (xdg_data_home), and removes the temporary files a stopped save
-// left in the saves folder (only those: see atomic_file.h). On a first run
+// left in the saves folder and a stopped capture in the captures folder (only
+// those: see atomic_file.h). On a first run
 // (no config.txt) writes the default settings, and the reset high scores
 // when there is no score file. Without a user data folder, says why on
 // stderr and leaves every path empty: the game then saves nothing.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "platform/win32/win_files.h"
@@ -20,9 +22,13 @@ namespace {
 
 constexpr char TEMPORARY_MARK[] = ".tmp-";
 constexpr size_t TEMPORARY_LETTERS = 6;  // mkstemp's XXXXXX
-// A temporary that vanishes before its rename (removed as stale by another
-// copy of the game starting in the instant before the writer locked it) is
-// made again.
+// What the six are drawn from, as mkstemp draws them.
+constexpr char NAME_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Names drawn for one temporary before giving up, each of them taken.
+constexpr int NAME_DRAWS = 100;
+// A temporary that vanishes before its rename (on a file system without
+// unnamed files, removed as stale by another copy of the game starting in
+// the instant before the writer locked it) is made again.
 constexpr int WRITE_ATTEMPTS = 3;
 // Links followed to the file a save lands in, as the system's own limit.
 constexpr int LINKS_FOLLOWED = 40;
@@ -71,12 +77,42 @@ std::string landing_file(const std::string& path)
     return std::string();
 }
 
+// Gives the unnamed file `fd` a name of the temporaries' pattern, its last
+// six letters drawn anew while the name is taken: whether it did (*name is
+// then that name).
+bool name_unnamed_file(int fd, const std::string& pattern, std::string* name)
+{
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    *name = pattern;
+    for (int draw = 0; draw < NAME_DRAWS; draw++) {
+        unsigned char random[TEMPORARY_LETTERS];
+        if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random)) return false;
+        for (size_t i = 0; i < TEMPORARY_LETTERS; i++)
+            (*name)[name->size() - TEMPORARY_LETTERS + i] = NAME_LETTERS[random[i] % (sizeof NAME_LETTERS - 1)];
+        if (linkat(AT_FDCWD, opened.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 // An open temporary beside the target with the given mode, locked; -1 with
-// errno when none.
+// errno when none. It is made unnamed and locked before it gets its name, so
+// that no clean-up ever finds it unlocked. Where unnamed files cannot be had
+// or named (vfat, NFS, a system without /proc), it is made by name and
+// locked at once after; a fault of the folder itself (missing, read-only,
+// full) is then met again and said.
 int temporary_create(const FolderAndName& target, mode_t mode, std::string* temporary)
 {
-    *temporary = target.folder + "." + target.name + TEMPORARY_MARK + std::string(TEMPORARY_LETTERS, 'X');
-    const int fd = mkostemp(temporary->data(), O_CLOEXEC);
+    const std::string pattern = target.folder + "." + target.name + TEMPORARY_MARK + std::string(TEMPORARY_LETTERS, 'X');
+    int fd = open(target.folder.empty() ? "." : target.folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        flock(fd, LOCK_EX);
+        fchmod(fd, mode);
+        if (name_unnamed_file(fd, pattern, temporary)) return fd;
+        close(fd);
+    }
+    *temporary = pattern;
+    fd = mkostemp(temporary->data(), O_CLOEXEC);
     if (fd < 0) return -1;
     flock(fd, LOCK_EX);
     fchmod(fd, mode);
@@ -138,17 +174,16 @@ bool remove_if_abandoned(const std::string& path, const timespec& before, const 
 
 }  // namespace
 
-bool atomic_file_is_temporary(const std::string& name, const std::string& target)
+std::string atomic_file_temporary_of(const std::string& name)
 {
     const size_t mark_size = sizeof TEMPORARY_MARK - 1;
     const size_t tail = mark_size + TEMPORARY_LETTERS;
-    if (name.size() < 1 + tail + 1 || name[0] != '.') return false;
+    if (name.size() < 1 + tail + 1 || name[0] != '.') return std::string();
     const size_t target_size = name.size() - 1 - tail;
-    if (!target.empty() && (target.size() != target_size || name.compare(1, target_size, target) != 0)) return false;
-    if (name.compare(1 + target_size, mark_size, TEMPORARY_MARK) != 0) return false;
+    if (name.compare(1 + target_size, mark_size, TEMPORARY_MARK) != 0) return std::string();
     for (size_t i = name.size() - TEMPORARY_LETTERS; i < name.size(); i++)
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
-    return true;
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::string();
+    return name.substr(1, target_size);
 }
 
 int atomic_file_put(const std::string& real_path, const void* bytes, size_t size, AtomicPut how, std::string* landing,
@@ -210,15 +245,23 @@ int atomic_file_remove_stale(const char* path, const timespec& before)
     const std::string target = win_resolve_path(path);
     const std::string landing = landing_file(target);
     const FolderAndName parts = split(landing.empty() ? target : landing);
-    DIR* listing = opendir(parts.folder.empty() ? "." : parts.folder.c_str());
+    return atomic_file_remove_stale_in(parts.folder, [&](const std::string& name) { return name == parts.name; },
+                                       before);
+}
+
+int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
+                                const timespec& before)
+{
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (!listing) return 0;
     timespec later;
     clock_gettime(CLOCK_REALTIME, &later);
     later.tv_sec += FUTURE_MARGIN_SECONDS;
     int removed = 0;
-    while (const dirent* entry = readdir(listing))
-        if (atomic_file_is_temporary(entry->d_name, parts.name))
-            removed += remove_if_abandoned(parts.folder + entry->d_name, before, later);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string of = atomic_file_temporary_of(entry->d_name);
+        if (!of.empty() && is_target(of)) removed += remove_if_abandoned(folder + entry->d_name, before, later);
+    }
     closedir(listing);
     return removed;
 }

@@ -4,8 +4,8 @@
 // The bytes go first to a temporary file beside the target, named
 // ".<name>.tmp-XXXXXX" (six letters or digits): a name no person gives a
 // file, so that removing stale ones can never take a player's backup. The
-// writer holds an advisory lock on its temporary until the rename, which
-// tells a live save from one a kill stopped.
+// writer holds an advisory lock on its temporary from before the file has
+// its name until the rename, which tells a live save from one a kill stopped.
 //
 // A target that is a symbolic link is saved through: the temporary goes
 // beside the file at the end of the links and is renamed over that file,
@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 
 // A file made anew by a save: read and write for its owner, read for others.
@@ -48,10 +49,9 @@ int atomic_file_write(const char* path, const void* bytes, size_t size);
 // for the file, then loses the first one.
 int rename_without_replacing(const std::string& from, const std::string& to);
 
-// Whether `name` (a file name without folder) is one of atomic_file_write's
-// temporaries: of the file named `target` (also without folder), or of any
-// file when `target` is empty.
-bool atomic_file_is_temporary(const std::string& name, const std::string& target = std::string());
+// The name of the file (without folder) that `name` (a file name without
+// folder) is one of atomic_file_put's temporaries of; empty when it is none.
+std::string atomic_file_temporary_of(const std::string& name);
 
 // Removes the temporaries of `path` (beside the file its links lead to) that
 // a stopped save left: regular files of exactly that pattern, last changed
@@ -59,6 +59,12 @@ bool atomic_file_is_temporary(const std::string& name, const std::string& target
 // back), and locked by no writer. Files named any other way are never touched.
 // Returns how many were removed.
 int atomic_file_remove_stale(const char* path, const timespec& before);
+
+// The same for the temporaries in `folder` (a path of this file system,
+// ending with '/', or empty for the current folder) of every file whose name
+// `is_target` takes.
+int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
+                                const timespec& before);
 
 // Whether a file can be written beside `path` (tried with a temporary that is
 // removed at once); false with *why set when not.

@@ -308,6 +308,26 @@ std::string read_fault_words(int error)
     }
 }
 
+// Reads up to `size` bytes, fewer only at the end of the file or on an
+// error (*error then set). A read that a signal interrupts before it took
+// anything (a network or FUSE file system's EINTR) is made again.
+size_t read_up_to(int fd, uint8_t* into, size_t size, int* error)
+{
+    size_t have = 0;
+    while (have < size) {
+        const ssize_t got = read(fd, into + have, size - have);
+        if (got > 0) {
+            have += size_t(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            *error = errno;
+            break;
+        }
+    }
+    return have;
+}
+
 // "larger than 64 MB", or than the bytes of a smaller limit.
 std::string larger_than_words(size_t limit)
 {
@@ -359,12 +379,12 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     }
     bytes.resize(std::min(room, cap));
     size_t have = 0;
+    int read_error = 0;
     for (;;) {
-        have += std::fread(bytes.data() + have, 1, bytes.size() - have, file);
+        have += read_up_to(fileno(file), bytes.data() + have, bytes.size() - have, &read_error);
         if (have < bytes.size() || bytes.size() == cap) break;
         bytes.resize(std::min(bytes.size() + std::max(bytes.size(), STEP), cap));
     }
-    const int read_error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     const bool whole = have <= limit && !read_error;
     if (whole) {

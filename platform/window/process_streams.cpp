@@ -14,4 +14,5 @@ void process_streams_prepare()
         if (open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY) != stream) break;
     }
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
 }

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -21,7 +24,10 @@
 
 #include "platform/win32/atomic_file.h"
 #include "game/high_scores.h"
+#include "platform/window/process_streams.h"
+#include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/system_call_hook.h"
 
 namespace {
 
@@ -112,6 +118,11 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
 TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
 {
     namespace fs = std::filesystem;
+    // The modes hold whatever the umask takes away.
+    struct UmaskFor {
+        mode_t before;
+        ~UmaskFor() { umask(before); }
+    } strict{umask(027)};
     const std::string saves = scratch_.path() + "/saves/";
     const std::string kept = scratch_.path() + "/kept/";
     fs::create_directories(saves);
@@ -157,9 +168,13 @@ TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
             }
             fs::create_symlink(end, saves + w.file + ".second");
             fs::create_symlink(c.link_to, saves + w.file);
+            // The temporary is made beside the file at the end, not beside
+            // the link: a rename across folders fails across file systems.
+            FileEvents beside_the_link(saves, IN_CREATE | IN_MOVED_FROM);
             testing::internal::CaptureStderr();
             EXPECT_EQ(w.save(), c.saved ? 0 : -1);
             const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(beside_the_link.queued(), std::vector<std::string>{});
             EXPECT_TRUE(fs::is_symlink(saves + w.file));
             EXPECT_EQ(fs::read_symlink(saves + w.file).string(), c.link_to);
             if (c.saved) {
@@ -174,7 +189,7 @@ TEST_F(AtomicReplace, SavesGoThroughSymbolicLinks)
                 EXPECT_FALSE(fs::exists(kept + "gone"));
             }
             for (const auto& entry : fs::directory_iterator(kept))
-                EXPECT_FALSE(atomic_file_is_temporary(entry.path().filename().string())) << entry.path();
+                EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
         }
     }
     // Links that go round are never followed for ever.
@@ -286,26 +301,35 @@ TEST_F(AtomicReplace, CleanUpRemovesOnlyTheProgramsOwnStoppedSaves)
     scratch_.write("saves/.config.txt.tmp-Newer1", "newer");
     const timespec at_start[2] = {run_start, run_start};
     utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Newer1").c_str(), at_start, 0);
-    // Stopped while the clock was a day ahead: a time no live save has.
-    scratch_.write("saves/.config.txt.tmp-Future", "future");
+    // Stopped while the clock was a day ahead: a time no live save has; but
+    // one a writer holds (made while the clock is a day ahead) stays.
     const timespec tomorrow[2] = {{run_start.tv_sec + 86400, 0}, {run_start.tv_sec + 86400, 0}};
-    utimensat(AT_FDCWD, (saves + ".config.txt.tmp-Future").c_str(), tomorrow, 0);
+    for (const char* name : {".config.txt.tmp-Future", ".config.txt.tmp-Ahead1"}) {
+        scratch_.write(std::string("saves/") + name, "future");
+        utimensat(AT_FDCWD, (saves + name).c_str(), tomorrow, 0);
+    }
+    const int ahead = open((saves + ".config.txt.tmp-Ahead1").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(ahead, LOCK_EX), 0);
 
     int removed = 0;
     for (const char* file : {"config.txt", "highscores.dat"})
         removed += atomic_file_remove_stale((saves + file).c_str(), run_start);
     close(live);
+    close(ahead);
+    EXPECT_EQ(file_bytes(saves + ".config.txt.tmp-Ahead1"), "future");
     EXPECT_EQ(removed, 3);
     EXPECT_FALSE(std::filesystem::exists(saves + ".config.txt.tmp-Future"));
     for (const Case& c : cases) {
         EXPECT_EQ(!std::filesystem::exists(saves + c.name), c.removed) << c.name;
-        EXPECT_EQ(atomic_file_is_temporary(c.name, "config.txt") || atomic_file_is_temporary(c.name, "highscores.dat"),
-                  c.removed)
+        const std::string of = atomic_file_temporary_of(c.name);
+        EXPECT_EQ(of == "config.txt" || of == "highscores.dat", c.removed)
             << c.name;
     }
     // Of any file, for those who count what saves leave behind.
-    EXPECT_TRUE(atomic_file_is_temporary(".other.txt.tmp-Ab12Cd"));
-    EXPECT_FALSE(atomic_file_is_temporary(".tmp-Ab12Cd"));
+    EXPECT_EQ(atomic_file_temporary_of(".other.txt.tmp-Ab12Cd"), "other.txt");
+    EXPECT_EQ(atomic_file_temporary_of(".a.tmp-Ab12Cd"), "a");
+    EXPECT_EQ(atomic_file_temporary_of("..tmp-Ab12Cd"), "");
+    EXPECT_EQ(atomic_file_temporary_of(".tmp-Ab12Cd"), "");
     EXPECT_TRUE(std::filesystem::is_directory(saves + ".config.txt.tmp-Folder"));
     EXPECT_TRUE(std::filesystem::is_symlink(saves + ".config.txt.tmp-Linked"));
     EXPECT_EQ(file_bytes(saves + ".highscores.dat.tmp-Locked"), "live");
@@ -353,6 +377,153 @@ TEST_F(AtomicReplace, TwoCopiesSavingWhileAThirdStartsEachSaveWhole)
     waitpid(cleaner, nullptr, 0);
     const std::string saved = file_bytes(g_config_path);
     EXPECT_TRUE(saved == versions[0] || saved == versions[1]) << saved;
+}
+
+// config.txt kept as a link into another folder: the clean-up looks where
+// the link leads, where the saves' temporaries are, and not beside the link.
+TEST_F(AtomicReplace, CleanUpLooksWhereTheLinksLead)
+{
+    namespace fs = std::filesystem;
+    const std::string saves = scratch_.path() + "/saves/";
+    const std::string kept = scratch_.path() + "/kept/";
+    scratch_.write("kept/config.txt", "linked");
+    fs::create_directories(saves);
+    fs::create_symlink("../kept/config.txt", saves + "config.txt");
+    const timespec two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    for (const std::string& stale : {kept + ".config.txt.tmp-Ab12Cd", saves + ".config.txt.tmp-Ab12Cd"}) {
+        std::ofstream(stale) << "torn";
+        ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), two_days_ago, 0), 0);
+    }
+    timespec run_start;
+    clock_gettime(CLOCK_REALTIME, &run_start);
+    EXPECT_EQ(atomic_file_remove_stale((saves + "config.txt").c_str(), run_start), 1);
+    EXPECT_FALSE(fs::exists(kept + ".config.txt.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(saves + ".config.txt.tmp-Ab12Cd"));
+}
+
+// A file size limit (`ulimit -f`) that cuts the settings and the scores in
+// their writes, in a child prepared as the program is: each save fails, as
+// on a full disk, and is said; the old files stay whole, no temporary is
+// left, and the program goes on.
+TEST_F(AtomicReplace, SavesCutByAFileSizeLimitFailAndKeepTheOldFiles)
+{
+    const std::string saves = scratch_.path() + "/saves/";
+    g_config_path = saves + "config.txt";
+    g_highscores_path = saves + "highscores.dat";
+    scratch_.write("saves/config.txt", "VOLUME 3\r\n");
+    highscores_reset();
+    std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, scores.data());
+    const std::string old_scores(scores.begin(), scores.end());
+    scratch_.write("saves/highscores.dat", old_scores);
+    // Said into a pipe: the limit holds for files only.
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(said[1], STDERR_FILENO);
+        process_streams_prepare();
+        // Under the size of either file: each is cut in its write.
+        const rlimit limit = {64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        g_setting_volume = 9;
+        highscores_insert(0, 9999999, "CUT");
+        _exit(config_write() == -1 && highscores_save() == -1 ? 0 : 1);
+    }
+    close(said[1]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    std::string lines(4096, '\0');
+    lines.resize(size_t(std::max<ssize_t>(0, read(said[0], lines.data(), lines.size()))));
+    close(said[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a save said it succeeded";
+    EXPECT_EQ(lines, "Cannot write " + g_config_path + ": " + std::strerror(EFBIG) + "\nCannot write " +
+                                         g_highscores_path + ": " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(file_bytes(g_config_path), "VOLUME 3\r\n");
+    EXPECT_EQ(file_bytes(g_highscores_path), old_scores);
+    for (const auto& entry : std::filesystem::directory_iterator(saves))
+        EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
+}
+
+// A copy of the game starting (and clearing stopped saves) at the very
+// moment a save locks its temporary, and again as it syncs it: the save
+// goes through whole, its temporary never taken, and named so that a kill
+// then would leave a file the next start knows. Where the temporary cannot
+// be made unnamed and named (no unnamed files, no /proc, no random source),
+// it is made by name and locked at once after; it too is held through the
+// write, and nothing of the attempt is left open.
+TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
+{
+    namespace fs = std::filesystem;
+    const std::string saves = scratch_.path() + "/saves/";
+    fs::create_directories(saves);
+    g_config_path = saves + "config.txt";
+    const std::string saved = "VOLUME 7\r\n";
+    struct Case {
+        const char* name;
+        long call;  // what fails (of an open, that of an unnamed file)
+        int error;
+        bool once;
+        bool unnamed;  // the temporary is locked before it has a name
+    };
+    const Case cases[] = {
+        {"unnamed files", 0, 0, false, true},
+        {"a drawn name that is taken", __NR_linkat, EEXIST, true, true},
+        {"a file system without unnamed files", __NR_openat, EOPNOTSUPP, false, false},
+        {"no /proc", __NR_linkat, ENOENT, false, false},
+        {"no random source", __NR_getrandom, ENOSYS, false, false},
+    };
+    enum { SAVED, NOT_SAVED, NOT_WHOLE, TAKEN, NOT_NAMED_AS_TEMPORARY, LEFT_OPEN, TEMPORARY_LEFT, CLEAN_UPS_MISSING };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_.write("saves/config.txt", "old");
+        std::atomic<int> taken{0}, clean_ups{0}, syncs{0}, failed{0};
+        std::atomic<bool> named_as_temporary{false};
+        // At the temporary's sync: it is the one file beside config.txt.
+        const auto look_at_the_temporary = [&] {
+            std::vector<std::string> others;
+            for (const auto& entry : fs::directory_iterator(saves))
+                if (entry.path().filename() != "config.txt") others.push_back(entry.path().filename().string());
+            named_as_temporary = others.size() == 1 && atomic_file_temporary_of(others[0]) == "config.txt";
+        };
+        const auto clean_up = [&] {
+            timespec now;
+            clock_gettime(CLOCK_REALTIME, &now);
+            taken += atomic_file_remove_stale(g_config_path.c_str(), now);
+            clean_ups++;
+        };
+        const int outcome = run_with_system_call_hook(
+            {__NR_openat, __NR_linkat, __NR_getrandom, __NR_flock, __NR_fsync},
+            [&](const seccomp_data& call) -> long long {
+                const bool unnamed_open = call.nr == __NR_openat && (call.args[2] & O_TMPFILE) == O_TMPFILE;
+                if (call.nr == c.call && (call.nr != __NR_openat || unnamed_open) && !(c.once && failed > 0)) {
+                    failed++;
+                    return -c.error;
+                }
+                // The lock of a temporary made by name comes only after its name.
+                if (call.nr == __NR_fsync && syncs++ == 0) look_at_the_temporary();
+                if ((call.nr == __NR_flock && c.unnamed) || call.nr == __NR_fsync) clean_up();
+                return SYSTEM_CALL_RUNS;
+            },
+            [&] {
+                const auto open_descriptors = [] {
+                    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+                };
+                const auto opened_before = open_descriptors();
+                if (atomic_file_write(g_config_path.c_str(), saved.data(), saved.size()) != 0) return int(NOT_SAVED);
+                if (file_bytes(g_config_path) != saved) return int(NOT_WHOLE);
+                if (taken.load() != 0) return int(TAKEN);
+                if (!named_as_temporary.load()) return int(NOT_NAMED_AS_TEMPORARY);
+                if (open_descriptors() != opened_before) return int(LEFT_OPEN);
+                for (const auto& entry : fs::directory_iterator(saves))
+                    if (!atomic_file_temporary_of(entry.path().filename().string()).empty()) return int(TEMPORARY_LEFT);
+                // At the lock of an unnamed temporary, the temporary's sync and the folder's.
+                return clean_ups.load() == (c.unnamed ? 3 : 2) ? int(SAVED) : int(CLEAN_UPS_MISSING);
+            });
+        EXPECT_EQ(outcome, SAVED);
+    }
 }
 
 }  // namespace

@@ -449,7 +449,7 @@ std::vector<std::string> temporaries(const std::string& saves)
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(saves)) {
         const std::string name = entry.path().filename().string();
-        if (atomic_file_is_temporary(name)) found.push_back(name);
+        if (!atomic_file_temporary_of(name).empty()) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -634,7 +634,8 @@ TEST_F(DamagedDataInX, TheMostHitsLevelDrawsItsStacksAndSigtermEndsIt)
     // shown on the 1024 x 768 screen), clicked while a capture shows a menu.
     const int first_line = int((300 + 0.5 * 20 * 800 / 1024) * 1024 / 800);
     const std::string captures = run.path("Games/Captures/");
-    FileEvents written(captures, IN_CLOSE_WRITE);
+    // A capture is written whole when it is put in place under its name.
+    FileEvents written(captures, IN_MOVED_TO);
     // Captures are 800 x 600 TGA files. The top of the view, where the
     // stacks' sides stand between the walls:
     // its mean colour and the share of its pixels lit in the bricks' colours

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class FileEvents {
 public:
@@ -57,6 +58,22 @@ public:
             }
         }
         return false;
+    }
+
+    // The names of the events that have come so far (none is waited for:
+    // an event is queued by the system call that causes it).
+    std::vector<std::string> queued()
+    {
+        std::vector<std::string> names;
+        alignas(inotify_event) char events[4096];
+        ssize_t got = 0;
+        while (fd_ >= 0 && (got = read(fd_, events, sizeof events)) > 0)
+            for (ssize_t at = 0; at < got;) {
+                const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+                names.emplace_back(event->len > 0 ? event->name : "");
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return names;
     }
 
 private:

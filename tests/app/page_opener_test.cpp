@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/troubleshooting_page.h"
+#include "platform/window/process_streams.h"
+#include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
 
 namespace {
@@ -70,6 +76,34 @@ TEST_F(PageOpener, UriEscapesBytesOutsideThePathAlphabet)
     scratch_.write("html/a b%\xe9.html", "<html></html>");
     ASSERT_EQ(page_open_file("html/a b%\xe9.html"), 1);
     EXPECT_EQ(g_opened.back(), "file://" + scratch_.path() + "/html/a%20b%25%E9.html");
+}
+
+// The browser starts with the signals the game ignores for itself (a pipe
+// nobody reads, a file size limit) back at their defaults: an xdg-open put
+// first on the PATH says which signals it was started ignoring.
+TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
+{
+    g_page_open_hook = nullptr;
+    const std::string bin = scratch_.path() + "/bin";
+    scratch_.write("bin/xdg-open", "#!/bin/sh\ngrep SigIgn: /proc/$$/status > \"$0.said\"\n");
+    ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + path).c_str(), 1);
+    struct sigaction pipe_before = {}, size_before = {};
+    sigaction(SIGPIPE, nullptr, &pipe_before);
+    sigaction(SIGXFSZ, nullptr, &size_before);
+    process_streams_prepare();
+    FileEvents said(bin, IN_CLOSE_WRITE);
+    EXPECT_EQ(page_open_in_folder("html", "index.html"), 1);
+    const bool opened = said.next("xdg-open.said");
+    setenv("PATH", path.c_str(), 1);
+    sigaction(SIGPIPE, &pipe_before, nullptr);
+    sigaction(SIGXFSZ, &size_before, nullptr);
+    ASSERT_TRUE(opened);
+    const std::string line = file_bytes(bin + "/xdg-open.said");
+    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    for (int number : {SIGPIPE, SIGXFSZ}) EXPECT_EQ(ignored & (1ull << (number - 1)), 0u) << strsignal(number);
 }
 
 TEST(TroubleshootingPage, TemplateKeepsItsSizeAndNamesTheAdapterTwiceEscaped)

@@ -222,12 +222,13 @@ protected:
         server_ = -1;
         return code;
     }
-    // F9 once the screen loop runs, and the next capture written whole: all
-    // that was sent before has been taken and a frame drawn after it.
+    // F9 once the screen loop runs, and the next capture written whole (put
+    // in place under its name): all that was sent before has been taken and
+    // a frame drawn after it.
     bool screenshot_taken()
     {
         if (!screen_loop_runs()) return false;
-        if (!captures_written_) captures_written_ = std::make_unique<FileEvents>(game_ + "/Games/Captures", IN_CLOSE_WRITE);
+        if (!captures_written_) captures_written_ = std::make_unique<FileEvents>(game_ + "/Games/Captures", IN_MOVED_TO);
         char name[32];
         std::snprintf(name, sizeof name, "screenshot%04d.tga", shots_++);
         run_xdotool({"key", "F9"});

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -68,6 +72,23 @@ TEST_F(GameFolders, FirstRunWritesDefaultsAndKeepsExistingScores)
     init();
     EXPECT_EQ(file_bytes(start_ + "/Games/Saves/highscores.dat"), scores);
     EXPECT_EQ(file_bytes(start_ + "/Games/Saves/config.txt"), FIRST_RUN_CONFIG);
+}
+
+// A start clears what stopped captures left in the captures folder, and
+// only that.
+TEST_F(GameFolders, StartRemovesWhatStoppedCapturesLeft)
+{
+    write("repertoire.ini", "[Path]\nGamePath=Games\\\n");
+    const std::string captures = start_ + "/Games/Captures/";
+    const timespec two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    for (const char* name : {".screenshot0003.tga.tmp-Ab12Cd", ".shot0003.tga.tmp-Ab12Cd", "screenshot0002.tga"}) {
+        write(std::string("Games/Captures/") + name, "torn");
+        ASSERT_EQ(utimensat(AT_FDCWD, (captures + name).c_str(), two_days_ago, 0), 0);
+    }
+    init();
+    EXPECT_FALSE(std::filesystem::exists(captures + ".screenshot0003.tga.tmp-Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(captures + ".shot0003.tga.tmp-Ab12Cd"));
+    EXPECT_TRUE(std::filesystem::exists(captures + "screenshot0002.tga"));
 }
 
 TEST_F(GameFolders, UnwritableRelativeFolderMovesUnderUserData)

@@ -1,10 +1,13 @@
 #include "engine/renderer_log.h"
 #include "engine/screenshot_file.h"
+#include "platform/window/process_streams.h"
+#include "tests/platform/win32/folder_scans.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -44,15 +47,21 @@ protected:
 
 TEST_F(ScreenshotFile, NameTakesFirstGap)
 {
-    char name[512];
-    ASSERT_EQ(screenshot_next_name(prefix().c_str(), name, sizeof name), 0);
-    EXPECT_EQ(std::string(name), prefix() + "0000.tga");
+    EXPECT_EQ(screenshot_next_name(prefix().c_str()), prefix() + "0000.tga");
     touch(prefix() + "0000.tga");
     touch(prefix() + "0001.tga");
     touch(prefix() + "0002.tga");
     fs::remove(prefix() + "0001.tga");
-    ASSERT_EQ(screenshot_next_name(prefix().c_str(), name, sizeof name), 0);
-    EXPECT_EQ(std::string(name), prefix() + "0001.tga");
+    EXPECT_EQ(screenshot_next_name(prefix().c_str()), prefix() + "0001.tga");
+    // A prefix of the path layer: its folder in another case, or none (the
+    // current folder).
+    fs::create_directory(dir / "Captures");
+    touch((dir / "Captures" / "SHOT0000.TGA").string());
+    EXPECT_EQ(screenshot_next_name((dir / "CAPTURES\\shot").c_str()), (dir / "Captures" / "shot0001.tga").string());
+    const fs::path old = fs::current_path();
+    fs::current_path(dir / "Captures");
+    EXPECT_EQ(screenshot_next_name("Shot"), "Shot0001.tga");
+    fs::current_path(old);
 }
 
 TEST_F(ScreenshotFile, NumbersFromOneThousandAreUnpadded)
@@ -62,10 +71,72 @@ TEST_F(ScreenshotFile, NumbersFromOneThousandAreUnpadded)
         snprintf(name, sizeof name, "%s%04d.tga", prefix().c_str(), n);
         touch(name);
     }
-    ASSERT_EQ(screenshot_next_name(prefix().c_str(), name, sizeof name), 0);
-    EXPECT_EQ(std::string(name), prefix() + "1000.tga");
-    char small[8];
-    EXPECT_EQ(screenshot_next_name("averylongprefix", small, sizeof small), -1);
+    EXPECT_EQ(screenshot_next_name(prefix().c_str()), prefix() + "1000.tga");
+}
+
+// A captures folder copied from a disk that ignores case holds its captures
+// named in another case: they are passed over as the names they match, and
+// the capture lists the folder once, not once for each name it tries.
+TEST_F(ScreenshotFile, CaptureListsTheFolderOnceWhateverTheCaseOfItsNames)
+{
+    constexpr int TAKEN = 40;
+    char name[512];
+    for (int n = 0; n < TAKEN; ++n) {
+        snprintf(name, sizeof name, n % 3 == 0 ? "%s/QUIZ%04d.TGA" : n % 3 == 1 ? "%s/Quiz%04d.tga" : "%s/quiz%04d.tga",
+                 dir.c_str(), n);
+        touch(name);
+    }
+    const uint8_t rgb[] = {1, 2, 3};
+    g_folder_scans = 0;
+    ASSERT_EQ(screenshot_save((dir / "quiz").c_str(), rgb, 1, 1), 0);
+    EXPECT_EQ(g_folder_scans, 1);
+    EXPECT_EQ(read((dir / "quiz0040.tga").string()).size(), 18u + 3u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), TAKEN + 1);
+}
+
+// What a stopped capture left (a kill in its write) goes at the next start:
+// files of exactly the names its temporaries take, that no running copy is
+// writing. Each file dates from two days ago unless said.
+TEST_F(ScreenshotFile, StartRemovesOnlyWhatStoppedCapturesLeft)
+{
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".shot0000.tga.tmp-Ab12Cd", true},
+        {".shot0419.tga.tmp-x9Y8z7", true},
+        {".shot10000.tga.tmp-Ab12Cd", true},
+        {".shot000.tga.tmp-Ab12Cd", false},
+        {".shot00001.tga.tmp-Ab12Cd", false},
+        {".shot01234.tga.tmp-Ab12Cd", false},
+        {".shot0000.TGA.tmp-Ab12Cd", false},
+        {".SHOT0000.tga.tmp-Ab12Cd", false},
+        {".shot00a0.tga.tmp-Ab12Cd", false},
+        {".shot0000.png.tmp-Ab12Cd", false},
+        {".shot.tga.tmp-Ab12Cd", false},
+        {".other0000.tga.tmp-Ab12Cd", false},
+        {".shot0000.tga.tmp-Ab12C", false},
+        {".shot0000.tga.tmp-Ab-2Cd", false},
+        {"shot0000.tga.tmp-Ab12Cd", false},
+        {"shot0000.tga", false},
+        {".shot0000.tga.swp", false},
+    };
+    const timespec two_days_ago[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+    for (const Case& c : cases) {
+        touch((dir / c.name).string());
+        ASSERT_EQ(utimensat(AT_FDCWD, (dir / c.name).c_str(), two_days_ago, 0), 0);
+    }
+    // A capture still being written: its writer holds the lock.
+    touch((dir / ".shot0001.tga.tmp-Locked").string());
+    const int live = open((dir / ".shot0001.tga.tmp-Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    timespec run_start;
+    clock_gettime(CLOCK_REALTIME, &run_start);
+    EXPECT_EQ(screenshot_remove_stale(prefix().c_str(), run_start), 3);
+    close(live);
+    for (const Case& c : cases) EXPECT_EQ(!fs::exists(dir / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(dir / ".shot0001.tga.tmp-Locked"));
 }
 
 TEST(ScreenshotConvert, FormatsToRgb)
@@ -90,15 +161,13 @@ TEST_F(ScreenshotFile, TgaIsTopDownBgrWithTopLeftOrigin)
     // 2 x 2: top row red, blue; bottom row green, white.
     const uint8_t rgb[] = {248, 0, 0, 0, 0, 248, 0, 252, 0, 255, 255, 255};
     std::string path = prefix() + ".tga";
-    std::string real_path;
-    ASSERT_EQ(screenshot_write_tga(path.c_str(), rgb, 2, 2, &real_path), 0);
-    EXPECT_EQ(real_path, path);
+    ASSERT_EQ(screenshot_write_tga(path, rgb, 2, 2), 0);
     std::vector<uint8_t> expected = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20,
                                      0, 0, 248, 248, 0, 0, 0, 252, 0, 255, 255, 255};
     EXPECT_EQ(read(path), expected);
-    EXPECT_EQ(screenshot_write_tga((dir / "missing" / "x.tga").string().c_str(), rgb, 2, 2, &real_path), ENOENT);
+    EXPECT_EQ(screenshot_write_tga((dir / "missing" / "x.tga").string(), rgb, 2, 2), ENOENT);
     // A capture never replaces what has its name.
-    EXPECT_EQ(screenshot_write_tga(path.c_str(), rgb, 1, 1, &real_path), EEXIST);
+    EXPECT_EQ(screenshot_write_tga(path, rgb, 1, 1), EEXIST);
     EXPECT_EQ(read(path), expected);
 }
 
@@ -117,9 +186,10 @@ TEST_F(ScreenshotFile, CaptureSkipsNamesTakenInAnyForm)
     EXPECT_TRUE(fs::is_fifo(prefix() + "0002.tga"));
 }
 
-// A disk that fills during the capture (a file size limit stands for it, in
-// a child): no file is left, neither cut short nor empty, and only the first
-// failure of the process is said, with the real path and why.
+// A disk that fills during the capture, or a file size limit (`ulimit -f`)
+// the program was started under, in a child prepared as the program is: no
+// file is left, neither cut short nor empty, only the first failure of the
+// process is said, with the real path and why, and the program goes on.
 TEST_F(ScreenshotFile, CaptureThatCannotBeWrittenLeavesNothingAndIsSaidOnce)
 {
     const std::string said = (dir / "said.txt").string();
@@ -129,7 +199,7 @@ TEST_F(ScreenshotFile, CaptureThatCannotBeWrittenLeavesNothingAndIsSaidOnce)
     if (child == 0) {
         const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, STDERR_FILENO);
-        signal(SIGXFSZ, SIG_IGN);
+        process_streams_prepare();
         const rlimit small = {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &small);
         std::vector<uint8_t> rgb(100 * 100 * 3, 0x80);

@@ -1,7 +1,5 @@
 #include "platform/win32/win_files.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,24 +9,16 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/platform/win32/folder_scans.h"
 #include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/scratch_folder.h"
-
-// Every folder scan of this program passes here: counted, then handed on.
-std::atomic<int> g_folder_scans{0};
-
-extern "C" DIR* opendir(const char* name)
-{
-    using OpenDir = DIR* (*)(const char*);
-    static const OpenDir next = reinterpret_cast<OpenDir>(dlsym(RTLD_NEXT, "opendir"));
-    ++g_folder_scans;
-    return next(name);
-}
+#include "tests/platform/win32/system_call_hook.h"
 
 namespace {
 
@@ -259,6 +249,47 @@ TEST_F(WinFilesTest, WholeFilesAreReadUpToTheirLimit)
     const std::string text(status.begin(), status.end());
     EXPECT_EQ(text.compare(0, 5, "Name:"), 0) << text;
     EXPECT_NE(text.find("\nVmRSS:"), std::string::npos) << text;
+}
+
+// A file read through a file system that lets a signal cut a read short (a
+// network or FUSE one), and that grows after its size was taken: the first
+// read fails with EINTR before it takes anything, the next takes half of
+// what it asks for, and the file is still read whole, to its real end.
+TEST_F(WinFilesTest, InterruptedAndShortReadsGoOnToTheRealEnd)
+{
+    std::string first, grown;
+    for (int n = 0; first.size() < 100000; n++) first += std::to_string(n) + ' ';
+    for (int n = 0; grown.size() < 300000; n++) grown += std::to_string(n) + ',';
+    scratch.write("data/level.niv", first);
+    const std::string real = scratch.path() + "/data/level.niv";
+    enum { WHOLE, NOT_READ, NOT_WHOLE, NOT_CUT };
+    std::atomic<int> reads_of_the_file{0};
+    const int outcome = run_with_system_call_hook(
+        {__NR_read},
+        [&](const seccomp_data& call) -> long long {
+            const int fd = int(call.args[0]);
+            if (system_call_hook_open_path(call.args[0]) != real) return SYSTEM_CALL_RUNS;
+            switch (reads_of_the_file++) {
+            case 0:
+                std::ofstream(real, std::ios::app) << grown;
+                return -EINTR;
+            case 1: {
+                const ssize_t got = pread(fd, reinterpret_cast<void*>(call.args[1]), call.args[2] / 2,
+                                          lseek(fd, 0, SEEK_CUR));
+                lseek(fd, got, SEEK_CUR);
+                return got;
+            }
+            default:
+                return SYSTEM_CALL_RUNS;
+            }
+        },
+        [&] {
+            std::vector<uint8_t> bytes;
+            if (!win_read_file("DATA/LEVEL.NIV", bytes, 1 << 20)) return int(NOT_READ);
+            if (std::string(bytes.begin(), bytes.end()) != first + grown) return int(NOT_WHOLE);
+            return reads_of_the_file.load() > 2 ? int(WHOLE) : int(NOT_CUT);
+        });
+    EXPECT_EQ(outcome, WHOLE);
 }
 
 // What the open observer was told, in order.
