@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -181,13 +183,15 @@ TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAsideUnderANameOfItsOwn)
 // values in range, and the two settings that take any number, say nothing.
 TEST_F(SettingsFile, OutOfRangeValuesAreSaidOnceInOneLine)
 {
-    write("data/Textes1.txt", "\"END\"");
     const std::string path = win_resolve_path(g_config_path.c_str());
     struct Case {
         const char* text;
         std::string said;
+        bool second_language = true;  // data/Textes1.txt there
     };
     const Case cases[] = {
+        {"R 1 C 1 S 1 M 1 V 10 L 1 A 1 C 0 Z 1",
+         path + " holds settings out of range: LANGUE 1 (no data/Textes1.txt) becomes 0\n", false},
         {"R 1 C 1 S 1 M 1 V -5 L 0 A 1 C 0 Z 1", path + " holds settings out of range: VOLUME -5 becomes 0\n"},
         {"R 4 C 0 S 2 M 1 V 10 L 3 A 1 C 0 Z 1",
          path + " holds settings out of range: RESOLUTION 4 becomes 3, SOUND 2 becomes 1, LANGUE 3 (no "
@@ -196,6 +200,8 @@ TEST_F(SettingsFile, OutOfRangeValuesAreSaidOnceInOneLine)
         {"R 3 C 1 S 1 M 1 V 10 L 0 A 1 C 0 Z 1", ""},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(start_ + "/data/Textes1.txt");
+        if (c.second_language) write("data/Textes1.txt", "\"END\"");
         testing::internal::CaptureStderr();
         read(c.text);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
@@ -262,9 +268,9 @@ TEST_F(GameFolders, MessagesNameTheFilesWhereTheyAre)
                         "highscores.dat.damaged; the high scores start afresh\n");
 }
 
-// A saves folder that cannot be made or written: said once at the start,
-// and the saves of the run say nothing more.
-TEST_F(GameFolders, SavesFolderThatCannotBeWrittenIsSaidOnce)
+// A game folder that cannot be made: said once at the start with the
+// system's reason, and the saves of the run say nothing more.
+TEST_F(GameFolders, GameFolderThatCannotBeMadeIsSaidOnce)
 {
     write("repertoire.ini", "[Path]\nGamePath=/proc/no-game-here/\n");
     testing::internal::CaptureStderr();
@@ -272,9 +278,60 @@ TEST_F(GameFolders, SavesFolderThatCannotBeWrittenIsSaidOnce)
     g_setting_volume = 4;
     EXPECT_EQ(config_write(), -1);
     EXPECT_EQ(highscores_save(), -1);
+    EXPECT_EQ(g_captures_dir, "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "The saves folder /proc/no-game-here/Saves cannot be written (a folder of it cannot be made): this "
-              "run saves no settings and no scores\n");
+              "The game folder /proc/no-game-here cannot be made (No such file or directory): this run saves no "
+              "settings, scores, screenshots or levels\n");
+}
+
+// Something in the way of one file or folder of the game folder stops only
+// what goes there: said once at the start, naming the path at fault and the
+// system's reason, while the other saves are made.
+TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
+{
+    const std::string not_a_folder = std::string(" cannot be made (") + std::strerror(ENOTDIR) + "): ";
+    struct Case {
+        const char* name;
+        const char* plain_file;  // a file in the way, under the game folder; or
+        bool config_link;        // config.txt a link into a folder that does not exist
+        std::string said;        // the line said, '@' standing for the game folder's real path
+        bool settings_saved, scores_saved, captures;
+    };
+    const Case cases[] = {
+        {"config.txt link", nullptr, true,
+         "Cannot write @Saves/config.txt: it is a symbolic link that leads nowhere a file can be saved (" +
+             std::string(std::strerror(ENOENT)) + ")",
+         false, true, true},
+        {"Captures", "Captures", false, "The captures folder @Captures" + not_a_folder + "this run saves no screenshots",
+         true, true, false},
+        {"Data", "Data", false, "The data folder @Data" + not_a_folder + "the editor saves no levels", true, true, true},
+        {"personal 2", "Data/personal 2", false,
+         "The level folder @Data/personal 2" + not_a_folder + "the editor saves no levels in it", true, true, true},
+        {"Saves", "Saves", false,
+         "The saves folder @Saves cannot be written (" + std::string(std::strerror(ENOTDIR)) +
+             "): this run saves no settings and no scores",
+         false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string game = scratch_.path() + "/game" + std::to_string(n++) + "/";
+        write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+        if (c.plain_file) scratch_.write(game.substr(scratch_.path().size() + 1) + c.plain_file, "in the way");
+        if (c.config_link) {
+            std::filesystem::create_directories(game + "Saves");
+            std::filesystem::create_symlink(scratch_.path() + "/nowhere/config.txt", game + "Saves/config.txt");
+        }
+        std::string said = c.said;
+        for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@')) said.replace(at, 1, game);
+        testing::internal::CaptureStderr();
+        init();
+        EXPECT_EQ(config_write() == 0, c.settings_saved);
+        EXPECT_EQ(highscores_save() == 0, c.scores_saved);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + "\n");
+        EXPECT_EQ(std::filesystem::is_regular_file(game + "Saves/highscores.dat"), c.scores_saved);
+        EXPECT_EQ(g_captures_dir, c.captures ? game + "Captures/" : "");
+    }
 }
 
 // No sound device this run: the game plays silent, and the file keeps the
