@@ -68,8 +68,10 @@ protected:
     }
 
     // Runs the program's entry on the game folder with the script; exits
-    // with its code (called in the child).
-    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame)
+    // with its code (called in the child), `at_once` without the exit
+    // handlers (the leak check among them): the code the program returns,
+    // before a termination watcher could end the process.
+    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame, bool at_once = false)
     {
         window_test_set_desktop_size(800, 600);
         g_script = script;
@@ -78,7 +80,9 @@ protected:
         g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
         std::string dir = game_;
         char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-        std::exit(program_main(3, argv));
+        const int code = program_main(3, argv);
+        if (at_once) _exit(code);
+        std::exit(code);
     }
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
@@ -188,6 +192,26 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
     };
     EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+}
+
+// A SIGTERM the game takes between two frames of its menu, with saves that
+// cannot be written (their folder went away during the game): said, and the
+// program returns the status of lost saves, as the watcher ends with it.
+TEST_F(GameProgram, SigtermTakenOnTheMenuWhoseSavesFailEndsWithTheirStatus)
+{
+    static std::string saves_folder;
+    saves_folder = saves();
+    static const ScriptStep script[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {6, [] {
+             std::filesystem::remove_all(saves_folder);
+             raise(SIGTERM);
+         }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script, scripted_frame, true), ::testing::ExitedWithCode(3),
+                "Cannot write .*/config.txt: .*Cannot write .*/highscores.dat: .*The game ends without its saves "
+                "\\(exit status 3\\)");
 }
 
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
