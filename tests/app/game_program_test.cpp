@@ -405,6 +405,7 @@ TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
     game_ = levels.path();
     EXPECT_EXIT(run(nullptr, level_play_frame), ::testing::ExitedWithCode(0), "playing level1.niv as level 1, lives 3");
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+    main_description_reset();  // the level set's, loaded here by the fixture
 }
 
 // Screen 7 has no way in from the menu: the script enters it as the menu's
