@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "sound/game_sounds.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 
 namespace {
 
@@ -51,6 +59,12 @@ TEST_F(GameFolders, GamePathFormsGiveTheirSavesFolders)
     EXPECT_TRUE(std::filesystem::is_regular_file(drives_ + "/c/QEV Games/Saves/config.txt"));
     EXPECT_EQ(g_personal_dirs[2], "d:/play/Games/QEV/Data/personal 3/");
     EXPECT_EQ(g_captures_dir, "d:/play/Games/QEV/Captures/");
+    // Made for the player: every permission the umask leaves.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info;
+    ASSERT_EQ(stat((drives_ + "/c/QEV Games/Saves").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
 }
 
 TEST_F(GameFolders, FirstRunWritesDefaultsAndKeepsExistingScores)
@@ -289,39 +303,43 @@ TEST_F(GameFolders, GameFolderThatCannotBeMadeIsSaidOnce)
 // system's reason, while the other saves are made.
 TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
 {
-    const std::string not_a_folder = std::string(" cannot be made (") + std::strerror(ENOTDIR) + "): ";
+    const auto cannot_be_made = [](int error) { return std::string(" cannot be made (") + std::strerror(error) + "): "; };
+    enum Entry { PLAIN_FILE, LINK_LOOP, LINK_INTO_NOWHERE };
     struct Case {
-        const char* name;
-        const char* plain_file;  // a file in the way, under the game folder; or
-        bool config_link;        // config.txt a link into a folder that does not exist
-        std::string said;        // the line said, '@' standing for the game folder's real path
+        const char* in_the_way;  // under the game folder
+        Entry entry;
+        std::string said;  // the line said, '@' standing for the game folder's real path
         bool settings_saved, scores_saved, captures;
     };
     const Case cases[] = {
-        {"config.txt link", nullptr, true,
+        {"Saves/config.txt", LINK_INTO_NOWHERE,
          "Cannot write @Saves/config.txt: it is a symbolic link that leads nowhere a file can be saved (" +
              std::string(std::strerror(ENOENT)) + ")",
          false, true, true},
-        {"Captures", "Captures", false, "The captures folder @Captures" + not_a_folder + "this run saves no screenshots",
+        {"Captures", PLAIN_FILE, "The captures folder @Captures" + cannot_be_made(ENOTDIR) + "this run saves no screenshots",
          true, true, false},
-        {"Data", "Data", false, "The data folder @Data" + not_a_folder + "the editor saves no levels", true, true, true},
-        {"personal 2", "Data/personal 2", false,
-         "The level folder @Data/personal 2" + not_a_folder + "the editor saves no levels in it", true, true, true},
-        {"Saves", "Saves", false,
+        {"Captures", LINK_LOOP, "The captures folder @Captures" + cannot_be_made(ELOOP) + "this run saves no screenshots",
+         true, true, false},
+        {"Data", PLAIN_FILE, "The data folder @Data" + cannot_be_made(ENOTDIR) + "the editor saves no levels", true, true,
+         true},
+        {"Data/personal 2", PLAIN_FILE,
+         "The level folder @Data/personal 2" + cannot_be_made(ENOTDIR) + "the editor saves no levels in it", true, true,
+         true},
+        {"Saves", PLAIN_FILE,
          "The saves folder @Saves cannot be written (" + std::string(std::strerror(ENOTDIR)) +
              "): this run saves no settings and no scores",
          false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         const std::string game = scratch_.path() + "/game" + std::to_string(n++) + "/";
+        const std::string entry = game + c.in_the_way;
+        SCOPED_TRACE(entry);
         write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
-        if (c.plain_file) scratch_.write(game.substr(scratch_.path().size() + 1) + c.plain_file, "in the way");
-        if (c.config_link) {
-            std::filesystem::create_directories(game + "Saves");
-            std::filesystem::create_symlink(scratch_.path() + "/nowhere/config.txt", game + "Saves/config.txt");
-        }
+        std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
+        if (c.entry == PLAIN_FILE) std::ofstream(entry) << "in the way";
+        if (c.entry == LINK_LOOP) ASSERT_TRUE(make_link_loop(entry));
+        if (c.entry == LINK_INTO_NOWHERE) std::filesystem::create_symlink(scratch_.path() + "/nowhere/file", entry);
         std::string said = c.said;
         for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@')) said.replace(at, 1, game);
         testing::internal::CaptureStderr();
@@ -332,6 +350,36 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
         EXPECT_EQ(std::filesystem::is_regular_file(game + "Saves/highscores.dat"), c.scores_saved);
         EXPECT_EQ(g_captures_dir, c.captures ? game + "Captures/" : "");
     }
+}
+
+// A saves folder that is there but takes no file (here under a file size
+// limit of nothing, as on a full or read-only disk): said with the system's
+// reason, and neither the settings nor the scores are saved.
+TEST_F(GameFolders, SavesFolderThatTakesNoFileIsSaidWithItsReason)
+{
+    const std::string game = scratch_.path() + "/game/";
+    write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+    std::filesystem::create_directories(game + "Saves");
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(said[1], STDERR_FILENO);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit nothing = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &nothing);
+        init();
+        _exit(config_may_save() || highscores_may_save() ? 1 : 0);
+    }
+    close(said[1]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char text[512] = {};
+    [[maybe_unused]] const ssize_t got = read(said[0], text, sizeof text - 1);
+    close(said[0]);
+    EXPECT_EQ(std::string(text), "The saves folder " + game + "Saves cannot be written (" + std::strerror(EFBIG) +
+                                     "): this run saves no settings and no scores\n");
 }
 
 // No sound device this run: the game plays silent, and the file keeps the
