@@ -179,6 +179,16 @@ TEST_F(ExitSaves, ASaveGivenUpIsSaidAndEndsWithItsOwnStatus)
              _exit(termination_end_status(0));
          },
          ""},
+        {"SIGTERM the game takes, then a slow end", SIGTERM,
+         [](void (*ready)()) {
+             saves_then_folder_gone(ready);
+             while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             exit_saves_capture_final(true);
+             exit_saves_write();
+             termination_end_status(0);
+             for (;;) pause();  // until the watcher ends it
+         },
+         ""},
         {"display lost", 0,
          [](void (*ready)()) {
              saves_then_folder_gone(ready);

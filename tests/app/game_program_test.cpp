@@ -194,14 +194,15 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
 }
 
-// A SIGTERM the game takes between two frames of its menu, with saves that
-// cannot be written (their folder went away during the game): said, and the
-// program returns the status of lost saves, as the watcher ends with it.
-TEST_F(GameProgram, SigtermTakenOnTheMenuWhoseSavesFailEndsWithTheirStatus)
+// Saves that cannot be written (their folder went away during the game) are
+// said. A SIGTERM the game takes between two frames of its menu then makes
+// the program return the status of lost saves, as the watcher ends with it;
+// a quit from the menu still ends with 0.
+TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
 {
     static std::string saves_folder;
     saves_folder = saves();
-    static const ScriptStep script[] = {
+    static const ScriptStep sigterm[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
         {6, [] {
              std::filesystem::remove_all(saves_folder);
@@ -209,9 +210,19 @@ TEST_F(GameProgram, SigtermTakenOnTheMenuWhoseSavesFailEndsWithTheirStatus)
          }},
         {0, nullptr},
     };
-    EXPECT_EXIT(run(script, scripted_frame, true), ::testing::ExitedWithCode(3),
+    static const ScriptStep quit[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},
+        {6, [] {
+             std::filesystem::remove_all(saves_folder);
+             g_keys[VK_ESCAPE] = 1;
+         }},
+        {8, [] { g_keys[VK_ESCAPE] = 1; }},  // on the confirmation: the scores are saved
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(sigterm, scripted_frame, true), ::testing::ExitedWithCode(3),
                 "Cannot write .*/config.txt: .*Cannot write .*/highscores.dat: .*The game ends without its saves "
                 "\\(exit status 3\\)");
+    EXPECT_EXIT(run(quit, scripted_frame, true), ::testing::ExitedWithCode(0), "Cannot write .*/highscores.dat: ");
 }
 
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
