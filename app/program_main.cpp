@@ -57,5 +57,5 @@ int program_main(int argc, char** argv)
     // process's end to take down: the window layer keeps the GL library
     // loaded for the whole run, and quitting the video with it loaded leaves
     // SDL's GL data behind, while unloading it first leaves the driver's.
-    return g_video_failed ? 1 : 0;
+    return termination_end_status(g_video_failed ? 1 : 0);
 }

@@ -28,6 +28,7 @@ struct SavesCopy {
 std::timed_mutex g_lock;
 SavesCopy g_copy;           // under g_lock
 unsigned g_written = 0;     // the generation last written, under g_lock
+int g_written_result = 0;   // what writing it gave, under g_lock
 bool g_final = false;       // under g_lock
 
 void capture(bool with_settings, bool final)
@@ -51,6 +52,8 @@ void capture(bool with_settings, bool final)
 
 }  // namespace
 
+void (*g_exit_saves_writing_hook)() = nullptr;
+
 void exit_saves_begin()
 {
     {
@@ -71,7 +74,8 @@ int exit_saves_write()
         std::fprintf(stderr, "The saves being written did not end within %d s: given up\n", int(WRITE_WAIT.count()));
         return -1;
     }
-    if (g_written == g_copy.generation) return 0;
+    if (g_written == g_copy.generation) return g_written_result;
+    if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
     int result = 0;
     if (!g_copy.config_path.empty() &&
         atomic_file_write(g_copy.config_path.c_str(), g_copy.config_text.data(), g_copy.config_text.size()) != 0)
@@ -80,5 +84,6 @@ int exit_saves_write()
         atomic_file_write(g_copy.scores_path.c_str(), g_copy.scores.data(), g_copy.scores.size()) != 0)
         result = -1;
     g_written = g_copy.generation;
+    g_written_result = result;
     return result;
 }

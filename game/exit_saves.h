@@ -21,5 +21,9 @@ void exit_saves_capture_final(bool with_settings);
 // Any thread: writes the newest copy unless it is already written (config.txt
 // first, then highscores.dat), waiting for a write another thread is making.
 // 0, or -1 when a write failed or the other thread's did not end in time
-// (each said on stderr).
+// (each said on stderr); for a copy already written, what its write gave.
 int exit_saves_write();
+
+// Test-only: called by exit_saves_write once it holds the copy, before it
+// writes; null in the program.
+extern void (*g_exit_saves_writing_hook)();

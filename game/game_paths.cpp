@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/win32/atomic_file.h"
 #include "engine/screenshot_file.h"
@@ -51,15 +54,28 @@ std::string ini_value(const std::string& ini, const char* key, const char* defau
     return value;
 }
 
-bool is_folder(const std::string& path)
+// Why a folder cannot be had: the first folder on its way that is not one
+// (a real path), and the system's reason.
+struct FolderFault {
+    std::string at;
+    int error = 0;
+};
+
+// Makes the folder at the real path `real` unless it is one already: 0, or
+// the errno of why it is not a folder afterwards.
+int folder_make(const std::string& real)
 {
+    if (mkdir(real.c_str(), 0777) == 0) return 0;
+    const int made = errno;
     struct stat info;
-    return stat(win_resolve_path(path.c_str()).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(real.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    return made == EEXIST ? errno : made;
 }
 
 // Makes every folder of `relative` (components split at '/') under `base`,
-// which ends with '/'. False when one of them is not a folder afterwards.
-bool make_folders(const std::string& base, const std::string& relative)
+// which ends with '/'. False, with *fault set, at the first that is not a
+// folder afterwards.
+bool make_folders(const std::string& base, const std::string& relative, FolderFault* fault)
 {
     std::string path = base;
     size_t start = 0;
@@ -68,8 +84,11 @@ bool make_folders(const std::string& base, const std::string& relative)
         if (end == std::string::npos) end = relative.size();
         if (end > start) {
             path += relative.substr(start, end - start);
-            win_mkdir(path.c_str());
-            if (!is_folder(path)) return false;
+            const std::string real = win_resolve_path(path.c_str());
+            if (const int error = folder_make(real); error != 0) {
+                *fault = {real, error};
+                return false;
+            }
             path += '/';
         }
         start = end + 1;
@@ -77,34 +96,76 @@ bool make_folders(const std::string& base, const std::string& relative)
     return true;
 }
 
+// The system's reason why `folder` cannot be had, after the real path of the
+// folder at fault when that is another one (a folder above it).
+std::string fault_text(const std::string& folder, const FolderFault& fault)
+{
+    const std::string reason = std::strerror(fault.error);
+    return fault.at == win_resolve_path(folder.c_str()) ? reason : fault.at + ": " + reason;
+}
+
+// A line naming `folder` by its real path: "The <kind> folder <path> <state> (<why>): <loss>".
+std::string folder_line(const char* kind, const std::string& folder, const char* state, const std::string& why,
+                        const char* loss)
+{
+    return std::string("The ") + kind + " folder " + win_resolve_path(folder.c_str()) + " " + state + " (" + why +
+           "): " + loss;
+}
+
+// What a build of the game folder found: why its saves folder takes no
+// files (empty when it does), and the lines saying what else is missing.
+struct GameFolder {
+    std::string saves_fault;
+    std::vector<std::string> said;
+};
+
 // Makes the game folder `root` + `game` with its sub-folders and sets the
-// path globals. False when a folder cannot be made or the saves folder
-// cannot be written (*why then says why).
-bool game_folder_build(const std::string& root, const std::string& game, const FolderNames& names,
-                       std::string* why)
+// path globals. Each folder stands alone: one that cannot be had stops only
+// what goes in it (the captures folder is then left empty).
+GameFolder game_folder_build(const std::string& root, const std::string& game, const FolderNames& names)
 {
     const std::string folder = root + game;
-    // A drive's folder under the drive root, or the user data folder, may not exist yet.
-    const std::string real_root = win_resolve_path(root.c_str());
-    bool made = real_root.empty() || real_root[0] != '/' || make_folders("/", real_root.substr(1));
-    made = made && make_folders(root, game);
-    for (const std::string* sub : {&names.captures, &names.saves, &names.data}) made = made && make_folders(folder, *sub);
-
     g_saves_dir = with_final_slash(folder + names.saves);
     g_captures_dir = with_final_slash(folder + names.captures);
     g_config_path = g_saves_dir + "config.txt";
     g_highscores_path = g_saves_dir + "highscores.dat";
     const std::string data = with_final_slash(folder + names.data);
-    for (int n = 0; n < PERSONAL_DIR_COUNT; n++) {
-        const std::string personal = "personal " + std::to_string(n + 1);
-        made = made && make_folders(data, personal);
-        g_personal_dirs[n] = data + personal + "/";
+    for (int n = 0; n < PERSONAL_DIR_COUNT; n++) g_personal_dirs[n] = data + "personal " + std::to_string(n + 1) + "/";
+
+    GameFolder built;
+    FolderFault fault;
+    // A drive's folder under the drive root, or the user data folder, may not exist yet.
+    const std::string real_root = win_resolve_path(root.c_str());
+    if (!(real_root.empty() || real_root[0] != '/' || make_folders("/", real_root.substr(1), &fault)) ||
+        !make_folders(root, game, &fault)) {
+        built.saves_fault = fault_text(folder, fault);
+        built.said.push_back(folder_line("game", folder, "cannot be made", built.saves_fault,
+                                         "this run saves no settings, scores, screenshots or levels"));
+        g_captures_dir.clear();
+        return built;
     }
-    if (!made) {
-        *why = "a folder of it cannot be made";
-        return false;
+    if (!make_folders(folder, names.captures, &fault)) {
+        built.said.push_back(folder_line("captures", g_captures_dir, "cannot be made", fault_text(g_captures_dir, fault),
+                                         "this run saves no screenshots"));
+        g_captures_dir.clear();
     }
-    return atomic_file_can_write_beside(g_config_path.c_str(), why);
+    if (!make_folders(folder, names.saves, &fault))
+        built.saves_fault = fault_text(g_saves_dir, fault);
+    else if (std::string why; !atomic_file_can_write_beside(g_config_path.c_str(), &why))
+        built.saves_fault = why;
+    if (!built.saves_fault.empty())
+        built.said.push_back(folder_line("saves", g_saves_dir, "cannot be written", built.saves_fault,
+                                         "this run saves no settings and no scores"));
+    if (!make_folders(folder, names.data, &fault)) {
+        built.said.push_back(folder_line("data", data, "cannot be made", fault_text(data, fault),
+                                         "the editor saves no levels"));
+        return built;
+    }
+    for (const std::string& personal : g_personal_dirs)
+        if (!make_folders(data, personal.substr(data.size()), &fault))
+            built.said.push_back(folder_line("level", personal, "cannot be made", fault_text(personal, fault),
+                                             "the editor saves no levels in it"));
+    return built;
 }
 
 }  // namespace
@@ -160,19 +221,16 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
         relative = true;
     }
 
-    std::string why;
-    bool ready = game_folder_build(root, game, names, &why);
-    if (!ready && relative) {
+    GameFolder built = game_folder_build(root, game, names);
+    if (!built.saves_fault.empty() && relative) {
         const std::string moved = with_final_slash(user_data) + "orvinax/";
         std::fprintf(stderr, "The game folder cannot be made in %s (%s): using %s\n",
-                     win_resolve_path(root.c_str()).c_str(), why.c_str(),
+                     win_resolve_path(root.c_str()).c_str(), built.saves_fault.c_str(),
                      win_resolve_path((moved + game).c_str()).c_str());
-        ready = game_folder_build(moved, game, names, &why);
+        built = game_folder_build(moved, game, names);
     }
-    g_saves_unwritable = !ready;
-    if (!ready)
-        std::fprintf(stderr, "The saves folder %s cannot be written (%s): this run saves no settings and no scores\n",
-                     win_resolve_path(g_saves_dir.c_str()).c_str(), why.c_str());
+    for (const std::string& line : built.said) std::fprintf(stderr, "%s\n", line.c_str());
+    g_saves_unwritable = !built.saves_fault.empty();
     // Files a stopped save or capture left: nothing of this run has been saved yet.
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);

@@ -268,14 +268,8 @@ int atomic_file_remove_stale_in(const std::string& folder, const std::function<b
 
 bool atomic_file_can_write_beside(const char* path, std::string* why)
 {
-    const std::string target = win_resolve_path(path);
-    const std::string landing = landing_file(target);
-    if (landing.empty()) {
-        *why = std::strerror(errno);
-        return false;
-    }
     std::string temporary;
-    const int fd = temporary_create(split(landing), ATOMIC_NEW_FILE_MODE, &temporary);
+    const int fd = temporary_create(split(win_resolve_path(path)), ATOMIC_NEW_FILE_MODE, &temporary);
     if (fd < 0) {
         *why = std::strerror(errno);
         return false;

@@ -66,6 +66,7 @@ int atomic_file_remove_stale(const char* path, const timespec& before);
 int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
                                 const timespec& before);
 
-// Whether a file can be written beside `path` (tried with a temporary that is
-// removed at once); false with *why set when not.
+// Whether a file can be written in the folder of `path` (tried with a
+// temporary that is removed at once; `path` itself, a link or not, plays no
+// part); false with *why set when not.
 bool atomic_file_can_write_beside(const char* path, std::string* why);

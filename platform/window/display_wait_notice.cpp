@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-DisplayWaitNotice::DisplayWaitNotice()
+DisplayWaitNotice::DisplayWaitNotice(std::chrono::milliseconds after)
 {
     const char* display = std::getenv("DISPLAY");
     const std::string named = display ? '"' + std::string(display) + '"' : std::string("of this session");
-    waiter_ = std::thread([this, named] {
+    waiter_ = std::thread([this, named, after] {
         std::unique_lock<std::mutex> hold(lock_);
-        if (ended_.wait_for(hold, std::chrono::milliseconds(DISPLAY_WAIT_NOTICE_MS), [this] { return done_; })) return;
+        if (ended_.wait_for(hold, after, [this] { return done_; })) return;
         std::fprintf(stderr, "Waiting for the display %s, which does not answer; Ctrl-C ends the game\n",
                      named.c_str());
     });

@@ -4,6 +4,7 @@
 // later, stderr says which display the game waits for and that Ctrl-C ends it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -12,8 +13,9 @@ constexpr int DISPLAY_WAIT_NOTICE_MS = 3000;
 
 class DisplayWaitNotice {
 public:
-    // Arms the notice for the display $DISPLAY names.
-    DisplayWaitNotice();
+    // Arms the notice for the display $DISPLAY names, to be said when the
+    // start has not ended `after` from now.
+    explicit DisplayWaitNotice(std::chrono::milliseconds after = std::chrono::milliseconds(DISPLAY_WAIT_NOTICE_MS));
     // The start ended: the notice is said no more.
     ~DisplayWaitNotice();
     DisplayWaitNotice(const DisplayWaitNotice&) = delete;

@@ -14,31 +14,38 @@ namespace {
 
 // Set by the signal handler: a lock-free atomic, safe to store from there.
 std::atomic<bool> g_pending{false};
+std::atomic<bool> g_requested{false};  // a request came this run, taken or not
 static_assert(std::atomic<bool>::is_always_lock_free);
 int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
 std::atomic<int (*)()> g_last_words{nullptr};
 std::atomic<bool> g_ending{false};
+std::atomic<bool> g_saves_lost_said{false};
 
 void on_request(int)
 {
     g_pending.store(true);
+    g_requested.store(true);
     const int saved_errno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t written = write(g_wake[1], &byte, 1);
     errno = saved_errno;
 }
 
+// Says the last words: `status`, or the status of lost saves when they fail
+// (said once, whichever thread comes to it).
+int status_after_last_words(int status)
+{
+    int (*last_words)() = g_last_words.load();
+    if (!last_words || last_words() == 0) return status;
+    if (!g_saves_lost_said.exchange(true))
+        std::fprintf(stderr, "The game ends without its saves (exit status %d)\n", TERMINATION_SAVES_LOST_STATUS);
+    return TERMINATION_SAVES_LOST_STATUS;
+}
+
 // The last words, then the end; a second caller waits for the first one's end.
 [[noreturn]] void end_process(int status)
 {
-    if (!g_ending.exchange(true)) {
-        int (*last_words)() = g_last_words.load();
-        if (last_words && last_words() != 0) {
-            std::fprintf(stderr, "The game ends without its saves (exit status %d)\n", TERMINATION_SAVES_LOST_STATUS);
-            status = TERMINATION_SAVES_LOST_STATUS;
-        }
-        _exit(status);
-    }
+    if (!g_ending.exchange(true)) _exit(status_after_last_words(status));
     for (;;) pause();
 }
 
@@ -85,6 +92,8 @@ void termination_signal_set_last_words(int (*last_words)()) { g_last_words.store
 bool termination_signal_pending() { return g_pending.load(); }
 
 bool termination_signal_take() { return g_pending.exchange(false); }
+
+int termination_end_status(int status) { return g_requested.load() ? status_after_last_words(status) : status; }
 
 void termination_end_now(const char* why, int status)
 {

@@ -30,6 +30,11 @@ void termination_signal_set_last_words(int (*last_words)());
 bool termination_signal_pending();
 // Takes the waiting request (false when none): the program is on its way out.
 bool termination_signal_take();
+// The status of a program that ends by itself with `status`: when a request
+// came, its last words are said as the watcher says them (a save already
+// made gives what it gave), and when they fail the status is that of lost
+// saves. A signal's saves decide the status whichever thread writes them.
+int termination_end_status(int status);
 // Ends the process at once from any thread, for a reason that leaves the
 // program no way to go on (its display went away): prints the reason on
 // stderr, says the last words and exits with `status` (or the status of

@@ -138,27 +138,97 @@ TEST_F(ExitSaves, SignalsEndABusyGameWithTheLastCopySaved)
     }
 }
 
-// Saves the watcher cannot write (their folder went away during the game)
-// are said, and the program ends with the status of lost saves.
+std::string g_gone_folder;
+
+// The copy of the saves taken, then their folder gone, then the child ready.
+void saves_then_folder_gone(void (*ready)())
+{
+    exit_saves_capture();
+    std::filesystem::remove_all(g_gone_folder);
+    ready();
+}
+
+// Saves that cannot be written (their folder went away during the game) are
+// said, and the program ends with the status of lost saves, whichever thread
+// writes them: the watcher for a busy game, the main thread for one that
+// takes the request, the handler of a lost display.
 TEST_F(ExitSaves, ASaveGivenUpIsSaidAndEndsWithItsOwnStatus)
 {
     const std::string gone = scratch_.path() + "/gone";
-    std::filesystem::create_directories(gone);
-    g_config_path = gone + "/config.txt";
-    g_highscores_path = gone + "/highscores.dat";
-    static std::string folder;
-    folder = gone;
+    g_gone_folder = gone;
+    struct Case {
+        const char* name;
+        int number;  // the signal sent once the child is ready; 0 for none
+        void (*main_thread)(void (*ready)());
+        const char* said_first;
+    };
+    const Case cases[] = {
+        {"SIGTERM into a busy game", SIGTERM,
+         [](void (*ready)()) {
+             saves_then_folder_gone(ready);
+             for (;;) pause();
+         },
+         ""},
+        {"SIGTERM the game takes", SIGTERM,
+         [](void (*ready)()) {
+             saves_then_folder_gone(ready);
+             while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             // As the game's way out: its own saves, then its own end.
+             exit_saves_capture_final(true);
+             exit_saves_write();
+             _exit(termination_end_status(0));
+         },
+         ""},
+        {"SIGTERM the game takes, then a slow end", SIGTERM,
+         [](void (*ready)()) {
+             saves_then_folder_gone(ready);
+             while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             exit_saves_capture_final(true);
+             exit_saves_write();
+             termination_end_status(0);
+             for (;;) pause();  // until the watcher ends it
+         },
+         ""},
+        {"display lost", 0,
+         [](void (*ready)()) {
+             saves_then_folder_gone(ready);
+             termination_end_now("The connection to the display was lost: the game ends", 1);
+         },
+         "The connection to the display was lost: the game ends\n"},
+    };
+    const std::string cannot = std::string(": ") + std::strerror(ENOENT) + "\n";
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(gone);
+        g_config_path = gone + "/config.txt";
+        g_highscores_path = gone + "/highscores.dat";
+        EXPECT_EQ(run_then_signal(c.number, c.main_thread), TERMINATION_SAVES_LOST_STATUS) << c.name;
+        EXPECT_EQ(file_bytes(said_path()), c.said_first + ("Cannot write " + gone + "/config.txt" + cannot +
+                                                           "Cannot write " + gone + "/highscores.dat" + cannot +
+                                                           "The game ends without its saves (exit status 3)\n"))
+            << c.name;
+    }
+}
+
+// A save the game is making that does not end (a disk that hangs) when a
+// signal comes: the watcher waits its time for it, gives it up and says so,
+// and the program ends with the status of lost saves.
+TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
+{
+    static void (*tell_ready)() = nullptr;
     const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
+        tell_ready = ready;
+        g_exit_saves_writing_hook = [] {
+            tell_ready();
+            for (;;) pause();
+        };
         exit_saves_capture();
-        std::filesystem::remove_all(folder);
-        ready();
-        for (;;) pause();
+        exit_saves_write();
     });
     EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-    const std::string cannot = std::string(": ") + std::strerror(ENOENT) + "\n";
-    EXPECT_EQ(file_bytes(said_path()), "Cannot write " + gone + "/config.txt" + cannot + "Cannot write " + gone +
-                                           "/highscores.dat" + cannot +
-                                           "The game ends without its saves (exit status 3)\n");
+    EXPECT_EQ(file_bytes(said_path()),
+              "The saves being written did not end within 2 s: given up\nThe game ends without its saves (exit status "
+              "3)\n");
+    EXPECT_EQ(file_bytes(g_config_path), OLD_CONFIG);
 }
 
 // SIGTERM while the main thread is inside a high-score insert (held there

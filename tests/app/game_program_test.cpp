@@ -68,8 +68,10 @@ protected:
     }
 
     // Runs the program's entry on the game folder with the script; exits
-    // with its code (called in the child).
-    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame)
+    // with its code (called in the child), `at_once` without the exit
+    // handlers (the leak check among them): the code the program returns,
+    // before a termination watcher could end the process.
+    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame, bool at_once = false)
     {
         window_test_set_desktop_size(800, 600);
         g_script = script;
@@ -78,7 +80,9 @@ protected:
         g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
         std::string dir = game_;
         char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-        std::exit(program_main(3, argv));
+        const int code = program_main(3, argv);
+        if (at_once) _exit(code);
+        std::exit(code);
     }
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
@@ -188,6 +192,37 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
     };
     EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+}
+
+// Saves that cannot be written (their folder went away during the game) are
+// said. A SIGTERM the game takes between two frames of its menu then makes
+// the program return the status of lost saves, as the watcher ends with it;
+// a quit from the menu still ends with 0.
+TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
+{
+    static std::string saves_folder;
+    saves_folder = saves();
+    static const ScriptStep sigterm[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {6, [] {
+             std::filesystem::remove_all(saves_folder);
+             raise(SIGTERM);
+         }},
+        {0, nullptr},
+    };
+    static const ScriptStep quit[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},
+        {6, [] {
+             std::filesystem::remove_all(saves_folder);
+             g_keys[VK_ESCAPE] = 1;
+         }},
+        {8, [] { g_keys[VK_ESCAPE] = 1; }},  // on the confirmation: the scores are saved
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(sigterm, scripted_frame, true), ::testing::ExitedWithCode(3),
+                "Cannot write .*/config.txt: .*Cannot write .*/highscores.dat: .*The game ends without its saves "
+                "\\(exit status 3\\)");
+    EXPECT_EXIT(run(quit, scripted_frame, true), ::testing::ExitedWithCode(0), "Cannot write .*/highscores.dat: ");
 }
 
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)
@@ -381,6 +416,7 @@ TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
     game_ = levels.path();
     EXPECT_EXIT(run(nullptr, level_play_frame), ::testing::ExitedWithCode(0), "playing level1.niv as level 1, lives 3");
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+    main_description_reset();  // the level set's, loaded here by the fixture
 }
 
 // Screen 7 has no way in from the menu: the script enters it as the menu's

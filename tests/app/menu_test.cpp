@@ -236,6 +236,8 @@ TEST_F(NewGameScreen, FieldsTakeLettersAndDigitsUpToEight)
 
 TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)
 {
+    // The main description's own text, when a test before this one loaded it, comes back after.
+    char* const loaded = g_level_folders[0];
     char* folder = strdup("levels");
     g_level_folders[0] = folder;
     click(1);  // mode
@@ -248,7 +250,7 @@ TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)
     EXPECT_EQ(g_code_mode, 1);
     EXPECT_EQ(g_level_dir, "data/levels/");
     EXPECT_EQ(g_left_click, 0);
-    g_level_folders[0] = nullptr;
+    g_level_folders[0] = loaded;
     std::free(folder);
 
     g_game_screen = SCREEN_NEW_GAME;

@@ -123,7 +123,13 @@ protected:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (error_stream_ >= 0) {
+            posix_spawn_file_actions_addclose(&actions, 0);
+            posix_spawn_file_actions_addclose(&actions, 1);
+            posix_spawn_file_actions_adddup2(&actions, error_stream_, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
         // As from a terminal, whatever this test runs under (a background job ignores SIGINT).
         posix_spawnattr_t attributes;
@@ -241,6 +247,9 @@ protected:
     int shots_ = 0;
     std::string program_ = GAME_PROGRAM_PATH;
     std::string game_, stderr_path_, display_;
+    // A descriptor to start the program with as its stderr, its input and
+    // output closed; -1: stderr_path_, the others as this test's.
+    int error_stream_ = -1;
     pid_t child_ = -1;
     pid_t server_ = -1;
 };
@@ -307,6 +316,26 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     const std::string saved = file_bytes(saves() + "highscores.dat");
     ASSERT_EQ(saved.size(), HIGH_SCORE_FILE_BYTES);
     EXPECT_EQ(saved[4 + 100], '\0');
+    // A display that answers: nothing of waiting for it.
+    EXPECT_EQ(file_bytes(stderr_path_).find("Waiting for the display"), std::string::npos) << file_bytes(stderr_path_);
+}
+
+// Started as `game <&- >&- 2>&1 | head -0` once head has ended: its messages
+// (the fixture's missing sounds among them) are failed writes, not SIGPIPE,
+// and a SIGTERM ends it as usual, with its saves.
+TEST_F(RealProgram, ClosedStreamsAndAPipeNobodyReadsEndWithTheUsualStatus)
+{
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+    close(pipe_ends[0]);
+    error_stream_ = pipe_ends[1];
+    start({"--data-dir", game_}, {"SDL_VIDEODRIVER=offscreen"});
+    close(pipe_ends[1]);
+    ASSERT_TRUE(device_made());
+    kill(child_, SIGTERM);
+    EXPECT_EQ(wait_exit(), 0);
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
 }
 
 TEST_F(RealProgramInX, XdotoolDrivesTheMenuAndOptionsThenQuits)

@@ -1,16 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "sound/game_sounds.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 
 namespace {
 
@@ -53,6 +61,12 @@ TEST_F(GameFolders, GamePathFormsGiveTheirSavesFolders)
     EXPECT_TRUE(std::filesystem::is_regular_file(drives_ + "/c/QEV Games/Saves/config.txt"));
     EXPECT_EQ(g_personal_dirs[2], "d:/play/Games/QEV/Data/personal 3/");
     EXPECT_EQ(g_captures_dir, "d:/play/Games/QEV/Captures/");
+    // Made for the player: every permission the umask leaves.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info;
+    ASSERT_EQ(stat((drives_ + "/c/QEV Games/Saves").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~mask);
 }
 
 TEST_F(GameFolders, FirstRunWritesDefaultsAndKeepsExistingScores)
@@ -202,13 +216,15 @@ TEST_F(SettingsFile, DamagedFileIsSaidAndKeptAsideUnderANameOfItsOwn)
 // values in range, and the two settings that take any number, say nothing.
 TEST_F(SettingsFile, OutOfRangeValuesAreSaidOnceInOneLine)
 {
-    write("data/Textes1.txt", "\"END\"");
     const std::string path = win_resolve_path(g_config_path.c_str());
     struct Case {
         const char* text;
         std::string said;
+        bool second_language = true;  // data/Textes1.txt there
     };
     const Case cases[] = {
+        {"R 1 C 1 S 1 M 1 V 10 L 1 A 1 C 0 Z 1",
+         path + " holds settings out of range: LANGUE 1 (no data/Textes1.txt) becomes 0\n", false},
         {"R 1 C 1 S 1 M 1 V -5 L 0 A 1 C 0 Z 1", path + " holds settings out of range: VOLUME -5 becomes 0\n"},
         {"R 4 C 0 S 2 M 1 V 10 L 3 A 1 C 0 Z 1",
          path + " holds settings out of range: RESOLUTION 4 becomes 3, SOUND 2 becomes 1, LANGUE 3 (no "
@@ -217,6 +233,8 @@ TEST_F(SettingsFile, OutOfRangeValuesAreSaidOnceInOneLine)
         {"R 3 C 1 S 1 M 1 V 10 L 0 A 1 C 0 Z 1", ""},
     };
     for (const Case& c : cases) {
+        std::filesystem::remove(start_ + "/data/Textes1.txt");
+        if (c.second_language) write("data/Textes1.txt", "\"END\"");
         testing::internal::CaptureStderr();
         read(c.text);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.text;
@@ -283,9 +301,9 @@ TEST_F(GameFolders, MessagesNameTheFilesWhereTheyAre)
                         "highscores.dat.damaged; the high scores start afresh\n");
 }
 
-// A saves folder that cannot be made or written: said once at the start,
-// and the saves of the run say nothing more.
-TEST_F(GameFolders, SavesFolderThatCannotBeWrittenIsSaidOnce)
+// A game folder that cannot be made: said once at the start with the
+// system's reason, and the saves of the run say nothing more.
+TEST_F(GameFolders, GameFolderThatCannotBeMadeIsSaidOnce)
 {
     write("repertoire.ini", "[Path]\nGamePath=/proc/no-game-here/\n");
     testing::internal::CaptureStderr();
@@ -293,9 +311,94 @@ TEST_F(GameFolders, SavesFolderThatCannotBeWrittenIsSaidOnce)
     g_setting_volume = 4;
     EXPECT_EQ(config_write(), -1);
     EXPECT_EQ(highscores_save(), -1);
+    EXPECT_EQ(g_captures_dir, "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "The saves folder /proc/no-game-here/Saves cannot be written (a folder of it cannot be made): this "
-              "run saves no settings and no scores\n");
+              "The game folder /proc/no-game-here cannot be made (No such file or directory): this run saves no "
+              "settings, scores, screenshots or levels\n");
+}
+
+// Something in the way of one file or folder of the game folder stops only
+// what goes there: said once at the start, naming the path at fault and the
+// system's reason, while the other saves are made.
+TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
+{
+    const auto cannot_be_made = [](int error) { return std::string(" cannot be made (") + std::strerror(error) + "): "; };
+    enum Entry { PLAIN_FILE, LINK_LOOP, LINK_INTO_NOWHERE };
+    struct Case {
+        const char* in_the_way;  // under the game folder
+        Entry entry;
+        std::string said;  // the line said, '@' standing for the game folder's real path
+        bool settings_saved, scores_saved, captures;
+    };
+    const Case cases[] = {
+        {"Saves/config.txt", LINK_INTO_NOWHERE,
+         "Cannot write @Saves/config.txt: it is a symbolic link that leads nowhere a file can be saved (" +
+             std::string(std::strerror(ENOENT)) + ")",
+         false, true, true},
+        {"Captures", PLAIN_FILE, "The captures folder @Captures" + cannot_be_made(ENOTDIR) + "this run saves no screenshots",
+         true, true, false},
+        {"Captures", LINK_LOOP, "The captures folder @Captures" + cannot_be_made(ELOOP) + "this run saves no screenshots",
+         true, true, false},
+        {"Data", PLAIN_FILE, "The data folder @Data" + cannot_be_made(ENOTDIR) + "the editor saves no levels", true, true,
+         true},
+        {"Data/personal 2", PLAIN_FILE,
+         "The level folder @Data/personal 2" + cannot_be_made(ENOTDIR) + "the editor saves no levels in it", true, true,
+         true},
+        {"Saves", PLAIN_FILE,
+         "The saves folder @Saves cannot be written (" + std::string(std::strerror(ENOTDIR)) +
+             "): this run saves no settings and no scores",
+         false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string game = scratch_.path() + "/game" + std::to_string(n++) + "/";
+        const std::string entry = game + c.in_the_way;
+        SCOPED_TRACE(entry);
+        write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+        std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
+        if (c.entry == PLAIN_FILE) std::ofstream(entry) << "in the way";
+        if (c.entry == LINK_LOOP) ASSERT_TRUE(make_link_loop(entry));
+        if (c.entry == LINK_INTO_NOWHERE) std::filesystem::create_symlink(scratch_.path() + "/nowhere/file", entry);
+        std::string said = c.said;
+        for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@')) said.replace(at, 1, game);
+        testing::internal::CaptureStderr();
+        init();
+        EXPECT_EQ(config_write() == 0, c.settings_saved);
+        EXPECT_EQ(highscores_save() == 0, c.scores_saved);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), said + "\n");
+        EXPECT_EQ(std::filesystem::is_regular_file(game + "Saves/highscores.dat"), c.scores_saved);
+        EXPECT_EQ(g_captures_dir, c.captures ? game + "Captures/" : "");
+    }
+}
+
+// A saves folder that is there but takes no file (here under a file size
+// limit of nothing, as on a full or read-only disk): said with the system's
+// reason, and neither the settings nor the scores are saved.
+TEST_F(GameFolders, SavesFolderThatTakesNoFileIsSaidWithItsReason)
+{
+    const std::string game = scratch_.path() + "/game/";
+    write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+    std::filesystem::create_directories(game + "Saves");
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(said[1], STDERR_FILENO);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit nothing = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &nothing);
+        init();
+        _exit(config_may_save() || highscores_may_save() ? 1 : 0);
+    }
+    close(said[1]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    char text[512] = {};
+    [[maybe_unused]] const ssize_t got = read(said[0], text, sizeof text - 1);
+    close(said[0]);
+    EXPECT_EQ(std::string(text), "The saves folder " + game + "Saves cannot be written (" + std::strerror(EFBIG) +
+                                     "): this run saves no settings and no scores\n");
 }
 
 // No sound device this run: the game plays silent, and the file keeps the

@@ -1,0 +1,68 @@
+// The notice of a display that does not answer, from the side of a start
+// that ends: it says nothing, and its end waits for nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/window/display_wait_notice.h"
+
+namespace {
+
+// Waits until every other thread of this process sleeps: the notice's
+// waiter has begun its wait.
+void other_threads_asleep()
+{
+    const std::string self = std::to_string(gettid());
+    for (bool asleep = false; !asleep; std::this_thread::yield()) {
+        asleep = true;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == self) continue;
+            std::ifstream file(task.path() / "stat");
+            const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const size_t name_end = stat.rfind(')');
+            asleep = asleep && name_end != std::string::npos && stat.compare(name_end + 2, 1, "S") == 0;
+        }
+    }
+}
+
+// A start that ends long before its notice is due (here an hour), once the
+// notice waits: nothing is said, and the end comes at once, not when the
+// notice would have come. The bound only catches an end that waits for it.
+TEST(DisplayWaitNoticeEnd, AStartThatEndsSaysNothingAndDoesNotWait)
+{
+    testing::internal::CaptureStderr();
+    // Shared with an end that may outlive this test when it waits.
+    const auto notice = std::make_shared<std::unique_ptr<DisplayWaitNotice>>(
+        std::make_unique<DisplayWaitNotice>(std::chrono::hours(1)));
+    other_threads_asleep();
+    const auto ended = std::make_shared<std::promise<void>>();
+    std::thread end([notice, ended] {
+        notice->reset();
+        ended->set_value();
+    });
+    const bool at_once = ended->get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(at_once) << "the end of the start waited for the notice's time";
+    if (at_once)
+        end.join();
+    else
+        end.detach();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The README's "said within three seconds" (bench/platform/window measures
+// the notice on a start that does not end).
+TEST(DisplayWaitNoticeEnd, TheNoticeComesWithinThreeSeconds)
+{
+    EXPECT_LE(DISPLAY_WAIT_NOTICE_MS, 3000);
+}
+
+}  // namespace
