@@ -4,8 +4,14 @@
 // of its looks and widths, the ice over the whole paddle and not past it, the
 // paddle's soft shadow no wider than the paddle, and the HUD's labels and
 // energy bar; every kind of capsule and every bonus icon told from the
-// others; and small golden pictures of the play screen in both looks.
+// others; the HUD after a guardian's explosion as it was before it; and small
+// golden pictures of the play screen in both looks.
+#include "game/boss.h"
+#include "game/boss_play.h"
+#include "game/level_file.h"
+#include "game/main_description.h"
 #include "game/paddle_draw.h"
+#include "game/sparkles.h"
 #include "game/sprite_sheets.h"
 #include "media/png_read.h"
 #include "tests/app/players_eye_play_harness.h"
@@ -596,9 +602,126 @@ void paddle_case_set(int i)
     g_ice_fade = c.ice ? 1.0f : 0.0f;
 }
 
+// A guardian brought down in each look, the flat look first: its energy set
+// to one, a few frames drawn with it, then its last hit, and the frames after
+// its explosion compared with the one before it. The HUD keeps its values
+// (the watcher puts them back before each frame); the only ball is a stuck
+// bomb held still above the bricks and the background's sparkles are out of
+// sight, so that nothing but the HUD could change the bottom lines.
+constexpr int GUARDIAN_ALIVE_FRAMES = 3;
+constexpr int GUARDIAN_DEAD_FRAMES = 30;  // the blast ring runs for half a second, then more
+constexpr int GUARDIAN_STEPS = 1 + GUARDIAN_ALIVE_FRAMES + GUARDIAN_DEAD_FRAMES;
+constexpr int HUD_SLACK = 6;  // largest channel difference of an unchanged HUD pixel
+
+struct HudValues {
+    int score = 0, lives = 0;
+    float energy = 0, charge = 0;
+};
+
+struct GuardianReport {
+    bool loaded = false;
+    int killed_frames = 0;              // frames drawn after the last hit with the guardian at 0
+    std::vector<int> changed_pixels;    // per frame after the hit: HUD pixels unlike the frame before it
+};
+
+std::array<GuardianReport, 2> g_guardian;  // by look, as LookReport
+HudValues g_hud_kept;
+std::vector<uint8_t> g_hud_before;
+
+// The HUD's own part of the bottom lines: the lives' column, then the rows
+// of the labels, the score and the bars, as one list of RGB pixels.
+std::vector<uint8_t> hud_pixels(const PlayPicture& p)
+{
+    std::vector<uint8_t> out;
+    const auto take = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    };
+    take(0, int(0.8f * p.height), p.width / 10, int(0.93f * p.height));
+    take(0, int(0.93f * p.height), p.width, p.height);
+    return out;
+}
+
+// Pixels of two lists of the same part of the screen that differ.
+int pixels_changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int changed = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        changed += std::abs(a[i] - b[i]) > HUD_SLACK || std::abs(a[i + 1] - b[i + 1]) > HUD_SLACK ||
+                   std::abs(a[i + 2] - b[i + 2]) > HUD_SLACK;
+    return changed;
+}
+
+// The HUD's values as kept, the bomb stuck where it was put and the
+// background's sparkles out of sight.
+void guardian_hold()
+{
+    for (Vec3& sparkle : g_sparkles) sparkle.x = 1000.0f;
+    g_score = g_hud_kept.score;
+    g_pending_points = 0;
+    g_lives = g_hud_kept.lives;
+    g_energy = g_hud_kept.energy;
+    g_gigablitz_charge = g_hud_kept.charge;
+    g_balls[0].bomb_timer = 500;
+}
+
+// The set's first guardian in the level, with its energy at one and nothing
+// that fires or releases enemies; the only ball a stuck bomb, moving across
+// (so not resting on the paddle) and not down (so the view stays).
+bool guardian_set(int look)
+{
+    if (look == 1) {
+        const std::string path = std::string(g_boss_file_prefix ? g_boss_file_prefix : "") + "1.txt";
+        g_guardian[1].loaded = boss_load(path.c_str());
+        if (!g_guardian[1].loaded) return false;
+        g_level.boss = 1;
+        g_boss_energy_start = g_boss.NRJ;
+    }
+    g_boss.NRJ = 1;
+    g_boss.fire_chance = g_boss.spawn_chance = g_boss.thunder_chance = g_boss.beam_chance = 0;
+    g_capsule_count = 0;
+    icons_set(false);
+    paddle_case_set(0);
+    g_setting_3d_off = look;
+    g_ball_count = 1;
+    g_balls[0].x = 0.2f;
+    g_balls[0].y = g_camera_y + 0.1f;
+    g_balls[0].vx = 0.003f;
+    g_balls[0].vy = 0.0f;
+    g_balls[0].holder = -1;
+    g_hud_kept = {g_score, g_lives, g_energy, g_gigablitz_charge};
+    guardian_hold();
+    return true;
+}
+
+// Step k of the guardian's scenes; false once both looks are done.
+bool guardian_step(const PlayPicture& p, int k)
+{
+    const int look = k < GUARDIAN_STEPS ? 1 : 0;
+    const int i = k % GUARDIAN_STEPS;
+    GuardianReport& report = g_guardian[size_t(look)];
+    if (i == 0) {
+        if (!guardian_set(look)) return false;
+    } else if (i < GUARDIAN_ALIVE_FRAMES) {
+        guardian_hold();
+    } else if (i == GUARDIAN_ALIVE_FRAMES) {
+        g_hud_before = hud_pixels(p);
+        boss_hit_test(g_boss.x, g_boss.y, 1);
+        guardian_hold();
+    } else {
+        report.killed_frames += g_boss.NRJ == 0;
+        report.changed_pixels.push_back(pixels_changed(hud_pixels(p), g_hud_before));
+        guardian_hold();
+    }
+    if (k + 1 < 2 * GUARDIAN_STEPS) return true;
+    boss_free();
+    g_level.boss = 0;
+    return false;
+}
+
 // After the paddle cases, one look a step (each change drawn twice, as the
 // paddle cases are): the capsules and the icons in the 3D look, the same
-// frame without the icons, the capsules in the flat look.
+// frame without the icons, the capsules in the flat look; then the guardian.
 bool gallery_step(const PlayPicture& p, int look_step)
 {
     switch (look_step) {
@@ -617,9 +740,11 @@ bool gallery_step(const PlayPicture& p, int look_step)
         icons_measure(p);
         g_setting_3d_off = 1;
         return true;
-    default:
+    case 3:
         capsules_measure(p, 1);
-        return false;
+        return guardian_step(p, 0);
+    default:
+        return guardian_step(p, look_step - 3);
     }
 }
 
@@ -767,6 +892,7 @@ TEST(play, Level1InBothLooks)
     ASSERT_FALSE(g_ball_colours.empty());
     ScratchFolder scratch;
     g_report = {};
+    g_guardian = {};
     g_step = 0;
     bool watched = false;
     EXPECT_EQ(players_eye_play::run(PROGRAM_NAME, data_set, scratch.path(), watch_menu, watch, &watched), 0);
@@ -779,6 +905,23 @@ TEST(play, Level1InBothLooks)
     expect_apart(g_gallery.capsules[0], "capsules in the 3D look", capsule_name);
     expect_apart(g_gallery.capsules[1], "capsules in the flat look", capsule_name);
     expect_apart(g_gallery.icons, "bonus icons", [](size_t i) { return ICON_NAMES[i]; });
+    for (int look : {1, 0}) {
+        const GuardianReport& r = g_guardian[size_t(look)];
+        const char* name = look == 0 ? "3D look" : "flat look";
+        SCOPED_TRACE(name);
+        std::string changed;
+        int frames_changed = 0;
+        for (int n : r.changed_pixels) {
+            changed += std::to_string(n) + " ";
+            frames_changed += n > 0;
+        }
+        std::printf("%s: HUD pixels unlike those before the guardian's last hit, frame by frame: %s\n", name,
+                    changed.c_str());
+        ASSERT_TRUE(g_guardian[1].loaded) << "the first guardian did not load";
+        EXPECT_EQ(r.killed_frames, GUARDIAN_DEAD_FRAMES) << "the guardian was not brought down";
+        EXPECT_EQ(int(r.changed_pixels.size()), GUARDIAN_DEAD_FRAMES);
+        EXPECT_EQ(frames_changed, 0) << "HUD pixels changed, frame by frame: " << changed;
+    }
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_3d.png",
                            g_report[0].golden, w, h);
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_flat.png",
