@@ -1,7 +1,8 @@
 // Every boss of the set played for a few thousand frames as play runs it
 // (its script, its animation and the rest of its phase): its body and its
 // living satellites stay inside the field, clear of the walls and the top,
-// while it roams about.
+// while it roams about, and the shots of its volleys (which fly straight)
+// reach the paddle's row still inside the field.
 #include "game/boss.h"
 #include "game/boss_play.h"
 #include "game/creature_scripts.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -28,6 +30,22 @@ constexpr float MIN_ROAM = 0.2f;      // least span of the body's places each wa
 float outside(float x, float y, float radius)
 {
     return std::max({0.0f, radius - x, x + radius - FIELD_WIDTH, radius - y, y + radius - FIELD_HEIGHT});
+}
+
+// How far the boss's volley, were it fired now, lands past the field's sides
+// on the paddle's row; a shot that does not fly down lands nowhere near it.
+float volley_outside(const Boss& b)
+{
+    float reach = 0.0f;
+    const float a = b.rz * 0.017453292f;
+    for (int i = 0; i < std::min(-b.Tir, int(ENEMY_TIR_RECORDS)); ++i) {
+        const Tir& shot = b.tir[i];
+        if (shot.y <= 0.0f) return FIELD_WIDTH;
+        const float x = b.x + std::cos(a) * shot.decal, y = b.y - std::sin(a) * shot.decal;
+        const float landing = x + shot.x / shot.y * (g_paddle.y - y);
+        reach = std::max({reach, -landing, landing - FIELD_WIDTH});
+    }
+    return reach;
 }
 
 class BossFieldSet : public GameDeviceFixture, public ::testing::WithParamInterface<int> {
@@ -49,7 +67,7 @@ protected:
     GeneratedSetFolder folder;
 };
 
-TEST_P(BossFieldSet, BodyAndSatellitesStayInsideTheField)
+TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
 {
     const int number = GetParam();
     ASSERT_NE(g_boss_file_prefix, nullptr);
@@ -77,6 +95,7 @@ TEST_P(BossFieldSet, BodyAndSatellitesStayInsideTheField)
             reach = std::max(reach, outside(b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius));
         if (b.NBSATS > 1 && b.NRJSAT2 > 0)
             reach = std::max(reach, outside(b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius));
+        reach = std::max(reach, volley_outside(b));
         if (reach > worst) {
             worst = reach;
             worst_frame = frame;
