@@ -189,4 +189,8 @@ void boss_draw()
                 satellite_draw(r, b, sats[k]);
     }
     r.set_state(StateCategory::Depth, DepthCode::Off);
+    // The second stage's add is the boss's own: what is drawn after it (the
+    // HUD among them) would add a texture to its colours, or white where none
+    // is bound, as after the boss is destroyed.
+    r.set_state(StateCategory::Stage1Op, StageCode::Off);
 }

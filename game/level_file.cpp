@@ -126,9 +126,12 @@ bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
     std::fclose(file);
     if (read_error) why = std::string("cannot be read: ") + std::strerror(read_error);
     else if (got == 0) why = "empty";
-    else if (got != LEVEL_FILE_SIZE)
-        why = "holds " + (got < LEVEL_FILE_SIZE ? std::to_string(got) : sized ? std::to_string(st.st_size) : "more") +
-              " bytes where a level file holds " + std::to_string(LEVEL_FILE_SIZE);
+    else if (got != LEVEL_FILE_SIZE) {
+        const std::string count =
+            got < LEVEL_FILE_SIZE ? std::to_string(got) : sized ? std::to_string(st.st_size) : "more";
+        why = "holds " + count + (count == "1" ? " byte" : " bytes") + " where a level file holds " +
+              std::to_string(LEVEL_FILE_SIZE);
+    }
     return !read_error && level_block_read_memory(bytes.get(), std::min(got, LEVEL_FILE_SIZE), block);
 }
 

@@ -33,7 +33,10 @@ std::vector<PlannedPicture> level_picture_plan(int border)
     };
     for (int i = 1; i <= 18; ++i) {
         plan.push_back({279 + i, numbered("data/gfx/bonus/bonus", i, ".png"), 64, 0, 0, G::Capsules});
-        plan.push_back({399 + i, numbered("data/gfx/iconesbonus/bonus", i, ".png"), 64, 0, 0, G::Capsules});
+        // An icon's texture keeps its picture's alpha (flags 1): the HUD draws
+        // it as a square, whose corners a round icon leaves clear. An RGB
+        // picture is opaque all the same.
+        plan.push_back({399 + i, numbered("data/gfx/iconesbonus/bonus", i, ".png"), 64, 0, 1, G::Capsules});
     }
     for (int i = 1; i <= 13; ++i)
         plan.push_back({85 + i, numbered("data/gfx/malus/malus", i, ".png"), 64, 0, 0, G::Capsules});

@@ -4,8 +4,16 @@
 // of its looks and widths, the ice over the whole paddle and not past it, the
 // paddle's soft shadow no wider than the paddle, and the HUD's labels and
 // energy bar; every kind of capsule and every bonus icon told from the
-// others; and small golden pictures of the play screen in both looks.
+// others, and the icons' corners see-through over the side rail; the HUD
+// after a guardian's explosion as it was before it; and small golden pictures
+// of the play screen in both looks.
+#include "game/boss.h"
+#include "game/boss_play.h"
+#include "game/level_file.h"
+#include "game/main_description.h"
 #include "game/paddle_draw.h"
+#include "game/particles.h"
+#include "game/sparkles.h"
 #include "game/sprite_sheets.h"
 #include "media/png_read.h"
 #include "tests/app/players_eye_play_harness.h"
@@ -596,9 +604,191 @@ void paddle_case_set(int i)
     g_ice_fade = c.ice ? 1.0f : 0.0f;
 }
 
+// Two scenes over a field held still, in each look, the flat look first: the
+// column of icons, and a guardian's end. The HUD keeps its values (the
+// watcher puts them back before each frame); the only ball is a stuck bomb
+// held above the bricks, no particle is left and the background's sparkles
+// are out of sight, so that nothing but the HUD changes the bottom lines and
+// the side rail.
+//
+// The icons: a frame without them, then one with those of the bonuses that
+// change nothing else near the rail (guns, vertical, sticky, helper,
+// steering, split, wider), whose squares must show the rail outside their
+// discs as the frame without them does.
+//
+// The guardian: the set's first, its energy set to one, drawn for a few
+// frames, then its last hit, and the frames after its explosion compared with
+// the one before it.
+constexpr int STILL_ICON_FRAMES = 2;  // without the icons, then with them
+constexpr int GUARDIAN_ALIVE_FRAMES = 3;
+constexpr int GUARDIAN_DEAD_FRAMES = 30;  // the blast ring runs for half a second, then more
+constexpr int STILL_STEPS = 1 + STILL_ICON_FRAMES + GUARDIAN_ALIVE_FRAMES + GUARDIAN_DEAD_FRAMES;
+constexpr int HUD_SLACK = 6;  // largest channel difference of an unchanged HUD pixel
+constexpr int QUIET_ICON_COUNT = 7;
+constexpr float ICON_CORNER_FROM = 1.1f;  // radius, in disc radii, past which a pixel is a corner's
+constexpr int ICON_CORNER_SLACK = 8;      // largest channel difference of an unchanged corner pixel
+
+struct HudValues {
+    int score = 0, lives = 0;
+    float energy = 0, charge = 0;
+};
+
+// What the icons' squares show outside their discs: the pixels looked at,
+// those unlike the frame without the icons, and the largest channel
+// difference.
+struct IconCorners {
+    int looked = 0, changed = 0, worst = 0;
+};
+
+struct StillReport {
+    IconCorners corners;
+    int killed_frames = 0;            // frames drawn after the last hit with the guardian at 0
+    std::vector<int> changed_pixels;  // per frame after the hit: HUD pixels unlike the frame before it
+};
+
+std::array<StillReport, 2> g_still;  // by look, as LookReport
+bool g_guardian_loaded = false;
+HudValues g_hud_kept;
+std::vector<uint8_t> g_without_icons;
+std::vector<uint8_t> g_hud_before;
+
+// The HUD's own part of the bottom lines: the lives' column, then the rows
+// of the labels, the score and the bars, as one list of RGB pixels.
+std::vector<uint8_t> hud_pixels(const PlayPicture& p)
+{
+    std::vector<uint8_t> out;
+    const auto take = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    };
+    take(0, int(0.8f * p.height), p.width / 10, int(0.93f * p.height));
+    take(0, int(0.93f * p.height), p.width, p.height);
+    return out;
+}
+
+// Pixels of two lists of the same part of the screen that differ.
+int pixels_changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int changed = 0;
+    for (size_t i = 0; i + 2 < a.size() && i + 2 < b.size(); i += 3)
+        changed += std::abs(a[i] - b[i]) > HUD_SLACK || std::abs(a[i + 1] - b[i + 1]) > HUD_SLACK ||
+                   std::abs(a[i + 2] - b[i + 2]) > HUD_SLACK;
+    return changed;
+}
+
+// The bonuses of the quiet icons, on or off.
+void quiet_icons_set(bool on)
+{
+    const int v = on ? 1 : 0;
+    g_gun_level = v;
+    g_paddle_vertical = g_hold = g_helper_active = v;
+    g_balls[0].steer = v;
+    g_balls[0].splits = -v;
+    g_paddle.target_width = on ? 1.5f : 1.0f;
+}
+
+// The quiet icons' corners in the frame with them against the frame without.
+IconCorners icon_corners(const PlayPicture& p)
+{
+    const float s = float(p.width * 32 / 1024), step = 1.3f * s;
+    const float left = float(p.width) - step, bottom = 0.92f * float(p.height);
+    IconCorners c;
+    for (int n = 0; n < QUIET_ICON_COUNT; ++n) {
+        const float top = bottom - float(n) * step;
+        for (int y = int(top); y <= int(top + s); ++y)
+            for (int x = int(left); x <= int(left + s); ++x) {
+                const float u = (float(x) + 0.5f - left) / s - 0.5f, v = (float(y) + 0.5f - top) / s - 0.5f;
+                if (!p.inside(x, y) || std::fabs(u) > 0.5f || std::fabs(v) > 0.5f ||
+                    2.0f * std::hypot(u, v) < ICON_CORNER_FROM)
+                    continue;
+                const size_t at = (size_t(y) * size_t(p.width) + size_t(x)) * 3;
+                int d = 0;
+                for (size_t k = 0; k < 3; ++k) d = std::max(d, std::abs(g_without_icons[at + k] - p.rgb[at + k]));
+                c.looked++;
+                c.changed += d > ICON_CORNER_SLACK;
+                c.worst = std::max(c.worst, d);
+            }
+    }
+    return c;
+}
+
+// The HUD's values as kept, the bomb stuck where it was put and the
+// background's sparkles out of sight.
+void still_hold()
+{
+    for (Vec3& sparkle : g_sparkles) sparkle.x = 1000.0f;
+    g_score = g_hud_kept.score;
+    g_pending_points = 0;
+    g_lives = g_hud_kept.lives;
+    g_energy = g_hud_kept.energy;
+    g_gigablitz_charge = g_hud_kept.charge;
+    g_balls[0].bomb_timer = 500;
+}
+
+// The still field in the look, with the set's first guardian, its energy at
+// one and nothing of it that fires or releases enemies; the only ball a stuck
+// bomb, moving across (so not resting on the paddle) and not down (so the
+// view stays).
+bool still_set(int look)
+{
+    if (look == 1) {
+        const std::string path = std::string(g_boss_file_prefix ? g_boss_file_prefix : "") + "1.txt";
+        g_guardian_loaded = boss_load(path.c_str());
+        if (!g_guardian_loaded) return false;
+        g_level.boss = 1;
+        g_boss_energy_start = g_boss.NRJ;
+    }
+    g_boss.NRJ = 1;
+    g_boss.fire_chance = g_boss.spawn_chance = g_boss.thunder_chance = g_boss.beam_chance = 0;
+    g_capsule_count = 0;
+    g_particle_count = 0;  // the flames of the gallery's fire wall among them
+    icons_set(false);
+    paddle_case_set(0);
+    g_setting_3d_off = look;
+    g_ball_count = 1;
+    g_balls[0].x = 0.2f;
+    g_balls[0].y = g_camera_y + 0.1f;
+    g_balls[0].vx = 0.003f;
+    g_balls[0].vy = 0.0f;
+    g_balls[0].holder = -1;
+    g_hud_kept = {g_score, g_lives, g_energy, g_gigablitz_charge};
+    still_hold();
+    return true;
+}
+
+// Step k of the still scenes; false once both looks are done.
+bool still_step(const PlayPicture& p, int k)
+{
+    const int look = k < STILL_STEPS ? 1 : 0;
+    const int i = k % STILL_STEPS;
+    constexpr int ICONS_SHOWN = STILL_ICON_FRAMES, LAST_ALIVE = STILL_ICON_FRAMES + GUARDIAN_ALIVE_FRAMES;
+    StillReport& report = g_still[size_t(look)];
+    if (i == 0) {
+        if (!still_set(look)) return false;
+    } else if (i < ICONS_SHOWN) {
+        g_without_icons = p.rgb;
+        quiet_icons_set(true);
+    } else if (i == ICONS_SHOWN) {
+        report.corners = icon_corners(p);
+        quiet_icons_set(false);
+    } else if (i == LAST_ALIVE) {
+        g_hud_before = hud_pixels(p);
+        boss_hit_test(g_boss.x, g_boss.y, 1);
+    } else if (i > LAST_ALIVE) {
+        report.killed_frames += g_boss.NRJ == 0;
+        report.changed_pixels.push_back(pixels_changed(hud_pixels(p), g_hud_before));
+    }
+    still_hold();
+    if (k + 1 < 2 * STILL_STEPS) return true;
+    boss_free();
+    g_level.boss = 0;
+    return false;
+}
+
 // After the paddle cases, one look a step (each change drawn twice, as the
 // paddle cases are): the capsules and the icons in the 3D look, the same
-// frame without the icons, the capsules in the flat look.
+// frame without the icons, the capsules in the flat look; then the still
+// scenes.
 bool gallery_step(const PlayPicture& p, int look_step)
 {
     switch (look_step) {
@@ -617,9 +807,11 @@ bool gallery_step(const PlayPicture& p, int look_step)
         icons_measure(p);
         g_setting_3d_off = 1;
         return true;
-    default:
+    case 3:
         capsules_measure(p, 1);
-        return false;
+        return still_step(p, 0);
+    default:
+        return still_step(p, look_step - 3);
     }
 }
 
@@ -767,6 +959,8 @@ TEST(play, Level1InBothLooks)
     ASSERT_FALSE(g_ball_colours.empty());
     ScratchFolder scratch;
     g_report = {};
+    g_still = {};
+    g_guardian_loaded = false;
     g_step = 0;
     bool watched = false;
     EXPECT_EQ(players_eye_play::run(PROGRAM_NAME, data_set, scratch.path(), watch_menu, watch, &watched), 0);
@@ -779,6 +973,28 @@ TEST(play, Level1InBothLooks)
     expect_apart(g_gallery.capsules[0], "capsules in the 3D look", capsule_name);
     expect_apart(g_gallery.capsules[1], "capsules in the flat look", capsule_name);
     expect_apart(g_gallery.icons, "bonus icons", [](size_t i) { return ICON_NAMES[i]; });
+    ASSERT_TRUE(g_guardian_loaded) << "the first guardian did not load";
+    for (int look : {1, 0}) {
+        const StillReport& r = g_still[size_t(look)];
+        const char* name = look == 0 ? "3D look" : "flat look";
+        SCOPED_TRACE(name);
+        const IconCorners& c = r.corners;
+        std::printf("%s: %d of %d pixels of the icons' corners unlike the frame without them, by %d at most\n",
+                    name, c.changed, c.looked, c.worst);
+        EXPECT_GT(c.looked, QUIET_ICON_COUNT * 20);
+        EXPECT_EQ(c.changed, 0) << "the icons' squares show past their discs";
+        std::string changed;
+        int frames_changed = 0;
+        for (int n : r.changed_pixels) {
+            changed += std::to_string(n) + " ";
+            frames_changed += n > 0;
+        }
+        std::printf("%s: HUD pixels unlike those before the guardian's last hit, frame by frame: %s\n", name,
+                    changed.c_str());
+        EXPECT_EQ(r.killed_frames, GUARDIAN_DEAD_FRAMES) << "the guardian was not brought down";
+        EXPECT_EQ(int(r.changed_pixels.size()), GUARDIAN_DEAD_FRAMES);
+        EXPECT_EQ(frames_changed, 0) << "HUD pixels changed, frame by frame: " << changed;
+    }
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_3d.png",
                            g_report[0].golden, w, h);
     golden_picture_compare(std::string(GAME_SOURCE_DIR) + "/tests/app/golden/players_eye_play_flat.png",

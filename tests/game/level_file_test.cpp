@@ -176,6 +176,7 @@ TEST_F(LevelFileTest, DamagedFilesSayWhatIsWrong)
     write("good.niv", bytes, LEVEL_FILE_SIZE);
     write("empty.niv", bytes, 0);
     write("short.niv", bytes, 20000);
+    write("one_byte.niv", bytes, 1);
     write("one_more.niv", bytes, LEVEL_FILE_SIZE + 1);
     write("sparse.niv", bytes, uintmax_t(10) << 30);  // 10 GB that take no room on the disk
     std::filesystem::create_directory(path("folder.niv"));
@@ -191,6 +192,7 @@ TEST_F(LevelFileTest, DamagedFilesSayWhatIsWrong)
         {"missing.niv", false, "missing"},
         {"empty.niv", false, "empty"},
         {"short.niv", false, "holds 20000 bytes where a level file holds 39048"},
+        {"one_byte.niv", false, "holds 1 byte where a level file holds 39048"},
         {"one_more.niv", true, "holds 39049 bytes where a level file holds 39048"},
         {"sparse.niv", true, "holds 10737418240 bytes where a level file holds 39048"},
         {"folder.niv", false, "a folder, not a file"},

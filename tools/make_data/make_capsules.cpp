@@ -5,7 +5,7 @@
 // round it, the middle row facing the player), so its mark stands in the
 // middle band and again on the far side. A malus is a dark shade of its
 // colour, with striped ends and its mark in its colour; an icon is its
-// bonus's mark on a disc.
+// bonus's mark on a disc, see-through around it.
 #include "tools/make_data/make_data.h"
 #include "tools/make_data/picture.h"
 #include "tools/make_data/text_fonts.h"
@@ -125,14 +125,17 @@ Picture malus_capsule(const Kind& kind)
     return p;
 }
 
-// The bonus's mark on a disc of its colour, ringed in white, on black.
+// The bonus's mark on a disc of its colour, ringed in white; see-through
+// outside the disc, whose rim fades out over its last pixel (the white runs on
+// under the clear part, so that filtering darkens no edge).
 Picture bonus_icon(const Kind& kind)
 {
-    Picture p(64, 64, false);
+    Picture p(64, 64, true);
     p.paint([&](float u, float v) {
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2;
-        if (r > 0.97f) return BLACK;
-        return r > 0.86f ? WHITE : scaled(kind.colour, 1.0f - 0.25f * r);
+        Colour c = r > 0.86f ? WHITE : scaled(kind.colour, 1.0f - 0.25f * r);
+        c.a = clamp01((1.0f - r) * 32.0f);
+        return c;
     });
     mark_draw(p, mark_strip(kind.mark, 34), 32, 32, ink_on(kind.colour));
     return p;

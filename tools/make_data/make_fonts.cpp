@@ -32,6 +32,14 @@ FontStripStyle style(int size, StripColour top, StripColour bottom, int outline,
     return s;
 }
 
+// The style of a font that shows level codes, whose zero must not pass for
+// the letter O.
+FontStripStyle code_style(FontStripStyle s)
+{
+    s.slashed_zero = true;
+    return s;
+}
+
 FontStrip render(const char* font_file, const std::string& characters, const FontStripStyle& s)
 {
     FontStrip strip;
@@ -73,11 +81,11 @@ void make_fonts(const DataTree& out)
         {"data/gfx/fontes/fonte_jeu.png", "DejaVuSansMono-Bold.ttf", FONT_LIST_GAME,
          style(19, {1, 1, 0.7f}, {1, 0.75f, 0.2f}, 0, 0, {})},
         {"data/gfx/fontes/bigfonte.png", "DejaVuSans-Bold.ttf", FONT_LIST_BIG,
-         style(25, {1, 0.95f, 0.6f}, {1, 0.45f, 0.1f}, 2, 0, {})},
+         code_style(style(25, {1, 0.95f, 0.6f}, {1, 0.45f, 0.1f}, 2, 0, {}))},
         {"data/gfx/fontes/fontemenu0.png", "DejaVuSans-Bold.ttf", FONT_LIST_MENU,
-         style(20, {1, 1, 1}, {0.85f, 0.9f, 1}, 1, 0, {})},
+         code_style(style(20, {1, 1, 1}, {0.85f, 0.9f, 1}, 1, 0, {}))},
         {"data/gfx/fontes/fontemenu1.png", "DejaVuSans-Bold.ttf", FONT_LIST_MENU,
-         style(20, {1, 1, 0.85f}, {1, 0.85f, 0.4f}, 0, 1, {1, 0.5f, 0.1f})},
+         code_style(style(20, {1, 1, 0.85f}, {1, 0.85f, 0.4f}, 0, 1, {1, 0.5f, 0.1f}))},
     };
     for (const StripFile& file : strips) {
         const FontStrip strip = render(file.font_file, file.characters, file.style);

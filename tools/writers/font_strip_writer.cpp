@@ -62,6 +62,36 @@ Coverage spread(const Coverage& c, int height, int radius, bool soft)
     return out;
 }
 
+// A stroke across the glyph's ink from near its top right to near its bottom
+// left, a fifth of the ink's width thick: through a zero's counter and out at
+// both corners of its oval.
+void slash(Coverage& c, int height)
+{
+    int x0 = c.width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.alpha[size_t(y) * size_t(c.width) + size_t(x)] > 0.5f) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return;
+    const float cx = float(x0 + x1 + 1) / 2, cy = float(y0 + y1 + 1) / 2;
+    const float hx = 0.9f * float(x1 + 1 - x0) / 2, hy = -0.9f * float(y1 + 1 - y0) / 2;
+    const float half_thickness = 0.1f * float(x1 + 1 - x0);
+    const float length2 = hx * hx + hy * hy;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            // Distance from the pixel's centre to the stroke's middle line.
+            const float px = float(x) + 0.5f - cx, py = float(y) + 0.5f - cy;
+            const float t = std::clamp((px * hx + py * hy) / length2, -1.0f, 1.0f);
+            const float d = std::hypot(px - t * hx, py - t * hy);
+            float& a = c.alpha[size_t(y) * size_t(c.width) + size_t(x)];
+            a = std::max(a, clamp01(half_thickness - d + 0.5f));
+        }
+}
+
 }  // namespace
 
 bool font_has_character(const std::string& font_path, char32_t code_point)
@@ -116,6 +146,7 @@ bool font_strip_render(const std::string& font_path, const std::string& characte
                 c.alpha[size_t(y) * size_t(c.width) + size_t(left) + col] =
                     float(bitmap.buffer[int(row) * bitmap.pitch + int(col)]) / 255.0f;
         }
+        if (style.slashed_zero && code == '0') slash(c, height);
         glyphs.push_back(std::move(c));
     }
 

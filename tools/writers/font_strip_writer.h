@@ -21,6 +21,7 @@ struct FontStripStyle {
     int glow = 0;              // soft halo radius in pixels, 0 for none
     StripColour glow_colour;
     int gap = 2;               // transparent columns between glyphs
+    bool slashed_zero = false; // a stroke across the zero, told from the letter O at a glance
 };
 
 struct FontStrip {
