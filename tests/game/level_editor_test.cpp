@@ -390,6 +390,74 @@ TEST_F(LevelEditor, ShortFileListsNeitherScrollNorTakeClicksPastTheirEnd)
     EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "Escape closes the dialog, not the editor";
 }
 
+// The load dialog alone at 1024 x 768, where its units are pixels: the
+// panel from (384, 256), 384 x 256, and its two scroll zones' edges.
+class LoadDialogAtFullScale : public GameDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game_renderer_open(1024, 768));
+        make_texture(2, 256, [](int, int, uint8_t* p) {
+            p[0] = 40;
+            p[1] = 80;
+            p[2] = 200;
+            p[3] = 255;
+        });
+        for (int i = 0; i < 20; i++) std::snprintf(g_file_names[i], sizeof g_file_names[i], "f%d.niv", i);
+        g_file_count = 20;
+        g_editor_load_open = 1;
+    }
+    void TearDown() override
+    {
+        g_editor_load_open = 0;
+        g_file_count = 0;
+        g_editor_list_scroll = 0;
+        g_left_click = 0;
+        GameDeviceFixture::TearDown();
+    }
+    // One frame of the dialog with a click at (x, y); its pixels when asked.
+    static std::vector<uint8_t> click(int x, int y, bool read = false)
+    {
+        g_mouse_x = x;
+        g_mouse_y = y;
+        g_left_click = 1;
+        EXPECT_TRUE(g_renderer.begin_frame());
+        g_renderer.clear();
+        editor_dialogs_frame();
+        g_renderer.flush_2d();
+        std::vector<uint8_t> rgba = read ? back_buffer_read() : std::vector<uint8_t>{};
+        g_renderer.end_frame();
+        return rgba;
+    }
+};
+
+TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeepsItsSize)
+{
+    struct Case {
+        int x, y, scroll;
+    };
+    // From 5 of 0 .. 10: up zone 724 < x < 754, 322 < y < 352; down zone the
+    // same across, 464 < y < 494.
+    const Case cases[] = {
+        {725, 330, 4}, {724, 330, 5}, {753, 330, 4}, {754, 330, 5}, {740, 323, 4}, {740, 322, 5},
+        {740, 351, 4}, {740, 352, 5}, {725, 480, 6}, {724, 480, 5}, {753, 480, 6}, {754, 480, 5},
+        {740, 465, 6}, {740, 464, 5}, {740, 493, 6}, {740, 494, 5},
+    };
+    for (const Case& c : cases) {
+        g_editor_list_scroll = 5;
+        click(c.x, c.y);
+        EXPECT_EQ(g_editor_list_scroll, c.scroll) << c.x << ", " << c.y;
+    }
+    g_editor_list_scroll = 10;
+    click(740, 480);
+    EXPECT_EQ(g_editor_list_scroll, 10) << "the last ten names stay in the list";
+
+    const std::vector<uint8_t> rgba = click(0, 0, true);
+    const auto blue = [&](int x, int y) { return rgba[(size_t(y) * 1024 + x) * 4 + 2] > 150; };
+    EXPECT_TRUE(blue(384, 256) && blue(767, 511));
+    EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
+}
+
 TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
 {
     struct Case {
