@@ -132,6 +132,12 @@ TEST_F(SdlInput, HeldKeyRepeatsFoldIntoThePendingKeyDown)
     all = take_all();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(DWORD(all[0].lParam), 0xFFFFu);
+
+    // Only repeats fold: a press that is no repeat (its release went
+    // unseen) is a message of its own.
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    EXPECT_EQ(take_all().size(), 2u);
 }
 
 TEST_F(SdlInput, AltF10AndKeysWithAltAreSystemKeys)
