@@ -63,6 +63,7 @@ const char* g_mode_names[6] = {};
 char g_player_name[9] = {};
 char g_game_name[512] = {};
 char g_sub_title[512] = {};
+int g_start_in_editor = 0;
 void (*g_screen_loop_frame_hook)() = nullptr;
 void (*g_backdrop_drawn_hook)() = nullptr;
 void (*g_screen_drawn_hook)() = nullptr;
@@ -484,5 +485,6 @@ void mode_names_refresh()
 void game_main()
 {
     if (!start_up()) return;
+    if (g_start_in_editor) main_menu_editor_action();
     shut_down(main_loop());
 }

@@ -25,6 +25,9 @@ extern const char* g_mode_names[6];
 extern char g_player_name[9];
 extern char g_game_name[512];
 extern char g_sub_title[512];
+// --editor: the main menu's editor action is taken where the menu would
+// first show.
+extern int g_start_in_editor;
 
 // Test-only: called once per iteration of the screen loop, after the
 // message and before the frame, between two frames of the logo intro and of

@@ -5,6 +5,7 @@
 #include "app/screen_options.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
+#include "game/editor_screen.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
 #include "game/text_tables.h"
@@ -103,5 +104,12 @@ void screen_main_menu()
     default:
         return;
     }
+    menu_click_sound();
+}
+
+void main_menu_editor_action()
+{
+    g_game_screen = SCREEN_LEVEL_EDITOR;
+    editor_resources_load();
     menu_click_sound();
 }

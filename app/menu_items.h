@@ -21,3 +21,6 @@ void menu_click_sound();
 // One frame of the main menu: seven items; a click is consumed and acts on
 // the item under the mouse.
 void screen_main_menu();
+
+// The main menu's action that no item draws: the level editor opens.
+void main_menu_editor_action();

@@ -15,13 +15,18 @@ namespace {
 void print_usage(FILE* out, const char* program)
 {
     std::fprintf(out,
-                 "Usage: %s [--data-dir DIR]\n"
+                 "Usage: %s [--data-dir DIR] [--editor]\n"
                  "Starts the game from the first folder holding data/, searched in this order:\n"
                  "  1. --data-dir DIR (relative to the working directory)\n"
                  "  2. $GAME_DATA_DIR\n"
                  "  3. the folder of this program\n"
                  "  4. the installed data folder beside it\n"
                  "The working directory itself is not searched.\n"
+                 "--editor opens the level editor in place of the main menu; its quit button\n"
+                 "leads to the menu. Its levels are saved as .niv files in the folders\n"
+                 "\"personal 1\" to \"personal 3\" of the game folder's Data folder (by default\n"
+                 "~/.local/share/orvinax/drives/c/QEV Games/Data/); the game plays only its\n"
+                 "own levels.\n"
                  "GAME_WINDOWED=1 opens a window instead of the full screen.\n",
                  program);
 }
@@ -41,6 +46,8 @@ int program_main(int argc, char** argv)
             data_dir = argv[++i];
         } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
             data_dir = argv[i] + 11;
+        } else if (std::strcmp(argv[i], "--editor") == 0) {
+            g_start_in_editor = 1;
         } else {
             std::fprintf(stderr, "%s: unknown argument '%s'\n", argv[0], argv[i]);
             print_usage(stderr, argv[0]);

@@ -11,6 +11,7 @@
 #include "engine/renderer.h"
 #include "game/bricks.h"
 #include "game/brick_grid.h"
+#include "game/editor_panel.h"
 #include "game/editor_screen.h"
 #include "game/editor_state.h"
 #include "game/editor_widgets.h"
@@ -51,7 +52,8 @@ Panel panel_draw(int texture)
     Renderer& r = g_renderer;
     const Panel p{float(r.width) / 1024.0f, float(r.width / 2 - 128), float(r.height / 2 - 128)};
     r.bind_texture(texture);
-    r.draw_quad_2d(p.x, p.y, 384.0f * p.k, 256.0f * p.k, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f);
+    r.draw_quad_2d(p.x, p.y, EDITOR_PANEL_WIDTH * p.k, EDITOR_PANEL_HEIGHT * p.k, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                   1.0f);
     r.flush_2d();
     return p;
 }
@@ -109,11 +111,11 @@ void load_dialog()
         dialogs_close();
         return;
     }
-    const bool up = widget_mouse_in_rect(p.px(340), p.py(66), p.px(370), p.py(96));
-    const bool down = widget_mouse_in_rect(p.px(340), p.py(208), p.px(370), p.py(238));
-    if (!(up || down || clicked >= 0) || !left_click_taken()) return;
-    if (up) g_editor_list_scroll = std::max(0, g_editor_list_scroll - 1);
-    if (down) g_editor_list_scroll = std::min(last_scroll, g_editor_list_scroll + 1);
+    int step = 0;
+    for (const EditorScrollZone& z : EDITOR_SCROLL_ZONES)
+        if (widget_mouse_in_rect(p.px(z.left), p.py(z.top), p.px(z.right), p.py(z.bottom))) step = z.step;
+    if (!(step != 0 || clicked >= 0) || !left_click_taken()) return;
+    g_editor_list_scroll = std::clamp(g_editor_list_scroll + step, 0, last_scroll);
     if (clicked < 0) return;
     const char* name = g_file_names[clicked];
     if (!level_file_read(editor_folder_path(name).c_str(), g_level)) {

@@ -13,7 +13,6 @@
 #include "game/background_set.h"
 #include "game/bricks.h"
 #include "game/editor_state.h"
-#include "game/editor_widgets.h"
 #include "game/effect_meshes.h"
 #include "game/enemy_types.h"
 #include "game/field_drawing_constants.h"
@@ -26,7 +25,7 @@ namespace {
 
 constexpr float ROW_MARGIN = 0.26666668f;
 constexpr int HITS_SHOWN_BELOW = 50;
-constexpr float HITS_TEXT_SCALE = 0.35f;
+constexpr float HITS_SHADOW = 1.0f;  // pixels right and down
 constexpr float PALETTE_X = -0.475f;
 constexpr float PALETTE_WIDTH = 0.4f;
 constexpr float PALETTE_HEIGHT = 0.53333336f;
@@ -82,6 +81,25 @@ void brick_top_left(int& column, int& row)
     while (column > 0 && cell(column - 1, row).id == id) column--;
 }
 
+// The hit value as large as the brick holds it, white on a dark shadow so
+// that it reads on bricks of every colour.
+void hits_draw(int hits, float x, float y, float w, float h)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", hits);
+    const float text_w = float(g_font_main.text_width(text));
+    const float text_h = float(g_font_main.glyph_height);
+    if (text_w <= 0.0f || text_h <= 0.0f) return;
+    float left = x, top = y, right = x + w, bottom = y + h;
+    g_view2d.to_screen(left, top);
+    g_view2d.to_screen(right, bottom);
+    const float scale = std::min((bottom - top) / text_h, (right - left) / text_w);
+    const float centre = (left + right) / 2;
+    const float text_top = (top + bottom - text_h * scale) / 2;
+    g_font_main.draw_text_centred(centre + HITS_SHADOW, text_top + HITS_SHADOW, text, scale, 0, 0, 0);
+    g_font_main.draw_text_centred(centre, text_top, text, scale, 1, 1, 1);
+}
+
 void brick_draw(int column, int row)
 {
     const View2D& v = g_view2d;
@@ -93,17 +111,12 @@ void brick_draw(int column, int row)
     const float h = float(size.rows) * GRID_CELL_HEIGHT;
     float x = float(column) * GRID_CELL_WIDTH;
     float y = float(row) * GRID_CELL_HEIGHT;
-    if (c.hits > HITS_UNBREAKABLE)
+    if (c.hits > HITS_UNBREAKABLE) {
+        // Blended over the brick, as play draws it: the type stays visible.
+        v.renderer->set_state(StateCategory::Blend, BlendCode::Alpha);
         v.draw_sprite(quad(REFLECTION_TEXTURE, g_shine_phase, 0.0f, g_shine_phase + 0.3f, 1.0f), x, y, w, h);
-    if (c.hits < HITS_SHOWN_BELOW) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", int(c.hits));
-        const float scale = HITS_TEXT_SCALE * widget_scale();
-        float cx = x + w / 2;
-        float cy = y + h / 2;
-        v.to_screen(cx, cy);
-        g_font_main.draw_text_centred(cx, cy - float(g_font_main.glyph_height) * scale / 2, text, scale, 1, 1, 1);
     }
+    if (c.hits < HITS_SHOWN_BELOW) hits_draw(c.hits, x, y, w, h);
 }
 
 }  // namespace
@@ -117,6 +130,9 @@ void editor_view_set()
 
 void editor_draw_background()
 {
+    // The editor's flat drawing leaves the depth buffer as cleared, for the
+    // spawn previews and the boss drawn in depth over it.
+    g_view2d.renderer->set_state(StateCategory::Depth, DepthCode::Off);
     border_draw();
     tiles_draw();
     Renderer& r = *g_view2d.renderer;
@@ -217,12 +233,15 @@ void editor_draw_spawn_selection()
     if (i < 0 || i >= int(g_level.spawn_count) || i >= LEVEL_SPAWN_CAPACITY) return;
     const EnemySpawn& s = g_level.spawns[i];
     constexpr float step = 6.2831855f / SELECTION_SEGMENTS;
+    // The lines take their colour alone, with no texture.
+    g_view2d.renderer->set_state(StateCategory::Stage0Op, StageCode::Off);
     for (int k = 0; k < SELECTION_SEGMENTS; k++) {
         const float a0 = step * float(k);
         const float a1 = step * float(k + 1);
         g_view2d.draw_line(s.x + SELECTION_RADIUS * std::cos(a0), s.y + SELECTION_RADIUS * std::sin(a0),
                            s.x + SELECTION_RADIUS * std::cos(a1), s.y + SELECTION_RADIUS * std::sin(a1), 1, 1, 1);
     }
+    g_view2d.renderer->set_state(StateCategory::Stage0Op, StageCode::TextureAndDiffuse);
 }
 
 void editor_draw_palette()

@@ -38,6 +38,24 @@ LPARAM cursor_lparam()
 
 void queue_append(const MSG& msg) { g_queue.push_back(msg); }
 
+void queue_key_repeat(const MSG& msg)
+{
+    constexpr DWORD COUNT = 0xFFFF;
+    constexpr DWORD FLAGS = ~(COUNT | KEYDATA_WAS_DOWN);
+    if (!g_queue.empty()) {
+        MSG& last = g_queue.back();
+        const DWORD pending = DWORD(last.lParam);
+        const DWORD repeat = DWORD(msg.lParam);
+        if (last.hwnd == msg.hwnd && last.message == msg.message && last.wParam == msg.wParam &&
+            (pending & FLAGS) == (repeat & FLAGS)) {
+            const DWORD count = std::min<DWORD>((pending & COUNT) + (repeat & COUNT), COUNT);
+            last.lParam = LPARAM((pending & ~COUNT) | count);
+            return;
+        }
+    }
+    g_queue.push_back(msg);
+}
+
 void queue_mouse_move(HWND hwnd)
 {
     if (!hwnd) return;

@@ -10,10 +10,14 @@
 
 namespace {
 
+MSG message_now(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return MSG{hwnd, message, wparam, lparam, SDL_GetTicks(), cursor_position()};
+}
+
 void post(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    MSG msg = {hwnd, message, wparam, lparam, SDL_GetTicks(), cursor_position()};
-    queue_append(msg);
+    queue_append(message_now(hwnd, message, wparam, lparam));
 }
 
 void translate_window_event(const SDL_WindowEvent& event)
@@ -61,7 +65,10 @@ void translate_key(const SDL_KeyboardEvent& event)
     bool control = (event.keysym.mod & KMOD_CTRL) != 0;
     bool system = vk == VK_F10 || ((vk == VK_MENU || alt) && !control);
     UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-    post(hwnd, message, vk, LPARAM(data));
+    if (down && event.repeat)
+        queue_key_repeat(message_now(hwnd, message, vk, LPARAM(data)));
+    else
+        post(hwnd, message, vk, LPARAM(data));
 }
 
 void translate_motion(const SDL_MouseMotionEvent& event)

@@ -42,6 +42,10 @@ void cursor_set_class_cursor(HCURSOR cursor);
 // The queue: appends a message; queues or refreshes the one pending
 // WM_MOUSEMOVE with the cursor position; drops a window's messages.
 void queue_append(const MSG& msg);
+// A key's auto-repeat: added to the repeat count of the same key-down when
+// that is the last message queued and not yet taken, as Windows does, so a
+// held key builds no backlog; else queued.
+void queue_key_repeat(const MSG& msg);
 void queue_mouse_move(HWND hwnd);
 void queue_drop_window(HWND hwnd);
 bool queue_holds(HWND hwnd, UINT message);

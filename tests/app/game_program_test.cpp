@@ -4,10 +4,14 @@
 
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app_window.h"
 #include "app/game_main.h"
@@ -20,13 +24,15 @@
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
+#include "game/brick_grid.h"
 #include "game/game_state.h"
-#include "game/editor_screen.h"
 #include "game/high_scores.h"
+#include "game/level_file.h"
 #include "game/settings.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
+#include "platform/window/window_bridge.h"
 #include "platform/window/window_test_hooks.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
@@ -67,22 +73,32 @@ protected:
         unsetenv("GAME_NO_BROWSER");
     }
 
-    // Runs the program's entry on the game folder with the script; exits
-    // with its code (called in the child), `at_once` without the exit
-    // handlers (the leak check among them): the code the program returns,
-    // before a termination watcher could end the process.
-    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame, bool at_once = false)
+    // Runs the program's entry with the arguments, "--data-dir" and the
+    // game folder standing for DIR, and the script; exits with its code
+    // (called in the child), `at_once` without the exit handlers (the leak
+    // check among them): the code the program returns, before a termination
+    // watcher could end the process.
+    [[noreturn]] void run_with(std::vector<std::string> arguments, const ScriptStep* script,
+                               void (*hook)() = scripted_frame, bool at_once = false)
     {
         window_test_set_desktop_size(800, 600);
         g_script = script;
         g_frame = 0;
         g_screen_loop_frame_hook = hook;
         g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
-        std::string dir = game_;
-        char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-        const int code = program_main(3, argv);
+        std::vector<char*> argv = {const_cast<char*>("game_d3d9")};
+        for (std::string& a : arguments) {
+            if (a == "DIR") a = game_;
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        const int code = program_main(int(argv.size()) - 1, argv.data());
         if (at_once) _exit(code);
         std::exit(code);
+    }
+    [[noreturn]] void run(const ScriptStep* script, void (*hook)() = scripted_frame, bool at_once = false)
+    {
+        run_with({"--data-dir", "DIR"}, script, hook, at_once);
     }
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
@@ -419,37 +435,146 @@ TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
     main_description_reset();  // the level set's, loaded here by the fixture
 }
 
-// Screen 7 has no way in from the menu: the script enters it as the menu's
-// action would, leaves it by its quit button, enters it again and leaves it
-// with Escape; then the menu ends the program as usual.
-void back_on_the_menu()
+// --editor, before or after --data-dir: where the main menu would first
+// show, the editor is open; its quit button, or Escape, leads to the menu,
+// which then ends the program as usual.
+void on_the_screen(int screen)
 {
-    if (g_game_screen != SCREEN_MAIN_MENU) std::_Exit(3);
+    if (g_game_screen != screen) std::_Exit(3);
 }
 
-void enter_editor()
+TEST_F(GameProgram, EditorSwitchOpensTheEditorWhichLeavesForTheMenu)
 {
-    g_game_screen = SCREEN_LEVEL_EDITOR;
-    editor_resources_load();
-}
-
-TEST_F(GameProgram, LevelEditorLeavesByItsQuitButtonAndByEscape)
-{
-    static const ScriptStep script[] = {
+    static const ScriptStep by_quit_button[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
-        {3, enter_editor},
-        {5, [] { g_mouse_x = 100, g_mouse_y = 219, g_left_click = 1; }},  // quit: design (10, 340) at f = 0.625
-        {6, back_on_the_menu},
-        {7, enter_editor},
-        {9, [] { g_keys[VK_ESCAPE] = 1; }},
-        {10, back_on_the_menu},
-        {11, [] { g_keys[VK_ESCAPE] = 1; }},
-        {13, [] {
+        {2, [] { on_the_screen(SCREEN_LEVEL_EDITOR); }},
+        {4, [] { g_mouse_x = 100, g_mouse_y = 219, g_left_click = 1; }},  // quit: design (10, 340) at f = 0.625
+        {5, [] { on_the_screen(SCREEN_MAIN_MENU); }},
+        {6, [] { g_keys[VK_ESCAPE] = 1; }},
+        {8, [] {
              if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
          }},
         {0, nullptr},
     };
-    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "page opened: file://.*/html/index.html");
+    static const ScriptStep by_escape[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},
+        {2, [] { on_the_screen(SCREEN_LEVEL_EDITOR); }},
+        {4, [] { g_keys[VK_ESCAPE] = 1; }},
+        {5, [] { on_the_screen(SCREEN_MAIN_MENU); }},
+        {6, [] { g_keys[VK_ESCAPE] = 1; }},
+        {8, [] {
+             if (g_game_screen == SCREEN_QUIT_CONFIRM && g_exit_code == 2) g_keys[VK_ESCAPE] = 1;
+         }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, by_quit_button), ::testing::ExitedWithCode(0),
+                "page opened: file://.*/html/index.html");
+    EXPECT_EXIT(run_with({"--data-dir", "DIR", "--editor"}, by_escape), ::testing::ExitedWithCode(0),
+                "page opened: file://.*/html/index.html");
+}
+
+TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--editor=x"}, 2, "unknown argument '--editor=x'"},
+        {{"--editors", "--data-dir", "DIR"}, 2, "unknown argument '--editors'"},
+        {{"--data-dir", "DIR", "--editor", "-e"}, 2, "unknown argument '-e'"},
+    };
+    // An argument taken by mistake starts the game, which this quits at once.
+    static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EXIT(run_with(c.arguments, quit_at_once), ::testing::ExitedWithCode(c.code), c.said) << c.arguments[0];
+    // The help goes to standard output, and says how to open the editor and
+    // where its levels go.
+    testing::internal::CaptureStdout();
+    char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--help"), nullptr};
+    EXPECT_EQ(program_main(2, argv), 0);
+    const std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("--editor"), std::string::npos) << help;
+    EXPECT_NE(help.find("\"personal 1\""), std::string::npos) << help;
+}
+
+// A key held while the game takes one message a frame (several seconds of
+// auto-repeat, sent all at once here), then a click on the field: the
+// click places its brick within a few frames, under the pointer where it
+// was made.
+constexpr int HELD_KEY_REPEATS = 200;
+constexpr int CLICK_X = 400, CLICK_Y = 300;
+int g_events_sent_frame = 0;
+
+void sdl_event_push(SDL_Event event)
+{
+    if (SDL_PushEvent(&event) != 1) std::_Exit(4);
+}
+
+void held_key_then_click()
+{
+    const Uint32 window = SDL_GetWindowID(window_sdl_handle(g_hwnd));
+    for (int n = 0; n <= HELD_KEY_REPEATS + 1; n++) {
+        SDL_Event key = {};
+        key.type = n <= HELD_KEY_REPEATS ? SDL_KEYDOWN : SDL_KEYUP;
+        key.key.windowID = window;
+        key.key.repeat = n > 0 && n <= HELD_KEY_REPEATS;
+        key.key.keysym.scancode = SDL_SCANCODE_DOWN;
+        key.key.keysym.sym = SDLK_DOWN;
+        sdl_event_push(key);
+    }
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = window;
+    motion.motion.x = CLICK_X;
+    motion.motion.y = CLICK_Y;
+    sdl_event_push(motion);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event button = {};
+        button.type = type;
+        button.button.windowID = window;
+        button.button.button = SDL_BUTTON_LEFT;
+        button.button.x = CLICK_X;
+        button.button.y = CLICK_Y;
+        sdl_event_push(button);
+    }
+}
+
+void held_key_frame()
+{
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;
+    if (g_events_sent_frame == 0 && g_game_screen == SCREEN_LEVEL_EDITOR) {
+        g_events_sent_frame = g_frame;
+        held_key_then_click();
+    }
+    if (g_events_sent_frame == 0) return;
+    // The pointer's place in the picture, as the game has it once the move is taken.
+    float x = float(g_mouse_x), y = float(g_mouse_y);
+    g_view2d.to_virtual(x, y);
+    const int column = int(x * GRID_COLUMNS), row = int(y * GRID_ROWS_PER_UNIT);
+    const bool in_field = column >= 0 && column < GRID_COLUMNS && row >= 0 && row < GRID_ROWS;
+    const bool placed = in_field && g_level.cells[grid_index(column, row)].id != BRICK_CELL_EMPTY;
+    const int since = g_frame - g_events_sent_frame;
+    if (placed || since == 12) {
+        std::fprintf(stderr, "%s %d frames after the held key\n", placed ? "brick under the click" : "no brick under the click",
+                     since);
+        std::fprintf(stderr, "bricks placed: %d\n", int(std::count_if(std::begin(g_level.cells), std::end(g_level.cells),
+                                                                        [](const BrickCell& c) { return c.id != BRICK_CELL_EMPTY; })));
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+        g_events_sent_frame = -1;
+    }
+}
+
+TEST_F(GameProgram, AClickAfterAHeldKeyActsAtOnceInTheEditor)
+{
+    LevelFixtureFolder levels;
+    game_data::write(levels.path());
+    write_level_assets(levels);
+    game_ = levels.path();
+    EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, nullptr, held_key_frame), ::testing::ExitedWithCode(0),
+                "brick under the click [1-8] frames after the held key\nbricks placed: 1\n");
 }
 
 }  // namespace

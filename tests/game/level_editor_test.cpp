@@ -6,6 +6,7 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/boss.h"
+#include "game/brick_grid.h"
 #include "game/bricks.h"
 #include "game/editor_description.h"
 #include "game/editor_dialogs.h"
@@ -16,10 +17,12 @@
 #include "game/effect_meshes.h"
 #include "game/enemy_types.h"
 #include "game/enemy_types_load.h"
+#include "game/field_drawing_constants.h"
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "game/main_description.h"
+#include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
@@ -32,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +143,8 @@ protected:
         g_left_click = g_right_click = g_mouse_wheel = 0;
     }
 
-    // One frame with the mouse at p and the buttons down or up.
+    // One frame with the mouse at p and the buttons down or up. The screen
+    // loop's backdrop, drawn before, leaves the depth test on.
     int frame(Point p, int left = 0, int right = 0)
     {
         g_mouse_x = p.x;
@@ -150,6 +155,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
         EXPECT_TRUE(begun);
         g_renderer.clear();
+        g_renderer.set_state(StateCategory::Depth, DepthCode::On);
         const int result = editor_frame();
         g_renderer.flush_2d();
         g_renderer.end_frame();
@@ -384,6 +390,74 @@ TEST_F(LevelEditor, ShortFileListsNeitherScrollNorTakeClicksPastTheirEnd)
     EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "Escape closes the dialog, not the editor";
 }
 
+// The load dialog alone at 1024 x 768, where its units are pixels: the
+// panel from (384, 256), 384 x 256, and its two scroll zones' edges.
+class LoadDialogAtFullScale : public GameDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game_renderer_open(1024, 768));
+        make_texture(2, 256, [](int, int, uint8_t* p) {
+            p[0] = 40;
+            p[1] = 80;
+            p[2] = 200;
+            p[3] = 255;
+        });
+        for (int i = 0; i < 20; i++) std::snprintf(g_file_names[i], sizeof g_file_names[i], "f%d.niv", i);
+        g_file_count = 20;
+        g_editor_load_open = 1;
+    }
+    void TearDown() override
+    {
+        g_editor_load_open = 0;
+        g_file_count = 0;
+        g_editor_list_scroll = 0;
+        g_left_click = 0;
+        GameDeviceFixture::TearDown();
+    }
+    // One frame of the dialog with a click at (x, y); its pixels when asked.
+    static std::vector<uint8_t> click(int x, int y, bool read = false)
+    {
+        g_mouse_x = x;
+        g_mouse_y = y;
+        g_left_click = 1;
+        EXPECT_TRUE(g_renderer.begin_frame());
+        g_renderer.clear();
+        editor_dialogs_frame();
+        g_renderer.flush_2d();
+        std::vector<uint8_t> rgba = read ? back_buffer_read() : std::vector<uint8_t>{};
+        g_renderer.end_frame();
+        return rgba;
+    }
+};
+
+TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeepsItsSize)
+{
+    struct Case {
+        int x, y, scroll;
+    };
+    // From 5 of 0 .. 10: up zone 724 < x < 754, 322 < y < 352; down zone the
+    // same across, 464 < y < 494.
+    const Case cases[] = {
+        {725, 330, 4}, {724, 330, 5}, {753, 330, 4}, {754, 330, 5}, {740, 323, 4}, {740, 322, 5},
+        {740, 351, 4}, {740, 352, 5}, {725, 480, 6}, {724, 480, 5}, {753, 480, 6}, {754, 480, 5},
+        {740, 465, 6}, {740, 464, 5}, {740, 493, 6}, {740, 494, 5},
+    };
+    for (const Case& c : cases) {
+        g_editor_list_scroll = 5;
+        click(c.x, c.y);
+        EXPECT_EQ(g_editor_list_scroll, c.scroll) << c.x << ", " << c.y;
+    }
+    g_editor_list_scroll = 10;
+    click(740, 480);
+    EXPECT_EQ(g_editor_list_scroll, 10) << "the last ten names stay in the list";
+
+    const std::vector<uint8_t> rgba = click(0, 0, true);
+    const auto blue = [&](int x, int y) { return rgba[(size_t(y) * 1024 + x) * 4 + 2] > 150; };
+    EXPECT_TRUE(blue(384, 256) && blue(767, 511));
+    EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
+}
+
 TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
 {
     struct Case {
@@ -572,6 +646,162 @@ TEST_F(LevelEditor, DescriptionFileIsReadAndItsTextsFreed)
     EXPECT_EQ(editor_sub_level_count(), 0);
 }
 
+// A closed solid seen whole from every side: an octahedron of the radius,
+// each face in both windings.
+std::string solid_model(float radius)
+{
+    const std::vector<ModelVertex> corners = {{radius, 0, 0, 1, 0.5f}, {-radius, 0, 0, 0, 0.5f},
+                                              {0, radius, 0, 0.5f, 1}, {0, -radius, 0, 0.5f, 0},
+                                              {0, 0, radius, 0.5f, 0.5f}, {0, 0, -radius, 0.5f, 0.5f}};
+    std::vector<ModelFace> faces;
+    for (int x : {0, 1})
+        for (int y : {2, 3})
+            for (int z : {4, 5}) {
+                faces.push_back({{x, y, z}, 0, 0});
+                faces.push_back({{x, z, y}, 0, 0});
+            }
+    return creature_bytes_text(mesh3d_file(corners, faces));
+}
+
+// The pixel of the back buffer read last, as RGB.
+struct Rgb {
+    int r, g, b;
+};
+Rgb pixel_at(const std::vector<uint8_t>& rgba, int x, int y)
+{
+    const uint8_t* p = &rgba[(size_t(y) * W + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// Draws one frame with the mouse away and reads it back.
+std::vector<uint8_t> drawn_frame()
+{
+    g_mouse_x = 100;
+    g_mouse_y = 470;
+    EXPECT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    g_renderer.set_state(StateCategory::Depth, DepthCode::On);
+    editor_frame();
+    g_renderer.flush_2d();
+    std::vector<uint8_t> rgba = back_buffer_read();
+    g_renderer.end_frame();
+    return rgba;
+}
+
+// The brick picture of theme 1 in one colour, but for a black first row and
+// column (as a brick sheet's margin); the shine a half-see-through grey.
+void brick_and_shine_pictures()
+{
+    make_texture(305, 256, [](int x, int y, uint8_t* p) {
+        const bool margin = x == 0 || y == 0;
+        p[0] = margin ? 0 : 200;
+        p[1] = margin ? 0 : 60;
+        p[2] = margin ? 0 : 40;
+        p[3] = 255;
+    });
+    make_texture(
+        REFLECTION_TEXTURE, 64,
+        [](int, int, uint8_t* p) {
+            p[0] = p[1] = p[2] = 128;
+            p[3] = 64;
+        },
+        1);
+    for (int t : {0, 1}) g_brick_types[t].r = g_brick_types[t].g = g_brick_types[t].b = 1.0f;
+}
+
+// An unbreakable brick drawn after one that shows its hit value: the shine
+// lies blended over it, so its own colours show through; the hit value is
+// written as tall as the brick.
+TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
+{
+    brick_and_shine_pictures();
+    grid_place_brick(g_level.cells, 3, 4, 0, 11);
+    grid_place_brick(g_level.cells, 8, 6, 0, 20000);
+    const std::vector<uint8_t> rgba = drawn_frame();
+
+    const Point shined = cell_point(8, 6);
+    const Rgb c = pixel_at(rgba, shined.x, shined.y);
+    EXPECT_NEAR(c.r, 200 * 3 / 4 + 32, 12);
+    EXPECT_NEAR(c.g, 60 * 3 / 4 + 32, 12);
+    EXPECT_NEAR(c.b, 40 * 3 / 4 + 32, 12);
+
+    // Rows of the brick at (3, 4) that hold white text.
+    const Point top_left = field_point(3 * GRID_CELL_WIDTH, 4 * GRID_CELL_HEIGHT);
+    const Point bottom_right = field_point(4 * GRID_CELL_WIDTH, 5 * GRID_CELL_HEIGHT);
+    int rows = 0;
+    for (int y = top_left.y; y < bottom_right.y; y++) {
+        bool white = false;
+        for (int x = top_left.x; x < bottom_right.x; x++) {
+            const Rgb p = pixel_at(rgba, x, y);
+            white = white || (p.r > 200 && p.g > 200 && p.b > 200);
+        }
+        rows += white;
+    }
+    EXPECT_GE(rows, 6) << "of a brick " << bottom_right.y - top_left.y << " pixels high";
+}
+
+// Over the flat field, drawn with the depth test the backdrop left on: each
+// spawn shows its enemy model, the selected one its white circle, and the
+// chosen boss its body.
+TEST_F(LevelEditor, SpawnModelsTheirSelectionCircleAndTheBossShowOverTheField)
+{
+    brick_and_shine_pictures();
+    folder.write("solid.3d", solid_model(0.2f));
+    folder.write("t0.txt", "BUIBUIDEF\r\n{\r\nOBJET3D_0=\"solid.3d\"\r\n}\r\nPROG\r\n{\r\nvoid LOOP()\r\n{\r\n}\r\n}\r\n");
+    enemy_type_load(0, "t0.txt");
+    ASSERT_TRUE(enemy_type_usable(0));
+    folder.write("boss1.txt", "BOSSDEF\r\n{\r\nNRJBOSS=3\r\nRAYONBOSS=25\r\nBOSS_CORPS_0=\"solid.3d\"\r\n"
+                              "BOSS_CORPS_1=\"solid.3d\"\r\n}\r\nPROG\r\n{\r\nvoid LOOP()\r\n{\r\n}\r\n}\r\n");
+    make_texture(PHONG_TEXTURE, 64, [](int, int, uint8_t* p) {
+        p[0] = p[1] = p[2] = 0;
+        p[3] = 255;
+    });
+    make_texture(ENEMY_TEXTURE_BASE, 64, [](int, int, uint8_t* p) {
+        p[0] = p[2] = 0;
+        p[1] = 255;
+        p[3] = 255;
+    });
+    add_spawn(0.2f, 1.0f);
+    add_spawn(0.8f, 1.0f);
+    click(spinner_up(BOSS_Y));
+    ASSERT_EQ(g_editor_boss, 1);
+    make_texture(BOSS_BODY_TEXTURE, 64, [](int, int, uint8_t* p) {
+        p[0] = p[1] = 0;
+        p[2] = 255;
+        p[3] = 255;
+    });
+    const std::vector<uint8_t> rgba = drawn_frame();
+
+    // Pixels of the colour within the box of half-size (rx, ry) round p.
+    const auto count = [&](Point p, int rx, int ry, bool (*colour)(Rgb)) {
+        int n = 0;
+        for (int y = p.y - ry; y <= p.y + ry; y++)
+            for (int x = p.x - rx; x <= p.x + rx; x++) n += colour(pixel_at(rgba, x, y));
+        return n;
+    };
+    const auto green = [](Rgb p) { return p.g > 120 && p.r < 60 && p.b < 60; };
+    const auto blue = [](Rgb p) { return p.b > 120 && p.r < 60 && p.g < 60; };
+    const auto white = [](Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+    for (float x : {0.2f, 0.8f}) EXPECT_GT(count(field_point(x, 1.0f), 8, 8, green), 10) << "spawn at " << x;
+    const Point boss = field_point(g_boss.x, g_boss.y);
+    EXPECT_GT(count(boss, 20, 20, blue), 100) << "the boss at " << boss.x << ", " << boss.y;
+
+    // The circle round the selected spawn (the last added): 0.05 field units
+    // from it, one pixel either way; the first spawn has none.
+    int on_circle[2] = {};
+    for (int i = 0; i < 2; i++) {
+        const Point centre = field_point(i == 0 ? 0.2f : 0.8f, 1.0f);
+        for (int k = 0; k < 16; k++) {
+            const float a = 6.2831855f * float(k) / 16;
+            const Point at = {centre.x + int(std::lround(0.05f * std::cos(a) * W / VIEW)),
+                              centre.y + int(std::lround(0.05f * std::sin(a) * H / VIEW))};
+            on_circle[i] += count(at, 1, 1, white) > 0;
+        }
+    }
+    EXPECT_GE(on_circle[1], 12);
+    EXPECT_EQ(on_circle[0], 0);
+}
+
 TEST_F(LevelEditor, EditorWithBricksSpawnsAndTheLoadDialogMatchesTheGoldenPicture)
 {
     make_texture(305, 256, [](int x, int y, uint8_t* p) {  // theme 1: red left, blue right
@@ -591,10 +821,13 @@ TEST_F(LevelEditor, EditorWithBricksSpawnsAndTheLoadDialogMatchesTheGoldenPictur
         p[2] = uint8_t(100 + y / 4);
         p[3] = 255;
     });
-    make_texture(8, 256, [](int x, int, uint8_t* p) {  // the shine: a soft white band
-        p[0] = p[1] = p[2] = 255;
-        p[3] = uint8_t(x < 128 ? x * 2 : (255 - x) * 2);
-    });
+    make_texture(
+        8, 256,
+        [](int x, int, uint8_t* p) {  // the shine: a soft white band, with alpha as the game loads it
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(x < 128 ? x * 2 : (255 - x) * 2);
+        },
+        1);
     for (int t : {0, 1}) g_brick_types[t].r = g_brick_types[t].g = g_brick_types[t].b = 1.0f;
     const auto idle = [this] {
         for (int i = 0; i < 9; i++) frame({600, 470});

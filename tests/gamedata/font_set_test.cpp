@@ -23,7 +23,7 @@ struct FontCase {
 };
 
 const FontCase FONTS[] = {
-    {"fonte_fichier.png", FONT_LIST_FILE, 1, 1, "DejaVuSans.ttf", 12},
+    {"fonte_fichier.png", FONT_LIST_FILE, 1, 1, "DejaVuSans-Bold.ttf", 12},
     {"fontemenu0.png", FONT_LIST_MENU, 210, 2, "DejaVuSans-Bold.ttf", 20},
     {"fontemenu1.png", FONT_LIST_MENU, 212, 2, "DejaVuSans-Bold.ttf", 20},
     {"fonte_jeu.png", FONT_LIST_GAME, 214, 6, "DejaVuSansMono-Bold.ttf", 19},

@@ -76,7 +76,8 @@ void make_fonts(const DataTree& out)
     const StripFile strips[] = {
         {"data/gfx/fontes/FONTE.PNG", "DejaVuSans.ttf", FONT_LIST_MAIN,
          style(17, {1, 1, 1}, {1, 1, 1}, 0, 0, {})},
-        {"data/gfx/fontes/fonte_fichier.png", "DejaVuSans.ttf", FONT_LIST_FILE,
+        // Bold: a capital L's one stem stays clear when the dialogs draw it smaller.
+        {"data/gfx/fontes/fonte_fichier.png", "DejaVuSans-Bold.ttf", FONT_LIST_FILE,
          style(12, {1, 1, 0.9f}, {0.9f, 0.9f, 0.8f}, 0, 0, {})},
         {"data/gfx/fontes/fonte_jeu.png", "DejaVuSansMono-Bold.ttf", FONT_LIST_GAME,
          style(19, {1, 1, 0.7f}, {1, 0.75f, 0.2f}, 0, 0, {})},

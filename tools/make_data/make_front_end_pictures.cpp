@@ -1,7 +1,9 @@
 // The front end's own pictures: the mouse pointer, the two file-dialog panels
 // and the scroll arrow. Black is see-through in all of them.
+#include <algorithm>
 #include <cmath>
 
+#include "game/editor_panel.h"
 #include "tools/make_data/make_data.h"
 #include "tools/make_data/picture.h"
 
@@ -22,15 +24,37 @@ void make_pointer(const DataTree& out)
     out.write("data/gfx/divers/mouse.png", p.png());
 }
 
-// A rounded panel with a bevelled frame; the two panels differ in tint.
-void make_panel(const DataTree& out, const char* path, Colour tint)
+// How much of the scroll zone's arrow covers the panel point (x, y): a
+// triangle inset in the zone, pointing the way the zone scrolls, soft over
+// a pixel across its slanted sides.
+float arrow_cover(const EditorScrollZone& z, float x, float y)
 {
+    constexpr float INSET = 4, SOFT = 1.5f;
+    const float top = z.top + INSET, bottom = z.bottom - INSET;
+    if (y < top || y > bottom) return 0;
+    const float t = z.step < 0 ? (y - top) / (bottom - top) : (bottom - y) / (bottom - top);
+    const float half = t * ((z.right - z.left) / 2 - INSET);
+    return clamp01((half - std::fabs(x - (z.left + z.right) / 2)) / SOFT + 0.5f);
+}
+
+// A rounded panel with a bevelled frame, as thick across as down once
+// drawn; the two panels differ in tint, and the load panel shows arrows
+// where its list scrolls.
+void make_panel(const DataTree& out, const char* path, Colour tint, bool scroll_arrows)
+{
+    const Colour light = mix(tint, Colour{1, 1, 1, 1}, 0.6f);
     Picture p(256, 256, false);
-    p.paint([tint](float u, float v) {
-        const float edge = std::min(std::min(u, 1 - u), std::min(v, 1 - v));
+    p.paint([&](float u, float v) {
+        const float across = std::min(u, 1 - u) * EDITOR_PANEL_WIDTH / EDITOR_PANEL_HEIGHT;
+        const float edge = std::min(across, std::min(v, 1 - v));
         if (edge < 0.01f) return Colour{0, 0, 0, 1};
-        if (edge < 0.04f) return mix(tint, Colour{1, 1, 1, 1}, 0.6f);
-        return scaled(tint, 0.35f + 0.25f * (1 - v));
+        if (edge < 0.035f) return light;
+        const Colour body = scaled(tint, 0.35f + 0.25f * (1 - v));
+        if (!scroll_arrows) return body;
+        float cover = 0;
+        for (const EditorScrollZone& z : EDITOR_SCROLL_ZONES)
+            cover = std::max(cover, arrow_cover(z, u * EDITOR_PANEL_WIDTH, v * EDITOR_PANEL_HEIGHT));
+        return mix(body, light, cover);
     });
     out.write(path, p.png());
 }
@@ -53,7 +77,7 @@ void make_arrow(const DataTree& out)
 void make_front_end_pictures(const DataTree& out)
 {
     make_pointer(out);
-    make_panel(out, "data/gfx/divers/dialog1.png", {0.25f, 0.4f, 0.8f, 1});
-    make_panel(out, "data/gfx/divers/dialog2.png", {0.6f, 0.35f, 0.2f, 1});
+    make_panel(out, "data/gfx/divers/dialog1.png", {0.25f, 0.4f, 0.8f, 1}, true);
+    make_panel(out, "data/gfx/divers/dialog2.png", {0.6f, 0.35f, 0.2f, 1}, false);
     make_arrow(out);
 }

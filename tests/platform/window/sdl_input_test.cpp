@@ -73,14 +73,13 @@ TEST_F(SdlInput, KeysBecomeKeyMessagesWithRepeatsAndReleases)
     key(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN, SDLK_PRINTSCREEN, 0);
     key(SDL_KEYDOWN, SDL_SCANCODE_MUTE, SDLK_MUTE, 0);
     std::vector<MSG> all = take_all();
-    ASSERT_EQ(all.size(), 4u);
+    ASSERT_EQ(all.size(), 3u);
     const struct {
         UINT message;
         WPARAM vk;
         DWORD data;
     } expected[] = {
-        {WM_KEYDOWN, 'P', 1},
-        {WM_KEYDOWN, 'P', 1 | KEYDATA_WAS_DOWN},
+        {WM_KEYDOWN, 'P', 2},  // the repeat not yet taken counts in the pending key-down
         {WM_KEYUP, 'P', 1 | KEYDATA_WAS_DOWN | KEYDATA_RELEASED},
         {WM_KEYUP, VK_SNAPSHOT, 1 | KEYDATA_WAS_DOWN | KEYDATA_RELEASED},
     };
@@ -90,6 +89,55 @@ TEST_F(SdlInput, KeysBecomeKeyMessagesWithRepeatsAndReleases)
         EXPECT_EQ(all[i].wParam, expected[i].vk) << i;
         EXPECT_EQ(DWORD(all[i].lParam), expected[i].data) << i;
     }
+}
+
+// A key held while the program takes no message leaves one key-down whose
+// repeat count holds every repeat, so what comes after it is taken at once.
+// Repeats join only the last message queued: other input keeps its order.
+TEST_F(SdlInput, HeldKeyRepeatsFoldIntoThePendingKeyDown)
+{
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    for (int i = 0; i < 300; ++i) key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
+    for (int i = 0; i < 20; ++i) key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);
+    key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 0, 1);  // another key's repeat stays apart
+    key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, KMOD_LALT, 1);  // and one with Alt
+    key(SDL_KEYUP, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);  // after the release: a message of its own
+    std::vector<MSG> all = take_all();
+    const struct {
+        UINT message;
+        WPARAM vk;
+        DWORD data;
+    } expected[] = {
+        {WM_KEYDOWN, VK_DOWN, 301},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(100, 100)},
+        {WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100)},
+        {WM_KEYDOWN, VK_DOWN, 20 | KEYDATA_WAS_DOWN},
+        {WM_KEYDOWN, VK_UP, 1 | KEYDATA_WAS_DOWN},
+        {WM_SYSKEYDOWN, VK_UP, 1 | KEYDATA_WAS_DOWN | KEYDATA_ALT_DOWN},
+        {WM_KEYUP, VK_DOWN, 1 | KEYDATA_WAS_DOWN | KEYDATA_RELEASED},
+        {WM_KEYDOWN, VK_DOWN, 1 | KEYDATA_WAS_DOWN},
+    };
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i].message, expected[i].message) << i;
+        EXPECT_EQ(all[i].wParam, expected[i].vk) << i;
+        EXPECT_EQ(DWORD(all[i].lParam), expected[i].data) << i;
+    }
+
+    // The count stops at its 16 bits; the flags stay those of the pending message.
+    PostMessageA(hwnd, WM_KEYDOWN, VK_DOWN, 0xFFFE);
+    for (int i = 0; i < 3; ++i) key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);
+    all = take_all();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(DWORD(all[0].lParam), 0xFFFFu);
+
+    // Only repeats fold: a press that is no repeat (its release went
+    // unseen) is a message of its own.
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
+    EXPECT_EQ(take_all().size(), 2u);
 }
 
 TEST_F(SdlInput, AltF10AndKeysWithAltAreSystemKeys)
