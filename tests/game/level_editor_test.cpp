@@ -3,6 +3,7 @@
 // procedure sets them, and each frame runs editor_frame on a 640 x 480 device
 // (f = 0.5 for the widgets, k = 0.625 for the dialogs).
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/boss.h"
@@ -22,7 +23,6 @@
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "game/main_description.h"
-#include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"

@@ -3,8 +3,8 @@
 // scale the code settles to in the corner, and the new-game screen's two menu
 // fonts. Zero and the letter O, one and the letter I, each drawn alone and
 // measured over its own ink, differ in shape and not only in width.
+#include "engine/render_state_names.h"
 #include "engine/renderer.h"
-#include "game/render_state_names.h"
 #include "media/text/bitmap_font.h"
 #include "tests/game/game_device_fixture.h"
 #include "tests/game/golden_picture.h"

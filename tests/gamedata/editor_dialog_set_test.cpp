@@ -2,13 +2,13 @@
 // scale a player's display mode gives it: the panel shows an arrow in each
 // of the two zones whose clicks scroll the list, pointing the way it
 // scrolls, and every capital L of a file name keeps its stem.
-#include "engine/renderer.h"
 #include "engine/core/input_state.h"
+#include "engine/render_state_names.h"
+#include "engine/renderer.h"
 #include "game/editor_dialogs.h"
 #include "game/editor_state.h"
 #include "game/game_picture.h"
 #include "game/level_file.h"
-#include "game/render_state_names.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "tests/game/game_device_fixture.h"
