@@ -66,7 +66,10 @@ TEST_F(RealProgramEditor, SavesALevelThatTheNextStartLoads)
 
     // Again, with the switch after the folder: Load (design (10, 30)), then
     // the first name of the list (row 0 of the panel at (272, 172), k 0.78).
+    // The first run opened the phong map again on its way back to the menu:
+    // only the second run's opening tells that its screen loop runs.
     screen_loop_seen_ = false;
+    phong_opened_->clear();
     start_in_x_with({"--data-dir", game_, "--editor"});
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     EXPECT_EQ(green_in_cell(4), 0) << "a new level is empty";
