@@ -451,9 +451,9 @@ TEST_F(AtomicReplace, SavesCutByAFileSizeLimitFailAndKeepTheOldFiles)
 // moment a save locks its temporary, and again as it syncs it: the save
 // goes through whole, its temporary never taken, and named so that a kill
 // then would leave a file the next start knows. Where the temporary cannot
-// be made unnamed and named (no unnamed files, no /proc, no random source),
-// it is made by name and locked at once after; it too is held through the
-// write, and nothing of the attempt is left open.
+// be made unnamed and named (no unnamed files, every name drawn taken, no
+// /proc, no random source), it is made by name and locked at once after; it
+// too is held through the write, and nothing of the attempt is left open.
 TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
 {
     namespace fs = std::filesystem;
@@ -471,6 +471,7 @@ TEST_F(AtomicReplace, ACopyStartingWhileASaveIsUnderWayTakesNothingOfIt)
     const Case cases[] = {
         {"unnamed files", 0, 0, false, true},
         {"a drawn name that is taken", __NR_linkat, EEXIST, true, true},
+        {"every drawn name taken", __NR_linkat, EEXIST, false, false},
         {"a file system without unnamed files", __NR_openat, EOPNOTSUPP, false, false},
         {"no /proc", __NR_linkat, ENOENT, false, false},
         {"no random source", __NR_getrandom, ENOSYS, false, false},
