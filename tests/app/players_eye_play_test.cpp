@@ -4,9 +4,9 @@
 // of its looks and widths, the ice over the whole paddle and not past it, the
 // paddle's soft shadow no wider than the paddle, and the HUD's labels and
 // energy bar; every kind of capsule and every bonus icon told from the
-// others, and the icons' corners see-through over the side rail; the HUD
-// after a guardian's explosion as it was before it; and small golden pictures
-// of the play screen in both looks.
+// others, each icon its own bonus's picture and the icons' corners
+// see-through over the side rail; the HUD after a guardian's explosion as it
+// was before it; and small golden pictures of the play screen in both looks.
 #include "game/boss.h"
 #include "game/boss_play.h"
 #include "game/level_file.h"
@@ -463,10 +463,20 @@ constexpr const char* ICON_NAMES[] = {"guns",     "vertical", "sticky",  "fire b
                                       "helper",   "wall",     "fire wall", "steering", "bombs",
                                       "split",    "wider",    "extra ball", "bigger balls"};
 constexpr int ICON_COUNT = static_cast<int>(std::size(ICON_NAMES));
+// Their pictures (bonus code + 1), and how many pictures the set has.
+constexpr int ICON_PICTURES[ICON_COUNT] = {4, 9, 10, 2, 6, 3, 14, 15, 11, 13, 17, 8, 5, 7};
+constexpr int ICON_PICTURE_COUNT = 18;
+// An icon's likeness: the mean colours of a 3 x 3 grid over the square in the
+// middle of its disc, from this to that share of its side.
+constexpr float ICON_MIDDLE_FROM = 0.15f, ICON_MIDDLE_TO = 0.85f;
+
+using Colour3 = std::array<float, 3>;
+using Likeness = std::array<Colour3, 9>;
 
 struct GalleryReport {
     std::array<Cells, CAPSULE_KIND_COUNT> capsules[2]{};  // by look
     std::array<Cells, ICON_COUNT> icons{};
+    std::array<Likeness, ICON_COUNT> icon_likenesses{};
     bool capsules_seen[2] = {false, false};
     bool icons_seen = false;
 };
@@ -550,6 +560,35 @@ void icons_set(bool on)
     b.size = 1 + v;
 }
 
+// The likeness of an icon of w x h pixels whose pixel (x, y) `colour` gives.
+template <typename Colour>
+Likeness likeness_of(int w, int h, Colour colour)
+{
+    Likeness sum{};
+    std::array<int, 9> count{};
+    const float span = ICON_MIDDLE_TO - ICON_MIDDLE_FROM;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float u = (float(x) + 0.5f) / float(w) - ICON_MIDDLE_FROM;
+            const float v = (float(y) + 0.5f) / float(h) - ICON_MIDDLE_FROM;
+            if (u < 0 || v < 0 || u >= span || v >= span) continue;
+            const size_t cell = size_t(int(v / span * 3) * 3 + int(u / span * 3));
+            const Colour3 c = colour(x, y);
+            for (size_t k = 0; k < 3; ++k) sum[cell][k] += c[k];
+            count[cell]++;
+        }
+    for (size_t i = 0; i < sum.size(); ++i)
+        for (float& v : sum[i]) v = count[i] ? v / float(count[i]) : 0.0f;
+    return sum;
+}
+
+float likeness_distance(const Likeness& a, const Likeness& b)
+{
+    float sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) sum += std::hypot(a[i][0] - b[i][0], a[i][1] - b[i][1], a[i][2] - b[i][2]);
+    return sum / float(a.size());
+}
+
 // The icons as drawn (half see-through over the field), from the frame with
 // them and the same frame without them.
 void icons_measure(const PlayPicture& p)
@@ -558,18 +597,57 @@ void icons_measure(const PlayPicture& p)
     const float step = 1.3f * float(s);
     const float y0 = 0.92f * float(p.height);  // the HUD is drawn flat in both looks
     const int x = int(float(p.width) - step);
+    const auto icon_colour = [&](int px, int py) {
+        Colour3 c{};
+        if (!p.inside(px, py)) return c;
+        const size_t at = (size_t(py) * size_t(p.width) + size_t(px)) * 3;
+        for (int k = 0; k < 3; ++k)
+            c[size_t(k)] = std::clamp(2.0f * g_icons_shown[at + size_t(k)] - float(p.rgb[at + size_t(k)]), 0.0f, 255.0f);
+        return c;
+    };
     for (int n = 0; n < ICON_COUNT; ++n) {
         const int y = int(y0 - float(n) * step);
-        g_gallery.icons[size_t(n)] = cells_of(x, y, x + s, y + s, [&](int px, int py) {
-            std::array<float, 3> c{};
-            if (!p.inside(px, py)) return c;
-            const size_t at = (size_t(py) * size_t(p.width) + size_t(px)) * 3;
-            for (int k = 0; k < 3; ++k)
-                c[size_t(k)] = std::clamp(2.0f * g_icons_shown[at + size_t(k)] - float(p.rgb[at + size_t(k)]), 0.0f, 255.0f);
-            return c;
-        });
+        g_gallery.icons[size_t(n)] = cells_of(x, y, x + s, y + s, icon_colour);
+        g_gallery.icon_likenesses[size_t(n)] =
+            likeness_of(s, s, [&](int px, int py) { return icon_colour(x + px, y + py); });
     }
     g_gallery.icons_seen = true;
+}
+
+// The likeness of the set's icon picture n.
+Likeness icon_picture_likeness(const std::string& data_set, int n)
+{
+    Image picture;
+    png_read((data_set + "/data/gfx/iconesbonus/bonus" + std::to_string(n) + ".png").c_str(), picture,
+             AlphaMode::Opaque);
+    if (!picture.pixels) return {};
+    const Likeness l = likeness_of(picture.width, picture.height, [&](int x, int y) {
+        const uint8_t* c = &picture.pixels[4 * (size_t(y) * size_t(picture.width) + size_t(x))];
+        return Colour3{float(c[0]), float(c[1]), float(c[2])};
+    });
+    image_free(picture);
+    return l;
+}
+
+// Each icon shown is its own bonus's picture: the likest of all the set's
+// icon pictures.
+void expect_own_pictures(const std::string& data_set)
+{
+    std::array<Likeness, ICON_PICTURE_COUNT + 1> pictures{};
+    for (int k = 1; k <= ICON_PICTURE_COUNT; ++k) pictures[size_t(k)] = icon_picture_likeness(data_set, k);
+    float least_margin = 1e9f;
+    for (int n = 0; n < ICON_COUNT; ++n) {
+        int likest = 0;
+        float best = 1e9f, second = 1e9f;
+        for (int k = 1; k <= ICON_PICTURE_COUNT; ++k) {
+            const float d = likeness_distance(g_gallery.icon_likenesses[size_t(n)], pictures[size_t(k)]);
+            second = std::min(second, std::max(d, best));
+            if (d < best) best = d, likest = k;
+        }
+        least_margin = std::min(least_margin, second - best);
+        EXPECT_EQ(likest, ICON_PICTURES[n]) << "the " << ICON_NAMES[n] << " icon shows picture " << likest;
+    }
+    std::printf("bonus icons: each likest its own picture, nearer it than any other by %.1f at least\n", least_margin);
 }
 
 // Every pair of the grids that does not stand apart.
@@ -973,6 +1051,7 @@ TEST(play, Level1InBothLooks)
     expect_apart(g_gallery.capsules[0], "capsules in the 3D look", capsule_name);
     expect_apart(g_gallery.capsules[1], "capsules in the flat look", capsule_name);
     expect_apart(g_gallery.icons, "bonus icons", [](size_t i) { return ICON_NAMES[i]; });
+    expect_own_pictures(data_set);
     ASSERT_TRUE(g_guardian_loaded) << "the first guardian did not load";
     for (int look : {1, 0}) {
         const StillReport& r = g_still[size_t(look)];

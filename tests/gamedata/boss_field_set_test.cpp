@@ -10,8 +10,7 @@
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "game/main_description.h"
-#include "tests/game/game_device_fixture.h"
-#include "tests/gamedata/generated_set.h"
+#include "tests/gamedata/set_device_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,23 +47,13 @@ float volley_outside(const Boss& b)
     return reach;
 }
 
-class BossFieldSet : public GameDeviceFixture, public ::testing::WithParamInterface<int> {
+class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<int> {
 protected:
-    void SetUp() override
-    {
-        GameDeviceFixture::SetUp();
-        game_state_reset_all();
-        main_description_reset();
-        main_description_read();
-    }
     void TearDown() override
     {
         boss_free();
-        main_description_reset();
-        game_state_reset_all();
-        GameDeviceFixture::TearDown();
+        SetDeviceFixture::TearDown();
     }
-    GeneratedSetFolder folder;
 };
 
 TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)

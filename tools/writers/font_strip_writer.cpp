@@ -62,9 +62,9 @@ Coverage spread(const Coverage& c, int height, int radius, bool soft)
     return out;
 }
 
-// A stroke across the glyph's ink from near its top right to near its bottom
-// left, a fifth of the ink's width thick: through a zero's counter and out at
-// both corners of its oval.
+// A stroke across the glyph's ink from its top right towards its bottom left,
+// about a quarter of the ink's width thick: through a zero's counter, its
+// ends on the oval's stroke, so that the zero keeps its outline.
 void slash(Coverage& c, int height)
 {
     int x0 = c.width, x1 = -1, y0 = height, y1 = -1;
@@ -78,8 +78,8 @@ void slash(Coverage& c, int height)
             }
     if (x1 < x0) return;
     const float cx = float(x0 + x1 + 1) / 2, cy = float(y0 + y1 + 1) / 2;
-    const float hx = 0.9f * float(x1 + 1 - x0) / 2, hy = -0.9f * float(y1 + 1 - y0) / 2;
-    const float half_thickness = 0.1f * float(x1 + 1 - x0);
+    const float hx = 0.72f * float(x1 + 1 - x0) / 2, hy = -0.72f * float(y1 + 1 - y0) / 2;
+    const float half_thickness = 0.12f * float(x1 + 1 - x0);
     const float length2 = hx * hx + hy * hy;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < c.width; ++x) {
