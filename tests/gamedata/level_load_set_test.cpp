@@ -2,6 +2,7 @@
 // device: the load succeeds, the bricks are those of the file and every
 // picture the level names becomes a texture. The level's bonus icons drawn
 // as the HUD draws them: round, each its own bonus's picture.
+#include "engine/render_state_names.h"
 #include "game/background_set.h"
 #include "game/bricks.h"
 #include "game/game_state.h"
@@ -9,7 +10,6 @@
 #include "game/level_loader.h"
 #include "game/level_texture_plan.h"
 #include "game/main_description.h"
-#include "game/render_state_names.h"
 #include "media/image.h"
 #include "media/png_read.h"
 #include "tests/engine/renderer/back_buffer_pixels.h"
