@@ -148,6 +148,17 @@ void saves_then_folder_gone(void (*ready)())
     ready();
 }
 
+// The same, then the request taken as the game's way out takes it: its own
+// saves, then the status of its own end.
+int saves_then_folder_gone_then_request_taken(void (*ready)())
+{
+    saves_then_folder_gone(ready);
+    while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    exit_saves_capture_final(true);
+    exit_saves_write();
+    return termination_end_status(0);
+}
+
 // Saves that cannot be written (their folder went away during the game) are
 // said, and the program ends with the status of lost saves, whichever thread
 // writes them: the watcher for a busy game, the main thread for one that
@@ -170,22 +181,11 @@ TEST_F(ExitSaves, ASaveGivenUpIsSaidAndEndsWithItsOwnStatus)
          },
          ""},
         {"SIGTERM the game takes", SIGTERM,
-         [](void (*ready)()) {
-             saves_then_folder_gone(ready);
-             while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-             // As the game's way out: its own saves, then its own end.
-             exit_saves_capture_final(true);
-             exit_saves_write();
-             _exit(termination_end_status(0));
-         },
+         [](void (*ready)()) { _exit(saves_then_folder_gone_then_request_taken(ready)); },
          ""},
         {"SIGTERM the game takes, then a slow end", SIGTERM,
          [](void (*ready)()) {
-             saves_then_folder_gone(ready);
-             while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-             exit_saves_capture_final(true);
-             exit_saves_write();
-             termination_end_status(0);
+             saves_then_folder_gone_then_request_taken(ready);
              for (;;) pause();  // until the watcher ends it
          },
          ""},

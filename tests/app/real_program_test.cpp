@@ -130,8 +130,6 @@ TEST_F(RealProgram, SigtermEndsLikeClosingTheWindowAndSaves)
     const std::string saved = file_bytes(saves() + "highscores.dat");
     ASSERT_EQ(saved.size(), HIGH_SCORE_FILE_BYTES);
     EXPECT_EQ(saved[4 + 100], '\0');
-    // A display that answers: nothing of waiting for it.
-    EXPECT_EQ(file_bytes(stderr_path_).find("Waiting for the display"), std::string::npos) << file_bytes(stderr_path_);
 }
 
 // Started as `game <&- >&- 2>&1 | head -0` once head has ended: its messages

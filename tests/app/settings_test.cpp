@@ -357,7 +357,9 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
         write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
         std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
         if (c.entry == PLAIN_FILE) std::ofstream(entry) << "in the way";
-        if (c.entry == LINK_LOOP) ASSERT_TRUE(make_link_loop(entry));
+        if (c.entry == LINK_LOOP) {
+            ASSERT_TRUE(make_link_loop(entry));
+        }
         if (c.entry == LINK_INTO_NOWHERE) std::filesystem::create_symlink(scratch_.path() + "/nowhere/file", entry);
         std::string said = c.said;
         for (size_t at = said.find('@'); at != std::string::npos; at = said.find('@')) said.replace(at, 1, game);
