@@ -14,25 +14,36 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
 build=build-test
+# Each phase says when it starts and how long it took.
 step() { echo "test.sh: $1 at $(date -u +%H:%M:%S)"; }
+took() { echo "test.sh: $1 took $((SECONDS - $2)) s"; }
 
 step "instrumented build"
+started=$SECONDS
 bash scripts/configure-test-build.sh
 cmake --build "$build" --parallel "$(nproc)"
+took "the instrumented build" "$started"
 
 # GCC's compile check takes only the time the tests leave idle.
 step "test suite, with GCC's compile check beside it"
-nice -n 19 bash scripts/gcc-check.sh >"$build/gcc-check.log" 2>&1 &
+started=$SECONDS
+# Its processor time (user and system, of all its compilers) is said too.
+nice -n 19 bash -c 'TIMEFORMAT="gcc-check: %U s user, %S s system"; time bash scripts/gcc-check.sh' \
+  >"$build/gcc-check.log" 2>&1 &
 gcc_check=$!
 tests_status=0
 bash scripts/run-tests.sh "$build" || tests_status=$?
+took "the test suite" "$started"
 gcc_status=0
 wait "$gcc_check" || gcc_status=$?
 step "GCC compile check done"
+took "the test suite with the GCC check" "$started"
 cat "$build/gcc-check.log"
 [ "$tests_status" -eq 0 ] && [ "$gcc_status" -eq 0 ] || exit 1
 
 step "fuzzing"
+started=$SECONDS
 # The readers' fuzz targets, from the same build, 20 seconds each.
 bash scripts/fuzz.sh 20
+took "fuzzing" "$started"
 step "done"
