@@ -101,6 +101,7 @@ TEST_F(SdlInput, HeldKeyRepeatsFoldIntoThePendingKeyDown)
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100);
     for (int i = 0; i < 20; ++i) key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);
     key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, 0, 1);  // another key's repeat stays apart
+    key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, KMOD_LCTRL | KMOD_LALT, 1);  // as does one with AltGr
     key(SDL_KEYDOWN, SDL_SCANCODE_UP, SDLK_UP, KMOD_LALT, 1);  // and one with Alt
     key(SDL_KEYUP, SDL_SCANCODE_DOWN, SDLK_DOWN, 0);
     key(SDL_KEYDOWN, SDL_SCANCODE_DOWN, SDLK_DOWN, 0, 1);  // after the release: a message of its own
@@ -115,6 +116,7 @@ TEST_F(SdlInput, HeldKeyRepeatsFoldIntoThePendingKeyDown)
         {WM_LBUTTONDOWN, 0, MAKELPARAM(100, 100)},
         {WM_KEYDOWN, VK_DOWN, 20 | KEYDATA_WAS_DOWN},
         {WM_KEYDOWN, VK_UP, 1 | KEYDATA_WAS_DOWN},
+        {WM_KEYDOWN, VK_UP, 1 | KEYDATA_WAS_DOWN | KEYDATA_ALT_DOWN},
         {WM_SYSKEYDOWN, VK_UP, 1 | KEYDATA_WAS_DOWN | KEYDATA_ALT_DOWN},
         {WM_KEYUP, VK_DOWN, 1 | KEYDATA_WAS_DOWN | KEYDATA_RELEASED},
         {WM_KEYDOWN, VK_DOWN, 1 | KEYDATA_WAS_DOWN},
