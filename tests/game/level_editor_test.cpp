@@ -415,12 +415,13 @@ protected:
         g_left_click = 0;
         GameDeviceFixture::TearDown();
     }
-    // One frame of the dialog with a click at (x, y); its pixels when asked.
-    static std::vector<uint8_t> click(int x, int y, bool read = false)
+    // One frame of the dialog with the pointer at (x, y), the left button
+    // as given; its pixels when asked.
+    static std::vector<uint8_t> frame(int x, int y, int left, bool read = false)
     {
         g_mouse_x = x;
         g_mouse_y = y;
-        g_left_click = 1;
+        g_left_click = left;
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         editor_dialogs_frame();
@@ -429,6 +430,7 @@ protected:
         g_renderer.end_frame();
         return rgba;
     }
+    static void click(int x, int y) { frame(x, y, 1); }
 };
 
 TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeepsItsSize)
@@ -451,8 +453,15 @@ TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeep
     g_editor_list_scroll = 10;
     click(740, 480);
     EXPECT_EQ(g_editor_list_scroll, 10) << "the last ten names stay in the list";
+    g_editor_list_scroll = 5;
+    frame(740, 480, 0);
+    EXPECT_EQ(g_editor_list_scroll, 5) << "resting on a zone without a click";
+    g_editor_list_scroll = 0;
+    click(740, 480);
+    click(740, 330);
+    EXPECT_EQ(g_editor_list_scroll, 0) << "down then up shows the first name again";
 
-    const std::vector<uint8_t> rgba = click(0, 0, true);
+    const std::vector<uint8_t> rgba = frame(0, 0, 1, true);
     const auto blue = [&](int x, int y) { return rgba[(size_t(y) * 1024 + x) * 4 + 2] > 150; };
     EXPECT_TRUE(blue(384, 256) && blue(767, 511));
     EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
@@ -711,13 +720,26 @@ void brick_and_shine_pictures()
 
 // An unbreakable brick drawn after one that shows its hit value: the shine
 // lies blended over it, so its own colours show through; the hit value is
-// written as tall as the brick.
+// written as tall as a square brick and as wide as a tall one, over a shadow.
 TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
 {
     brick_and_shine_pictures();
     grid_place_brick(g_level.cells, 3, 4, 0, 11);
     grid_place_brick(g_level.cells, 8, 6, 0, 20000);
+    // Type 1 made one column wide and three rows high, type 2 two columns
+    // wide and one row high.
+    g_brick_types[1].u_left = g_brick_types[1].v_top = g_brick_types[2].u_left = g_brick_types[2].v_top = 1.0f / 256;
+    g_brick_types[1].u_right = g_brick_types[2].v_bottom = 17.0f / 256;
+    g_brick_types[1].v_bottom = 49.0f / 256;
+    g_brick_types[2].u_right = 33.0f / 256;
+    g_brick_types[2].r = g_brick_types[2].g = g_brick_types[2].b = 1.0f;
+    grid_place_brick(g_level.cells, 12, 4, 1, 49);
+    grid_place_brick(g_level.cells, 15, 4, 2, 11);
     const std::vector<uint8_t> rgba = drawn_frame();
+    const auto white = [&](int x, int y) {
+        const Rgb p = pixel_at(rgba, x, y);
+        return p.r > 200 && p.g > 200 && p.b > 200;
+    };
 
     const Point shined = cell_point(8, 6);
     const Rgb c = pixel_at(rgba, shined.x, shined.y);
@@ -730,14 +752,48 @@ TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
     const Point bottom_right = field_point(4 * GRID_CELL_WIDTH, 5 * GRID_CELL_HEIGHT);
     int rows = 0;
     for (int y = top_left.y; y < bottom_right.y; y++) {
-        bool white = false;
-        for (int x = top_left.x; x < bottom_right.x; x++) {
-            const Rgb p = pixel_at(rgba, x, y);
-            white = white || (p.r > 200 && p.g > 200 && p.b > 200);
-        }
-        rows += white;
+        bool row_white = false;
+        for (int x = top_left.x; x < bottom_right.x && !row_white; x++) row_white = white(x, y);
+        rows += row_white;
     }
     EXPECT_GE(rows, 6) << "of a brick " << bottom_right.y - top_left.y << " pixels high";
+
+    // The tall brick bounds the value by its width; on the wide one, where
+    // the height bounds it, its shadow shows right of the strokes, not left.
+    struct Span {
+        int left = W, right = -1;
+    };
+    const auto white_span = [&](Point from, Point to) {
+        Span span;
+        for (int y = from.y; y < to.y; y++)
+            for (int x = from.x - 10; x < to.x + 10; x++)
+                if (white(x, y)) {
+                    span.left = std::min(span.left, x);
+                    span.right = std::max(span.right, x);
+                }
+        return span;
+    };
+    const Point tall_top_left = field_point(12 * GRID_CELL_WIDTH, 4 * GRID_CELL_HEIGHT);
+    const Point tall_bottom_right = field_point(13 * GRID_CELL_WIDTH, 7 * GRID_CELL_HEIGHT);
+    const Span tall = white_span(tall_top_left, tall_bottom_right);
+    EXPECT_LT(tall.left, tall.right);
+    EXPECT_GE(tall.left, tall_top_left.x);
+    EXPECT_LE(tall.right, tall_bottom_right.x);
+    const Span wide = white_span(field_point(15 * GRID_CELL_WIDTH, 4 * GRID_CELL_HEIGHT),
+                                 field_point(17 * GRID_CELL_WIDTH, 5 * GRID_CELL_HEIGHT));
+    const int middle = cell_point(15, 4).y;
+    // A dark pixel within two columns of x, on the side the step gives.
+    const auto dark_beside = [&](int x, int step) {
+        bool dark = false;
+        for (int i = 1; i <= 2; i++) {
+            const Rgb p = pixel_at(rgba, x + step * i, middle);
+            dark = dark || (p.r < 100 && p.g < 100 && p.b < 100);
+        }
+        return dark;
+    };
+    EXPECT_LT(wide.left, wide.right);
+    EXPECT_TRUE(dark_beside(wide.right, 1)) << "a black shadow right of the value";
+    EXPECT_FALSE(dark_beside(wide.left, -1)) << "and none left of it";
 }
 
 // Over the flat field, drawn with the depth test the backdrop left on: each
