@@ -20,13 +20,6 @@ constexpr char TGA_EXTENSION[] = ".tga";
 // Said once per process: a disk that is full stays full for every F9.
 std::atomic<bool> g_failure_said{false};
 
-std::string lower_ascii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 // A prefix cut into its folder, as given (empty, or ending with its
 // separator), and the start of the names.
 struct PrefixParts {
@@ -76,12 +69,11 @@ bool is_capture_name(const std::string& name, const std::string& start)
 std::string screenshot_next_name(const char* prefix)
 {
     const PrefixParts parts = prefix_parts(prefix);
-    // One listing: every name of it in lower case, as the path layer
-    // matches names.
+    // One listing: every name of it folded, as the path layer matches names.
     std::unordered_set<std::string> taken;
     for (const WinFindEntry& entry : win_find_files((parts.folder + parts.start + "*").c_str()))
-        taken.insert(lower_ascii(entry.name));
-    const std::string start = lower_ascii(parts.start);
+        taken.insert(win_fold_case(entry.name));
+    const std::string start = win_fold_case(parts.start);
     long n = 0;
     while (taken.count(capture_name(start, n)) != 0) n++;
     return real_path_in(parts, capture_name(parts.start, n));

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/atomic_file.h"
 #include "engine/screenshot_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/user_data_home.h"
 #include "platform/win32/win_files.h"
 #include "platform/win32/win_ini.h"

@@ -119,8 +119,8 @@ bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
     }
     // One byte more than a level tells a longer file without reading all of it.
     auto bytes = std::make_unique<uint8_t[]>(LEVEL_FILE_SIZE + 1);
-    const size_t got = std::fread(bytes.get(), 1, LEVEL_FILE_SIZE + 1, file);
-    const int read_error = std::ferror(file) ? errno : 0;
+    int read_error = 0;
+    const size_t got = win_read_up_to(fileno(file), bytes.get(), LEVEL_FILE_SIZE + 1, &read_error);
     struct stat st {};
     const bool sized = fstat(fileno(file), &st) == 0 && uint64_t(st.st_size) > LEVEL_FILE_SIZE;
     std::fclose(file);

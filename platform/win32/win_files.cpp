@@ -308,26 +308,6 @@ std::string read_fault_words(int error)
     }
 }
 
-// Reads up to `size` bytes, fewer only at the end of the file or on an
-// error (*error then set). A read that a signal interrupts before it took
-// anything (a network or FUSE file system's EINTR) is made again.
-size_t read_up_to(int fd, uint8_t* into, size_t size, int* error)
-{
-    size_t have = 0;
-    while (have < size) {
-        const ssize_t got = read(fd, into + have, size - have);
-        if (got > 0) {
-            have += size_t(got);
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            *error = errno;
-            break;
-        }
-    }
-    return have;
-}
-
 // "larger than 64 MB", or than the bytes of a smaller limit.
 std::string larger_than_words(size_t limit)
 {
@@ -381,7 +361,7 @@ bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, 
     size_t have = 0;
     int read_error = 0;
     for (;;) {
-        have += read_up_to(fileno(file), bytes.data() + have, bytes.size() - have, &read_error);
+        have += win_read_up_to(fileno(file), bytes.data() + have, bytes.size() - have, &read_error);
         if (have < bytes.size() || bytes.size() == cap) break;
         bytes.resize(std::min(bytes.size() + std::max(bytes.size(), STEP), cap));
     }
@@ -439,4 +419,27 @@ std::vector<WinFindEntry> win_find_files(const char* pattern)
             found.push_back({name, is_directory(join(folder, name))});
     }
     return found;
+}
+
+size_t win_read_up_to(int fd, uint8_t* into, size_t size, int* error)
+{
+    size_t have = 0;
+    while (have < size) {
+        const ssize_t got = read(fd, into + have, size - have);
+        if (got > 0) {
+            have += size_t(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            *error = errno;
+            break;
+        }
+    }
+    return have;
+}
+
+std::string win_fold_case(std::string name)
+{
+    for (char& c : name) c = lower_ascii(c);
+    return name;
 }

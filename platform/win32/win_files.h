@@ -38,6 +38,15 @@ std::string win_read_fault(const char* path);
 // not trusted: reading goes to the real end.
 bool win_read_file(const char* path, std::vector<uint8_t>& bytes, size_t limit, std::string* fault = nullptr);
 
+// Reads up to `size` bytes from the descriptor, fewer only at the end of the
+// file or on an error (*error then set to its errno). A read that a signal
+// interrupts before it took anything (a network or FUSE file system's EINTR)
+// is made again.
+size_t win_read_up_to(int fd, uint8_t* into, size_t size, int* error);
+
+// A name as the path layer compares names: its ASCII letters in lower case.
+std::string win_fold_case(std::string name);
+
 // The real path of a file that another program opens by its name (the page
 // a browser shows): resolved like an open and reported like one.
 std::string win_resolve_read_path(const char* path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/win32/win_files.h"
 #include "tests/game/game_test_support.h"
 #include "tests/platform/win32/odd_entries.h"
+#include "tests/platform/win32/system_call_hook.h"
 #include "tools/writers/level_writer.h"
 
 namespace {
@@ -139,6 +141,40 @@ TEST_F(LevelFileTest, ReadWriteReadWriteGivesIdenticalFilesReservedWordsIncluded
     ASSERT_TRUE(level_file_write(path("second.niv").c_str(), *again));
     EXPECT_EQ(file_bytes(path("first.niv")), file_bytes(path("second.niv")));
     EXPECT_EQ(file_bytes(path("first.niv")).size(), 39048u);
+}
+
+// A level on a file system whose reads a signal interrupts (EINTR) or cut
+// short, as network and FUSE ones do: the whole level is read all the same.
+TEST_F(LevelFileTest, InterruptedAndShortReadsStillReadTheWholeLevel)
+{
+    LevelWriter writer;
+    writer.brick(7, 9, 0, 5);
+    ASSERT_TRUE(writer.write(path("level.niv")));
+    const std::string real = path("level.niv");
+    enum { WHOLE, NOT_READ, NOT_CUT };
+    std::atomic<int> reads_of_the_file{0};
+    const int outcome = run_with_system_call_hook(
+        {__NR_read},
+        [&](const seccomp_data& call) -> long long {
+            const int fd = int(call.args[0]);
+            if (system_call_hook_open_path(call.args[0]) != real) return SYSTEM_CALL_RUNS;
+            switch (reads_of_the_file++) {
+            case 0: return -EINTR;
+            case 1: {
+                const ssize_t got = pread(fd, reinterpret_cast<void*>(call.args[1]), call.args[2] / 2,
+                                          lseek(fd, 0, SEEK_CUR));
+                lseek(fd, got, SEEK_CUR);
+                return got;
+            }
+            default: return SYSTEM_CALL_RUNS;
+            }
+        },
+        [&] {
+            std::string fault;
+            if (!level_file_read(real.c_str(), *block, &fault) || cell_at(*block, 7, 9).hits != 5) return int(NOT_READ);
+            return reads_of_the_file.load() > 2 ? int(WHOLE) : int(NOT_CUT);
+        });
+    EXPECT_EQ(outcome, WHOLE);
 }
 
 TEST_F(LevelFileTest, ShortOrMissingFileLeavesTheBlockUntouched)
