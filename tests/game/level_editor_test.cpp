@@ -12,6 +12,7 @@
 #include "game/editor_description.h"
 #include "game/editor_dialogs.h"
 #include "game/editor_draw.h"
+#include "game/editor_panel.h"
 #include "game/editor_screen.h"
 #include "game/editor_state.h"
 #include "game/editor_widgets.h"
@@ -35,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -82,10 +85,12 @@ std::string texts_file()
 
 class LevelEditor : public GameDeviceFixture {
 protected:
+    explicit LevelEditor(int width = W, int height = H) : width_(width), height_(height) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(game_renderer_open(W, H));
-        ASSERT_EQ(g_renderer.height, H);
+        ASSERT_TRUE(game_renderer_open(width_, height_));
+        ASSERT_EQ(g_renderer.height, height_);
         game_state_reset_all();
         reset_input();
         folder.write("data/Textes0.txt", texts_file());
@@ -143,9 +148,10 @@ protected:
         g_left_click = g_right_click = g_mouse_wheel = 0;
     }
 
-    // One frame with the mouse at p and the buttons down or up. The screen
-    // loop's backdrop, drawn before, leaves the depth test on.
-    int frame(Point p, int left = 0, int right = 0)
+    // One frame with the mouse at p and the buttons down or up, and its
+    // pixels when asked. The screen loop's backdrop, drawn before, leaves the
+    // depth test on.
+    int frame(Point p, int left = 0, int right = 0, std::vector<uint8_t>* picture = nullptr)
     {
         g_mouse_x = p.x;
         g_mouse_y = p.y;
@@ -158,6 +164,7 @@ protected:
         g_renderer.set_state(StateCategory::Depth, DepthCode::On);
         const int result = editor_frame();
         g_renderer.flush_2d();
+        if (picture) *picture = back_buffer_read();
         g_renderer.end_frame();
         return result;
     }
@@ -183,6 +190,7 @@ protected:
     }
     std::string personal(const std::string& name) const { return g_personal_dirs[0] + name; }
 
+    const int width_, height_;
     LevelFixtureFolder folder;
 };
 
@@ -466,6 +474,182 @@ TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeep
     EXPECT_TRUE(blue(384, 256) && blue(767, 511));
     EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
 }
+
+// A rectangle of screen pixels, edges included.
+struct Box {
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    bool empty() const { return right < left; }
+    Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+    void take(int x, int y)
+    {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+};
+
+using PixelKind = bool (*)(const uint8_t* rgb);
+bool white_pixel(const uint8_t* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; }
+bool yellow_pixel(const uint8_t* p) { return p[0] > 200 && p[1] > 150 && p[2] < 100; }
+bool blue_pixel(const uint8_t* p) { return p[2] > 150 && p[0] < 100 && p[1] < 150; }
+
+// A frame read back, and where in it the pixels of a kind lie.
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int width;
+
+    bool is(int x, int y, PixelKind kind) const { return kind(&rgba[(size_t(y) * width + x) * 4]); }
+    Box bounds(Box within, PixelKind kind) const
+    {
+        Box box;
+        for (int y = within.top; y <= within.bottom; y++)
+            for (int x = within.left; x <= within.right; x++)
+                if (is(x, y, kind)) box.take(x, y);
+        return box;
+    }
+    // The runs of rows within the box that hold pixels of the kind, top to
+    // bottom, each as the box round its pixels: the lines of a text, or
+    // things stacked one above the other.
+    std::vector<Box> lines(Box within, PixelKind kind) const
+    {
+        std::vector<Box> found;
+        bool in_line = false;
+        for (int y = within.top; y <= within.bottom; y++) {
+            const Box row = bounds({within.left, y, within.right, y}, kind);
+            if (row.empty()) {
+                in_line = false;
+                continue;
+            }
+            if (!in_line) found.emplace_back();
+            in_line = true;
+            found.back().take(row.left, y);
+            found.back().take(row.right, y);
+        }
+        return found;
+    }
+};
+
+// The editor where its widgets and dialogs are drawn smaller than at 1024
+// pixels: each click is aimed at what the frame read back shows, never at
+// a place worked out from the layout, so a zone that does not follow the
+// drawing misses.
+struct ScreenSize {
+    int width, height;
+};
+
+void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.width << " x " << size.height; }
+
+class EditorClicksAtSize : public LevelEditor, public testing::WithParamInterface<ScreenSize> {
+protected:
+    EditorClicksAtSize() : LevelEditor(GetParam().width, GetParam().height) {}
+
+    void SetUp() override
+    {
+        LevelEditor::SetUp();
+        // Blue panels; the load panel's picture shows a yellow arrow over
+        // each zone that scrolls its list, as the game's picture does.
+        for (const int id : {2, 3})
+            make_texture(id, 256, [id](int x, int y, uint8_t* p) {
+                const float u = (float(x) + 0.5f) * EDITOR_PANEL_WIDTH / 256;
+                const float v = (float(y) + 0.5f) * EDITOR_PANEL_HEIGHT / 256;
+                bool arrow = false;
+                for (const EditorScrollZone& z : EDITOR_SCROLL_ZONES)
+                    arrow = arrow || (id == 2 && u > z.left && u < z.right && v > z.top && v < z.bottom);
+                p[0] = arrow ? 255 : 40;
+                p[1] = arrow ? 220 : 80;
+                p[2] = arrow ? 0 : 200;
+                p[3] = 255;
+            });
+    }
+
+    // A frame with the pointer resting away from every widget and dialog.
+    Picture look()
+    {
+        Picture picture{{}, width_};
+        frame({width_ - 1, height_ - 1}, 0, 0, &picture.rgba);
+        return picture;
+    }
+    Box whole() const { return {0, 0, width_ - 1, height_ - 1}; }
+};
+
+TEST_P(EditorClicksAtSize, EachClickActsOnWhatIsDrawnWhereItLands)
+{
+    // Twelve levels in the second folder, each with one brick in the column
+    // of its number.
+    static LevelBlock level;
+    for (int n = 1; n <= 12; n++) {
+        level = LevelBlock{};
+        grid_place_brick(level.cells, n, 0, 0, 1);
+        ASSERT_TRUE(level_file_write((g_personal_dirs[1] + "LEVEL" + std::to_string(n) + ".niv").c_str(), level));
+    }
+    // The widget column's lines above the selected brick: New, Load, Save,
+    // the brick spinner and the folder first.
+    const std::vector<Box> widgets = look().lines({0, 0, width_ * 360 / 1280, height_ / 2 - 1}, white_pixel);
+    ASSERT_GE(widgets.size(), 5u);
+    const Point load_button = widgets[1].centre(), save_button = widgets[2].centre();
+    click(widgets[4].centre());
+    EXPECT_EQ(g_editor_folder, 1);
+    click(load_button);
+    ASSERT_EQ(g_editor_load_open, 1);
+    ASSERT_EQ(g_file_count, 12);
+
+    // The load panel: its two arrows, its title and ten names.
+    const Picture loading = look();
+    const Box panel = loading.bounds(whole(), blue_pixel);
+    const std::vector<Box> arrows = loading.lines(panel, yellow_pixel);
+    ASSERT_EQ(arrows.size(), 2u);
+    const std::vector<Box> lines = loading.lines(panel, white_pixel);
+    ASSERT_EQ(lines.size(), 11u) << "the title and ten names";
+    click(arrows[1].centre());
+    EXPECT_EQ(g_editor_list_scroll, 1);
+    click(arrows[1].centre());
+    EXPECT_EQ(g_editor_list_scroll, 2);
+    click(arrows[0].centre());
+    EXPECT_EQ(g_editor_list_scroll, 1);
+    // The fourth name shown is the fifth of the list.
+    const std::string name = g_file_names[4];
+    click(lines[4].centre());
+    ASSERT_EQ(g_editor_load_open, 0);
+    int number = 0;
+    ASSERT_TRUE(editor_level_from_name(name.c_str(), number)) << name;
+    EXPECT_EQ(g_editor_level, number);
+    EXPECT_NE(at(number, 0).id, BRICK_CELL_EMPTY) << name;
+    EXPECT_EQ(brick_count(), 1) << name;
+
+    // Saved over the file it came from: the question's answers, No then Yes.
+    grid_place_brick(g_level.cells, 30, 30, 0, 1);
+    const std::vector<uint8_t> before = file_bytes(g_personal_dirs[1] + name);
+    const auto ask = [&] {
+        click(save_button);
+        EXPECT_EQ(g_editor_save_open, 1);
+        key(VK_RETURN);
+        EXPECT_EQ(g_editor_confirm_open, 1);
+    };
+    ask();
+    const Picture asking = look();
+    const Box question = asking.bounds(whole(), blue_pixel);
+    const std::vector<Box> said = asking.lines(question, white_pixel);
+    ASSERT_EQ(said.size(), 3u) << "the question, the name and the two answers";
+    const int middle = (question.left + question.right) / 2;
+    const Box yes = asking.bounds({said[2].left, said[2].top, middle, said[2].bottom}, white_pixel);
+    const Box no = asking.bounds({middle, said[2].top, said[2].right, said[2].bottom}, white_pixel);
+    ASSERT_FALSE(yes.empty() || no.empty());
+    click(no.centre());
+    EXPECT_EQ(g_editor_confirm_open, 0);
+    EXPECT_EQ(file_bytes(g_personal_dirs[1] + name), before);
+    ask();
+    click(yes.centre());
+    EXPECT_EQ(g_editor_confirm_open, 0);
+    const std::vector<uint8_t> after = file_bytes(g_personal_dirs[1] + name);
+    ASSERT_EQ(after.size(), LEVEL_FILE_SIZE);
+    EXPECT_EQ(std::memcmp(after.data(), &g_level, LEVEL_FILE_SIZE), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditorClicksAtSize, testing::Values(ScreenSize{800, 600}, ScreenSize{640, 480}),
+                         [](const testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+                         });
 
 TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
 {
