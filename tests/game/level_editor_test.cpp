@@ -904,7 +904,8 @@ void brick_and_shine_pictures()
 
 // An unbreakable brick drawn after one that shows its hit value: the shine
 // lies blended over it, so its own colours show through; the hit value is
-// written as tall as a square brick and as wide as a tall one, over a shadow.
+// written as tall as a square brick and as wide as a tall one, centred on
+// its brick, over a shadow, and only below 50.
 TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
 {
     brick_and_shine_pictures();
@@ -919,6 +920,7 @@ TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
     g_brick_types[2].r = g_brick_types[2].g = g_brick_types[2].b = 1.0f;
     grid_place_brick(g_level.cells, 12, 4, 1, 49);
     grid_place_brick(g_level.cells, 15, 4, 2, 11);
+    grid_place_brick(g_level.cells, 20, 4, 0, 50);
     const std::vector<uint8_t> rgba = drawn_frame();
     const auto white = [&](int x, int y) {
         const Rgb p = pixel_at(rgba, x, y);
@@ -942,29 +944,43 @@ TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
     }
     EXPECT_GE(rows, 6) << "of a brick " << bottom_right.y - top_left.y << " pixels high";
 
-    // The tall brick bounds the value by its width; on the wide one, where
-    // the height bounds it, its shadow shows right of the strokes, not left.
-    struct Span {
-        int left = W, right = -1;
+    // Where the value's strokes lie on a brick of the cells given: the box
+    // round the white pixels over the brick and a margin round it, against
+    // the brick's edges in pixels.
+    const Picture picture{rgba, W};
+    struct Placed {
+        Box strokes;
+        float left, top, right, bottom;
     };
-    const auto white_span = [&](Point from, Point to) {
-        Span span;
-        for (int y = from.y; y < to.y; y++)
-            for (int x = from.x - 10; x < to.x + 10; x++)
-                if (white(x, y)) {
-                    span.left = std::min(span.left, x);
-                    span.right = std::max(span.right, x);
-                }
-        return span;
+    const auto placed = [&](int column, int row, int columns, int rows) {
+        const float left = (float(column) * GRID_CELL_WIDTH + 0.5f) * W / VIEW;
+        const float top = (float(row) * GRID_CELL_HEIGHT + 0.05f) * H / VIEW;
+        const float right = (float(column + columns) * GRID_CELL_WIDTH + 0.5f) * W / VIEW;
+        const float bottom = (float(row + rows) * GRID_CELL_HEIGHT + 0.05f) * H / VIEW;
+        constexpr int MARGIN = 4;
+        const Box around = {int(left) - MARGIN, int(top) - MARGIN, int(right) + MARGIN, int(bottom) + MARGIN};
+        return Placed{picture.bounds(around, white_pixel), left, top, right, bottom};
     };
-    const Point tall_top_left = field_point(12 * GRID_CELL_WIDTH, 4 * GRID_CELL_HEIGHT);
-    const Point tall_bottom_right = field_point(13 * GRID_CELL_WIDTH, 7 * GRID_CELL_HEIGHT);
-    const Span tall = white_span(tall_top_left, tall_bottom_right);
-    EXPECT_LT(tall.left, tall.right);
-    EXPECT_GE(tall.left, tall_top_left.x);
-    EXPECT_LE(tall.right, tall_bottom_right.x);
-    const Span wide = white_span(field_point(15 * GRID_CELL_WIDTH, 4 * GRID_CELL_HEIGHT),
-                                 field_point(17 * GRID_CELL_WIDTH, 5 * GRID_CELL_HEIGHT));
+    // Centred both ways: the middle of the strokes within a pixel and a half
+    // of the brick's.
+    const auto expect_centred = [](const Placed& p, const char* brick) {
+        ASSERT_FALSE(p.strokes.empty()) << brick;
+        EXPECT_NEAR(float(p.strokes.left + p.strokes.right + 1) / 2, (p.left + p.right) / 2, 1.5f) << brick;
+        EXPECT_NEAR(float(p.strokes.top + p.strokes.bottom + 1) / 2, (p.top + p.bottom) / 2, 1.5f) << brick;
+    };
+    // The tall brick bounds the value by its width, the wide one by its
+    // height: each leaves room the other way, where the value lies in the
+    // middle.
+    const Placed tall = placed(12, 4, 1, 3);
+    expect_centred(tall, "tall");
+    EXPECT_GE(float(tall.strokes.left), std::floor(tall.left));
+    EXPECT_LE(float(tall.strokes.right), std::ceil(tall.right));
+    const Placed wide_value = placed(15, 4, 2, 1);
+    expect_centred(wide_value, "wide");
+    EXPECT_TRUE(placed(20, 4, 1, 1).strokes.empty()) << "50 hits: no value written";
+
+    // On the wide brick the shadow shows right of the strokes, not left.
+    const Box& wide = wide_value.strokes;
     const int middle = cell_point(15, 4).y;
     // A dark pixel within two columns of x, on the side the step gives.
     const auto dark_beside = [&](int x, int step) {
