@@ -54,11 +54,12 @@ std::string ini_value(const std::string& ini, const char* key, const char* defau
     return value;
 }
 
-// Why a folder cannot be had: the first folder on its way that is not one
-// (a real path), and the system's reason.
+// Why a folder cannot be had or takes no files: the first folder on its
+// way that is not one, or the folder itself (a real path), and the system's
+// reason (empty while nothing is at fault).
 struct FolderFault {
     std::string at;
-    int error = 0;
+    std::string reason;
 };
 
 // Makes the folder at the real path `real` unless it is one already: 0, or
@@ -86,7 +87,7 @@ bool make_folders(const std::string& base, const std::string& relative, FolderFa
             path += relative.substr(start, end - start);
             const std::string real = win_resolve_path(path.c_str());
             if (const int error = folder_make(real); error != 0) {
-                *fault = {real, error};
+                *fault = {real, std::strerror(error)};
                 return false;
             }
             path += '/';
@@ -96,12 +97,12 @@ bool make_folders(const std::string& base, const std::string& relative, FolderFa
     return true;
 }
 
-// The system's reason why `folder` cannot be had, after the real path of the
-// folder at fault when that is another one (a folder above it).
+// The system's reason why `folder`, or something in it, cannot be had,
+// after the real path of the folder at fault when that is another one (a
+// folder above or below it).
 std::string fault_text(const std::string& folder, const FolderFault& fault)
 {
-    const std::string reason = std::strerror(fault.error);
-    return fault.at == win_resolve_path(folder.c_str()) ? reason : fault.at + ": " + reason;
+    return fault.at == win_resolve_path(folder.c_str()) ? fault.reason : fault.at + ": " + fault.reason;
 }
 
 // A line naming `folder` by its real path: "The <kind> folder <path> <state> (<why>): <loss>".
@@ -113,9 +114,9 @@ std::string folder_line(const char* kind, const std::string& folder, const char*
 }
 
 // What a build of the game folder found: why its saves folder takes no
-// files (empty when it does), and the lines saying what else is missing.
+// files (no reason when it does), and the lines saying what else is missing.
 struct GameFolder {
-    std::string saves_fault;
+    FolderFault saves_fault;
     std::vector<std::string> said;
 };
 
@@ -138,8 +139,8 @@ GameFolder game_folder_build(const std::string& root, const std::string& game, c
     const std::string real_root = win_resolve_path(root.c_str());
     if (!(real_root.empty() || real_root[0] != '/' || make_folders("/", real_root.substr(1), &fault)) ||
         !make_folders(root, game, &fault)) {
-        built.saves_fault = fault_text(folder, fault);
-        built.said.push_back(folder_line("game", folder, "cannot be made", built.saves_fault,
+        built.saves_fault = fault;
+        built.said.push_back(folder_line("game", folder, "cannot be made", fault_text(folder, fault),
                                          "this run saves no settings, scores, screenshots or levels"));
         g_captures_dir.clear();
         return built;
@@ -150,11 +151,12 @@ GameFolder game_folder_build(const std::string& root, const std::string& game, c
         g_captures_dir.clear();
     }
     if (!make_folders(folder, names.saves, &fault))
-        built.saves_fault = fault_text(g_saves_dir, fault);
+        built.saves_fault = fault;
     else if (std::string why; !atomic_file_can_write_beside(g_config_path.c_str(), &why))
-        built.saves_fault = why;
-    if (!built.saves_fault.empty())
-        built.said.push_back(folder_line("saves", g_saves_dir, "cannot be written", built.saves_fault,
+        built.saves_fault = {win_resolve_path(g_saves_dir.c_str()), why};
+    if (!built.saves_fault.reason.empty())
+        built.said.push_back(folder_line("saves", g_saves_dir, "cannot be written",
+                                         fault_text(g_saves_dir, built.saves_fault),
                                          "this run saves no settings and no scores"));
     if (!make_folders(folder, names.data, &fault)) {
         built.said.push_back(folder_line("data", data, "cannot be made", fault_text(data, fault),
@@ -222,15 +224,15 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     }
 
     GameFolder built = game_folder_build(root, game, names);
-    if (!built.saves_fault.empty() && relative) {
+    if (!built.saves_fault.reason.empty() && relative) {
         const std::string moved = with_final_slash(user_data) + "orvinax/";
         std::fprintf(stderr, "The game folder cannot be made in %s (%s): using %s\n",
-                     win_resolve_path(root.c_str()).c_str(), built.saves_fault.c_str(),
+                     win_resolve_path(root.c_str()).c_str(), fault_text(root + game, built.saves_fault).c_str(),
                      win_resolve_path((moved + game).c_str()).c_str());
         built = game_folder_build(moved, game, names);
     }
     for (const std::string& line : built.said) std::fprintf(stderr, "%s\n", line.c_str());
-    g_saves_unwritable = !built.saves_fault.empty();
+    g_saves_unwritable = !built.saves_fault.reason.empty();
     // Files a stopped save or capture left: nothing of this run has been saved yet.
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);

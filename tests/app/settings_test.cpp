@@ -16,6 +16,7 @@
 
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
+#include "game/level_file.h"
 #include "sound/game_sounds.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/platform/win32/odd_entries.h"
@@ -105,17 +106,47 @@ TEST_F(GameFolders, StartRemovesWhatStoppedCapturesLeft)
     EXPECT_TRUE(std::filesystem::exists(captures + "screenshot0002.tga"));
 }
 
+// A relative game folder moves under the user data folder when its saves
+// cannot be written there, and only then: a captures or data folder in the
+// way stops only what goes in it. Each line names the path at fault.
 TEST_F(GameFolders, UnwritableRelativeFolderMovesUnderUserData)
 {
-    write("repertoire.ini", "[Path]\nGamePath=Blocked\\Games\\\n");
-    write("Blocked", "a file where the folder should be");
-    testing::internal::CaptureStderr();
-    init();
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(g_saves_dir, user_data_ + "/orvinax/Blocked/Games/Saves/");
-    EXPECT_TRUE(std::filesystem::is_regular_file(user_data_ + "/orvinax/Blocked/Games/Saves/config.txt"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(user_data_ + "/orvinax/Blocked/Games/Saves/highscores.dat"));
-    EXPECT_NE(message.find(user_data_ + "/orvinax/Blocked/Games"), std::string::npos) << message;
+    const std::string moved = user_data_ + "/orvinax/";
+    const std::string not_a_folder = std::strerror(ENOTDIR);
+    struct Case {
+        const char* game_path;
+        const char* in_the_way;  // a file, under the start folder
+        std::string game;        // the game folder taken
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Blocked\\Games\\", "Blocked", moved + "Blocked/Games/",
+         "The game folder cannot be made in " + start_ + " (" + start_ + "/Blocked: " + not_a_folder + "): using " +
+             moved + "Blocked/Games\n"},
+        {"Games\\", "Games/Saves", moved + "Games/",
+         "The game folder cannot be made in " + start_ + " (" + start_ + "/Games/Saves: " + not_a_folder + "): using " +
+             moved + "Games\n"},
+        {"Games\\", "Games/Captures", start_ + "/Games/",
+         "The captures folder " + start_ + "/Games/Captures cannot be made (" + not_a_folder +
+             "): this run saves no screenshots\n"},
+        {"Games\\", "Games/Data", start_ + "/Games/",
+         "The data folder " + start_ + "/Games/Data cannot be made (" + not_a_folder +
+             "): the editor saves no levels\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in_the_way);
+        std::filesystem::remove_all(start_);
+        std::filesystem::remove_all(user_data_);
+        std::filesystem::create_directories(start_);
+        write("repertoire.ini", std::string("[Path]\nGamePath=") + c.game_path + "\n");
+        write(c.in_the_way, "a file where the folder should be");
+        testing::internal::CaptureStderr();
+        init();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(g_saves_dir, c.game + "Saves/");
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.game + "Saves/config.txt"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(c.game + "Saves/highscores.dat"));
+    }
 }
 
 class SettingsFile : public PlayerFilesFixture {
@@ -318,17 +349,23 @@ TEST_F(GameFolders, GameFolderThatCannotBeMadeIsSaidOnce)
 }
 
 // Something in the way of one file or folder of the game folder stops only
-// what goes there: said once at the start, naming the path at fault and the
-// system's reason, while the other saves are made.
+// what goes there: said once at the start, naming the path at fault (the
+// folder above when that is it) and the system's reason, while the other
+// saves are made and every level folder not under it takes levels.
 TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
 {
     const auto cannot_be_made = [](int error) { return std::string(" cannot be made (") + std::strerror(error) + "): "; };
+    const auto level_folder = [&](int n) {
+        return "The level folder @Data/personal " + std::to_string(n) + cannot_be_made(ENOTDIR) +
+               "the editor saves no levels in it";
+    };
     enum Entry { PLAIN_FILE, LINK_LOOP, LINK_INTO_NOWHERE };
     struct Case {
         const char* in_the_way;  // under the game folder
         Entry entry;
         std::string said;  // the line said, '@' standing for the game folder's real path
         bool settings_saved, scores_saved, captures;
+        std::string sub_folders = "";  // repertoire.ini's lines naming them
     };
     const Case cases[] = {
         {"Saves/config.txt", LINK_INTO_NOWHERE,
@@ -341,9 +378,13 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
          true, true, false},
         {"Data", PLAIN_FILE, "The data folder @Data" + cannot_be_made(ENOTDIR) + "the editor saves no levels", true, true,
          true},
-        {"Data/personal 2", PLAIN_FILE,
-         "The level folder @Data/personal 2" + cannot_be_made(ENOTDIR) + "the editor saves no levels in it", true, true,
-         true},
+        {"Data", PLAIN_FILE,
+         "The data folder @Data/Levels cannot be made (@Data: " + std::string(std::strerror(ENOTDIR)) +
+             "): the editor saves no levels",
+         true, true, true, "SubDir3=Data\\Levels\n"},
+        {"Data/personal 1", PLAIN_FILE, level_folder(1), true, true, true},
+        {"Data/personal 2", PLAIN_FILE, level_folder(2), true, true, true},
+        {"Data/personal 3", PLAIN_FILE, level_folder(3), true, true, true},
         {"Saves", PLAIN_FILE,
          "The saves folder @Saves cannot be written (" + std::string(std::strerror(ENOTDIR)) +
              "): this run saves no settings and no scores",
@@ -354,7 +395,7 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
         const std::string game = scratch_.path() + "/game" + std::to_string(n++) + "/";
         const std::string entry = game + c.in_the_way;
         SCOPED_TRACE(entry);
-        write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+        write("repertoire.ini", "[Path]\nGamePath=" + game + "\n" + c.sub_folders);
         std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
         if (c.entry == PLAIN_FILE) std::ofstream(entry) << "in the way";
         if (c.entry == LINK_LOOP) {
@@ -370,6 +411,11 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), said + "\n");
         EXPECT_EQ(std::filesystem::is_regular_file(game + "Saves/highscores.dat"), c.scores_saved);
         EXPECT_EQ(g_captures_dir, c.captures ? game + "Captures/" : "");
+        for (const std::string& personal : g_personal_dirs) {
+            const std::string real = win_resolve_path(personal.c_str());
+            static const LevelBlock level;
+            EXPECT_EQ(level_file_write((personal + "mine.niv").c_str(), level), (real + "/").rfind(entry + "/", 0) != 0) << real;
+        }
     }
 }
 
