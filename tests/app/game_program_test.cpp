@@ -25,11 +25,14 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/brick_grid.h"
+#include "game/front_end_values.h"
+#include "game/game_paths.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
 #include "game/level_file.h"
 #include "game/settings.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
+#include "platform/win32/win_files.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/window_bridge.h"
@@ -490,13 +493,33 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
     for (const Case& c : cases)
         EXPECT_EXIT(run_with(c.arguments, quit_at_once), ::testing::ExitedWithCode(c.code), c.said) << c.arguments[0];
     // The help goes to standard output, and says how to open the editor and
-    // where its levels go.
+    // where its levels go: the level folders the game makes in the default
+    // game folder, the home folder written "~".
     testing::internal::CaptureStdout();
     char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--help"), nullptr};
     EXPECT_EQ(program_main(2, argv), 0);
     const std::string help = testing::internal::GetCapturedStdout();
     EXPECT_NE(help.find("--editor"), std::string::npos) << help;
-    EXPECT_NE(help.find("\"personal 1\""), std::string::npos) << help;
+    const std::string home = scratch_.path() + "/home";
+    const std::string home_before = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("GAME_DRIVE_ROOT");
+    std::filesystem::create_directories(scratch_.path() + "/start");
+    paths_init_at(scratch_.path() + "/start", home + "/.local/share");
+    std::filesystem::path levels[PERSONAL_DIR_COUNT];
+    for (int n = 0; n < PERSONAL_DIR_COUNT; n++) levels[n] = win_resolve_path(g_personal_dirs[n].c_str());
+    setenv("HOME", home_before.c_str(), 1);
+    for (const std::filesystem::path& level : levels) {
+        ASSERT_TRUE(std::filesystem::is_directory(level)) << level;
+        ASSERT_EQ(level.parent_path(), levels[0].parent_path());
+    }
+    const std::string folder = levels[0].parent_path().string();
+    ASSERT_EQ(folder.rfind(home + "/", 0), 0u) << folder;
+    EXPECT_NE(help.find("~" + folder.substr(home.size()) + "/"), std::string::npos) << help;
+    const std::string names = "\"" + levels[0].filename().string() + "\" to \"" +
+                              levels[PERSONAL_DIR_COUNT - 1].filename().string() + "\"";
+    EXPECT_NE(help.find(names), std::string::npos) << names << " in\n" << help;
 }
 
 // A key held while the game takes one message a frame (several seconds of
