@@ -32,6 +32,7 @@
 #include "game/level_file.h"
 #include "game/settings.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
+#include "platform/dsound/dsound_output.h"
 #include "platform/win32/win_files.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
@@ -41,6 +42,7 @@
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
 #include "tests/game/level_asset_fixture.h"
+#include "tools/writers/sound_writer.h"
 
 namespace {
 
@@ -439,18 +441,43 @@ TEST_F(GameProgram, FirstLevelLoadsAndPlaysUntilF12)
 }
 
 // --editor, before or after --data-dir: where the main menu would first
-// show, the editor is open; its quit button, or Escape, leads to the menu,
-// which then ends the program as usual.
+// show, the editor is open, entered with the menu's click; its quit button,
+// or Escape, leads to the menu, which then ends the program as usual.
 void on_the_screen(int screen)
 {
     if (g_game_screen != screen) std::_Exit(3);
+}
+
+// The menu's click, a ramp that no silence or other sound imitates.
+std::vector<int16_t> click_samples()
+{
+    std::vector<int16_t> ramp(256);
+    for (size_t i = 0; i < ramp.size(); i++) ramp[i] = int16_t(1000 + i);
+    return ramp;
+}
+
+// With the sound output pulled by hand (nothing is mixed until then): the
+// next frames the mixer gives out are the click's, on both sides.
+void click_heard()
+{
+    const std::vector<int16_t> click = click_samples();
+    std::vector<int16_t> out(2 * click.size());
+    dsound_render(out.data(), int(click.size()));
+    for (size_t i = 0; i < click.size(); i++)
+        if (out[2 * i] != click[i] || out[2 * i + 1] != click[i]) {
+            std::fprintf(stderr, "no click heard: frame %zu is %d, %d\n", i, out[2 * i], out[2 * i + 1]);
+            std::_Exit(5);
+        }
 }
 
 TEST_F(GameProgram, EditorSwitchOpensTheEditorWhichLeavesForTheMenu)
 {
     static const ScriptStep by_quit_button[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
-        {2, [] { on_the_screen(SCREEN_LEVEL_EDITOR); }},
+        {2, [] {
+             on_the_screen(SCREEN_LEVEL_EDITOR);
+             click_heard();
+         }},
         {4, [] { g_mouse_x = 100, g_mouse_y = 219, g_left_click = 1; }},  // quit: design (10, 340) at f = 0.625
         {5, [] { on_the_screen(SCREEN_MAIN_MENU); }},
         {6, [] { g_keys[VK_ESCAPE] = 1; }},
@@ -470,8 +497,14 @@ TEST_F(GameProgram, EditorSwitchOpensTheEditorWhichLeavesForTheMenu)
          }},
         {0, nullptr},
     };
-    EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, by_quit_button), ::testing::ExitedWithCode(0),
-                "page opened: file://.*/html/index.html");
+    const std::vector<uint8_t> click = wave_file(click_samples(), 1, 44100);
+    game_data::write_text(game_ + "/data/sound/MENU.SND", std::string(click.begin(), click.end()));
+    EXPECT_EXIT(
+        {
+            dsound_set_manual_output(1);
+            run_with({"--editor", "--data-dir", "DIR"}, by_quit_button);
+        },
+        ::testing::ExitedWithCode(0), "page opened: file://.*/html/index.html");
     EXPECT_EXIT(run_with({"--data-dir", "DIR", "--editor"}, by_escape), ::testing::ExitedWithCode(0),
                 "page opened: file://.*/html/index.html");
 }
