@@ -952,11 +952,11 @@ TEST_F(LevelEditor, UnbreakableBricksKeepTheirColoursAndHitValuesFillTheirBrick)
         Box strokes;
         float left, top, right, bottom;
     };
-    const auto placed = [&](int column, int row, int columns, int rows) {
+    const auto placed = [&](int column, int row, int across, int down) {
         const float left = (float(column) * GRID_CELL_WIDTH + 0.5f) * W / VIEW;
         const float top = (float(row) * GRID_CELL_HEIGHT + 0.05f) * H / VIEW;
-        const float right = (float(column + columns) * GRID_CELL_WIDTH + 0.5f) * W / VIEW;
-        const float bottom = (float(row + rows) * GRID_CELL_HEIGHT + 0.05f) * H / VIEW;
+        const float right = (float(column + across) * GRID_CELL_WIDTH + 0.5f) * W / VIEW;
+        const float bottom = (float(row + down) * GRID_CELL_HEIGHT + 0.05f) * H / VIEW;
         constexpr int MARGIN = 4;
         const Box around = {int(left) - MARGIN, int(top) - MARGIN, int(right) + MARGIN, int(bottom) + MARGIN};
         return Placed{picture.bounds(around, white_pixel), left, top, right, bottom};
