@@ -135,9 +135,8 @@ TEST_F(GameFolders, UnwritableRelativeFolderMovesUnderUserData)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in_the_way);
-        std::filesystem::remove_all(start_);
-        std::filesystem::remove_all(user_data_);
-        std::filesystem::create_directories(start_);
+        for (const std::string& made : {start_ + "/Blocked", start_ + "/Games", user_data_})
+            std::filesystem::remove_all(made);
         write("repertoire.ini", std::string("[Path]\nGamePath=") + c.game_path + "\n");
         write(c.in_the_way, "a file where the folder should be");
         testing::internal::CaptureStderr();
@@ -414,7 +413,8 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
         for (const std::string& personal : g_personal_dirs) {
             const std::string real = win_resolve_path(personal.c_str());
             static const LevelBlock level;
-            EXPECT_EQ(level_file_write((personal + "mine.niv").c_str(), level), (real + "/").rfind(entry + "/", 0) != 0) << real;
+            const bool under_entry = (real + "/").rfind(entry + "/", 0) == 0;
+            EXPECT_EQ(level_file_write((personal + "mine.niv").c_str(), level), !under_entry) << real;
         }
     }
 }
