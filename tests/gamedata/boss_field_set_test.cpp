@@ -1,8 +1,9 @@
 // Every boss of the set played for a few thousand frames as play runs it
-// (its script, its animation and the rest of its phase): its body and its
-// living satellites stay inside the field, clear of the walls and the top,
-// while it roams about, and the shots of its volleys (which fly straight)
-// reach the paddle's row still inside the field.
+// (its script, its animation and the rest of its phase), from each of a few
+// seeds of the game's random numbers, so that the places it picks at random
+// are many: its body and its living satellites stay inside the field, clear
+// of the walls and the top, while it roams about, and the shots of its
+// volleys (which fly straight) reach the paddle's row still inside the field.
 #include "game/boss.h"
 #include "game/boss_play.h"
 #include "game/creature_scripts.h"
@@ -17,13 +18,17 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr int FRAMES = 5000;
 constexpr float FIELD_WIDTH = 1.0f;
 constexpr float FIELD_HEIGHT = 4.0f;  // 120 rows of a thirtieth
-constexpr float MIN_ROAM = 0.2f;      // least span of the body's places each way
+// The least span of the body's places each way: the second boss picks its
+// places in a band 0.3 across, and comes 70 % of the way to each.
+constexpr float MIN_ROAM = 0.15f;
+constexpr int SEEDS = 4;  // runs of each boss, seeded 1 .. SEEDS
 
 // How far a circle reaches past the field's sides and top (0 when inside).
 float outside(float x, float y, float radius)
@@ -47,7 +52,7 @@ float volley_outside(const Boss& b)
     return reach;
 }
 
-class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<int> {
+class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     void TearDown() override
     {
@@ -58,13 +63,13 @@ protected:
 
 TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
 {
-    const int number = GetParam();
+    const auto [number, seed] = GetParam();
     ASSERT_NE(g_boss_file_prefix, nullptr);
     const std::string path = std::string(g_boss_file_prefix) + std::to_string(number) + ".txt";
     ASSERT_TRUE(boss_load(path.c_str())) << path;
     g_level.boss = number;
     g_boss_energy_start = g_boss.NRJ;
-    game_rand_seed(uint32_t(number));
+    game_rand_seed(uint32_t(seed));
     g_frame_factor = 1.0f;
     g_delta_t = 1.0f;
     g_paddle.x = 0.5f;
@@ -101,7 +106,11 @@ TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
     EXPECT_GT(high[1] - low[1], MIN_ROAM) << path << " down";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFieldSet, ::testing::Values(1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& boss) { return "boss" + std::to_string(boss.param); });
+INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFieldSet,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(1, SEEDS + 1)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& run) {
+                             return "boss" + std::to_string(std::get<0>(run.param)) + "_seed" +
+                                    std::to_string(std::get<1>(run.param));
+                         });
 
 } // namespace
