@@ -156,21 +156,11 @@ int hud_pixels_unlike(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 // the boss. Each boss of the set in the 3D look and in the flat look.
 TEST_F(ModelsSeen, EveryBossLeavesTheHudAsItWas)
 {
+    // The labels' font and the score's, as start-up builds them.
     texts_load("data/Textes0.txt");
-    const struct {
-        BitmapFont* font;
-        const char* picture;
-        const char* characters;
-        int base;
-    } fonts[] = {
-        {&g_font_game, "data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214},
-        {&g_font_big, "data/gfx/fontes/bigfonte.png", FONT_LIST_BIG, 155},
-        {&g_font_menu0, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210},
-    };
-    for (const auto& f : fonts) {
-        f.font->set_renderer(&g_renderer);
-        f.font->build(f.picture, f.characters, f.base);
-    }
+    for (BitmapFont* font : {&g_font_game, &g_font_menu0}) font->set_renderer(&g_renderer);
+    g_font_game.build("data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214);
+    g_font_menu0.build("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210);
     g_camera_y = 0.1f;
     g_lives = 3;
     g_score = 12345;
@@ -207,7 +197,8 @@ TEST_F(ModelsSeen, EveryBossLeavesTheHudAsItWas)
         boss_free();
     }
     g_level.boss = 0;
-    for (const auto& f : fonts) f.font->release_textures();
+    g_font_game.release_textures();
+    g_font_menu0.release_textures();
     texts_free();
 }
 
