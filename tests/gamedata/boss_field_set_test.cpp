@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <tuple>
 
 namespace {
 
@@ -52,21 +51,26 @@ float volley_outside(const Boss& b)
     return reach;
 }
 
-class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<std::tuple<int, int>> {
-protected:
-    void TearDown() override
-    {
-        boss_free();
-        SetDeviceFixture::TearDown();
-    }
+// What one run of a boss saw: whether it loaded, how far past the field it
+// reached at worst and when, the span of its body's places each way, and the
+// first frame its energy was gone (-1 when it lasted).
+struct FieldRun {
+    bool loaded = false;
+    float worst = 0.0f;
+    int worst_frame = -1;
+    float span[2] = {0.0f, 0.0f};
+    int ended = -1;
 };
 
-TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
+// The boss played from a fresh game state, its random numbers seeded.
+FieldRun field_run(int number, const std::string& path, int seed)
 {
-    const auto [number, seed] = GetParam();
-    ASSERT_NE(g_boss_file_prefix, nullptr);
-    const std::string path = std::string(g_boss_file_prefix) + std::to_string(number) + ".txt";
-    ASSERT_TRUE(boss_load(path.c_str())) << path;
+    game_state_reset_all();
+    main_description_reset();
+    main_description_read();
+    FieldRun run;
+    run.loaded = boss_load(path.c_str());
+    if (!run.loaded) return run;
     g_level.boss = number;
     g_boss_energy_start = g_boss.NRJ;
     game_rand_seed(uint32_t(seed));
@@ -77,40 +81,62 @@ TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
     g_energy = 100.0f;
 
     const Boss& b = g_boss;
-    float worst = 0.0f;
-    int worst_frame = -1;
     float low[2] = {b.x, b.y}, high[2] = {b.x, b.y};
     for (int frame = 0; frame < FRAMES; ++frame) {
         creature_frame_budget_reset();
         boss_phase();
-        ASSERT_GT(b.NRJ, 0) << path << " frame " << frame;
+        if (b.NRJ <= 0) {
+            run.ended = frame;
+            break;
+        }
         float reach = outside(b.x, b.y, b.zoom * b.body_radius);
         if (b.NBSATS > 0 && b.NRJSAT1 > 0)
             reach = std::max(reach, outside(b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius));
         if (b.NBSATS > 1 && b.NRJSAT2 > 0)
             reach = std::max(reach, outside(b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius));
         reach = std::max(reach, volley_outside(b));
-        if (reach > worst) {
-            worst = reach;
-            worst_frame = frame;
+        if (reach > run.worst) {
+            run.worst = reach;
+            run.worst_frame = frame;
         }
         for (int k = 0; k < 2; ++k) {
             low[k] = std::min(low[k], k == 0 ? b.x : b.y);
             high[k] = std::max(high[k], k == 0 ? b.x : b.y);
         }
     }
-    EXPECT_FALSE(g_boss_faulted) << path;
-    EXPECT_EQ(worst, 0.0f) << path << ": past the field by " << worst << " at frame " << worst_frame;
-    // It roams across and down the field, not parked in one place.
-    EXPECT_GT(high[0] - low[0], MIN_ROAM) << path << " across";
-    EXPECT_GT(high[1] - low[1], MIN_ROAM) << path << " down";
+    for (int k = 0; k < 2; ++k) run.span[k] = high[k] - low[k];
+    return run;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFieldSet,
-                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Range(1, SEEDS + 1)),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& run) {
-                             return "boss" + std::to_string(std::get<0>(run.param)) + "_seed" +
-                                    std::to_string(std::get<1>(run.param));
-                         });
+class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override
+    {
+        boss_free();
+        SetDeviceFixture::TearDown();
+    }
+};
+
+TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
+{
+    const int number = GetParam();
+    ASSERT_NE(g_boss_file_prefix, nullptr);
+    const std::string path = std::string(g_boss_file_prefix) + std::to_string(number) + ".txt";
+    for (int seed = 1; seed <= SEEDS; ++seed) {
+        SCOPED_TRACE(path + ", seed " + std::to_string(seed));
+        const FieldRun run = field_run(number, path, seed);
+        ASSERT_TRUE(run.loaded);
+        EXPECT_EQ(run.ended, -1) << "its energy was gone";
+        EXPECT_FALSE(g_boss_faulted);
+        EXPECT_EQ(run.worst, 0.0f) << "past the field by " << run.worst << " at frame " << run.worst_frame;
+        // It roams across and down the field, not parked in one place.
+        EXPECT_GT(run.span[0], MIN_ROAM) << "across";
+        EXPECT_GT(run.span[1], MIN_ROAM) << "down";
+        boss_free();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFieldSet, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& boss) { return "boss" + std::to_string(boss.param); });
 
 } // namespace
