@@ -1,8 +1,9 @@
 // Every boss of the set played for a few thousand frames as play runs it
-// (its script, its animation and the rest of its phase): its body and its
-// living satellites stay inside the field, clear of the walls and the top,
-// while it roams about, and the shots of its volleys (which fly straight)
-// reach the paddle's row still inside the field.
+// (its script, its animation and the rest of its phase), from each of a few
+// seeds of the game's random numbers, so that the places it picks at random
+// are many: its body and its living satellites stay inside the field, clear
+// of the walls and the top, while it roams about, and the shots of its
+// volleys (which fly straight) reach the paddle's row still inside the field.
 #include "game/boss.h"
 #include "game/boss_play.h"
 #include "game/creature_scripts.h"
@@ -23,7 +24,10 @@ namespace {
 constexpr int FRAMES = 5000;
 constexpr float FIELD_WIDTH = 1.0f;
 constexpr float FIELD_HEIGHT = 4.0f;  // 120 rows of a thirtieth
-constexpr float MIN_ROAM = 0.2f;      // least span of the body's places each way
+// The least span of the body's places each way: the second boss picks its
+// places in a band 0.3 across, and comes 70 % of the way to each.
+constexpr float MIN_ROAM = 0.15f;
+constexpr int SEEDS = 4;  // runs of each boss, seeded 1 .. SEEDS
 
 // How far a circle reaches past the field's sides and top (0 when inside).
 float outside(float x, float y, float radius)
@@ -47,6 +51,63 @@ float volley_outside(const Boss& b)
     return reach;
 }
 
+// What one run of a boss saw: whether it loaded, how far past the field it
+// reached at worst and when, the span of its body's places each way, and the
+// first frame its energy was gone (-1 when it lasted).
+struct FieldRun {
+    bool loaded = false;
+    float worst = 0.0f;
+    int worst_frame = -1;
+    float span[2] = {0.0f, 0.0f};
+    int ended = -1;
+};
+
+// The boss played from a fresh game state, its random numbers seeded.
+FieldRun field_run(int number, const std::string& path, int seed)
+{
+    game_state_reset_all();
+    main_description_reset();
+    main_description_read();
+    FieldRun run;
+    run.loaded = boss_load(path.c_str());
+    if (!run.loaded) return run;
+    g_level.boss = number;
+    g_boss_energy_start = g_boss.NRJ;
+    game_rand_seed(uint32_t(seed));
+    g_frame_factor = 1.0f;
+    g_delta_t = 1.0f;
+    g_paddle.x = 0.5f;
+    g_paddle.y = 3.9f;
+    g_energy = 100.0f;
+
+    const Boss& b = g_boss;
+    float low[2] = {b.x, b.y}, high[2] = {b.x, b.y};
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        creature_frame_budget_reset();
+        boss_phase();
+        if (b.NRJ <= 0) {
+            run.ended = frame;
+            break;
+        }
+        float reach = outside(b.x, b.y, b.zoom * b.body_radius);
+        if (b.NBSATS > 0 && b.NRJSAT1 > 0)
+            reach = std::max(reach, outside(b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius));
+        if (b.NBSATS > 1 && b.NRJSAT2 > 0)
+            reach = std::max(reach, outside(b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius));
+        reach = std::max(reach, volley_outside(b));
+        if (reach > run.worst) {
+            run.worst = reach;
+            run.worst_frame = frame;
+        }
+        for (int k = 0; k < 2; ++k) {
+            low[k] = std::min(low[k], k == 0 ? b.x : b.y);
+            high[k] = std::max(high[k], k == 0 ? b.x : b.y);
+        }
+    }
+    for (int k = 0; k < 2; ++k) run.span[k] = high[k] - low[k];
+    return run;
+}
+
 class BossFieldSet : public SetDeviceFixture, public ::testing::WithParamInterface<int> {
 protected:
     void TearDown() override
@@ -61,44 +122,18 @@ TEST_P(BossFieldSet, BodySatellitesAndVolleysStayInsideTheField)
     const int number = GetParam();
     ASSERT_NE(g_boss_file_prefix, nullptr);
     const std::string path = std::string(g_boss_file_prefix) + std::to_string(number) + ".txt";
-    ASSERT_TRUE(boss_load(path.c_str())) << path;
-    g_level.boss = number;
-    g_boss_energy_start = g_boss.NRJ;
-    game_rand_seed(uint32_t(number));
-    g_frame_factor = 1.0f;
-    g_delta_t = 1.0f;
-    g_paddle.x = 0.5f;
-    g_paddle.y = 3.9f;
-    g_energy = 100.0f;
-
-    const Boss& b = g_boss;
-    float worst = 0.0f;
-    int worst_frame = -1;
-    float low[2] = {b.x, b.y}, high[2] = {b.x, b.y};
-    for (int frame = 0; frame < FRAMES; ++frame) {
-        creature_frame_budget_reset();
-        boss_phase();
-        ASSERT_GT(b.NRJ, 0) << path << " frame " << frame;
-        float reach = outside(b.x, b.y, b.zoom * b.body_radius);
-        if (b.NBSATS > 0 && b.NRJSAT1 > 0)
-            reach = std::max(reach, outside(b.x + b.sat1_x, b.y + b.sat1_y, b.sat1_radius));
-        if (b.NBSATS > 1 && b.NRJSAT2 > 0)
-            reach = std::max(reach, outside(b.x + b.sat2_x, b.y + b.sat2_y, b.sat2_radius));
-        reach = std::max(reach, volley_outside(b));
-        if (reach > worst) {
-            worst = reach;
-            worst_frame = frame;
-        }
-        for (int k = 0; k < 2; ++k) {
-            low[k] = std::min(low[k], k == 0 ? b.x : b.y);
-            high[k] = std::max(high[k], k == 0 ? b.x : b.y);
-        }
+    for (int seed = 1; seed <= SEEDS; ++seed) {
+        SCOPED_TRACE(path + ", seed " + std::to_string(seed));
+        const FieldRun run = field_run(number, path, seed);
+        ASSERT_TRUE(run.loaded);
+        EXPECT_EQ(run.ended, -1) << "its energy was gone";
+        EXPECT_FALSE(g_boss_faulted);
+        EXPECT_EQ(run.worst, 0.0f) << "past the field by " << run.worst << " at frame " << run.worst_frame;
+        // It roams across and down the field, not parked in one place.
+        EXPECT_GT(run.span[0], MIN_ROAM) << "across";
+        EXPECT_GT(run.span[1], MIN_ROAM) << "down";
+        boss_free();
     }
-    EXPECT_FALSE(g_boss_faulted) << path;
-    EXPECT_EQ(worst, 0.0f) << path << ": past the field by " << worst << " at frame " << worst_frame;
-    // It roams across and down the field, not parked in one place.
-    EXPECT_GT(high[0] - low[0], MIN_ROAM) << path << " across";
-    EXPECT_GT(high[1] - low[1], MIN_ROAM) << path << " down";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoss, BossFieldSet, ::testing::Values(1, 2, 3),

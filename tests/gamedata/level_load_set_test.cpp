@@ -3,6 +3,7 @@
 // picture the level names becomes a texture. The level's bonus icons drawn
 // as the HUD draws them: round, each its own bonus's picture.
 #include "engine/render_state_names.h"
+#include "engine/texture_manager.h"
 #include "game/background_set.h"
 #include "game/bricks.h"
 #include "game/game_state.h"
@@ -59,8 +60,9 @@ TEST_P(LevelLoadSet, LoadsWithItsBricksAndEveryPicture)
     for (int id : {6, 9, 8, 300, 319}) EXPECT_TRUE(g_renderer.texture_exists(id)) << id;
 }
 
-// The HUD's icons: texture 400 + b shows the picture of bonus b + 1, drawn as
-// a square at half alpha; here 64 pixels wide, a texel a pixel, over grey.
+// The HUD's icons: texture 400 + b, made 64 texels wide, shows the picture of
+// bonus b + 1, drawn as a square at half alpha; here 64 pixels wide, a texel
+// a pixel, over grey.
 constexpr int ICON_BONUSES = 18;
 constexpr int ICON_SIZE = 64, ICON_X = 100, ICON_Y = 80;
 constexpr float BACKDROP = 0.5f;
@@ -97,6 +99,13 @@ TEST_F(LoadedLevelSet, BonusIconsAreRoundAndTheirOwnPictures)
     const float backdrop = BACKDROP * 255;
     for (int b = 0; b < ICON_BONUSES; ++b) {
         SCOPED_TRACE("texture " + std::to_string(400 + b));
+        // Made as large as the picture: a texel a pixel at the size drawn here.
+        const TextureRecord* texture = g_renderer.main_textures->get(400 + b);
+        ASSERT_TRUE(texture && texture->texture());
+        D3DSURFACE_DESC made{};
+        ASSERT_EQ(texture->texture()->GetLevelDesc(0, &made), D3D_OK);
+        EXPECT_EQ(made.Width, unsigned(ICON_SIZE));
+        EXPECT_EQ(made.Height, unsigned(ICON_SIZE));
         const std::vector<uint8_t> rgb = icon_drawn(400 + b);
         ASSERT_FALSE(rgb.empty());
         int corners = 0, changed = 0;

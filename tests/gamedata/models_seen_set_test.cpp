@@ -1,7 +1,8 @@
 // The set's models as play draws them, each alone on a cleared offscreen
 // frame at 640 x 480: every enemy type, boss, capsule and paddle piece
-// covers more than a floor of pixels. The main menu shows its seven lines
-// in the set's menu font.
+// covers more than a floor of pixels. The HUD drawn after each boss, alive
+// and brought down, in each look, is the HUD drawn without it. The main menu
+// shows its seven lines in the set's menu font.
 #include "app/menu_items.h"
 #include "engine/core/input_state.h"
 #include "engine/core/math3d.h"
@@ -9,6 +10,7 @@
 #include "game/background_set.h"
 #include "game/boss.h"
 #include "game/boss_draw.h"
+#include "game/boss_play.h"
 #include "game/bricks.h"
 #include "game/capsules.h"
 #include "game/effect_meshes.h"
@@ -21,6 +23,7 @@
 #include "game/paddle_draw.h"
 #include "game/paddle_model.h"
 #include "game/play_draw_objects.h"
+#include "game/play_hud.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "tests/game/play_drawing_fixture.h"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -118,6 +122,84 @@ TEST_F(ModelsSeen, EveryBoss)
         EXPECT_GT(field_pixels(boss_draw), PIXEL_FLOOR) << path;
         boss_free();
     }
+}
+
+// The HUD's parts, as rows of the frame: the boss's bar and label at the
+// top; the lives, the labels, the score and the bars at the bottom. The boss
+// is drawn in the rows between.
+constexpr float HUD_TOP_ROWS = 0.06f, HUD_BOTTOM_FROM = 0.8f;
+constexpr int HUD_SLACK = 2;      // largest channel difference of a HUD pixel drawn alike
+constexpr int HUD_PIXELS = 2000;  // lit pixels of the bottom rows, at least
+
+// The HUD's pixels of one frame unlike those of another.
+int hud_pixels_unlike(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int unlike = 0;
+    for (int y = 0; y < PLAY_PICTURE_H; ++y) {
+        if (y >= int(HUD_TOP_ROWS * PLAY_PICTURE_H) && y < int(HUD_BOTTOM_FROM * PLAY_PICTURE_H)) continue;
+        for (int x = 0; x < PLAY_PICTURE_W; ++x) {
+            const size_t at = 4 * (size_t(y) * PLAY_PICTURE_W + size_t(x));
+            for (size_t k = 0; k < 3; ++k) {
+                if (std::abs(a[at + k] - b[at + k]) > HUD_SLACK) {
+                    ++unlike;
+                    break;
+                }
+            }
+        }
+    }
+    return unlike;
+}
+
+// The boss draws its models with the second texture stage adding; the HUD,
+// drawn after it in each frame, must not be: with the boss alive, and after
+// the hit that brings it down, the HUD shows as it does on a frame without
+// the boss. Each boss of the set in the 3D look and in the flat look.
+TEST_F(ModelsSeen, EveryBossLeavesTheHudAsItWas)
+{
+    // The labels' font and the score's, as start-up builds them.
+    texts_load("data/Textes0.txt");
+    for (BitmapFont* font : {&g_font_game, &g_font_menu0}) font->set_renderer(&g_renderer);
+    g_font_game.build("data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214);
+    g_font_menu0.build("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210);
+    g_camera_y = 0.1f;
+    g_lives = 3;
+    g_score = 12345;
+    g_energy = 80.0f;
+    g_gigablitz_charge = 60.0f;
+    for (int b = 1; b <= 3; ++b) {
+        const std::string path = std::string(g_boss_file_prefix) + std::to_string(b) + ".txt";
+        ASSERT_TRUE(boss_load(path.c_str())) << path;
+        g_level.boss = b;
+        g_boss_energy_start = g_boss.NRJ;
+        g_boss.NRJ = 1;
+        g_boss.x = 0.5f;
+        g_boss.y = 0.35f;
+        for (int look : {0, 1}) {
+            SCOPED_TRACE(path + (look == 0 ? " in the 3D look" : " in the flat look"));
+            g_setting_3d_off = look;
+            // A frame from a clean second stage: the boss (or not), then the HUD.
+            const auto hud_frame = [&](bool with_boss) {
+                return frame([&] {
+                    g_renderer.set_state(StateCategory::Stage1Op, StageCode::Off);
+                    play_view_set(0.0f, g_camera_y - 0.1f, look == 0);
+                    if (with_boss) boss_draw();
+                    play_hud_draw();
+                });
+            };
+            g_boss.NRJ = 1;
+            const std::vector<uint8_t> without_boss = hud_frame(false);
+            ASSERT_GT(lit_pixels(without_boss, int(HUD_BOTTOM_FROM * PLAY_PICTURE_H)), HUD_PIXELS) << "no HUD drawn";
+            EXPECT_EQ(hud_pixels_unlike(hud_frame(true), without_boss), 0) << "alive";
+            boss_hit_test(g_boss.x, g_boss.y, 1);
+            ASSERT_EQ(g_boss.NRJ, 0) << "the hit did not bring the boss down";
+            EXPECT_EQ(hud_pixels_unlike(hud_frame(true), hud_frame(false)), 0) << "brought down";
+        }
+        boss_free();
+    }
+    g_level.boss = 0;
+    g_font_game.release_textures();
+    g_font_menu0.release_textures();
+    texts_free();
 }
 
 TEST_F(ModelsSeen, EveryBonusMalusAndGemCapsule)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/inflate.h"
 #include "media/png_crc.h"
 #include "tools/writers/jp2_writer.h"
 #include "tools/writers/png_writer.h"
@@ -142,6 +143,29 @@ TEST_F(PictureCheck, ReportsSayWhyAndWhatIsDoneInstead)
               missing + ": missing: not drawn\n" + damaged + ": chunk IEND at byte " + end_at +
                   " fails its CRC: left out\n" + drawn + ": chunk IEND at byte " + end_at +
                   " fails its CRC: drawn in part\n" + empty + ": no picture can be made of it: not drawn\n");
+}
+
+// The report on a PNG file that gave pixels checks its chunks and does not
+// decode the picture again. Every PNG decode sets the decoder's output limit
+// before its stream: a limit left as the test set it is a report that decoded
+// nothing; the full check, which decodes, shows that the limit tells.
+TEST_F(PictureCheck, APictureThatGavePixelsIsNotDecodedAgainToBeReported)
+{
+    constexpr unsigned UNTOUCHED = 123456789;
+    Bytes bad_end = whole_png();
+    bad_end.back() ^= 1;
+    const std::string whole = write("whole.png", whole_png());
+    const std::string drawn = write("drawn.png", bad_end);
+    testing::internal::CaptureStderr();
+    for (const std::string& file : {whole, drawn}) {
+        g_inflate_limit = UNTOUCHED;
+        picture_report(file, true, "not drawn");
+        EXPECT_EQ(g_inflate_limit, UNTOUCHED) << file << " was decoded again";
+    }
+    testing::internal::GetCapturedStderr();
+    g_inflate_limit = UNTOUCHED;
+    EXPECT_EQ(picture_file_fault(whole.c_str()), "");
+    EXPECT_NE(g_inflate_limit, UNTOUCHED) << "a decode leaves the limit as it was: the check above tells nothing";
 }
 
 }  // namespace

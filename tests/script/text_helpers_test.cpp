@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,48 @@ TEST(TextHelpers, Classifiers)
     }
     EXPECT_EQ(text_assignment_target("x+=1;"), "x");
     EXPECT_EQ(text_assignment_value("x==2;"), "2");
+}
+
+// One group from the range's first character to its last, whatever stands
+// around the range. Each text is given without its terminating zero, so that
+// a read past a range at its end is an overrun that the sanitizer reports.
+TEST(TextHelpers, WhollyParenthesisedRanges)
+{
+    struct Row {
+        const char* text;
+        int start, length;  // length -1: to the end of the text
+        bool wholly;
+    };
+    const Row rows[] = {
+        {"(a)", 0, -1, true},
+        {"()", 0, -1, true},
+        {"((a))", 0, -1, true},
+        {"( a + b )", 0, -1, true},
+        {"(f(x)+g(y))", 0, -1, true},
+        {"(a)(b)", 0, -1, false},
+        {"(a)+(b)", 0, -1, false},
+        {"a(b)", 0, -1, false},
+        {"(a", 0, -1, false},
+        {"((a)", 0, -1, false},
+        {"(a))", 0, -1, false},
+        {")(", 0, -1, false},
+        {"a)", 0, -1, false},
+        {"(", 0, -1, false},
+        {"", 0, -1, false},
+        {" (a)", 0, -1, false},
+        {"(a) ", 0, -1, false},
+        {"x(a)y", 1, 3, true},
+        {"x(a)y", 1, 4, false},
+        {"x(a)y", 0, 4, false},
+        {"(a)", 0, 2, false},
+        {"(a)", 0, 0, false},
+    };
+    for (const Row& row : rows) {
+        const std::vector<char> text(row.text, row.text + std::strlen(row.text));
+        const int length = row.length < 0 ? static_cast<int>(text.size()) - row.start : row.length;
+        EXPECT_EQ(text_wholly_parenthesised(text.data(), row.start, length), row.wholly)
+            << '"' << row.text << "\" from " << row.start << ", " << length << " characters";
+    }
 }
 
 TEST(TextHelpers, CharacterLiterals)
