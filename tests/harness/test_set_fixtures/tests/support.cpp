@@ -1,1 +1,2 @@
 int support() { return 0; }
+void release_buffers() {}
