@@ -212,7 +212,7 @@ project_frames() {
   # (as the system's own C++ programs, CTest among them, load them).
   local runtime library_folder libraries=() library
   runtime=$(ldd "$(command -v ctest)" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^\//) { print $i; break } }' |
-    grep -E '/(libc|libm|libstdc\+\+|libgcc_s|libdl|libpthread|librt)\.so|/ld-linux')
+    grep -E '/(libc|libm|libstdc\+\+|libgcc_s|libdl|libpthread|librt)\.so|/ld-linux' || true)
   library_folder=$(dirname "$(grep -m 1 '/libc\.so' <<<"$runtime")")
   mapfile -t libraries < <(
     {

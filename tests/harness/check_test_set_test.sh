@@ -53,7 +53,7 @@ check-test-set: test excluding gives GoogleTest \"--gtest_filter=-Case.Fails\", 
 check-test-set: test disabled_too gives GoogleTest \"--gtest_also_run_disabled_tests\", beyond the filter that names its one case
 check-test-set: $build/CTestCustom.cmake is a CTestCustom file, which CTest reads in the build: its CTEST_CUSTOM_TESTS_IGNORE would drop tests from a run unsaid
 check-test-set: tests/CTestCustom.ctest is a CTestCustom file, which CTest reads in the build: its CTEST_CUSTOM_TESTS_IGNORE would drop tests from a run unsaid
-check-test-set: tests/lsan.supp:4: leak:release_buffers matches release_buffers(), which the build's objects define: a leak of the project's own code would go unreported
+check-test-set: tests/lsan.supp:4: leak:free_fixture_buffers matches free_fixture_buffers(), which the build's objects define: a leak of the project's own code would go unreported
 check-test-set: tests/lsan.supp:5: leak:deeper.cpp matches the project's file tests/deeper.cpp: a leak of the project's own code would go unreported
 check-test-set: tests/lsan.supp:6: leak:unity_started matches the build's unity_started: a leak of the project's own code would go unreported
 check-test-set: tests/lsan.supp:7: leak:libc.so matches $libc, a library the build's programs link: a leak of the project's own code would go unreported

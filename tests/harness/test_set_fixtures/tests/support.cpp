@@ -1,2 +1,2 @@
 int support() { return 0; }
-void release_buffers() {}
+void free_fixture_buffers() {}
