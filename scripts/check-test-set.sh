@@ -183,6 +183,7 @@ custom_faults=$(
     done || true
 )
 
+tab=$'\t'
 # LeakSanitizer's pattern ("*" is any text, a leading "^" and a "$" anchor
 # it, anything else is literal) as an extended regular expression on the
 # first tab-separated field of a line.
@@ -196,18 +197,15 @@ lsan_regex() {
   printf '%s%s%s' "$start" "$(sed "s/[][\\.^\$+?(){}|/]/\\\\&/g; s/\\*/[^$tab]*/g" <<<"$pattern")" "$end"
 }
 
-# What a stack of the project's own code can show: files of "FRAME" or
-# "FRAME<tab>LIBRARY" lines, each named in $work/kinds as
-# "DESCRIPTION<tab>FILE", DESCRIPTION holding @frame@ and @library@.
+# What a stack of the project's own code can show, as "FRAME<tab>KIND" lines
+# ("FRAME<tab>library_function<tab>LIBRARY" for a library's functions), the
+# most telling kinds first.
 project_frames() {
-  tree_listing | sed "s|^|$source_dir/|" >"$work/tree"
-  echo "the project's file @frame@	$work/tree"
-  jq -r --arg build "$build/" '.artifacts[] | if startswith("/") then . else $build + . end' \
-    <<<"$targets" >"$work/artifacts"
-  echo "the build's @frame@	$work/artifacts"
-  find "$build" -name '*.o' -print0 | xargs -0 -r nm -C --defined-only --format=just-symbols 2>/dev/null \
-    >"$work/functions" || true
-  echo "@frame@, which the build's objects define	$work/functions"
+  tree_listing | sed "s|^|$source_dir/|; s|\$|${tab}file|"
+  jq -r --arg build "$build/" '.artifacts[] | if startswith("/") then . else $build + . end' <<<"$targets" |
+    sed "s|\$|${tab}build|"
+  { find "$build" -name '*.o' -print0 | xargs -0 -r nm --defined-only --format=just-symbols 2>/dev/null || true; } |
+    sort -u | c++filt | sed "s|\$|${tab}function|"
   # The libraries the programs are linked with, and the C and C++ runtimes
   # (as the system's own C++ programs, CTest among them, load them).
   local runtime library_folder libraries=() library
@@ -224,44 +222,43 @@ project_frames() {
         done
     } | sed '/^$/d' | sort -u
   )
-  for library in "${libraries[@]}"; do
-    printf '%s\n' "$library" "$(readlink -f "$library")"
-  done >"$work/libraries"
-  echo "@frame@, a library the build's programs link	$work/libraries"
+  [ ${#libraries[@]} -gt 0 ] || return 0
+  { printf '%s\n' "${libraries[@]}"; readlink -f "${libraries[@]}"; } | sed "s|\$|${tab}library|"
   {
     printf '%s\0' "${libraries[@]}" | grep -z '\.a$' | xargs -0 -r nm -C --defined-only -A 2>/dev/null || true
     printf '%s\0' "${libraries[@]}" | grep -zv '\.a$' | xargs -0 -r nm -C -D --defined-only -A 2>/dev/null || true
   } | awk '
-    # "PATH:[MEMBER:]ADDRESS TYPE NAME[@VERSION]" as "NAME<tab>LIBRARY"
+    # "PATH:[MEMBER:]ADDRESS TYPE NAME[@VERSION]" as "NAME<tab>library_function<tab>LIBRARY"
     match($0, /:[0-9a-f]+ [A-Za-z] /) {
       name = substr($0, RSTART + RLENGTH)
       sub(/@.*/, "", name)
       count = split(substr($0, 1, index($0, ":") - 1), path, "/")
-      print name "\t" path[count]
-    }' >"$work/library_functions"
-  echo "@frame@, a function of @library@, which the build's programs link	$work/library_functions"
+      print name "\tlibrary_function\t" path[count]
+    }'
 }
 
-tab=$'\t'
+# What a frame of each kind is, @frame@ and @library@ standing for it and its library.
+declare -A kinds=(
+  [file]="the project's file @frame@"
+  [build]="the build's @frame@"
+  [function]="@frame@, which the build's objects define"
+  [library]="@frame@, a library the build's programs link"
+  [library_function]="@frame@, a function of @library@, which the build's programs link"
+)
 suppressions="$source_dir/tests/lsan.supp"
 suppression_faults=""
 if [ -f "$suppressions" ]; then
-  project_frames >"$work/kinds"
+  project_frames >"$work/frames"
   suppression_faults=$(
     grep -n '^[[:space:]]*leak:' "$suppressions" | while IFS= read -r entry; do
       line=${entry%%:*}
       pattern=${entry#*:}
       pattern=${pattern#"${pattern%%[![:space:]]*}"}
-      regex=$(lsan_regex "${pattern#leak:}")
-      while IFS=$'\t' read -r description file; do
-        if found=$(grep -m 1 -E -- "$regex" "$file"); then
-          frame=${found%%"$tab"*}
-          frame=${frame#"$source_dir/"}
-          description=${description//@frame@/${frame#"$build/"}}
-          echo "tests/lsan.supp:$line: $pattern matches ${description//@library@/${found#*"$tab"}}: a leak of the project's own code would go unreported"
-          break
-        fi
-      done <"$work/kinds"
+      found=$(grep -m 1 -E -- "$(lsan_regex "${pattern#leak:}")" "$work/frames") || continue
+      IFS=$'\t' read -r frame kind library <<<"$found"
+      frame=${frame#"$source_dir/"}
+      description=${kinds[$kind]//@frame@/${frame#"$build/"}}
+      echo "tests/lsan.supp:$line: $pattern matches ${description//@library@/$library}: a leak of the project's own code would go unreported"
     done || true
   )
 fi
