@@ -194,7 +194,7 @@ lsan_regex() {
     pattern="${pattern%%\$*}"
     [[ $pattern == *'*' ]] || end="($tab|\$)"
   fi
-  printf '%s%s%s' "$start" "$(sed "s/[][\\.^\$+?(){}|/]/\\\\&/g; s/\\*/[^$tab]*/g" <<<"$pattern")" "$end"
+  printf '%s%s%s' "$start" "$(sed "s/[][\\.^\$+?(){}|]/\\\\&/g; s/\\*/[^$tab]*/g" <<<"$pattern")" "$end"
 }
 
 # What a stack of the project's own code can show, as "FRAME<tab>KIND" lines
