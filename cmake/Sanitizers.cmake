@@ -1,7 +1,10 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer for the whole build when
 # GAME_SANITIZE or GAME_FUZZ is on. float-cast-overflow is named on its own:
-# GCC leaves it out of "undefined" (clang has it in).
+# GCC leaves it out of "undefined" (clang has it in). GAME_LEAK_SANITIZER
+# says whether the programs carry LeakSanitizer (part of AddressSanitizer).
+set(GAME_LEAK_SANITIZER OFF)
 if(GAME_SANITIZE OR GAME_FUZZ)
+  set(GAME_LEAK_SANITIZER ON)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(game_no_recover -fno-sanitize-recover=all)
   else()

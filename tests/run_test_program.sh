@@ -5,7 +5,13 @@
 # - What it runs is what its arguments name: every variable through which
 #   GoogleTest would take a filter, a shard, an output file or another flag
 #   from the environment (GTEST_*, TESTBRIDGE_*, TEST_* but TEST_TMPDIR,
-#   XML_OUTPUT_FILE) is cleared. Under CI=true a sanitizer's options from
+#   XML_OUTPUT_FILE) is cleared. Its arguments give GoogleTest only what
+#   CTest gives it: --gtest_list_tests alone (a listing), or at most one
+#   --gtest_filter with --gtest_also_run_disabled_tests (a run, as
+#   gtest_discover_tests writes each case). A listing among other arguments,
+#   a second filter (GoogleTest would take the last alone) or any other
+#   GoogleTest flag (--gtest_repeat, --gtest_fail_fast...) fails the run
+#   before the program starts. Under CI=true a sanitizer's options from
 #   outside (ASAN_OPTIONS, LSAN_OPTIONS...) fail the run: the test programs carry their own
 #   (tests/sanitizer_options.cpp), and detect_leaks=0 would turn off the leak
 #   check.
@@ -43,13 +49,26 @@ trap 'rm -rf "$work"' EXIT
 end_file="$work/end"
 report="$work/report.json"
 listing=false
-filter=""
-for argument in "${@:2}"; do
-  case "$argument" in
-    --gtest_list_tests) listing=true ;;
-    --gtest_filter=*) filter="${argument#--gtest_filter=}" ;;
-  esac
-done
+filters=()
+refused=()
+if [ $# -eq 2 ] && [ "$2" = --gtest_list_tests ]; then
+  listing=true
+else
+  for argument in "${@:2}"; do
+    case "$argument" in
+      --gtest_filter=*) filters+=("$argument") ;;
+      --gtest_also_run_disabled_tests) ;;
+      --gtest[-_]* | -gtest[-_]* | /gtest[-_]*) refused+=("$argument") ;;
+    esac
+  done
+  [ ${#filters[@]} -le 1 ] || refused+=("${filters[@]}")
+fi
+if [ ${#refused[@]} -gt 0 ]; then
+  echo "run_test_program: $1: GoogleTest is given ${refused[*]}: a run takes one filter (with --gtest_also_run_disabled_tests) and a listing --gtest_list_tests alone" >&2
+  exit 1
+fi
+filter="${filters[0]:-}"
+filter="${filter#--gtest_filter=}"
 output_option=()
 $listing || output_option=("--gtest_output=json:$report")
 

@@ -17,6 +17,7 @@
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/platform/win32/scratch_folder.h"
 
 namespace program_driver {
 
@@ -103,8 +104,8 @@ std::string run(const char* form, Screen screen, const std::function<void(Clock:
 {
     const std::string data = data_folder();
     if (!std::filesystem::exists(data + "/data")) return "no generated data set in " + data + ": build the game_data target";
-    char pattern[] = "/tmp/program_driver_XXXXXX";
-    const std::string work = mkdtemp(pattern);
+    const ScratchFolder scratch;
+    const std::string& work = scratch.path();
     write_config(work + "/drives");
     setenv("GAME_DRIVE_ROOT", (work + "/drives").c_str(), 1);
     setenv("XDG_DATA_HOME", (work + "/xdg").c_str(), 1);
@@ -122,7 +123,6 @@ std::string run(const char* form, Screen screen, const std::function<void(Clock:
     char* argv[] = {const_cast<char*>(form), const_cast<char*>("--data-dir"), folder.data(), nullptr};
     const int code = program_main(3, argv);
     g_screen_loop_frame_hook = nullptr;
-    std::filesystem::remove_all(work);
     if (code != 0 || !g_walk.quit || g_renderer.width != WIDTH) return "the program did not show the screen at 1024x768 for long enough";
     return "";
 }

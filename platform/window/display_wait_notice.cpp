@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+void (*g_display_wait_notice_armed)(std::chrono::milliseconds after) = nullptr;
+
 DisplayWaitNotice::DisplayWaitNotice(std::chrono::milliseconds after)
 {
+    if (g_display_wait_notice_armed) g_display_wait_notice_armed(after);
     const char* display = std::getenv("DISPLAY");
     const std::string named = display ? '"' + std::string(display) + '"' : std::string("of this session");
     waiter_ = std::thread([this, named, after] {

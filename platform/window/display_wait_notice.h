@@ -11,6 +11,10 @@
 
 constexpr int DISPLAY_WAIT_NOTICE_MS = 3000;
 
+// Told the delay of each notice as it is armed (the tests: the delay the start
+// of the video gives); none in the game.
+extern void (*g_display_wait_notice_armed)(std::chrono::milliseconds after);
+
 class DisplayWaitNotice {
 public:
     // Arms the notice for the display $DISPLAY names, to be said when the

@@ -119,14 +119,15 @@ public:
     std::string saves() const { return game_ + "/Games/Saves/"; }
     std::string errors() const { return file_bytes(game_ + "/stderr.txt"); }
 
-    // Starts the program from /tmp with the environment given (and the
-    // sanitizer settings of this test program).
+    // Starts the program from the temporary folder (the build's: $TMPDIR is
+    // passed on) with the environment given (and the sanitizer settings of
+    // this test program).
     void start(std::vector<std::string> environment)
     {
         for (const char* setting : {"GAME_NO_BROWSER=1", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"})
             environment.push_back(setting);
         environment.push_back("XDG_DATA_HOME=" + game_ + "/xdg");
-        for (const char* name : {"PATH", "HOME"})
+        for (const char* name : {"PATH", "HOME", "TMPDIR"})
             if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
         environment.push_back(std::string("LSAN_OPTIONS=") + __lsan_default_options());
         environment.push_back(std::string("ASAN_OPTIONS=") + __asan_default_options());
@@ -139,7 +140,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
+        posix_spawn_file_actions_addchdir_np(&actions, fs::temp_directory_path().c_str());
         ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }

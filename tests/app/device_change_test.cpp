@@ -7,28 +7,26 @@
 
 #include "platform/win32/win_files.h"
 #include "tests/app/app_fixture.h"
+#include "tests/platform/win32/scratch_folder.h"
 
 namespace {
 
 class DeviceChange : public AppWindowFixture {
 protected:
+    ScratchFolder scratch;
     std::string start_folder;
-    std::string folder;
+    std::string folder = scratch.path();
 
     void SetUp() override
     {
         AppWindowFixture::SetUp();
         start_folder = win_getcwd();
-        char pattern[] = "/tmp/window-media-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         ASSERT_EQ(win_chdir(folder.c_str()), 0);
     }
 
     void TearDown() override
     {
         win_chdir(start_folder.c_str());
-        std::filesystem::remove_all(folder);
         AppWindowFixture::TearDown();
     }
 

@@ -8,22 +8,21 @@
 #include "app/game_main.h"
 #include "platform/win32/win_files.h"
 #include "tests/app/app_fixture.h"
+#include "tests/platform/win32/scratch_folder.h"
 
 namespace {
 
 class Entry : public ::testing::Test {
 protected:
+    ScratchFolder scratch;
     std::string start_folder;
-    std::string folder;
+    std::string folder = scratch.path();
 
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         reset_input_state();
         start_folder = win_getcwd();
-        char pattern[] = "/tmp/window-entry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
         ASSERT_EQ(win_chdir(folder.c_str()), 0);
         // The game ends at its first frame; its files go to the test's folder.
         win_set_drive_root((folder + "/drives").c_str());
@@ -39,7 +38,6 @@ protected:
         win_set_drive_root(nullptr);
         unsetenv("GAME_NO_BROWSER");
         win_chdir(start_folder.c_str());
-        std::filesystem::remove_all(folder);
     }
 };
 

@@ -4,12 +4,16 @@
 // to catch a hang.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,11 +21,20 @@ class FileEvents {
 public:
     // Watches a folder (the events of the files in it) or one file for the
     // events given (IN_OPEN, IN_CLOSE_WRITE...). The folder or file must exist.
+    // A watch that cannot be set fails the test, saying why: what it would
+    // have seen goes unseen (a parallel run can reach the per-user limits).
     FileEvents(const std::string& path, uint32_t events) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
-        if (fd_ >= 0 && inotify_add_watch(fd_, path.c_str(), events) < 0) {
+        if (fd_ < 0) {
+            ADD_FAILURE() << "cannot watch " << path << ": no inotify instance (" << std::strerror(errno)
+                          << "; /proc/sys/fs/inotify/max_user_instances limits them)";
+        } else if (inotify_add_watch(fd_, path.c_str(), events) < 0) {
+            const int error = errno;
             close(fd_);
             fd_ = -1;
+            ADD_FAILURE() << "cannot watch " << path << " (" << std::strerror(error)
+                          << (error == ENOSPC ? "; /proc/sys/fs/inotify/max_user_watches limits the watches" : "")
+                          << ")";
         }
     }
     ~FileEvents()

@@ -56,7 +56,8 @@ protected:
         }
     }
 
-    // Starts game_d3d9 from /tmp with the arguments and extra environment.
+    // Starts game_d3d9 from the temporary folder (the build's: $TMPDIR is
+    // passed on) with the arguments and extra environment.
     void start(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
     {
         std::vector<std::string> argument_copies = {program_};
@@ -66,7 +67,7 @@ protected:
         for (const char* setting : {"GAME_NO_BROWSER=1", "SDL_AUDIODRIVER=dummy", "LIBGL_ALWAYS_SOFTWARE=1"})
             environment_copies.push_back(setting);
         environment_copies.push_back("XDG_DATA_HOME=" + scratch_.path() + "/xdg");
-        for (const char* name : {"PATH", "HOME", "LSAN_OPTIONS", "ASAN_OPTIONS"})
+        for (const char* name : {"PATH", "HOME", "TMPDIR", "LSAN_OPTIONS", "ASAN_OPTIONS"})
             if (const char* value = std::getenv(name)) environment_copies.push_back(std::string(name) + "=" + value);
         // Otherwise the program runs with this test program's own sanitizer settings.
         environment_copies.push_back(std::string("LSAN_OPTIONS=") + __lsan_default_options());
@@ -85,7 +86,7 @@ protected:
         } else {
             posix_spawn_file_actions_addopen(&actions, 2, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         }
-        posix_spawn_file_actions_addchdir_np(&actions, "/tmp");
+        posix_spawn_file_actions_addchdir_np(&actions, std::filesystem::temp_directory_path().c_str());
         // As from a terminal, whatever this test runs under (a background job ignores SIGINT).
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);

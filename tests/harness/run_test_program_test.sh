@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # tests/run_test_program.sh's verdicts on verdict_probe, a GoogleTest program
 # that fails, skips, leaks or leaves early as each case asks: a case gives
-# what the runner must decide and a line its output must hold.
+# what the runner must decide and a line its output must hold. The cases of
+# a leak need LeakSanitizer: they run where the build's programs carry it
+# (LEAK_CHECK leak_check), the others in every build.
 #
-#   run_test_program_test.sh PROBE
+#   run_test_program_test.sh RUNNER PROBE leak_check|no_leak_check
 set -u
-runner="$(cd "$(dirname "$0")/.." && pwd)/run_test_program.sh"
-probe="$1"
+runner="$1"
+probe="$2"
+leak_check="$3"
 failed=0
 
 # check passes|fails LINE [VARIABLE=VALUE...] -- [ARGUMENT...]
@@ -39,7 +42,9 @@ check fails "(status 0): it did not reach the end of its exit path" VERDICT_PROB
 # Only the program itself marks its end, not the children it forks or starts.
 check fails "(status 0): it did not reach the end of its exit path" VERDICT_PROBE_END=static_destructor -- --gtest_filter=Probe.ChildrenEndNormally
 # The leak check runs before the loaded objects' destructors.
-check fails "LeakSanitizer: detected memory leaks" VERDICT_PROBE_END=destructor_function -- --gtest_filter=Probe.Leaks
+if [ "$leak_check" = leak_check ]; then
+  check fails "LeakSanitizer: detected memory leaks" VERDICT_PROBE_END=destructor_function -- --gtest_filter=Probe.Leaks
+fi
 check fails "(status 0): it ended before GoogleTest's report" -- --gtest_filter=Probe.LeavesInTheMiddle
 check fails "Probe.Absent, which its filter names, is not in GoogleTest's report" -- --gtest_filter=Probe.Passes:Probe.Absent
 check fails "(status 0): it ran no test" CI=false -- --gtest_filter=Absent.*
@@ -50,4 +55,11 @@ check fails "CI: ASAN_OPTIONS=detect_leaks=0 is set" CI=true ASAN_OPTIONS=detect
 selection=(GTEST_FILTER=-Probe.Passes TESTBRIDGE_TEST_ONLY=-Probe.Passes GTEST_TOTAL_SHARDS=2 GTEST_SHARD_INDEX=1)
 check passes "[  PASSED  ] 1 test." "${selection[@]}" -- --gtest_filter=Probe.Passes
 check passes "  Passes" "${selection[@]}" -- --gtest_list_tests
+# GoogleTest takes from the arguments only what CTest gives it.
+check passes "[  PASSED  ] 1 test." -- --gtest_filter=Probe.Passes --gtest_also_run_disabled_tests
+check fails "GoogleTest is given --gtest_list_tests: a run takes one filter" -- --gtest_filter=Probe.Fails --gtest_list_tests
+check fails "GoogleTest is given --gtest_filter=Probe.Fails --gtest_filter=Probe.Passes: a run takes one filter" \
+  -- --gtest_filter=Probe.Fails --gtest_filter=Probe.Passes
+check fails "GoogleTest is given --gtest_repeat=2 --gtest_fail_fast: a run takes one filter" \
+  -- --gtest_filter=Probe.Passes --gtest_repeat=2 --gtest_fail_fast
 exit "$failed"

@@ -1,9 +1,14 @@
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the test ends; the current directory is restored too.
+// A fresh folder under the temporary folder ($TMPDIR, which
+// scripts/run-tests.sh points into the build: two checkouts testing side by
+// side never meet), removed with its contents when the test ends; the
+// current directory is restored too.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <unistd.h>
@@ -12,8 +17,10 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
-        char pattern[] = "/tmp/game_test_XXXXXX";
-        path_ = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "game_test_XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a scratch folder " + pattern + ": " + std::strerror(errno));
+        path_ = pattern;
         previous_ = std::filesystem::current_path();
     }
     ~ScratchFolder()

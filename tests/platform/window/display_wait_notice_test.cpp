@@ -1,10 +1,12 @@
-// The notice of a display that does not answer, from the side of a start
-// that ends: it says nothing, and its end waits for nothing.
+// The notice of a display that does not answer: the delay the start of the
+// video arms it with, and, from the side of a start that ends, that it says
+// nothing and its end waits for nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -12,8 +14,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/display_wait_notice.h"
+#include "platform/window/win_window.h"
 
 namespace {
 
@@ -58,11 +62,27 @@ TEST(DisplayWaitNoticeEnd, AStartThatEndsSaysNothingAndDoesNotWait)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// The README's "said within three seconds" (bench/platform/window measures
-// the notice on a start that does not end).
-TEST(DisplayWaitNoticeEnd, TheNoticeComesWithinThreeSeconds)
+// The README's "said within three seconds": the notice the start of the
+// video arms, reached as the game reaches it (the desktop's size is asked
+// first), is due within three seconds (bench/platform/window measures the
+// notice on a start that does not end). In a process of its own, whose video
+// has not started yet; it leaves without the leak check, as SDL's video stays
+// up for the rest of a process.
+TEST(DisplayWaitNoticeEnd, TheStartOfTheVideoArmsItForThreeSecondsAtMost)
 {
-    EXPECT_LE(DISPLAY_WAIT_NOTICE_MS, 3000);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::vector<long long> armed;
+            g_display_wait_notice_armed = [](std::chrono::milliseconds after) { armed.push_back(after.count()); };
+            RECT desktop;
+            GetClientRect(GetDesktopWindow(), &desktop);
+            std::fprintf(stderr, "notices armed for:");
+            for (long long ms : armed) std::fprintf(stderr, " %lld ms", ms);
+            std::fprintf(stderr, "\n");
+            _exit(armed.size() == 1 && armed[0] > 0 && armed[0] <= 3000 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "notices armed for: [0-9]+ ms\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,19 @@ protected:
 
     static int xdotool(const std::vector<std::string>& arguments) { return run_xdotool(arguments, -1); }
 
+    // (Its output goes to a file of the temporary folder, which std::tmpfile()
+    // would take in /tmp whatever $TMPDIR says.)
     static std::string xdotool_output(const std::vector<std::string>& arguments)
     {
-        FILE* file = std::tmpfile();
-        if (!file) return "";
+        std::string path = (std::filesystem::temp_directory_path() / "xdotool_output_XXXXXX").string();
+        const int descriptor = mkstemp(path.data());
+        if (descriptor < 0) return "";
+        unlink(path.c_str());
+        FILE* file = fdopen(descriptor, "w+");
+        if (!file) {
+            close(descriptor);
+            return "";
+        }
         run_xdotool(arguments, fileno(file));
         std::rewind(file);
         std::string output;

@@ -1,1 +1,2 @@
 int support() { return 0; }
+void free_fixture_buffers() {}

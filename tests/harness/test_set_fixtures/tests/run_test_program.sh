@@ -1,0 +1,3 @@
+#!/bin/sh
+# The project's runner of GoogleTest programs, as CTest starts it.
+exec "$@"
