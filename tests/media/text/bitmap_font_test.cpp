@@ -127,6 +127,12 @@ TEST(BitmapFontCut, DamagedPicturesGiveFewerGlyphs)
     Strip over_tall({3}, 257);
     image = over_tall.image();
     EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
+    image = short_strip.image();
+    image.height = 0;
+    EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
+    image = short_strip.image();
+    image.width = 0;
+    EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
 
     // 300 glyphs of 200 pixels at height 100: two rows a page, 16 pages at most.
     Strip many(std::vector<int>(300, 200), 100);
@@ -166,6 +172,9 @@ TEST(BitmapFontFile, EachFaultIsNamedAndGivesNoGlyphs)
         return std::string(file.begin(), file.end());
     };
     scratch.write("good.png", picture(10, 6));
+    const uint8_t dot_pixel[4] = {255, 255, 255, 255};
+    const std::vector<uint8_t> dot = png_write_memory(1, 1, dot_pixel, PngWriteOptions{});
+    scratch.write("dot.png", std::string(dot.begin(), dot.end()));  // the smallest font: one glyph of one pixel
     scratch.write("rgb.png", picture(10, 2));
     scratch.write("grey.png", picture(10, 0));
     scratch.write("tall.png", picture(257, 6));
@@ -179,6 +188,7 @@ TEST(BitmapFontFile, EachFaultIsNamedAndGivesNoGlyphs)
         const char* fault;
     } cases[] = {
         {"good.png", ""},
+        {"dot.png", ""},
         {"missing.png", "missing"},
         {"folder.png", "a folder, not a file"},
         {"empty.png", "empty"},
