@@ -112,6 +112,16 @@ void render_states_default()
     g_renderer.set_state(StateCategory::Cull, CullCode::CounterClockwise);
 }
 
+// Builds `font` from its picture; one that gives no font is said with what
+// the game does `instead` (the menu fonts, checked before the window opens,
+// only when they changed since).
+void font_build(BitmapFont& font, const char* picture, const char* characters, int base, const char* instead)
+{
+    font.set_renderer(&g_renderer);
+    if (const std::string fault = font.build(picture, characters, base); !fault.empty())
+        load_report(picture, fault + ": " + instead);
+}
+
 void fonts_build()
 {
     struct FontLoad {
@@ -119,18 +129,19 @@ void fonts_build()
         const char* picture;
         const char* characters;
         int base;
+        const char* instead;
     };
     const FontLoad fonts[] = {
-        {&g_font_file, "data/gfx/fontes/fonte_fichier.png", FONT_LIST_FILE, 1},
-        {&g_font_game, "data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214},
-        {&g_font_big, "data/gfx/fontes/bigfonte.png", FONT_LIST_BIG, 155},
-        {&g_font_menu0, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210},
-        {&g_font_menu1, "data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 212},
+        {&g_font_file, "data/gfx/fontes/fonte_fichier.png", FONT_LIST_FILE, 1,
+         "the editor's dialogs draw no file names and no typed name"},
+        {&g_font_game, "data/gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 214,
+         "the play screen draws no labels and no game over line"},
+        {&g_font_big, "data/gfx/fontes/bigfonte.png", FONT_LIST_BIG, 155,
+         "the play screen draws no level banner, no level code and no final score"},
+        {&g_font_menu0, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210, "the menus draw no texts"},
+        {&g_font_menu1, "data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 212, "the menus draw no hovered line"},
     };
-    for (const FontLoad& load : fonts) {
-        load.font->set_renderer(&g_renderer);
-        load.font->build(load.picture, load.characters, load.base);
-    }
+    for (const FontLoad& load : fonts) font_build(*load.font, load.picture, load.characters, load.base, load.instead);
 }
 
 // No device: the troubleshooting page goes to the player's data folder, and
@@ -203,8 +214,8 @@ bool start_up()
     g_renderer.clear();
     g_renderer.present();
 
-    g_font_main.set_renderer(&g_renderer);
-    g_font_main.build("data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500);
+    font_build(g_font_main, "data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500,
+               "the dialogs, the options and the help draw no texts");
     loading_bar_draw(0.05f);
     end_message_build();
     score_settings_load(g_saves_dir.c_str());

@@ -10,7 +10,7 @@
 #include "game/level_progression.h"
 #include "game/main_description.h"
 #include "game/text_tables.h"
-#include "media/png_check.h"
+#include "media/text/bitmap_font.h"
 #include "platform/win32/win_files.h"
 
 namespace {
@@ -19,15 +19,6 @@ constexpr const char* FONT_FILES[] = {"data/gfx/fontes/fontemenu0.png", "data/gf
                                       "data/gfx/fontes/FONTE.PNG"};
 constexpr const char* TEXT_TABLE = "data/Textes0.txt";
 constexpr const char* HELP_TABLE = "data/Aide0.txt";
-constexpr size_t PICTURE_FILE_LIMIT = size_t(64) << 20;
-
-std::string picture_fault(const char* path)
-{
-    std::vector<uint8_t> bytes;
-    std::string fault;
-    if (!win_read_file(path, bytes, PICTURE_FILE_LIMIT, &fault)) return fault;
-    return png_file_fault(bytes.data(), bytes.size());
-}
 
 std::string text_table_fault(const char* path)
 {
@@ -108,7 +99,7 @@ int start_up_files_check(const char* folder)
     const auto of_file = [](std::string (*why)(const char*)) {
         return [why](const char* file) { return FileFault{file, why(file)}; };
     };
-    for (const char* font : FONT_FILES) check(font, of_file(picture_fault));
+    for (const char* font : FONT_FILES) check(font, of_file(bitmap_font_file_fault));
     check(TEXT_TABLE, of_file(text_table_fault));
     check(HELP_TABLE, of_file(help_table_fault));
     check(MAIN_DESCRIPTION_PATH, [](const char*) { return main_description_fault(); });

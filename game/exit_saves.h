@@ -20,9 +20,13 @@ void exit_saves_capture_final(bool with_settings);
 
 // Any thread: writes the newest copy unless it is already written (config.txt
 // first, then highscores.dat), waiting for a write another thread is making.
-// 0, or -1 when a write failed or the other thread's did not end in time
-// (each said on stderr); for a copy already written, what its write gave.
-int exit_saves_write();
+// Null when every save the copy is due to make is written; else the saves
+// lost, named for a closing line ("settings", "high scores" or "settings and
+// high scores"): a write that failed or was given up (said on stderr), or a
+// save this run cannot make at all (its folder or its file was found unfit
+// at the start, and said then). The settings of a copy that holds none are
+// not due. For a copy already written, what its write gave.
+const char* exit_saves_write();
 
 // Test-only: called by exit_saves_write once it holds the copy, before it
 // writes; null in the program.

@@ -45,12 +45,19 @@ std::string png_chunks_fault(const uint8_t* bytes, size_t size)
     return "";
 }
 
-std::string png_file_fault(const uint8_t* bytes, size_t size)
+std::string png_read_whole(const uint8_t* bytes, size_t size, Image& image, int mode)
 {
     if (std::string fault = png_chunks_fault(bytes, size); !fault.empty()) return fault;
-    Image image;
-    png_read_memory(bytes, size, image, 0);
-    const bool picture = image.pixels != nullptr && image.width > 0 && image.height > 0;
+    png_read_memory(bytes, size, image, mode);
+    if (image.pixels != nullptr && image.width > 0 && image.height > 0) return std::string();
     image_free(image);
-    return picture ? std::string() : "no picture the reader can make of it";
+    return "no picture the reader can make of it";
+}
+
+std::string png_file_fault(const uint8_t* bytes, size_t size)
+{
+    Image image;
+    const std::string fault = png_read_whole(bytes, size, image, 0);
+    image_free(image);
+    return fault;
 }

@@ -40,11 +40,12 @@ struct BitmapFont {
     BitmapFont();
 
     void set_renderer(Renderer* r) { renderer = r; }
-    // Reads the RGBA picture (a missing, non-RGBA or over-tall picture gives a
-    // font without glyphs), cuts and packs it and uploads the pages as
-    // textures texture_base, texture_base + 1, ... Null characters: codes
-    // 33 to 255.
-    void build(const char* path, const char* character_list, int base);
+    // Reads the RGBA PNG picture at `path` (a path of the path layer), cuts
+    // and packs it and uploads the pages as textures texture_base,
+    // texture_base + 1, ... Null characters: codes 33 to 255. Empty, or what
+    // keeps the file from giving the font (bitmap_font_file_fault): the font
+    // then has no glyphs.
+    std::string build(const char* path, const char* character_list, int base);
     // The cutting and packing of build: the 256 x 256 RGBA pages, the empty
     // last page included. Characters past the picture's right edge, glyphs
     // 256 pixels wide or more and glyphs beyond the last page get no glyph.
@@ -60,6 +61,16 @@ struct BitmapFont {
     void release_textures();
     void set_alpha(float a) { alpha = a; }
 };
+
+// What keeps a decoded picture from being cut into glyphs: no pixels, no
+// alpha (the glyphs stand apart at clear columns) or more rows than a page
+// holds; empty when it can be cut.
+std::string bitmap_font_picture_fault(const Image& picture);
+
+// What keeps the font file at `path` from giving a font, in the words of the
+// file layer (missing, a folder, empty...), of the PNG check (a chunk that
+// fails its CRC...) or of bitmap_font_picture_fault; empty when it is whole.
+std::string bitmap_font_file_fault(const char* path);
 
 // The character lists of the game's fonts (Latin-1 bytes).
 extern const char* const FONT_LIST_MAIN;

@@ -1,7 +1,8 @@
 #include <cstring>
 
 #include "engine/renderer.h"
-#include "media/png_read.h"
+#include "media/media_file.h"
+#include "media/png_check.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_files.h"
 
@@ -16,7 +17,36 @@ std::string default_characters()
     return list;
 }
 
+// Reads the font file at `path` into `picture`, which the caller frees: empty,
+// or what keeps the file from giving a font.
+std::string font_picture_read(const char* path, Image& picture)
+{
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    if (!win_read_file(path, bytes, MEDIA_FILE_MAX_BYTES, &fault)) return fault;
+    fault = png_read_whole(bytes.data(), bytes.size(), picture, AlphaMode::Opaque);
+    return fault.empty() ? bitmap_font_picture_fault(picture) : fault;
+}
+
 }  // namespace
+
+std::string bitmap_font_picture_fault(const Image& picture)
+{
+    if (!picture.pixels || picture.width <= 0 || picture.height <= 0) return "no picture";
+    if (!picture.has_alpha || picture.is_grey) return "a picture without alpha, whose glyphs cannot be told apart";
+    if (picture.height > BITMAP_FONT_PAGE_SIZE)
+        return "a picture " + std::to_string(picture.height) + " pixels high, more than a font's " +
+               std::to_string(BITMAP_FONT_PAGE_SIZE);
+    return std::string();
+}
+
+std::string bitmap_font_file_fault(const char* path)
+{
+    Image picture;
+    const std::string fault = font_picture_read(path, picture);
+    image_free(picture);
+    return fault;
+}
 
 BitmapFont::BitmapFont()
 {
@@ -34,8 +64,7 @@ std::vector<std::vector<uint8_t>> BitmapFont::build_pages(const Image& picture, 
     glyph_height = picture.height;
     std::vector<std::vector<uint8_t>> pages;
     const int w = picture.width, h = picture.height;
-    if (!picture.pixels || w <= 0 || h <= 0 || h > BITMAP_FONT_PAGE_SIZE || !picture.has_alpha || picture.is_grey)
-        return pages;
+    if (!bitmap_font_picture_fault(picture).empty()) return pages;
 
     // A separator column has alpha 0 in every pixel.
     std::vector<bool> separator(size_t(w), true);
@@ -96,16 +125,18 @@ std::vector<std::vector<uint8_t>> BitmapFont::build_pages(const Image& picture, 
     return pages;
 }
 
-void BitmapFont::build(const char* path, const char* character_list, int base)
+std::string BitmapFont::build(const char* path, const char* character_list, int base)
 {
     Image picture;
-    if (path && win_path_exists(path)) png_read(path, picture, AlphaMode::Opaque);
+    const std::string fault = font_picture_read(path, picture);
     std::vector<std::vector<uint8_t>> pages = build_pages(picture, character_list, base);
     image_free(picture);
     page_count = int(pages.size());
-    if (!renderer) return;
-    for (int p = 0; p < page_count; ++p)
-        renderer->create_square_texture(texture_base + p, BITMAP_FONT_PAGE_SIZE, pages[p].data(), BITMAP_FONT_PAGE_SIZE, 1);
+    if (renderer)
+        for (int p = 0; p < page_count; ++p)
+            renderer->create_square_texture(texture_base + p, BITMAP_FONT_PAGE_SIZE, pages[p].data(),
+                                            BITMAP_FONT_PAGE_SIZE, 1);
+    return fault;
 }
 
 void BitmapFont::release_textures()

@@ -31,14 +31,9 @@ int composition_open_font(CompositionFont& font)
     std::string path = std::string(g_composer.base_folder) + "/" + font.file_name;
     if (path.size() > COMPOSITION_PATH_MAX) return -1;
     std::string fault;
-    FT_Face face = font_face_open(library, path.c_str(), font.face_bytes, &fault);
+    FT_Face face = font_face_open(library, path.c_str(), 0, long(font.size * 64 * 0.99), font.face_bytes, &fault);
     if (!face) {
         load_report(path.c_str(), fault + ": the composition's texts in it are not drawn");
-        return -1;
-    }
-    if (FT_Set_Char_Size(face, 0, FT_F26Dot6(font.size * 64 * 0.99), 0, 0) != 0 || !face->size) {
-        FT_Done_Face(face);
-        std::vector<uint8_t>().swap(font.face_bytes);
         return -1;
     }
     font.face = face;

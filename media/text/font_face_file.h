@@ -10,9 +10,11 @@
 struct FT_FaceRec_;
 struct FT_LibraryRec_;
 
-// Opens face 0 of the font file. The face reads from `bytes`, which receive
-// the file's contents and must stay as they are until FT_Done_Face. Null,
-// with `bytes` empty and what is wrong in `fault` (when given), when the
-// file cannot be read or FreeType refuses it.
-FT_FaceRec_* font_face_open(FT_LibraryRec_* library, const char* path, std::vector<uint8_t>& bytes,
-                            std::string* fault = nullptr);
+// Opens face 0 of the font file at the character size given (FT_Set_Char_Size's
+// width and height in 1/64 points, 0 for the same as the other). The face
+// reads from `bytes`, which receive the file's contents and must stay as they
+// are until FT_Done_Face. Null, with `bytes` empty and what is wrong in
+// `fault` (when given), when the file cannot be read, FreeType refuses it or
+// its glyphs cannot take that size (a font of fixed sizes only).
+FT_FaceRec_* font_face_open(FT_LibraryRec_* library, const char* path, long char_width, long char_height,
+                            std::vector<uint8_t>& bytes, std::string* fault = nullptr);

@@ -109,18 +109,10 @@ int TextGenerator::load_font(const char* path)
     }
     if (!library || !path) return -1;
     std::string fault;
-    FT_Face opened = font_face_open(library, path, face_bytes, &fault);
-    if (!opened) {
-        load_report(path, fault + ": the 3D texts made with it are left out");
-        return -1;
-    }
-    if (FT_Set_Char_Size(opened, 8192, 0, 0, 0) != 0) {
-        FT_Done_Face(opened);
-        std::vector<uint8_t>().swap(face_bytes);
-        return -1;
-    }
-    face = opened;
-    return 0;
+    face = font_face_open(library, path, 8192, 0, face_bytes, &fault);
+    if (face) return 0;
+    load_report(path, fault + ": the 3D texts made with it are left out");
+    return -1;
 }
 
 void TextGenerator::configure(int id, uint32_t a, uint32_t b)

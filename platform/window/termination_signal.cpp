@@ -17,7 +17,7 @@ std::atomic<bool> g_pending{false};
 std::atomic<bool> g_requested{false};  // a request came this run, taken or not
 static_assert(std::atomic<bool>::is_always_lock_free);
 int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
-std::atomic<int (*)()> g_last_words{nullptr};
+std::atomic<const char* (*)()> g_last_words{nullptr};
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_saves_lost_said{false};
 
@@ -31,14 +31,15 @@ void on_request(int)
     errno = saved_errno;
 }
 
-// Says the last words: `status`, or the status of lost saves when they fail
-// (said once, whichever thread comes to it).
+// Says the last words: `status`, or the status of lost saves when they lose
+// some (said once, with what was lost, whichever thread comes to it).
 int status_after_last_words(int status)
 {
-    int (*last_words)() = g_last_words.load();
-    if (!last_words || last_words() == 0) return status;
+    const char* (*last_words)() = g_last_words.load();
+    const char* lost = last_words ? last_words() : nullptr;
+    if (!lost) return status;
     if (!g_saves_lost_said.exchange(true))
-        std::fprintf(stderr, "The game ends without its saves (exit status %d)\n", TERMINATION_SAVES_LOST_STATUS);
+        std::fprintf(stderr, "The game ends without its %s (exit status %d)\n", lost, TERMINATION_SAVES_LOST_STATUS);
     return TERMINATION_SAVES_LOST_STATUS;
 }
 
@@ -87,7 +88,7 @@ void termination_signal_install()
     handle(SIGHUP, true, action);
 }
 
-void termination_signal_set_last_words(int (*last_words)()) { g_last_words.store(last_words); }
+void termination_signal_set_last_words(const char* (*last_words)()) { g_last_words.store(last_words); }
 
 bool termination_signal_pending() { return g_pending.load(); }
 

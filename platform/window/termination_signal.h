@@ -13,8 +13,10 @@
 // words run beside the program's own thread: they must read nothing that
 // thread changes (the program gives them a copy it made at a consistent
 // point), and a save they make should wait for one the program is making.
-// Last words that fail (a save given up) are said, and the process then ends
-// with TERMINATION_SAVES_LOST_STATUS instead.
+// Last words that lose saves (a save that failed, was given up or could not
+// be made this run) are said in a closing line naming what was lost ("The
+// game ends without its settings (exit status 3)"), and the process then
+// ends with TERMINATION_SAVES_LOST_STATUS instead.
 #pragma once
 
 constexpr int TERMINATION_GRACE_MS = 400;
@@ -23,21 +25,22 @@ constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
 // Installs the handlers and starts the watcher; call before the video starts.
 void termination_signal_install();
-// What the watcher runs before ending the program (0 when done, else what
-// it had to do could not be done); nullptr for nothing.
-void termination_signal_set_last_words(int (*last_words)());
+// What the watcher runs before ending the program: null when every save it
+// is due to make is made, else what was lost, as the closing line names it
+// ("settings"); nullptr for nothing to run.
+void termination_signal_set_last_words(const char* (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();
 // Takes the waiting request (false when none): the program is on its way out.
 bool termination_signal_take();
 // The status of a program that ends by itself with `status`: when a request
 // came, its last words are said as the watcher says them (a save already
-// made gives what it gave), and when they fail the status is that of lost
-// saves. A signal's saves decide the status whichever thread writes them.
+// made gives what it gave), and when they lose saves the status is that of
+// lost saves. A signal's saves decide the status whichever thread writes them.
 int termination_end_status(int status);
 // Ends the process at once from any thread, for a reason that leaves the
 // program no way to go on (its display went away): prints the reason on
 // stderr, says the last words and exits with `status` (or the status of
-// failed last words). Running no exit
-// handlers, it destroys no object another thread may still use.
+// lost saves). Running no exit handlers, it destroys no object another
+// thread may still use.
 [[noreturn]] void termination_end_now(const char* why, int status);

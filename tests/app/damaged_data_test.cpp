@@ -35,6 +35,7 @@
 #include "tests/platform/window/xvfb_session.h"
 #include "tests/sanitizer_options.h"
 #include "tools/writers/level_writer.h"
+#include "tools/writers/png_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -89,6 +90,16 @@ void make_socket_here(const std::string& path) { ASSERT_TRUE(make_socket(path)) 
 void make_loop_here(const std::string& path) { ASSERT_TRUE(make_link_loop(path)) << path; }
 
 void link_to_zero(const std::string& path) { ASSERT_TRUE(make_device_link(path, "/dev/zero")) << path; }
+
+// An RGB picture of 8 x 8 pixels: a whole PNG without alpha.
+void make_rgb_picture(const std::string& path)
+{
+    const std::vector<uint8_t> pixels(8 * 8 * 3, 200);
+    PngWriteOptions rgb;
+    rgb.colour_type = 2;
+    const std::vector<uint8_t> file = png_write_memory(8, 8, pixels.data(), rgb);
+    write_file(path, std::string(file.begin(), file.end()));
+}
 
 void replace_in_file(const std::string& path, const std::string& from, const std::string& to)
 {
@@ -228,6 +239,8 @@ TEST(DamagedData, FrontEndFilesRefuseTheStartNamingFileAndWhy)
         {"text table of 10 GB", "data/Textes0.txt", make_sparse, "larger than 64 MB"},
         {"menu font as a socket", "data/gfx/fontes/fontemenu0.png", make_socket_here, "a socket, not a file"},
         {"empty menu font", "data/gfx/fontes/FONTE.PNG", [](const std::string& p) { write_file(p, ""); }, "empty"},
+        {"menu font without alpha", "data/gfx/fontes/fontemenu1.png", make_rgb_picture,
+         "a picture without alpha, whose glyphs cannot be told apart"},
         {"first level as a socket", "data/niveaux/niveau1.niv", make_socket_here, "a socket, not a file"},
         {"first level as a link loop", "data/niveaux/niveau1.niv", make_loop_here,
          "a link that leads round in a loop, not a file"},
@@ -368,6 +381,13 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
         {3, "data/presentation/ecran2.txt", make_socket_here,
          "a socket, not a file: that presentation screen is left out"},
         {4, "data/gfx/logo/titlemap.png", one_byte, "too short to be a PNG (1 byte): not drawn"},
+        {0, "data/gfx/fontes/fonte_fichier.png", make_loop_here,
+         "a link that leads round in a loop, not a file: the editor's dialogs draw no file names and no typed name"},
+        {1, "data/gfx/fontes/fonte_jeu.png", empty, "empty: the play screen draws no labels and no game over line"},
+        {2, "data/gfx/fontes/bigfonte.png", make_folder,
+         "a folder, not a file: the play screen draws no level banner, no level code and no final score"},
+        {3, "data/gfx/fontes/fonte_jeu.png", make_rgb_picture,
+         "a picture without alpha, whose glyphs cannot be told apart: the play screen draws no labels"},
     };
     ScratchFolder scratch;
     std::vector<std::unique_ptr<ProgramRun>> runs;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -204,8 +205,94 @@ TEST_F(ExitSaves, ASaveGivenUpIsSaidAndEndsWithItsOwnStatus)
         EXPECT_EQ(run_then_signal(c.number, c.main_thread), TERMINATION_SAVES_LOST_STATUS) << c.name;
         EXPECT_EQ(file_bytes(said_path()), c.said_first + ("Cannot write " + gone + "/config.txt" + cannot +
                                                            "Cannot write " + gone + "/highscores.dat" + cannot +
-                                                           "The game ends without its saves (exit status 3)\n"))
+                                                           "The game ends without its settings and high scores (exit status 3)\n"))
             << c.name;
+    }
+}
+
+// What a signal into a busy game ends without, by where the saves failed:
+// the saves folder or a file found unfit at the start (said then), or a
+// write at the end. The status is 3 and the closing line names what was
+// lost whenever a save due was not made; the settings of a quit that began
+// with Escape on the main menu are not due, so they are not lost.
+TEST_F(ExitSaves, ASignalEndsWithThreeNamingEachSaveDueThatWasNotMade)
+{
+    using Damage = void (*)(const std::string& saves);
+    const Damage none = [](const std::string&) {};
+    const Damage saves_folder_a_file = [](const std::string& saves) {
+        std::filesystem::create_directories(std::filesystem::path(saves).parent_path().parent_path());
+        std::ofstream(saves.substr(0, saves.size() - 1)) << "in the way";
+    };
+    const Damage config_a_folder = [](const std::string& saves) {
+        std::filesystem::remove(saves + "config.txt");
+        std::filesystem::create_directories(saves + "config.txt");
+    };
+    const Damage scores_a_folder = [](const std::string& saves) {
+        std::filesystem::remove(saves + "highscores.dat");
+        std::filesystem::create_directories(saves + "highscores.dat");
+    };
+    const Damage saves_folder_gone = [](const std::string& saves) { std::filesystem::remove_all(saves); };
+    struct Case {
+        const char* name;
+        Damage at_start;  // before the game folder is made
+        Damage at_end;    // after the last copy, before the signal
+        bool escape_quit;
+        const char* lost;  // null: the status is 0
+    };
+    const Case cases[] = {
+        {"nothing failed", none, none, false, nullptr},
+        {"saves folder failed at the start", saves_folder_a_file, none, false, "settings and high scores"},
+        {"config.txt a folder at the start", config_a_folder, none, false, "settings"},
+        {"config.txt failed at the end", none, config_a_folder, false, "settings"},
+        {"highscores.dat failed at the end", none, scores_a_folder, false, "high scores"},
+        {"both failed at the end", none, saves_folder_gone, false, "settings and high scores"},
+        {"Escape quit, config.txt a folder at the start", config_a_folder, none, true, nullptr},
+        {"Escape quit, saves folder failed at the start", saves_folder_a_file, none, true, "high scores"},
+    };
+    static const Case* running = nullptr;
+    static std::string saves;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string game = scratch_.path() + "/game" + std::to_string(n++) + "/";
+        saves = game + "Saves/";
+        write("repertoire.ini", "[Path]\nGamePath=" + game + "\n");
+        c.at_start(saves);
+        testing::internal::CaptureStderr();  // what is unfit, said at the start
+        init();
+        config_read();
+        highscores_load();
+        testing::internal::GetCapturedStderr();
+        g_setting_volume = 3;
+        highscores_reset();
+        highscores_insert(1, 777777, "SESSION");
+        std::vector<uint8_t> scores(HIGH_SCORE_FILE_BYTES);
+        highscores_to_bytes(g_high_scores, scores.data());
+        running = &c;
+        const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
+            exit_saves_begin();
+            if (running->escape_quit) exit_saves_capture_final(false);
+            running->at_end(saves);
+            ready();
+            for (;;) pause();
+        });
+        const std::string said = file_bytes(said_path());
+        if (c.lost) {
+            EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+            const std::string closing = std::string("The game ends without its ") + c.lost + " (exit status 3)\n";
+            EXPECT_TRUE(said.size() >= closing.size() && said.substr(said.size() - closing.size()) == closing) << said;
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(said.find("The game ends"), std::string::npos) << said;
+        }
+        const auto saved = [](const std::string& file) {
+            return std::filesystem::is_regular_file(saves + file) ? file_bytes(saves + file) : std::string();
+        };
+        const std::string lost = c.lost ? c.lost : "";
+        const bool settings_due = !c.escape_quit;
+        EXPECT_EQ(saved("config.txt") == config_text(), settings_due && lost.find("settings") == std::string::npos);
+        EXPECT_EQ(saved("highscores.dat") == std::string(scores.begin(), scores.end()),
+                  lost.find("high scores") == std::string::npos);
     }
 }
 
@@ -226,8 +313,8 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
     });
     EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
     EXPECT_EQ(file_bytes(said_path()),
-              "The saves being written did not end within 2 s: given up\nThe game ends without its saves (exit status "
-              "3)\n");
+              "The saves being written did not end within 2 s: given up\nThe game ends without its settings and high "
+              "scores (exit status 3)\n");
     EXPECT_EQ(file_bytes(g_config_path), OLD_CONFIG);
 }
 

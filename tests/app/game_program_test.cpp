@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -218,7 +219,9 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
 // Saves that cannot be written (their folder went away during the game) are
 // said. A SIGTERM the game takes between two frames of its menu then makes
 // the program return the status of lost saves, as the watcher ends with it;
-// a quit from the menu still ends with 0.
+// a quit from the menu still ends with 0. A saves folder that cannot be
+// written from the start loses the saves as surely: said at the start, then
+// named by the signal's closing line.
 TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
 {
     static std::string saves_folder;
@@ -241,9 +244,23 @@ TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
         {0, nullptr},
     };
     EXPECT_EXIT(run(sigterm, scripted_frame, true), ::testing::ExitedWithCode(3),
-                "Cannot write .*/config.txt: .*Cannot write .*/highscores.dat: .*The game ends without its saves "
-                "\\(exit status 3\\)");
+                "Cannot write .*/config.txt: .*Cannot write .*/highscores.dat: .*The game ends without its settings "
+                "and high scores \\(exit status 3\\)");
     EXPECT_EXIT(run(quit, scripted_frame, true), ::testing::ExitedWithCode(0), "Cannot write .*/highscores.dat: ");
+
+    static const ScriptStep sigterm_only[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},
+        {6, [] { raise(SIGTERM); }},
+        {0, nullptr},
+    };
+    // In the game folder, and in the user data folder it would move to.
+    std::filesystem::remove_all(saves_folder);
+    std::ofstream(saves_folder.substr(0, saves_folder.size() - 1)) << "in the way";
+    std::filesystem::create_directories(scratch_.path() + "/xdg/orvinax/Games");
+    std::ofstream(scratch_.path() + "/xdg/orvinax/Games/Saves") << "in the way";
+    EXPECT_EXIT(run(sigterm_only, scripted_frame, true), ::testing::ExitedWithCode(3),
+                "The saves folder .*/Saves cannot be written \\(.*\\): this run saves no settings and no scores\n"
+                ".*The game ends without its settings and high scores \\(exit status 3\\)");
 }
 
 TEST_F(GameProgram, MissingDataExitsWithTwoNamingTheFolders)

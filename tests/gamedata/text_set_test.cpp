@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "game/capsules.h"
+#include "game/game_state.h"
 #include "game/text_tables.h"
 #include "media/png_read.h"
 #include "media/text/bitmap_font.h"
@@ -147,6 +150,90 @@ TEST(TextSet, EveryTextHasItsGlyphsInTheFontThatDrawsIt)
     }
     languages_load("data/scripts/languages.txt");
     for (int i = 0; i < g_language_count; ++i) EXPECT_EQ(menu.missing(g_languages[i]), "") << g_languages[i];
+}
+
+// What catching the five gems one after the other gives in play.
+struct GemRewards {
+    int gem_points = 0;   // for one gem
+    int five_points = 0;  // for all five, past their own points
+    int lives = 0;
+};
+
+GemRewards gem_rewards_in_play()
+{
+    game_state_reset_all();
+    g_paddle.x = 0.5f;
+    g_paddle.y = 3.9f;
+    GemRewards rewards;
+    for (int gem = 0; gem < GEM_COUNT; ++gem) {
+        capsule_add(CAPSULE_GEM_FIRST + gem, g_paddle.x, g_paddle.y, 0.0f);
+        capsules_update(1.0f);
+        if (gem == 0) rewards.gem_points = g_pending_points;
+    }
+    rewards.five_points = g_pending_points - GEM_COUNT * rewards.gem_points;
+    rewards.lives = g_lives;
+    game_state_reset_all();
+    return rewards;
+}
+
+// `number` with `separator` between its groups of three digits.
+std::string grouped(int number, const char* separator)
+{
+    std::string digits = std::to_string(number);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), separator);
+    return digits;
+}
+
+// The help of each language, its lines joined by spaces, says what the gems
+// give in play (the points of one, the points of all five, one more life and
+// the four levels they skip, until a lost life takes them away) and how long
+// the level code stays: until a life is lost.
+TEST(TextSet, HelpSaysWhatTheGemsGiveAndHowLongTheLevelCodeStays)
+{
+    GeneratedSetFolder folder;
+    const GemRewards rewards = gem_rewards_in_play();
+    ASSERT_EQ(rewards.lives, 1) << "the help says one more life";
+    const struct {
+        const char* thousands;  // between groups of digits
+        std::vector<std::string> says;
+    } languages[] = {
+        {",",
+         {"a lost life takes them away", "one more life", "skip the next four levels",
+          "then small at the top right until you lose a life"}},
+        {" ",
+         {"une vie perdue les reprend", "une vie de plus", "font sauter les quatre niveaux suivants",
+          "puis en petit en haut \xE0 droite jusqu'\xE0 ce que vous perdiez une vie"}},
+    };
+    for (int language = 0; language < LANGUAGES; ++language) {
+        help_texts_load(("data/Aide" + std::to_string(language) + ".txt").c_str());
+        std::string help;
+        for (int i = 0; i < g_help_text_count; ++i) help += std::string(g_help_texts[i]) + " ";
+        help_texts_free();
+        std::vector<std::string> says = languages[language].says;
+        says.push_back(std::to_string(rewards.gem_points) + " points");
+        says.push_back(grouped(rewards.five_points, languages[language].thousands) + " points");
+        for (const std::string& words : says)
+            EXPECT_NE(help.find(words), std::string::npos) << "help " << language << " lacks: " << words;
+    }
+}
+
+// Every help line fits the screen's width where the help screen draws it:
+// titles centred, sub-titles from 10 and the text from 30 (of 1,024).
+TEST(TextSet, EveryHelpLineFitsTheScreenWidth)
+{
+    GeneratedSetFolder folder;
+    const SetFont main("FONTE.PNG", FONT_LIST_MAIN);
+    for (int language = 0; language < LANGUAGES; ++language) {
+        help_texts_load(("data/Aide" + std::to_string(language) + ".txt").c_str());
+        for (int i = 0; i < g_help_text_count; ++i) {
+            const std::string line = g_help_texts[i];
+            const size_t marks = line.find_first_not_of('\xB2');
+            if (marks == std::string::npos || line[0] == '&' || line[0] == '#' || line[0] == '|') continue;
+            const int left = marks >= 2 ? 0 : marks == 1 ? 10 : 30;
+            EXPECT_LE(left + main.font.text_width(line.c_str() + marks), 1024) << "help " << language << ": " << line;
+        }
+        help_texts_free();
+    }
 }
 
 // A source copied without conversion would leave its multi-byte sequences.

@@ -18,10 +18,10 @@ namespace {
 
 std::string g_saved_path;
 
-int save_settings_sized_file()
+const char* save_settings_sized_file()
 {
     const std::string text(120, 's');
-    return atomic_file_write(g_saved_path.c_str(), text.data(), text.size());
+    return atomic_file_write(g_saved_path.c_str(), text.data(), text.size()) == 0 ? nullptr : "settings";
 }
 
 void BM_SigtermToEndOfABusyProgram(benchmark::State& state)

@@ -129,4 +129,31 @@ TEST_F(BitmapFontDraw, CentredTextStartsAtAWholePixelAndAlphaBlends)
     EXPECT_LT(red, 150);
 }
 
+// Two glyphs 200 pixels wide and high: the second goes on the font's second
+// page. Each is opaque in its top half; its bottom half is white with alpha
+// 0, which the texture's alpha keeps from being drawn.
+TEST_F(BitmapFontDraw, AGlyphOfTheSecondPageIsDrawnThroughItsAlpha)
+{
+    make_device(640, 480);
+    constexpr int SIDE = 200, WIDTH = 2 * (SIDE + 1);
+    std::vector<uint8_t> rgba(size_t(WIDTH) * SIDE * 4, 0);
+    for (int y = 0; y < SIDE; ++y)
+        for (int glyph = 0; glyph < 2; ++glyph)
+            for (int x = glyph * (SIDE + 1); x < glyph * (SIDE + 1) + SIDE; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * WIDTH + x) * 4];
+                p[0] = p[1] = p[2] = 255;
+                p[3] = y < SIDE / 2 ? 255 : 0;
+            }
+    const std::string path = dir + "/pages.png";
+    ASSERT_EQ(png_write_file(path.c_str(), WIDTH, SIDE, rgba.data(), PngWriteOptions{}), 0);
+    font.set_renderer(r.get());
+    ASSERT_EQ(font.build(path.c_str(), "AB", 30), "");
+    ASSERT_EQ(font.glyphs[1].texture_id, 31);
+    frame([&] { font.draw_glyph(10, 10, 'B', 1.0f, 1, 0, 0); });
+    ASSERT_FALSE(rgb.empty());
+    EXPECT_EQ(row(60, 8, 212), ".." + std::string(SIDE, '#') + "..");  // the opaque half
+    EXPECT_EQ(row(160, 8, 212), std::string(SIDE + 4, '.'));          // the clear half
+    font.release_textures();
+}
+
 }  // namespace

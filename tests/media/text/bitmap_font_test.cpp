@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/text/bitmap_font.h"
+#include "tests/platform/win32/scratch_folder.h"
 #include "tools/writers/png_writer.h"
 
 namespace {
@@ -126,6 +127,12 @@ TEST(BitmapFontCut, DamagedPicturesGiveFewerGlyphs)
     Strip over_tall({3}, 257);
     image = over_tall.image();
     EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
+    image = short_strip.image();
+    image.height = 0;
+    EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
+    image = short_strip.image();
+    image.width = 0;
+    EXPECT_TRUE(font.build_pages(image, "a", 0).empty());
 
     // 300 glyphs of 200 pixels at height 100: two rows a page, 16 pages at most.
     Strip many(std::vector<int>(300, 200), 100);
@@ -145,6 +152,58 @@ TEST(BitmapFontCut, DamagedPicturesGiveFewerGlyphs)
     font.build("no/such/font.png", "ab", 3);
     EXPECT_EQ(font.page_count, 0);
     EXPECT_EQ(font.text_width("ab"), 0);
+}
+
+// A font file that gives no font names what is wrong with it, as the file
+// layer, the PNG check or the cutting finds it, and the font gets no glyphs.
+TEST(BitmapFontFile, EachFaultIsNamedAndGivesNoGlyphs)
+{
+    ScratchFolder scratch;
+    // One glyph 4 pixels wide, between clear columns.
+    const auto picture = [](int height, int colour_type) {
+        const int channels = colour_type == 6 ? 4 : colour_type == 2 ? 3 : 1;
+        std::vector<uint8_t> pixels(size_t(8) * height * channels, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 2; x < 6; ++x)
+                for (int c = 0; c < channels; ++c) pixels[(size_t(y) * 8 + x) * channels + c] = 255;
+        PngWriteOptions options;
+        options.colour_type = colour_type;
+        const std::vector<uint8_t> file = png_write_memory(8, height, pixels.data(), options);
+        return std::string(file.begin(), file.end());
+    };
+    scratch.write("good.png", picture(10, 6));
+    const uint8_t dot_pixel[4] = {255, 255, 255, 255};
+    const std::vector<uint8_t> dot = png_write_memory(1, 1, dot_pixel, PngWriteOptions{});
+    scratch.write("dot.png", std::string(dot.begin(), dot.end()));  // the smallest font: one glyph of one pixel
+    scratch.write("rgb.png", picture(10, 2));
+    scratch.write("grey.png", picture(10, 0));
+    scratch.write("tall.png", picture(257, 6));
+    std::string damaged = picture(10, 6);
+    damaged[damaged.size() - 20] ^= 1;  // in the picture data
+    scratch.write("crc.png", damaged);
+    scratch.write("empty.png", "");
+    std::filesystem::create_directory(scratch.path() + "/folder.png");
+    const struct {
+        const char* file;
+        const char* fault;
+    } cases[] = {
+        {"good.png", ""},
+        {"dot.png", ""},
+        {"missing.png", "missing"},
+        {"folder.png", "a folder, not a file"},
+        {"empty.png", "empty"},
+        {"rgb.png", "a picture without alpha, whose glyphs cannot be told apart"},
+        {"grey.png", "a picture without alpha, whose glyphs cannot be told apart"},
+        {"tall.png", "a picture 257 pixels high, more than a font's 256"},
+        {"crc.png", "chunk IDAT at byte 33 fails its CRC"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = scratch.path() + "/" + c.file;
+        BitmapFont font;
+        EXPECT_EQ(font.build(path.c_str(), "a", 0), c.fault) << c.file;
+        EXPECT_EQ(bitmap_font_file_fault(path.c_str()), c.fault) << c.file;
+        EXPECT_EQ(font.glyph_index('a'), *c.fault ? -1 : 0) << c.file;
+    }
 }
 
 TEST(BitmapFontMeasure, WidthsOfTexts)

@@ -5,6 +5,7 @@
 
 #include "engine/mesh/object3d.h"
 #include "media/text/text_generator.h"
+#include "tests/platform/win32/scratch_folder.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(TextGeneratorTest, StringsAreCentredOnTheirVertexMean)
     EXPECT_EQ(gen.string_mesh->vertex_count, 0);
 }
 
-TEST(TextGeneratorFont, EveryGlyphOfTheFontBuildsAndAMissingFontGivesNone)
+TEST(TextGeneratorFont, EveryGlyphOfTheFontBuildsAndAFontItCannotUseIsSaid)
 {
     if (!std::filesystem::exists(FONT)) GTEST_SKIP() << "DejaVu Sans is not installed";
     TextGenerator gen;
@@ -197,15 +198,33 @@ TEST(TextGeneratorFont, EveryGlyphOfTheFontBuildsAndAMissingFontGivesNone)
         for (int i = 0; i < mesh->vertex_count; ++i) ASSERT_TRUE(std::isfinite(mesh->vertices[i].position.x)) << ch;
         expect_cap_covers_outline(*mesh, ch, 30 / 255.0f);
     }
-    TextGenerator none;
-    none.init();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(none.load_font("/no/such/font.ttf"), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "/no/such/font.ttf: missing: the 3D texts made with it are left out\n");
-    none.build_string("Game over");
-    ASSERT_NE(none.string_mesh, nullptr);
-    EXPECT_EQ(none.string_mesh->vertex_count, 0);
-    EXPECT_EQ(none.glyph_advance('G'), 0.0f);
+    // A font missing, and one of a single 8-pixel size that cannot take the
+    // generator's: each said, neither gives glyphs.
+    ScratchFolder scratch;
+    scratch.write("fixed.bdf", "STARTFONT 2.1\nFONT -misc-fixed-medium-r-normal--8-80-75-75-c-80-iso8859-1\n"
+                               "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\n"
+                               "FONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\nSTARTCHAR G\nENCODING 71\nSWIDTH 500 0\n"
+                               "DWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\nFF\n81\n80\n8F\n81\n81\n81\nFF\nENDCHAR\nENDFONT\n");
+    const std::string fixed = scratch.path() + "/fixed.bdf";
+    const struct {
+        std::string path;
+        const char* said;
+    } fonts[] = {
+        {"/no/such/font.ttf", "missing"},
+        {fixed, "a font of fixed sizes only, none of them the size its texts take"},
+    };
+    for (const auto& font : fonts) {
+        TextGenerator none;
+        none.init();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(none.load_font(font.path.c_str()), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  font.path + ": " + font.said + ": the 3D texts made with it are left out\n");
+        none.build_string("Game over");
+        ASSERT_NE(none.string_mesh, nullptr);
+        EXPECT_EQ(none.string_mesh->vertex_count, 0);
+        EXPECT_EQ(none.glyph_advance('G'), 0.0f);
+    }
 }
 
 }  // namespace
