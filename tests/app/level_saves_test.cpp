@@ -96,7 +96,9 @@ TEST_F(LevelSaves, ASaveKilledAtEveryStepLeavesAWholeLevelAndTheNextStartNothing
             const bool saved = status == 0;
             ASSERT_TRUE(saved || status == 128 + SIGKILL) << "step " << step << ": status " << status;
             const std::string left = fs::exists(level) ? file_bytes(level) : std::string("(none)");
-            if (saved) EXPECT_EQ(left, block_bytes(*new_level));
+            if (saved) {
+                EXPECT_EQ(left, block_bytes(*new_level));
+            }
             EXPECT_TRUE(left == block_bytes(*new_level) || left == (c.old_one ? block_bytes(*old_level) : "(none)"))
                 << "step " << step << ": " << left.size() << " bytes";
             init();  // the next start

@@ -597,7 +597,9 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         struct stat info;
         const mode_t mode = stat(end.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
         for (const Point answer : {CONFIRM_NO, CONFIRM_YES}) {
-            if (!c.refused) EXPECT_EQ(file_bytes(end), before);
+            if (!c.refused) {
+                EXPECT_EQ(file_bytes(end), before);
+            }
             click(button(SAVE_Y));
             FilePermissionsKept as_a_player;
             ASSERT_TRUE(as_a_player.held());
