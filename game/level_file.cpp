@@ -203,8 +203,7 @@ constexpr char OLD_TEMPORARY_END[] = ".saving";
 // Whether `name` ends with ".niv" in any letter case, after at least one character.
 bool is_level_name(const std::string& name)
 {
-    const size_t extension = sizeof LEVEL_FILE_EXTENSION - 1;
-    return name.size() > extension && win_fold_case(name.substr(name.size() - extension)) == LEVEL_FILE_EXTENSION;
+    return name.size() > sizeof LEVEL_FILE_EXTENSION - 1 && win_fold_case(name).ends_with(LEVEL_FILE_EXTENSION);
 }
 
 // A stopped save's temporary: the shared writer's, or an earlier version's "NAME.niv.saving".
@@ -212,9 +211,8 @@ bool is_level_left_over(const std::string& name)
 {
     const std::string of = atomic_file_temporary_of(name);
     if (!of.empty()) return is_level_name(of);
-    const size_t end = sizeof OLD_TEMPORARY_END - 1;
-    return name.size() > end && name.compare(name.size() - end, end, OLD_TEMPORARY_END) == 0 &&
-           is_level_name(name.substr(0, name.size() - end));
+    return name.ends_with(OLD_TEMPORARY_END) &&
+           is_level_name(name.substr(0, name.size() - (sizeof OLD_TEMPORARY_END - 1)));
 }
 
 }  // namespace

@@ -483,14 +483,28 @@ TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
         int level;
     };
     const Case cases[] = {
-        {"LEVEL12.niv", true, 12}, {"LEVEL299.niv", true, 299}, {"LEVEL300.niv", false, 0},
-        {"LEVEL0.niv", false, 0},  {"LEVEL.niv", false, 0},     {"LEVEL12.nivx", false, 0},
-        {"LEVEL-3.niv", false, 0}, {"OTHER12.niv", false, 0},   {"LEVEL99999999999.niv", false, 0},
+        {"LEVEL7.niv", true, 7},     {"LEVEL12.niv", true, 12},  {"LEVEL299.niv", true, 299},
+        {"LEVEL300.niv", false, 0},  {"LEVEL0.niv", false, 0},   {"LEVEL.niv", false, 0},
+        {"LEVEL12.nivx", false, 0},  {"LEVEL-3.niv", false, 0},  {"OTHER12.niv", false, 0},
+        {"LEVEL99999999999.niv", false, 0},
     };
     for (const Case& c : cases) {
         int level = 0;
         EXPECT_EQ(editor_level_from_name(c.name, level), c.taken) << c.name;
         EXPECT_EQ(level, c.level) << c.name;
+    }
+}
+
+// Each choice of the folder button names its own personal folder; a choice
+// out of range is held to the nearest folder.
+TEST_F(LevelEditor, EachFolderChoiceNamesItsPersonalFolder)
+{
+    const struct {
+        int choice, folder;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {-1, 0}};
+    for (const auto& c : cases) {
+        g_editor_folder = c.choice;
+        EXPECT_EQ(editor_folder_path("A.niv"), g_personal_dirs[c.folder] + "A.niv") << c.choice;
     }
 }
 
@@ -617,7 +631,9 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             }
             EXPECT_EQ(said, "");
             ASSERT_EQ(g_editor_confirm_open, 1) << "the save asks first";
+            testing::internal::CaptureStderr();
             click(answer);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a save that went through says nothing";
         }
         if (c.refused) continue;
         EXPECT_EQ(g_editor_confirm_open, 0);

@@ -415,6 +415,8 @@ TEST_F(LevelFileTest, FolderListingSkipsFoldersLongNamesAndTheOverflow)
     ASSERT_EQ(g_file_count, 1);
     EXPECT_STREQ(g_file_names[0], "a.niv");
 
+    EXPECT_EQ(widget_file_list(nullptr), 0);
+    EXPECT_EQ(g_file_count, 0);
     for (int n : {2, 3, -1}) {
         level_list_folder(n);
         EXPECT_EQ(g_file_count, 0) << n;
