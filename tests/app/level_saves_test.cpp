@@ -126,6 +126,8 @@ TEST_F(LevelSaves, StartRemovesOnlyWhatStoppedLevelSavesLeft)
         {".MY LEVEL.NIV.tmp-x9Y8z7", true},
         {"LEVEL1.niv.saving", true},
         {"MY LEVEL.NIV.saving", true},
+        {".A.niv.tmp-Ab12Cd", true},
+        {"A.niv.saving", true},
         {"LEVEL1.niv", false},
         {"LEVEL1.niv.bak", false},
         {"x.niv.saving.bak", false},
