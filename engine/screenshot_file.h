@@ -18,7 +18,8 @@ std::string screenshot_next_name(const char* prefix);
 
 // Removes the temporaries that stopped captures named as
 // screenshot_next_name names them left in the prefix's folder, as
-// atomic_file_remove_stale does for a save's. Returns how many were removed.
+// atomic_file_remove_stale does for a save's. Returns how many were removed;
+// a prefix without a folder (no captures folder) removes nothing.
 int screenshot_remove_stale(const char* prefix, const timespec& before);
 
 // Converts one row of width pixels to red, green, blue bytes.

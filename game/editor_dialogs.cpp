@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/helpers.h"
+#include "engine/core/file_report.h"
 #include "engine/core/input_state.h"
 #include "engine/renderer.h"
 #include "game/bricks.h"
@@ -30,7 +31,6 @@ constexpr int SAVE_PANEL_TEXTURE = 3;
 constexpr int LOAD_ROWS = 10;
 constexpr int SAVE_ROWS = 7;
 constexpr int BLINK_SHOWN_ABOVE = 50;
-constexpr const char* LEVEL_EXTENSION = ".niv";
 constexpr const char* SAVE_FAILED = "The level could not be saved.";
 constexpr const char* LOAD_FAILED = "The level could not be read.";
 
@@ -118,7 +118,12 @@ void load_dialog()
     g_editor_list_scroll = std::clamp(g_editor_list_scroll + step, 0, last_scroll);
     if (clicked < 0) return;
     const char* name = g_file_names[clicked];
-    if (!level_file_read(editor_folder_path(name).c_str(), g_level)) {
+    const std::string path = editor_folder_path(name);
+    std::string fault;
+    const bool read = level_file_read(path.c_str(), g_level, &fault);
+    if (const std::string line = level_file_fault_line(read, fault, "the level is not loaded"); !line.empty())
+        file_report_line(load_report_path(path.c_str()), line);
+    if (!read) {
         s_failure = LOAD_FAILED;
         return;
     }
@@ -126,10 +131,18 @@ void load_dialog()
     dialogs_close();
 }
 
-// Writes the level; on failure the save dialog opens again with a message.
-void level_save(const std::string& path)
+// Writes the level (a new file only, or replacing what is there); a name
+// taken meanwhile opens the confirmation, any other failure the save dialog
+// again with a message.
+void level_save(const std::string& path, AtomicPut how)
 {
-    if (level_file_write(path.c_str(), g_level)) return;
+    const int error = level_file_write(path.c_str(), g_level, how);
+    if (error == 0) return;
+    if (error == EEXIST && how == AtomicPut::KeepExisting) {
+        s_confirm_path = path;
+        g_editor_confirm_open = 1;
+        return;
+    }
     g_editor_save_open = 1;
     g_name_length = int(std::strlen(g_name_entry));
     s_failure = SAVE_FAILED;
@@ -156,13 +169,9 @@ void save_dialog()
     if (g_name_length != -1) return;
     g_level.boss = uint32_t(std::max(g_editor_boss, 0));
     dialogs_close();
-    const std::string path = editor_folder_path((std::string(g_name_entry) + LEVEL_EXTENSION).c_str());
-    if (file_exists(path.c_str())) {
-        s_confirm_path = path;
-        g_editor_confirm_open = 1;
-        return;
-    }
-    level_save(path);
+    // The confirmation comes for a name taken in any form, as the save finds it.
+    level_save(editor_folder_path((std::string(g_name_entry) + LEVEL_FILE_EXTENSION).c_str()),
+               AtomicPut::KeepExisting);
 }
 
 void confirm_dialog()
@@ -180,7 +189,7 @@ void confirm_dialog()
     if (!left_click_taken()) return;
     if (yes) {
         dialogs_close();
-        level_save(s_confirm_path);
+        level_save(s_confirm_path, AtomicPut::Replace);
     } else if (no) {
         dialogs_close();
     }
@@ -229,7 +238,7 @@ bool editor_level_from_name(const char* name, int& level)
         value = value * 10 + (digits[count] - '0');
         count++;
     }
-    if (count == 0 || std::strcmp(digits + count, LEVEL_EXTENSION) != 0) return false;
+    if (count == 0 || std::strcmp(digits + count, LEVEL_FILE_EXTENSION) != 0) return false;
     if (value < EDITOR_LEVEL_FIRST || value > EDITOR_LEVEL_LAST) return false;
     level = value;
     return true;
@@ -237,8 +246,9 @@ bool editor_level_from_name(const char* name, int& level)
 
 std::string editor_folder_path(const char* name)
 {
-    const int folder = std::clamp(g_editor_folder, 0, PERSONAL_DIR_COUNT - 1);
-    return g_personal_dirs[folder] + (name ? name : "");
+    const std::string& folder = g_personal_dirs[std::clamp(g_editor_folder, 0, PERSONAL_DIR_COUNT - 1)];
+    if (folder.empty()) return std::string();
+    return folder + (name ? name : "");
 }
 
 bool editor_dialog_failed() { return s_failure != nullptr; }

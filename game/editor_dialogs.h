@@ -13,7 +13,8 @@ void editor_dialogs_frame();
 // The level number of a name made of g_level_name_prefix, a number 1..299
 // and ".niv"; false for any other name.
 bool editor_level_from_name(const char* name, int& level);
-// The path of a name in the current personal folder.
+// The path of a name in the current personal folder; empty when this run
+// has no such folder.
 std::string editor_folder_path(const char* name);
 // A load or save that failed: shown in the open dialog until it closes.
 bool editor_dialog_failed();

@@ -13,6 +13,7 @@
 #include "engine/screenshot_file.h"
 #include "game/front_end_values.h"
 #include "game/high_scores.h"
+#include "game/level_file.h"
 #include "game/settings.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/user_data_home.h"
@@ -236,8 +237,10 @@ void paths_init_at(const std::string& start_dir, const std::string& user_data)
     // Files a stopped save or capture left: nothing of this run has been saved yet.
     timespec run_start;
     clock_gettime(CLOCK_REALTIME, &run_start);
+    // A folder that could not be made has an empty path, which names no folder to clean.
     for (const std::string* path : {&g_config_path, &g_highscores_path}) atomic_file_remove_stale(path->c_str(), run_start);
     screenshot_remove_stale((g_captures_dir + CAPTURE_NAME_START).c_str(), run_start);
+    for (const std::string& personal : g_personal_dirs) level_folder_remove_stale(personal, run_start);
 
     // A first run. A score file already there (good or not) is left to the
     // load, which says what is wrong with it once.

@@ -22,8 +22,9 @@ extern bool g_saves_unwritable;
 
 // Builds the folders and paths from the current directory and the user
 // data folder (xdg_data_home), and removes the temporary files a stopped save
-// left in the saves folder and a stopped capture in the captures folder (only
-// those: see atomic_file.h). On a first run
+// left in the saves folder, a stopped capture in the captures folder and a
+// stopped level save in the personal folders (only those: see atomic_file.h
+// and level_folder_remove_stale). On a first run
 // (no config.txt) writes the default settings, and the reset high scores
 // when there is no score file. Without a user data folder, says why on
 // stderr and leaves every path empty: the game then saves nothing.

@@ -11,7 +11,9 @@
 
 #include "game/brick_grid.h"
 #include "game/brick_types.h"
+#include "engine/core/file_report.h"
 #include "game/front_end_values.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
 
 LevelBlock g_level;
@@ -135,32 +137,48 @@ bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
     return !read_error && level_block_read_memory(bytes.get(), std::min(got, LEVEL_FILE_SIZE), block);
 }
 
-bool level_file_write(const char* path, const LevelBlock& block)
+std::string level_file_fault_line(bool read, const std::string& fault, const char* unread)
 {
-    if (path == nullptr || *path == '\0') return false;
-    const std::string target = win_resolve_path(path);
-    const std::string temporary = target + ".saving";
-    FILE* file = win_fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool written = std::fwrite(&block, 1, LEVEL_FILE_SIZE, file) == LEVEL_FILE_SIZE;
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    if (!read) return (fault.empty() ? std::string("cannot be read whole") : fault) + ": " + unread;
+    if (fault.empty()) return std::string();
+    return fault + ": only its first " + std::to_string(LEVEL_FILE_SIZE) + " bytes are read";
 }
 
-void widget_file_list(const char* pattern)
+int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
+{
+    if (path == nullptr || *path == '\0') {
+        std::fprintf(stderr, "The level is not saved: this run has no level folder\n");
+        return EINVAL;
+    }
+    const std::string target = win_resolve_path(path);
+    std::string landing = target;
+    // A folder in the name's place, or at the end of its links, is no level
+    // to replace: refused before a new name would take it for one to ask about.
+    struct stat info;
+    const int error = stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
+                          ? EISDIR
+                          : atomic_file_put(target, &block, LEVEL_FILE_SIZE, how, &landing);
+    if (error != 0 && !(error == EEXIST && how == AtomicPut::KeepExisting)) {
+        const AtomicPutFault fault = atomic_file_put_fault(target, landing, error);
+        file_report_line(fault.file, "cannot be written: " + fault.why + ": the level is not saved");
+    }
+    return error;
+}
+
+int widget_file_list(const char* pattern)
 {
     g_file_count = 0;
-    if (pattern == nullptr) return;
+    if (pattern == nullptr) return 0;
+    int listable = 0;
     for (const WinFindEntry& entry : win_find_files(pattern)) {
-        if (g_file_count >= FILE_LIST_CAPACITY) break;
         // A name cut to fit would name another file.
         if (entry.is_directory || entry.name.size() >= FILE_NAME_SIZE) continue;
+        listable++;
+        if (g_file_count >= FILE_LIST_CAPACITY) continue;
         std::memcpy(g_file_names[g_file_count], entry.name.c_str(), entry.name.size() + 1);
         g_file_count++;
     }
+    return listable;
 }
 
 void level_list_folder(int n)
@@ -169,7 +187,47 @@ void level_list_folder(int n)
     const std::string before = win_getcwd();
     if (n >= 0 && n < PERSONAL_DIR_COUNT && !g_personal_dirs[n].empty() &&
         win_chdir(g_personal_dirs[n].c_str()) == 0) {
-        widget_file_list("*.niv");
+        const int levels = widget_file_list((std::string("*") + LEVEL_FILE_EXTENSION).c_str());
+        if (levels > FILE_LIST_CAPACITY)
+            file_report_line(win_getcwd(), "holds " + std::to_string(levels) + " levels: the editor lists the first " +
+                                               std::to_string(FILE_LIST_CAPACITY));
     }
     if (win_chdir(g_start_dir.c_str()) != 0) win_chdir(before.c_str());
+}
+
+namespace {
+
+// What earlier versions appended to a level's name for their temporary.
+constexpr char OLD_TEMPORARY_END[] = ".saving";
+
+// Whether `name` ends with ".niv" in any letter case, after at least one character.
+bool is_level_name(const std::string& name)
+{
+    return name.size() > sizeof LEVEL_FILE_EXTENSION - 1 && win_fold_case(name).ends_with(LEVEL_FILE_EXTENSION);
+}
+
+// A stopped save's temporary: the shared writer's, or an earlier version's "NAME.niv.saving".
+bool is_level_left_over(const std::string& name)
+{
+    const std::string of = atomic_file_temporary_of(name);
+    if (!of.empty()) return is_level_name(of);
+    return name.ends_with(OLD_TEMPORARY_END) &&
+           is_level_name(name.substr(0, name.size() - (sizeof OLD_TEMPORARY_END - 1)));
+}
+
+}  // namespace
+
+int level_folder_remove_stale(const std::string& folder, const timespec& before)
+{
+    if (folder.empty()) return 0;
+    std::string real = win_resolve_path(folder.c_str());
+    if (real.back() != '/') real += '/';
+    int removed = atomic_file_remove_left_over_in(real, is_level_left_over, before);
+    // A level kept as a link is saved beside the file at the link's end.
+    for (const WinFindEntry& entry : win_find_files((real + "*" + LEVEL_FILE_EXTENSION).c_str())) {
+        struct stat info;
+        if (lstat((real + entry.name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            removed += atomic_file_remove_stale((real + entry.name).c_str(), before);
+    }
+    return removed;
 }

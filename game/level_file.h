@@ -4,13 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
+
+#include "platform/win32/atomic_file.h"
 
 constexpr int GRID_COLUMNS = 40;
 constexpr int GRID_ROWS = 120;
 constexpr int GRID_CELLS = GRID_COLUMNS * GRID_ROWS;
 constexpr int LEVEL_SPAWN_CAPACITY = 32;
 constexpr size_t LEVEL_FILE_SIZE = 39048;
+constexpr char LEVEL_FILE_EXTENSION[] = ".niv";
 constexpr float GRID_CELL_WIDTH = 0.025f;
 constexpr float GRID_CELL_HEIGHT = 0.033333335f;
 constexpr float GRID_ROWS_PER_UNIT = 30.0f;  // the rows in one unit of height
@@ -83,10 +87,33 @@ extern int g_editor_place_held;
 bool level_file_read(const char* path, LevelBlock& block, std::string* fault = nullptr);
 bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block);
 
-// Writes the 39,048 bytes of the block as they stand, through a temporary file
-// beside the target that replaces it only when complete. False on any failure;
-// the old file is then untouched.
-bool level_file_write(const char* path, const LevelBlock& block);
+// What is said of a level file after level_file_read gave `read` and
+// `fault`: empty for a whole level; "<fault>: only its first 39048 bytes are
+// read" for a longer file read in part; "<fault>: <unread>" for a file not
+// read ("cannot be read whole" standing for an empty fault).
+std::string level_file_fault_line(bool read, const std::string& fault, const char* unread);
+
+// Writes the 39,048 bytes of the block as they stand at `path` (a path of
+// the path layer) through the shared writer (atomic_file_put): a temporary
+// ".NAME.niv.tmp-XXXXXX" beside the file, locked, synced and renamed over
+// it, the folder synced; Replace saves through links and keeps the file's
+// mode, KeepExisting saves only a name taken in no form. A folder in the
+// name's place (or at the end of its links) is refused with EISDIR. Returns
+// 0, or the errno of what failed, said on stderr with the real file and the
+// system's reason ("FILE: cannot be written: REASON: the level is not
+// saved"), except the EEXIST of KeepExisting, which is the caller's to ask
+// about; an empty path (no level folder this run) fails with EINVAL, said.
+// The old file is then untouched.
+int level_file_write(const char* path, const LevelBlock& block, AtomicPut how = AtomicPut::Replace);
+
+// Removes from the personal level folder `folder` (a path of the path
+// layer) what a stopped level save left: the shared writer's temporaries of
+// "*.niv" files and the "NAME.niv.saving" of earlier versions (that name
+// exactly), also beside the files that its "*.niv" links lead to, by
+// atomic_file_remove_stale's rule (regular files, changed before `before` or
+// later than now, locked by no writer). An empty folder names none. Returns
+// how many were removed.
+int level_folder_remove_stale(const std::string& folder, const timespec& before);
 
 // The reading scratch: per cell the type still to rebuild (-1 none) and its hit
 // value; `next` is where the scan resumes.
@@ -107,9 +134,11 @@ extern char g_file_names[FILE_LIST_CAPACITY][FILE_NAME_SIZE];
 extern int g_file_count;
 
 // Lists the regular files matching the pattern (folders skipped) into
-// g_file_names, at most 512; names too long for an entry are left out.
-void widget_file_list(const char* pattern);
+// g_file_names, the first 512; names too long for an entry are left out.
+// Returns how many names the list would take without its limit.
+int widget_file_list(const char* pattern);
 // Lists "*.niv" of personal level folder n (0..2). A folder that cannot be
-// entered, or another n, gives an empty list. The working directory is the
-// start directory afterwards.
+// entered, or another n, gives an empty list; one holding more than 512
+// levels is said on stderr with its real path, each time it is listed. The
+// working directory is the start directory afterwards.
 void level_list_folder(int n);

@@ -239,13 +239,9 @@ bool level_assets_load(const char* name, const char* folder)
     std::string level_fault;
     const bool whole =
         level_file_read(path.c_str(), g_level, &level_fault) && level_file_read(path.c_str(), g_level_original);
-    if (!whole) {
-        empty_level();
-        faults.push_back((level_fault.empty() ? std::string("cannot be read whole") : level_fault) +
-                         ": the level is empty");
-    } else if (!level_fault.empty()) {
-        faults.push_back(level_fault + ": only its first " + std::to_string(LEVEL_FILE_SIZE) + " bytes are read");
-    }
+    if (!whole) empty_level();
+    if (const std::string line = level_file_fault_line(whole, level_fault, "the level is empty"); !line.empty())
+        faults.push_back(line);
     if (const int dropped = level_drop_unused_bricks(g_level); dropped > 0)
         faults.push_back(std::to_string(dropped) + (dropped == 1 ? " cell" : " cells") + " of brick types that " +
                          BRICK_TYPES_PATH + " does not define: left empty");

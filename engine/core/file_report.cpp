@@ -19,7 +19,12 @@ void load_report_lines(const char* path, const std::vector<std::string>& lines)
     static std::set<std::string> reported;
     const std::string real = load_report_path(path);
     if (!reported.insert(real).second) return;
-    for (const std::string& line : lines) std::fprintf(stderr, "%s: %s\n", real.c_str(), line.c_str());
+    for (const std::string& line : lines) file_report_line(real, line);
+}
+
+void file_report_line(const std::string& real, const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", real.c_str(), what.c_str());
 }
 
 void load_report(const char* path, const std::string& what)

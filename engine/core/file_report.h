@@ -15,3 +15,7 @@ void load_report_lines(const char* path, const std::vector<std::string>& lines);
 
 // The real path of a Windows-style path, from the root of the file system.
 std::string load_report_path(const char* path);
+
+// Prints "FILE: what" for the file at the real path `real`, each time: for a
+// player's own file, whose every failed load or save is said.
+void file_report_line(const std::string& real, const std::string& what);

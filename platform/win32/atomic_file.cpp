@@ -216,17 +216,22 @@ int atomic_file_put(const std::string& real_path, const void* bytes, size_t size
     return error;
 }
 
+AtomicPutFault atomic_file_put_fault(const std::string& real_path, const std::string& landing, int error)
+{
+    if (landing.empty())
+        return {real_path, std::string("it is a symbolic link that leads nowhere a file can be saved (") +
+                               std::strerror(error) + ")"};
+    return {landing, std::strerror(error)};
+}
+
 int atomic_file_write(const char* path, const void* bytes, size_t size)
 {
     const std::string target = win_resolve_path(path);
     std::string landing;
     const int error = atomic_file_put(target, bytes, size, AtomicPut::Replace, &landing);
     if (error == 0) return 0;
-    if (landing.empty())
-        std::fprintf(stderr, "Cannot write %s: it is a symbolic link that leads nowhere a file can be saved (%s)\n",
-                     target.c_str(), std::strerror(error));
-    else
-        std::fprintf(stderr, "Cannot write %s: %s\n", landing.c_str(), std::strerror(error));
+    const AtomicPutFault fault = atomic_file_put_fault(target, landing, error);
+    std::fprintf(stderr, "Cannot write %s: %s\n", fault.file.c_str(), fault.why.c_str());
     return -1;
 }
 
@@ -252,16 +257,28 @@ int atomic_file_remove_stale(const char* path, const timespec& before)
 int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
                                 const timespec& before)
 {
-    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    return atomic_file_remove_left_over_in(
+        folder,
+        [&](const std::string& name) {
+            const std::string of = atomic_file_temporary_of(name);
+            return !of.empty() && is_target(of);
+        },
+        before);
+}
+
+int atomic_file_remove_left_over_in(const std::string& folder,
+                                    const std::function<bool(const std::string&)>& is_left_over,
+                                    const timespec& before)
+{
+    if (folder.empty()) return 0;
+    DIR* listing = opendir(folder.c_str());
     if (!listing) return 0;
     timespec later;
     clock_gettime(CLOCK_REALTIME, &later);
     later.tv_sec += FUTURE_MARGIN_SECONDS;
     int removed = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string of = atomic_file_temporary_of(entry->d_name);
-        if (!of.empty() && is_target(of)) removed += remove_if_abandoned(folder + entry->d_name, before, later);
-    }
+    while (const dirent* entry = readdir(listing))
+        if (is_left_over(entry->d_name)) removed += remove_if_abandoned(folder + entry->d_name, before, later);
     closedir(listing);
     return removed;
 }

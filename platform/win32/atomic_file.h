@@ -38,6 +38,15 @@ enum class AtomicPut {
 int atomic_file_put(const std::string& real_path, const void* bytes, size_t size, AtomicPut how, std::string* landing,
                     mode_t new_file_mode = ATOMIC_NEW_FILE_MODE);
 
+// What a failed atomic_file_put of `real_path` says: the real file (the
+// landing, or `real_path` when links lead nowhere) and why, in the system's
+// words.
+struct AtomicPutFault {
+    std::string file;
+    std::string why;
+};
+AtomicPutFault atomic_file_put_fault(const std::string& real_path, const std::string& landing, int error);
+
 // atomic_file_put of a path of the path layer, replacing what is there.
 // Returns 0, or -1 after printing one line on stderr naming the real file;
 // the old file is then kept.
@@ -57,14 +66,24 @@ std::string atomic_file_temporary_of(const std::string& name);
 // a stopped save left: regular files of exactly that pattern, last changed
 // before `before` (a wall-clock time) or later than now (a clock stepped
 // back), and locked by no writer. Files named any other way are never touched.
-// Returns how many were removed.
+// Returns how many were removed. Only a folder that the path names is looked
+// in: an empty path, or a name without a folder, never means the current
+// folder, and nothing is removed for it.
 int atomic_file_remove_stale(const char* path, const timespec& before);
 
 // The same for the temporaries in `folder` (a path of this file system,
-// ending with '/', or empty for the current folder) of every file whose name
-// `is_target` takes.
+// ending with '/'; empty names none) of every file whose name `is_target`
+// takes.
 int atomic_file_remove_stale_in(const std::string& folder, const std::function<bool(const std::string&)>& is_target,
                                 const timespec& before);
+
+// The rule of both for the files of `folder` whose names `is_left_over`
+// takes (for a writer's own patterns only): regular files, last changed
+// before `before` or later than now, locked by no writer. An empty folder
+// names none: nothing is removed.
+int atomic_file_remove_left_over_in(const std::string& folder,
+                                    const std::function<bool(const std::string&)>& is_left_over,
+                                    const timespec& before);
 
 // Whether a file can be written in the folder of `path` (tried with a
 // temporary that is removed at once; `path` itself, a link or not, plays no

@@ -33,15 +33,23 @@
 #include "tests/game/game_test_support.h"
 #include "tests/game/golden_picture.h"
 #include "tests/game/level_fixture_folder.h"
+#include "tests/platform/win32/file_permissions_kept.h"
+#include "tests/platform/win32/odd_entries.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -659,14 +667,28 @@ TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
         int level;
     };
     const Case cases[] = {
-        {"LEVEL12.niv", true, 12}, {"LEVEL299.niv", true, 299}, {"LEVEL300.niv", false, 0},
-        {"LEVEL0.niv", false, 0},  {"LEVEL.niv", false, 0},     {"LEVEL12.nivx", false, 0},
-        {"LEVEL-3.niv", false, 0}, {"OTHER12.niv", false, 0},   {"LEVEL99999999999.niv", false, 0},
+        {"LEVEL7.niv", true, 7},     {"LEVEL12.niv", true, 12},  {"LEVEL299.niv", true, 299},
+        {"LEVEL300.niv", false, 0},  {"LEVEL0.niv", false, 0},   {"LEVEL.niv", false, 0},
+        {"LEVEL12.nivx", false, 0},  {"LEVEL-3.niv", false, 0},  {"OTHER12.niv", false, 0},
+        {"LEVEL99999999999.niv", false, 0},
     };
     for (const Case& c : cases) {
         int level = 0;
         EXPECT_EQ(editor_level_from_name(c.name, level), c.taken) << c.name;
         EXPECT_EQ(level, c.level) << c.name;
+    }
+}
+
+// Each choice of the folder button names its own personal folder; a choice
+// out of range is held to the nearest folder.
+TEST_F(LevelEditor, EachFolderChoiceNamesItsPersonalFolder)
+{
+    const struct {
+        int choice, folder;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {-1, 0}};
+    for (const auto& c : cases) {
+        g_editor_folder = c.choice;
+        EXPECT_EQ(editor_folder_path("A.niv"), g_personal_dirs[c.folder] + "A.niv") << c.choice;
     }
 }
 
@@ -696,12 +718,147 @@ TEST_F(LevelEditor, SavingAsksBeforeOverwritingAndReportsAFailure)
     EXPECT_EQ(g_editor_confirm_open, 0);
     EXPECT_NE(file_bytes(personal("LEVEL1.niv")), first);
 
-    g_personal_dirs[0] = folder.path() + "/missing/";
-    click(button(SAVE_Y));
-    key(VK_RETURN);
-    EXPECT_EQ(g_editor_save_open, 1) << "a failed save keeps the dialog open";
+    // A folder removed while the editor is open: said with the real file and
+    // the system's reason. No level folder this run: nothing goes to the
+    // working folder.
+    const struct {
+        std::string folder;
+        std::string said;
+    } failures[] = {
+        {folder.path() + "/missing/", folder.path() + "/missing/LEVEL1.niv: cannot be written: " +
+                                          std::strerror(ENOENT) + ": the level is not saved\n"},
+        {"", "The level is not saved: this run has no level folder\n"},
+    };
+    for (const auto& f : failures) {
+        g_personal_dirs[0] = f.folder;
+        click(button(SAVE_Y));
+        testing::internal::CaptureStderr();
+        key(VK_RETURN);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), f.said);
+        EXPECT_EQ(g_editor_save_open, 1) << "a failed save keeps the dialog open";
+        EXPECT_TRUE(editor_dialog_failed());
+        EXPECT_FALSE(std::filesystem::exists(folder.path() + "/missing"));
+        EXPECT_FALSE(std::filesystem::exists("LEVEL1.niv"));
+        g_keys[VK_ESCAPE] = 1;
+        frame({600, 500});
+    }
+}
+
+// A name taken in any form asks before the save replaces it: a level, one
+// the player cannot read, a socket, a link to a level (saved through: the
+// link stays) and a dangling link (the file at its end is made). "No"
+// leaves each as it was; "Yes" keeps the mode of what it replaces. A folder
+// in the name's place, or at the end of its link, is refused and said.
+TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
+{
+    namespace fs = std::filesystem;
+    const std::string elsewhere = folder.path() + "/elsewhere/";
+    fs::create_directories(elsewhere + "folder");
+    click(cell_point(4, 4));
+    const auto old_file = [](mode_t mode) {
+        return [mode](const std::string& at) {
+            std::ofstream(at) << "old";
+            chmod(at.c_str(), mode);
+        };
+    };
+    struct Case {
+        const char* form;
+        std::function<void(const std::string&)> make;
+        std::string end;  // the file the save lands in, when not the name itself
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a level", old_file(0640), "", false},
+        {"a level the player cannot read", old_file(0), "", false},
+        {"a socket", [](const std::string& at) { ASSERT_TRUE(make_socket(at)); }, "", false},
+        {"a link to a level",
+         [&](const std::string& at) {
+             old_file(0600)(elsewhere + "kept.niv");
+             fs::create_symlink("../elsewhere/kept.niv", at);
+         },
+         elsewhere + "kept.niv", false},
+        {"a dangling link", [&](const std::string& at) { fs::create_symlink(elsewhere + "fresh.niv", at); },
+         elsewhere + "fresh.niv", false},
+        {"a folder", [](const std::string& at) { fs::create_directory(at); }, "", true},
+        {"a link to a folder", [&](const std::string& at) { fs::create_symlink(elsewhere + "folder", at); }, "",
+         true},
+    };
+    int level = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        g_editor_level = ++level;
+        const std::string name = personal("LEVEL" + std::to_string(level) + ".niv");
+        c.make(name);
+        const std::string end = c.end.empty() ? name : c.end;
+        const fs::file_type type = fs::symlink_status(name).type();
+        const std::vector<uint8_t> before = c.refused ? std::vector<uint8_t>{} : file_bytes(end);
+        struct stat info;
+        const mode_t mode = stat(end.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
+        for (const Point answer : {CONFIRM_NO, CONFIRM_YES}) {
+            if (!c.refused) {
+                EXPECT_EQ(file_bytes(end), before);
+            }
+            click(button(SAVE_Y));
+            FilePermissionsKept as_a_player;
+            ASSERT_TRUE(as_a_player.held());
+            testing::internal::CaptureStderr();
+            key(VK_RETURN);
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(fs::symlink_status(name).type(), type) << "nothing is written before the answer";
+            if (c.refused) {
+                EXPECT_EQ(g_editor_confirm_open, 0);
+                EXPECT_TRUE(editor_dialog_failed());
+                EXPECT_EQ(said, name + ": cannot be written: " + std::strerror(EISDIR) + ": the level is not saved\n");
+                g_keys[VK_ESCAPE] = 1;
+                frame({600, 500});
+                break;
+            }
+            EXPECT_EQ(said, "");
+            ASSERT_EQ(g_editor_confirm_open, 1) << "the save asks first";
+            testing::internal::CaptureStderr();
+            click(answer);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a save that went through says nothing";
+        }
+        if (c.refused) continue;
+        EXPECT_EQ(g_editor_confirm_open, 0);
+        EXPECT_FALSE(editor_dialog_failed());
+        EXPECT_EQ(fs::is_symlink(name), type == fs::file_type::symlink);
+        const std::vector<uint8_t> after = file_bytes(end);
+        ASSERT_EQ(after.size(), LEVEL_FILE_SIZE);
+        EXPECT_EQ(std::memcmp(after.data(), &g_level, LEVEL_FILE_SIZE), 0);
+        ASSERT_EQ(stat(end.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+    for (const auto& entry : fs::directory_iterator(g_personal_dirs[0]))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A level that cannot be loaded, and one of the wrong size that loads (a
+// random file of 39,049 bytes), are said on stderr with the real file, in
+// the words said of the data set's levels; the dialog keeps its own message.
+TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
+{
+    std::mt19937 random(60);
+    std::string noise(LEVEL_FILE_SIZE + 1, '\0');
+    for (char& byte : noise) byte = char(random());
+    std::memset(noise.data() + offsetof(LevelBlock, boss), 0, sizeof(uint32_t));  // no boss file to look for
+    folder.write("personal 1/a short one.niv", std::string(40, 'x'));
+    folder.write("personal 1/b random.niv", noise);
+    const std::string real = personal("");
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_file_count, 2);
+    testing::internal::CaptureStderr();
+    click(list_row(0));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n");
     EXPECT_TRUE(editor_dialog_failed());
-    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/missing"));
+    EXPECT_EQ(g_editor_load_open, 1);
+    testing::internal::CaptureStderr();
+    click(list_row(1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first 39048 bytes are "
+                     "read\n");
+    EXPECT_EQ(g_editor_load_open, 0);
 }
 
 TEST_F(LevelEditor, RoundTripThroughTheDialogs)

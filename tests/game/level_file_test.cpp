@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "game/brick_grid.h"
 #include "game/front_end_values.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
 #include "tests/game/game_test_support.h"
 #include "tests/platform/win32/odd_entries.h"
@@ -135,10 +137,10 @@ TEST_F(LevelFileTest, ReadWriteReadWriteGivesIdenticalFilesReservedWordsIncluded
     EXPECT_EQ(cell_at(*block, 30, 30).reserved, 0xBEEF);
     EXPECT_EQ(cell_at(*block, 7, 9).reserved, 0xBEEF);
     EXPECT_EQ(cell_at(*block, 2, 0).id, (1u << 24) | 1);
-    ASSERT_TRUE(level_file_write(path("first.niv").c_str(), *block));
+    ASSERT_EQ(level_file_write(path("first.niv").c_str(), *block), 0);
     auto again = std::make_unique<LevelBlock>();
     ASSERT_TRUE(level_file_read(path("first.niv").c_str(), *again));
-    ASSERT_TRUE(level_file_write(path("second.niv").c_str(), *again));
+    ASSERT_EQ(level_file_write(path("second.niv").c_str(), *again), 0);
     EXPECT_EQ(file_bytes(path("first.niv")), file_bytes(path("second.niv")));
     EXPECT_EQ(file_bytes(path("first.niv")).size(), 39048u);
 }
@@ -291,21 +293,92 @@ TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)
     }
 }
 
-TEST_F(LevelFileTest, FailedSaveKeepsTheOldFile)
+// Each failed save is said once with the real file and the system's
+// reason, keeps what was there and leaves no temporary; a new level never
+// takes a name already taken, nor said (the editor asks instead).
+TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
 {
+    namespace fs = std::filesystem;
     LevelWriter writer;
     writer.brick(1, 1, 0, 1);
     ASSERT_TRUE(writer.write(path("keep.niv")));
     const std::vector<uint8_t> before = file_bytes(path("keep.niv"));
-    EXPECT_FALSE(level_file_write(path("no such folder/level.niv").c_str(), *block));
-    // A folder in the way of the temporary file makes the save fail whole.
-    std::filesystem::create_directory(path("keep.niv.saving"));
-    EXPECT_FALSE(level_file_write(path("keep.niv").c_str(), *block));
-    EXPECT_EQ(file_bytes(path("keep.niv")), before);
-    std::filesystem::remove(path("keep.niv.saving"));
-    EXPECT_TRUE(level_file_write(path("keep.niv").c_str(), *block));
-    EXPECT_NE(file_bytes(path("keep.niv")), before);
-    EXPECT_FALSE(std::filesystem::exists(path("keep.niv.saving")));
+    fs::create_directory(path("folder.niv"));
+    fs::create_directory(path("elsewhere"));
+    fs::create_symlink("elsewhere", path("to a folder.niv"));
+    fs::create_symlink("gone/level.niv", path("nowhere.niv"));
+    const auto not_saved = [](const std::string& why) { return ": cannot be written: " + why + ": the level is not saved\n"; };
+    const struct {
+        std::string name;
+        AtomicPut how;
+        int error;
+        std::string said;  // after the real path, empty when nothing is said
+    } cases[] = {
+        {"no such folder/level.niv", AtomicPut::KeepExisting, ENOENT, not_saved(std::strerror(ENOENT))},
+        {"folder.niv", AtomicPut::Replace, EISDIR, not_saved(std::strerror(EISDIR))},
+        {"folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(std::strerror(EISDIR))},
+        {"to a folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(std::strerror(EISDIR))},
+        {"nowhere.niv", AtomicPut::Replace, ENOENT,
+         not_saved(std::string("it is a symbolic link that leads nowhere a file can be saved (") +
+                   std::strerror(ENOENT) + ")")},
+        {"keep.niv", AtomicPut::KeepExisting, EEXIST, ""},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(level_file_write(path(c.name.c_str()).c_str(), *block, c.how), c.error) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said.empty() ? "" : path(c.name.c_str()) + c.said)
+            << c.name;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(level_file_write("", *block), EINVAL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "The level is not saved: this run has no level folder\n");
+
+    // A full disk, met as the level is written.
+    enum { SAID, NOT_SAID, NOT_FULL };
+    const std::string keep = path("keep.niv");
+    const int outcome = run_with_system_call_hook(
+        {__NR_write},
+        [&](const seccomp_data& call) -> long long {
+            const bool beside_the_level = system_call_hook_open_path(call.args[0]).rfind(folder.path() + "/", 0) == 0;
+            return beside_the_level ? -ENOSPC : SYSTEM_CALL_RUNS;
+        },
+        [&] {
+            testing::internal::CaptureStderr();
+            if (level_file_write(keep.c_str(), *block) != ENOSPC) return int(NOT_FULL);
+            const std::string said = testing::internal::GetCapturedStderr();
+            return said == keep + not_saved(std::strerror(ENOSPC)) ? int(SAID) : int(NOT_SAID);
+        });
+    EXPECT_EQ(outcome, SAID);
+
+    EXPECT_EQ(file_bytes(keep), before);
+    EXPECT_TRUE(fs::is_directory(path("folder.niv")));
+    EXPECT_TRUE(fs::is_symlink(path("nowhere.niv")));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
+}
+
+// A level saved under a new name while another program makes that name at
+// the very moment of the rename: the other file stays, the save says EEXIST
+// (for the editor's question) and leaves no temporary.
+TEST_F(LevelFileTest, ANewLevelNeverReplacesAFileMadeMeanwhile)
+{
+    const std::string level = path("raced.niv");
+    enum { KEPT, SAVED_OVER, NOT_REFUSED };
+    const int outcome = run_with_system_call_hook(
+        {__NR_renameat2, __NR_rename, __NR_renameat},
+        [&](const seccomp_data&) -> long long {
+            std::ofstream(level) << "meanwhile";
+            return SYSTEM_CALL_RUNS;
+        },
+        [&] {
+            if (level_file_write(level.c_str(), *block, AtomicPut::KeepExisting) != EEXIST) return int(NOT_REFUSED);
+            return file_bytes(level) == std::vector<uint8_t>{'m', 'e', 'a', 'n', 'w', 'h', 'i', 'l', 'e'}
+                       ? int(KEPT)
+                       : int(SAVED_OVER);
+        });
+    EXPECT_EQ(outcome, KEPT);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
 }
 
 TEST_F(LevelFileTest, FolderListingSkipsFoldersLongNamesAndTheOverflow)
@@ -316,21 +389,34 @@ TEST_F(LevelFileTest, FolderListingSkipsFoldersLongNamesAndTheOverflow)
     folder.write("other/a.niv", "x");
     folder.write("other/b.txt", "x");
     g_start_dir = folder.path();
-    g_personal_dirs[0] = folder.path() + "/list";
+    g_personal_dirs[0] = folder.path() + "/LIST";
     g_personal_dirs[1] = folder.path() + "/other";
     g_personal_dirs[2] = folder.path() + "/not there";
     folder.enter();
 
+    // More levels than the list takes: said with the folder's real path at
+    // every listing.
+    testing::internal::CaptureStderr();
     level_list_folder(0);
+    level_list_folder(0);
+    const std::string overflow = folder.path() + "/list: holds 513 levels: the editor lists the first 512\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), overflow + overflow);
     EXPECT_EQ(g_file_count, 512);
     for (int i = 0; i < g_file_count; i++) ASSERT_LT(std::strlen(g_file_names[i]), 128u);
     EXPECT_STREQ(g_file_names[0], "level1000.niv");
     EXPECT_EQ(win_getcwd(), folder.path());
+    std::filesystem::remove(folder.path() + "/list/level1512.niv");
+    testing::internal::CaptureStderr();
+    level_list_folder(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "512 levels fit";
+    EXPECT_EQ(g_file_count, 512);
 
     level_list_folder(1);
     ASSERT_EQ(g_file_count, 1);
     EXPECT_STREQ(g_file_names[0], "a.niv");
 
+    EXPECT_EQ(widget_file_list(nullptr), 0);
+    EXPECT_EQ(g_file_count, 0);
     for (int n : {2, 3, -1}) {
         level_list_folder(n);
         EXPECT_EQ(g_file_count, 0) << n;

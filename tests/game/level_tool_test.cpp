@@ -93,7 +93,7 @@ TEST_F(LevelToolTest, TheGameReadsTheToolsFileAndItsOwnSaveShowsTheSameLayout)
     EXPECT_EQ(block->boss, 2u);
 
     // The game's save fills every footprint cell; show still gives the layout.
-    ASSERT_TRUE(level_file_write(path("saved.niv").c_str(), *block));
+    ASSERT_EQ(level_file_write(path("saved.niv").c_str(), *block), 0);
     EXPECT_EQ(tool("show " + path("saved.niv")).output, LAYOUT);
     // The tool reads the same types from the description file.
     EXPECT_EQ(tool("show " + path("level.niv") + " --bricks " + path("BRIQUES.TXT")).output, LAYOUT);

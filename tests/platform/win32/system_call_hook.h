@@ -13,13 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +46,13 @@ using SystemCallDecision = std::function<long long(const seccomp_data&)>;
 // are the main thread's), and does what it decides.
 inline void system_call_hook_install(const std::vector<long>& calls, const SystemCallDecision& decide)
 {
-    std::promise<int> listener_made;
-    std::thread([decide, listener = listener_made.get_future()]() mutable {
-        const int fd = listener.get();
+    // Handed over by an atomic, whose wait and wake make no call but futex:
+    // a hooked call made on the way (a sanitizer's write) would wait for ever
+    // for a listener not yet told its descriptor.
+    const auto listener = std::make_shared<std::atomic<int>>(-1);
+    std::thread([decide, listener] {
+        listener->wait(-1);
+        const int fd = listener->load();
         for (long calls_seen = 0;; calls_seen++) {
             if (calls_seen > SYSTEM_CALL_HOOK_MOST_CALLS) _exit(SYSTEM_CALL_HOOK_RUNAWAY);
             seccomp_notif made;
@@ -81,7 +86,8 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(SYSTEM_CALL_HOOK_FAILED);
     const long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
     if (fd < 0) _exit(SYSTEM_CALL_HOOK_FAILED);
-    listener_made.set_value(int(fd));
+    listener->store(int(fd));
+    listener->notify_one();
 }
 
 // Runs `body` in a child process with the hook installed; the child's exit
