@@ -181,7 +181,7 @@ void paths_init()
         paths_init_at(win_getcwd(), user_data);
         return;
     }
-    std::fprintf(stderr, "The game plays without saving settings, high scores or screenshots: %s\n", why.c_str());
+    std::fprintf(stderr, "The game plays without saving settings, high scores, screenshots or levels: %s\n", why.c_str());
     g_start_dir = slashes_forward(win_getcwd());
     for (std::string* path : {&g_saves_dir, &g_captures_dir, &g_config_path, &g_highscores_path}) path->clear();
     for (std::string& personal : g_personal_dirs) personal.clear();
