@@ -124,7 +124,7 @@ void __real__ZN8Renderer7presentEv(Renderer*);
 std::string __real__Z10texts_loadB5cxx11PKc(const char*);
 std::string __real__Z15help_texts_loadB5cxx11PKc(const char*);
 void __real__Z14languages_loadPKc(const char*);
-void __real__ZN10BitmapFont5buildEPKcS1_i(BitmapFont*, const char*, const char*, int);
+std::string __real__ZN10BitmapFont5buildB5cxx11EPKcS1_i(BitmapFont*, const char*, const char*, int);
 void __real__Z13title3d_buildv();
 void __real__Z16enemy_types_loadv();
 void __real__Z17paddle_model_loadv();
@@ -183,10 +183,10 @@ void __wrap__Z14languages_loadPKc(const char* path)
     __real__Z14languages_loadPKc(path);
 }
 
-void __wrap__ZN10BitmapFont5buildEPKcS1_i(BitmapFont* font, const char* path, const char* characters, int base)
+std::string __wrap__ZN10BitmapFont5buildB5cxx11EPKcS1_i(BitmapFont* font, const char* path, const char* characters, int base)
 {
     StageTimer timer(FONTS);
-    __real__ZN10BitmapFont5buildEPKcS1_i(font, path, characters, base);
+    return __real__ZN10BitmapFont5buildB5cxx11EPKcS1_i(font, path, characters, base);
 }
 
 void __wrap__Z13title3d_buildv()
