@@ -414,7 +414,7 @@ TEST_F(GameFolders, EachFolderInTheWayStopsOnlyWhatItHolds)
             const std::string real = win_resolve_path(personal.c_str());
             static const LevelBlock level;
             const bool under_entry = (real + "/").rfind(entry + "/", 0) == 0;
-            EXPECT_EQ(level_file_write((personal + "mine.niv").c_str(), level), !under_entry) << real;
+            EXPECT_EQ(level_file_write((personal + "mine.niv").c_str(), level) == 0, !under_entry) << real;
         }
     }
 }

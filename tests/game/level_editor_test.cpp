@@ -589,7 +589,7 @@ TEST_P(EditorClicksAtSize, EachClickActsOnWhatIsDrawnWhereItLands)
     for (int n = 1; n <= 12; n++) {
         level = LevelBlock{};
         grid_place_brick(level.cells, n, 0, 0, 1);
-        ASSERT_TRUE(level_file_write((g_personal_dirs[1] + "LEVEL" + std::to_string(n) + ".niv").c_str(), level));
+        ASSERT_EQ(level_file_write((g_personal_dirs[1] + "LEVEL" + std::to_string(n) + ".niv").c_str(), level), 0);
     }
     // The widget column's lines above the selected brick: New, Load, Save,
     // the brick spinner and the folder first.
