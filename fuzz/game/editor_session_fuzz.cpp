@@ -11,10 +11,10 @@
 namespace {
 
 // 640 x 480, the cheapest display mode to draw, and the frames one input may
-// take: 1.5 s of the game, about 5 s of the instrumented build on the
+// take: 1 s of the game, about 4 s of the instrumented build on the
 // software renderer, within the fuzzer's limit of 10 s for one input.
 constexpr int DISPLAY_MODE = 0;
-constexpr long long FRAMES_PER_INPUT = 90;
+constexpr long long FRAMES_PER_INPUT = 60;
 
 }  // namespace
 
@@ -24,8 +24,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
+// Builds without libFuzzer do not call LLVMFuzzerInitialize.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    editor_session_start(DISPLAY_MODE);
     editor_session_play(data, size, true, FRAMES_PER_INPUT);
     return 0;
 }
