@@ -218,7 +218,7 @@ void scratch_prepare(int display_mode)
     setenv("GAME_DRIVE_ROOT", (s_scratch + "/drives").c_str(), 1);
     setenv("XDG_DATA_HOME", (s_scratch + "/xdg").c_str(), 1);
     setenv("GAME_NO_BROWSER", "1", 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // x11, with DISPLAY, runs it in an X server
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 }

@@ -1,6 +1,7 @@
 // The game run in its level editor for a session of the player's input: the
 // program's own entry (program_main with --editor) on a thread of its own, on
-// the offscreen GL device and the generated data set, with a scratch folder
+// the offscreen GL device (unless SDL_VIDEODRIVER names another) and the
+// generated data set, with a scratch folder
 // for its game folder and user data folder. Between two frames the screen
 // loop's hook feeds the input as SDL events, one step at a time, the clock
 // moving 1/60 s a frame; the caller waits until its input has been played.
