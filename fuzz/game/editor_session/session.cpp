@@ -55,7 +55,7 @@ struct Input {
 
 // What is played now (the game's thread only).
 struct Playing {
-    Playing(const Input& input) : bytes(input.data, input.size), frame_limit(input.frame_limit) {}
+    explicit Playing(const Input& input) : bytes(input.data, input.size), frame_limit(input.frame_limit) {}
     ActionBytes bytes;
     long long frame_limit;
     long long frames = 0;
