@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -30,11 +32,19 @@ void say(const char* when, double seconds)
 
 }  // namespace
 
+int usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s [--seed N] [--minutes M] [--mode 0..3] [--play FILE]\n", program);
+    return 2;
+}
+
 int main(int argc, char** argv)
 {
     unsigned seed = 1;
     double minutes = 1;
     int mode = 2;
+    const char* play = nullptr;
+    if (argc % 2 == 0) return usage(argv[0]);
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--seed") == 0)
             seed = unsigned(std::strtoul(argv[i + 1], nullptr, 10));
@@ -42,18 +52,30 @@ int main(int argc, char** argv)
             minutes = std::strtod(argv[i + 1], nullptr);
         else if (std::strcmp(argv[i], "--mode") == 0)
             mode = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--play") == 0)
+            play = argv[i + 1];
         else
-            break;
+            return usage(argv[0]);
     }
-    if (argc % 2 == 0 || minutes <= 0 || mode < 0 || mode > 3) {
-        std::fprintf(stderr, "usage: %s [--seed N] [--minutes M] [--mode 0..3]\n", argv[0]);
-        return 2;
+    if (minutes <= 0 || mode < 0 || mode > 3) return usage(argv[0]);
+    std::vector<uint8_t> bytes(ROUND_BYTES);
+    if (play) {
+        std::ifstream in(play, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.eof()) {
+            std::fprintf(stderr, "%s: cannot read %s\n", argv[0], play);
+            return 2;
+        }
     }
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     editor_session_start(mode);
+    if (play) {
+        editor_session_play(bytes.data(), bytes.size(), true, 0);
+        say("done", elapsed());
+        return 0;
+    }
     std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(ROUND_BYTES);
     double said = 0;
     for (bool first = true; elapsed() < minutes * 60; first = false) {
         for (uint8_t& b : bytes) b = uint8_t(random());

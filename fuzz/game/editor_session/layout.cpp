@@ -72,8 +72,8 @@ int layout_first_shown_row() { return std::clamp(int(std::floor(g_camera_y * GRI
 
 int layout_shown_rows()
 {
-    const int rows = int(g_view_height * GRID_ROWS_PER_UNIT);
-    return std::clamp(rows, 1, GRID_ROWS - layout_first_shown_row());
+    const int last = int(std::ceil((g_camera_y + g_view_height) * GRID_ROWS_PER_UNIT)) - 1;
+    return std::clamp(last, 0, GRID_ROWS - 1) - layout_first_shown_row() + 1;
 }
 
 ScreenPoint layout_palette(float u, float v)

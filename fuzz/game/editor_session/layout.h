@@ -33,7 +33,8 @@ ScreenPoint layout_screen(float u, float v);
 ScreenPoint layout_field(float x, float y);
 // The centre of a cell of the 40 x 120 grid.
 ScreenPoint layout_cell(int column, int row);
-// The rows shown now: the first and how many.
+// The rows shown now, whole or in part: the first and how many (at the
+// bottom of the field, rows 73 to 119).
 int layout_first_shown_row();
 int layout_shown_rows();
 // A point of the brick palette, u and v from 0 to 1 across it.
