@@ -61,11 +61,11 @@ int main(int argc, char** argv)
     std::vector<uint8_t> bytes(ROUND_BYTES);
     if (play) {
         std::ifstream in(play, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!in.eof()) {
+        if (!in) {
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], play);
             return 2;
         }
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
