@@ -148,6 +148,15 @@ void new_level()
     g_editor_spawn = 0;
 }
 
+// The folder cycles 0, 1, 2. An open dialog's list follows it: a name
+// clicked in the load list is read from the folder the list shows, and the
+// save dialog shows the names of the folder it writes into.
+void folder_step()
+{
+    g_editor_folder = (g_editor_folder + 1) % EDITOR_FOLDER_COUNT;
+    if (g_editor_load_open || g_editor_save_open) level_list_folder(g_editor_folder);
+}
+
 void level_step(int step)
 {
     const int level = std::clamp(g_editor_level + step, EDITOR_LEVEL_FIRST, EDITOR_LEVEL_LAST);
@@ -203,7 +212,7 @@ bool widgets()
     }
 
     if (button_clicked(quit_hovered)) return true;
-    if (button_clicked(folder_hovered)) g_editor_folder = (g_editor_folder + 1) % EDITOR_FOLDER_COUNT;
+    if (button_clicked(folder_hovered)) folder_step();
     boss_step(spinner_step(boss));
     const int spawn_last = std::max(int(g_level.spawn_count) - 1, 0);
     g_editor_spawn = std::clamp(g_editor_spawn + spinner_step(spawn), 0, spawn_last);

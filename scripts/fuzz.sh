@@ -31,10 +31,12 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # One target: a working corpus copied from the seeds, so the tree is never
-# written; status 0 when nothing was found.
+# written; status 0 when nothing was found. The findings folder is given as
+# an absolute path: a target may work in another folder (the editor's runs
+# the program in the data set's).
 fuzz_one() {
   local name="$1" program="$2" seeds="$3"
-  local findings="$build/findings/$name"
+  local findings="$PWD/$build/findings/$name"
   rm -rf "$findings"
   mkdir -p "$work/$name/corpus" "$findings"
   cp -r "$seeds/." "$work/$name/corpus/"

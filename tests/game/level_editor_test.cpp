@@ -406,6 +406,35 @@ TEST_F(LevelEditor, ShortFileListsNeitherScrollNorTakeClicksPastTheirEnd)
     EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "Escape closes the dialog, not the editor";
 }
 
+// The folder button while a dialog is open: the list shows the new folder's
+// names, and a name clicked in it is read from there.
+TEST_F(LevelEditor, AnOpenDialogsListFollowsTheFolder)
+{
+    folder.write("personal 1/A.niv", "x");
+    LevelBlock level;
+    grid_place_brick(level.cells, 3, 4, 0, 7);
+    level.boss = 0;
+    folder.write("personal 2/B.niv", std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    click(button(SAVE_Y));
+    ASSERT_EQ(g_file_count, 1);
+    click(button(110));
+    ASSERT_EQ(g_editor_folder, 1);
+    EXPECT_STREQ(g_file_names[0], "B.niv") << "the save dialog names what the folder it writes into holds";
+    g_keys[VK_ESCAPE] = 1;
+    frame({600, 500});
+
+    g_editor_folder = 0;
+    click(button(LOAD_Y));
+    ASSERT_STREQ(g_file_names[0], "A.niv");
+    click(button(110));
+    ASSERT_EQ(g_file_count, 1);
+    EXPECT_STREQ(g_file_names[0], "B.niv");
+    click(list_row(0));
+    EXPECT_FALSE(editor_dialog_failed());
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(at(3, 4).hits, 7) << "the level read is the one the list named";
+}
+
 // The load dialog alone at 1024 x 768, where its units are pixels: the
 // panel from (384, 256), 384 x 256, and its two scroll zones' edges.
 class LoadDialogAtFullScale : public GameDeviceFixture {

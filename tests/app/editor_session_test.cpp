@@ -1,0 +1,99 @@
+// The hunt's driver of the level editor (fuzz/game/editor_session): the
+// program runs in its editor on the generated data set, and each action the
+// bytes name reaches what the player would reach with it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/view_2d.h"
+#include "fuzz/game/editor_session/actions.h"
+#include "fuzz/game/editor_session/layout.h"
+#include "fuzz/game/editor_session/session.h"
+#include "game/boss.h"
+#include "game/editor_state.h"
+#include "game/front_end_values.h"
+#include "game/game_paths.h"
+#include "game/game_state.h"
+#include "game/level_file.h"
+#include "platform/win32/win_files.h"
+#include "tests/game/game_test_support.h"
+
+namespace {
+
+constexpr int DISPLAY_MODE = 0;
+
+std::string personal(int n, const std::string& name) { return win_resolve_path(g_personal_dirs[n].c_str()) + "/" + name; }
+
+std::vector<uint8_t> level_bytes(const LevelBlock& level = g_level)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&level);
+    return std::vector<uint8_t>(bytes, bytes + sizeof level);
+}
+
+// The level a file holds, as the editor reads it.
+std::vector<uint8_t> level_read(const std::string& path)
+{
+    auto level = std::make_unique<LevelBlock>();
+    return level_file_read(path.c_str(), *level) ? level_bytes(*level) : std::vector<uint8_t>();
+}
+
+class EditorSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { editor_session_start(DISPLAY_MODE); }
+
+    // A session from a newly opened editor.
+    static void play(const std::vector<uint8_t>& bytes) { editor_session_play(bytes.data(), bytes.size(), true, 0); }
+};
+
+TEST_F(EditorSession, FieldClicksPaintMarkAndEraseBricks)
+{
+    play({PAINT, 5, 3, 0, DOUBLE_CLICK, 9, 4, 2, PAINT, 20, 6, 0, ERASE, 20, 6});
+    EXPECT_NE(cell_at(g_level, 5, 3).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(cell_at(g_level, 5, 3).hits, 1);
+    EXPECT_GT(cell_at(g_level, 9, 4).hits, HITS_UNBREAKABLE) << "a double click makes it unbreakable";
+    EXPECT_EQ(cell_at(g_level, 20, 6).id, BRICK_CELL_EMPTY) << "the right button removes it";
+
+    play({SPAWN_PLACE, 10, 10, SPAWN_PLACE, 30, 20, TAP, 1});  // Delete removes the chosen one
+    ASSERT_EQ(g_level.spawn_count, 1u);
+    EXPECT_NEAR(g_level.spawns[0].x, 10.5f * GRID_CELL_WIDTH, GRID_CELL_WIDTH / 2);
+
+    const float camera = g_camera_y;
+    play({HOLD, 1, 224});  // Down, 49 frames with the system's repeats
+    EXPECT_GT(g_camera_y, camera + 0.4f);
+}
+
+TEST_F(EditorSession, WidgetsAndDialogsSaveLoadAndShowTheBoss)
+{
+    play({WIDGET, uint8_t(EditorWidget::BossUp), 0});
+    EXPECT_EQ(g_editor_boss, 1);
+    EXPECT_FALSE(g_boss_file.empty()) << "the boss is shown";
+
+    // Eleven backspaces empty the prefilled name; "AB", Enter: a new file
+    // (the click for Yes, with no question, lands in the field).
+    play({PAINT, 7, 7, 0, SAVE_AS, 11, 1, 0, 1, 0});
+    const std::vector<uint8_t> saved = level_read(personal(0, "AB.niv"));
+    ASSERT_EQ(saved.size(), LEVEL_FILE_SIZE);
+    EXPECT_NE(reinterpret_cast<const LevelBlock*>(saved.data())->cells[grid_index(7, 7)].id, BRICK_CELL_EMPTY);
+
+    // A name the folder holds: the replace question, answered No, then Yes.
+    const std::vector<uint8_t> before = file_bytes(personal(0, "LEVEL1.niv"));
+    play({SAVE_AS, 11, 0, 0, 1});
+    EXPECT_EQ(file_bytes(personal(0, "LEVEL1.niv")), before);
+    play({SAVE_AS, 11, 0, 0, 0});
+    EXPECT_EQ(level_read(personal(0, "LEVEL1.niv")), level_bytes());
+
+    // "personal 2", its second name: "BOSS 1.niv".
+    play({LOAD_FROM, 1, 0, 0, 1});
+    EXPECT_EQ(level_bytes(), level_read(personal(1, "BOSS 1.niv")));
+    EXPECT_EQ(g_editor_boss, 1);
+    EXPECT_FALSE(g_boss_file.empty());
+
+    play({TAP, 5});  // F9
+    EXPECT_TRUE(std::filesystem::exists(win_resolve_path(g_captures_dir.c_str()) + "/screenshot0000.tga"));
+}
+
+}  // namespace
