@@ -1,9 +1,12 @@
 # Fuzz targets of the readers, in one set-up for the whole tree.
 #
-#   game_add_fuzz_target(<name> SOURCES <files...> DEPS <libs...> SEEDS <seed-dir>)
+#   game_add_fuzz_target(<name> SOURCES <files...> DEPS <libs...> SEEDS <seed-dir>
+#                        [INPUT_SECONDS <n>])
 #
 # The sources define LLVMFuzzerTestOneInput; SEEDS is a folder of inputs kept
-# in the tree (relative to the calling folder or absolute).
+# in the tree (relative to the calling folder or absolute). INPUT_SECONDS is
+# how long one input may take before scripts/fuzz.sh counts it as a finding
+# (10 by default: a reader's input takes milliseconds).
 # - Without GAME_FUZZ the target gets a main that replays every seed once, and
 #   CTest runs that replay as the test <name>_seeds.
 # - With GAME_FUZZ (clang only) every library of the build is instrumented for
@@ -11,8 +14,8 @@
 #   (cmake/Sanitizers.cmake), and the target is a libFuzzer program. CTest
 #   runs it once over its seeds as <name>_seeds, so the test suite and the
 #   fuzzing share one build. The target fuzz_targets builds them all, and
-#   <build>/fuzz_targets.txt lists "<name> <program> <seed-dir>" per line for
-#   scripts/fuzz.sh.
+#   <build>/fuzz_targets.txt lists "<name> <program> <seed-dir> <input-seconds>"
+#   per line for scripts/fuzz.sh.
 
 if(GAME_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_C_COMPILER_ID MATCHES "Clang")
@@ -30,7 +33,10 @@ endif()
 set(GAME_FUZZ_REPLAY_MAIN ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
 
 function(game_add_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SEEDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SEEDS;INPUT_SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_INPUT_SECONDS)
+    set(ARG_INPUT_SECONDS 10)
+  endif()
   if(NOT ARG_SOURCES OR NOT ARG_SEEDS)
     message(FATAL_ERROR "game_add_fuzz_target(${name}): SOURCES and SEEDS are required")
   endif()
@@ -42,7 +48,7 @@ function(game_add_fuzz_target name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     add_dependencies(fuzz_targets ${name})
-    set_property(GLOBAL APPEND PROPERTY GAME_FUZZ_LIST "${name} $<TARGET_FILE:${name}> ${seeds}")
+    set_property(GLOBAL APPEND PROPERTY GAME_FUZZ_LIST "${name} $<TARGET_FILE:${name}> ${seeds} ${ARG_INPUT_SECONDS}")
     # libFuzzer runs every input of the folder once and stops.
     set(replay_options -runs=0)
   else()

@@ -35,12 +35,12 @@ trap 'rm -rf "$work"' EXIT
 # an absolute path: a target may work in another folder (the editor's runs
 # the program in the data set's).
 fuzz_one() {
-  local name="$1" program="$2" seeds="$3"
+  local name="$1" program="$2" seeds="$3" input_seconds="$4"
   local findings="$PWD/$build/findings/$name"
   rm -rf "$findings"
   mkdir -p "$work/$name/corpus" "$findings"
   cp -r "$seeds/." "$work/$name/corpus/"
-  if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=1 \
+  if "$program" -max_total_time="$seconds" -timeout="$input_seconds" -rss_limit_mb=2048 -detect_leaks=1 \
        -artifact_prefix="$findings/" -print_final_stats=1 \
        "$work/$name/corpus" >"$work/$name/log" 2>&1; then
     echo "fuzz: $name: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name/log" | grep -o '[0-9]*$') inputs, nothing found"
@@ -58,10 +58,10 @@ fuzz_one() {
 }
 
 targets=()
-while read -r name program seeds; do
+while read -r name program seeds input_seconds; do
   [ -n "$name" ] || continue
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
-  targets+=("$name $program $seeds")
+  targets+=("$name $program $seeds $input_seconds")
 done <"$build/fuzz_targets.txt"
 if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no target matches: $*" >&2

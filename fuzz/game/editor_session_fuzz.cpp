@@ -11,8 +11,9 @@
 namespace {
 
 // 640 x 480, the cheapest display mode to draw, and the frames one input may
-// take: 1 s of the game, about 4 s of the instrumented build on the
-// software renderer, within the fuzzer's limit of 10 s for one input.
+// take: 1 s of the game, 4 to 9 s of the instrumented build on one core of
+// the software renderer, which is why the target's inputs may take 60 s
+// (fuzz/game/CMakeLists.txt) where a reader's may take 10.
 constexpr int DISPLAY_MODE = 0;
 constexpr long long FRAMES_PER_INPUT = 60;
 
