@@ -69,6 +69,7 @@ codemodel="$reply/$codemodel_file"
 source_dir=$(jq -r '.paths.source' "$codemodel")
 build=$(jq -r '.paths.build' "$codemodel")
 runner="$source_dir/tests/run_test_program.sh"
+runner_test="$source_dir/tests/harness/run_test_program_test.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/check-test-set.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -102,7 +103,7 @@ targets=$(
                   libraries: [.link.commandFragments[]? | select(.role == "libraries") | .fragment]}'
 )
 
-faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "$runner" \
+faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "$runner" --arg runner_test "$runner_test" \
   --slurpfile tests <(printf '%s' "$tests") --slurpfile targets <(printf '%s\n' "$targets") \
   --rawfile unity <(printf '%s\n' "$unity_includes") --rawfile tree <(printf '%s\n' "$tree_files") '
   def absolute($base): if startswith("/") then . else $base + . end;
@@ -115,6 +116,8 @@ faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "
   def gtest_flag: test("^(--?|/)gtest[-_]");
   # The filter gtest_discover_tests gives a case: its one full name.
   def case_filter: test("^--gtest_filter=[^-*?:]+$");
+  # The words of a command as a shell would read them, near enough.
+  def shell_words: [splits("[\\s\"\u0027\u0060;|&()<>]+") | select(length > 0)];
 
   $tests[0].tests as $tests
   | [$tests[] | select(.command)] as $commanded
@@ -125,8 +128,15 @@ faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "
   | ($targets | map({key: .id, value: .dependencies}) | from_entries) as $dependencies
   | ($tree | lines | map(split("\t") | {kind: .[0], path: .[1]})) as $tree
   | [$tree[] | select(.kind == "source") | .path] as $sources
+  | [$targets[] | select(any(.libraries[]; test("(^|/)lib(gtest|gmock)(_main)?\\.(a|so)|^-l(gtest|gmock)(_main)?$")))
+     | .id] as $gtest_linked
+  # A program links GoogleTest itself or through a library of the build (a
+  # shared one keeps it off the link line of the program).
+  | [$targets[] | select(.type | endswith("_LIBRARY")) | .id] as $libraries
+  | ($targets | map({key: .id, value: [.dependencies[] | select(IN($libraries[]))]}) | from_entries)
+      as $library_dependencies
   | [$targets[] | select(.type == "EXECUTABLE")
-     | select(any(.libraries[]; test("(^|/)lib(gtest|gmock)(_main)?\\.(a|so)|^-l(gtest|gmock)(_main)?$")))
+     | select([.id] | grow($library_dependencies) | any(.[]; IN($gtest_linked[])))
      | .artifacts[] | absolute($build)] as $gtest_programs
   | ($gtest_programs | map({key: ., value: true}) | from_entries) as $gtest_program
   | [$targets[] | select(.type == "EXECUTABLE")
@@ -142,14 +152,24 @@ faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "
        then "test \($test) carries \(.name) \(.value | tojson), which changes its verdict"
        elif .name | IN("ENVIRONMENT", "ENVIRONMENT_MODIFICATION")
        then .name as $property | .value[]
-         | select(test("^([A-Z0-9_]*SAN_OPTIONS|GTEST_[A-Z0-9_]*|TESTBRIDGE_[A-Z0-9_]*|TEST_[A-Z0-9_]*|XML_OUTPUT_FILE)="))
+         | select(test("^(CI|[A-Z0-9_]*SAN_OPTIONS|GTEST_[A-Z0-9_]*|TESTBRIDGE_[A-Z0-9_]*|TEST_[A-Z0-9_]*|XML_OUTPUT_FILE)="))
          | "test \($test) carries \($property) \(tojson), which changes its checks"
        else empty end),
     ($commanded[] | .name as $test | .command as $command | range($command | length) as $at
-     | [$command[$at] | splits("[\\s\"\u0027\u0060;|&()<>]+")] as $words
+     | ($command[$at] | shell_words) as $words
      | first($words[] | select($gtest_program[.])
-             | select($words != [.] or $at == 0 or $command[$at - 1] != $runner))
-     | "test \($test) starts the GoogleTest program \(relative) without tests/run_test_program.sh"),
+             | select($command[$at] != .
+                      or (($at == 1 and $command[0] == $runner)
+                          or ($at == 3 and ($command[0] | test("(^|/)bash$")) and $command[1] == $runner_test
+                              and $command[2] == $runner) | not)))
+     | "test \($test) starts the GoogleTest program \(relative) other than right after tests/run_test_program.sh, its command\u0027s first word"),
+    ($commanded[] | .name as $test | [.command[] | shell_words[]] as $words | range(1; $words | length) as $at
+     | $words[$at] as $word | $words[$at - 1] as $before
+     | if $word | test("^CI=|^--unset=CI$|^-uCI$") then $word
+       elif $word == "CI" and ($before | IN("-u", "--unset", "unset")) then "\($before) CI"
+       elif ($word | IN("-i", "-", "--ignore-environment")) and ($before | test("(^|/)env$")) then "env \($word)"
+       else empty end
+     | "test \($test) changes CI in its command (\(tojson)), which changes its checks"),
     ($commanded[] | .name as $test | .command as $command
      | (first(range($command | length) as $at | select($gtest_program[$command[$at]]) | $at) // -2) as $program
      | (if $program >= 0 then $command[$program + 1] // "" | case_filter else false end) as $filtered

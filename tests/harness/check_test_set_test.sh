@@ -19,7 +19,7 @@ cmake -S "$here/test_set_fixtures" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target support >/dev/null
 # CTest lists a test's command once its program is there: stand-ins do, the
 # GoogleTest ones listing their one case as GoogleTest does.
-for program in started unity_started never_started; do
+for program in started unity_started never_started through_library; do
   : >"$build/$program"
   chmod +x "$build/$program"
 done
@@ -40,10 +40,22 @@ check-test-set: test leaks_unchecked carries ENVIRONMENT \"ASAN_OPTIONS=detect_l
 check-test-set: test filtered carries ENVIRONMENT \"TESTBRIDGE_TEST_ONLY=-A.B\", which changes its checks
 check-test-set: test sharded carries ENVIRONMENT_MODIFICATION \"GTEST_TOTAL_SHARDS=set:2\", which changes its checks
 check-test-set: test included_will_fail carries WILL_FAIL true, which changes its verdict
-check-test-set: test stock.Case.Runs starts the GoogleTest program around_runner without tests/run_test_program.sh
-check-test-set: test plain_gtest starts the GoogleTest program around_runner without tests/run_test_program.sh
-check-test-set: test gtest_in_shell starts the GoogleTest program around_runner without tests/run_test_program.sh
-check-test-set: test gtest_expecting_failure starts the GoogleTest program through_runner without tests/run_test_program.sh
+check-test-set: test ci_false carries ENVIRONMENT \"CI=false\", which changes its checks
+check-test-set: test ci_modified carries ENVIRONMENT_MODIFICATION \"CI=unset:\", which changes its checks
+check-test-set: test ci_modified carries ENVIRONMENT_MODIFICATION \"CI=reset:\", which changes its checks
+check-test-set: test ci_modified carries ENVIRONMENT_MODIFICATION \"CI=set:false\", which changes its checks
+check-test-set: test ci_cmake_env changes CI in its command (\"CI=false\"), which changes its checks
+check-test-set: test ci_cmake_env_unset changes CI in its command (\"--unset=CI\"), which changes its checks
+check-test-set: test ci_env_unset changes CI in its command (\"-u CI\"), which changes its checks
+check-test-set: test ci_env_emptied changes CI in its command (\"env -i\"), which changes its checks
+check-test-set: test ci_in_shell changes CI in its command (\"unset CI\"), which changes its checks
+check-test-set: test stock.Case.Runs starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test plain_gtest starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test gtest_in_shell starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test gtest_expecting_failure starts the GoogleTest program through_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test runner_in_shell starts the GoogleTest program through_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test runner_in_script starts the GoogleTest program through_runner other than right after tests/run_test_program.sh, its command's first word
+check-test-set: test gtest_through_library starts the GoogleTest program through_library other than right after tests/run_test_program.sh, its command's first word
 check-test-set: test extra.Case.Runs gives GoogleTest \"--gtest_list_tests\", beyond the filter that names its one case
 check-test-set: test extra.Case.Runs gives GoogleTest \"--gtest_filter=Other.*\", beyond the filter that names its one case
 check-test-set: test repeated gives GoogleTest \"--gtest_repeat=3\", beyond the filter that names its one case
