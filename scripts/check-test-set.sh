@@ -7,19 +7,29 @@
 #   SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION (but for GoogleTest's own skip
 #   line, which CMake's gtest_discover_tests gives every case: under CI=true a
 #   skipped test fails all the same), DISABLED, or an ENVIRONMENT or
-#   ENVIRONMENT_MODIFICATION naming a sanitizer's options (*SAN_OPTIONS) or a
-#   variable GoogleTest reads (GTEST_*, TESTBRIDGE_*, TEST_*, XML_OUTPUT_FILE).
-#   A test that expects a command to fail runs it through
+#   ENVIRONMENT_MODIFICATION naming CI, a sanitizer's options (*SAN_OPTIONS)
+#   or a variable GoogleTest reads (GTEST_*, TESTBRIDGE_*, TEST_*,
+#   XML_OUTPUT_FILE). A test that expects a command to fail runs it through
 #   tests/expect_output.sh.
+# - No test sets CI in its command either (CI=..., as env and cmake -E env
+#   take it, or a shell; env -u CI, --unset=CI, unset CI; env -i): under
+#   CI=true the runner and scripts/run-tests.sh fail a skip, and a test that
+#   changes CI would pass its own.
 # - A test that starts a GoogleTest program (a program of the build that
-#   links GoogleTest) starts it through tests/run_test_program.sh: in its
-#   command the program comes right after the runner, as CTest writes the
-#   command of a program whose CROSSCOMPILING_EMULATOR is the runner
-#   (game_add_test, game_check_test_program). Named anywhere else (first, in
-#   a shell's command line, behind tests/expect_output.sh), the runner's
-#   checks are gone. The other tests start a program that does not link
-#   GoogleTest (a tool, a fuzz target over its seeds), tests/expect_output.sh
-#   around one, CMake on a script, or a test script (below).
+#   links GoogleTest, itself or through any library of the build it depends
+#   on: a shared one keeps GoogleTest off the program's own link line) starts
+#   it as tests/run_test_program.sh PROGRAM...: the runner is the command's
+#   first word and the program the next, as CTest writes the command of a
+#   program whose CROSSCOMPILING_EMULATOR is the runner (game_add_test,
+#   game_check_test_program). Named anywhere else (first, in a shell's command
+#   line, after the runner inside a shell or a script that may drop its
+#   status or pipe what it says to grep, behind tests/expect_output.sh), the
+#   runner's verdict is not the test's. The one exception is the runner's own
+#   test, tests/harness/run_test_program_test.sh RUNNER PROGRAM..., which
+#   checks that the runner fails a program whose cases fail on purpose. The
+#   other tests start a program that does not link GoogleTest (a tool, a fuzz
+#   target over its seeds), tests/expect_output.sh around one, CMake on a
+#   script, or a test script (below).
 # - A test gives GoogleTest no flag (--gtest_*) of its own: the only ones are
 #   those gtest_discover_tests writes after the program for each case, a
 #   filter naming that one test in full and --gtest_also_run_disabled_tests.

@@ -16,8 +16,9 @@
 #
 # Before any test runs, scripts/check-test-set.sh checks all the build's tests,
 # whatever CTEST-OPTIONs select: a test carrying a property that changes its
-# verdict, a GoogleTest program started around tests/run_test_program.sh or
-# given GoogleTest flags of the test's own, a CTestCustom file, an entry of
+# verdict or setting CI, a GoogleTest program started other than right after
+# tests/run_test_program.sh as the command's first word or given GoogleTest
+# flags of the test's own, a CTestCustom file, an entry of
 # tests/lsan.supp naming the project's own code, a test source no program
 # that a test starts is built from, such a program that no test starts, or a
 # test script no test starts, fails the run.

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # scripts/check-test-set.sh on test_set_fixtures/, a project whose tests carry
-# each property that changes a verdict, start GoogleTest programs around the
-# runner or give them GoogleTest flags of their own, beside tests that do
-# none of that; whose build and tree hold a CTestCustom file; whose
-# lsan.supp names its own code beside a system library; and whose tests/
-# folder holds sources and scripts that no test starts beside ones a test
-# does: the check fails, naming exactly those faults.
+# each property that changes a verdict, set CI, start GoogleTest programs
+# (linked to GoogleTest themselves or through a shared library) other than
+# right after the runner or give them GoogleTest flags of their own, beside
+# tests that do none of that; whose build and tree hold a CTestCustom file;
+# whose lsan.supp names its own code beside a system library; and whose
+# tests/ folder holds sources and scripts that no test starts beside ones a
+# test does: the check fails, naming exactly those faults.
 #
 #   check_test_set_test.sh
 set -eu
