@@ -6,6 +6,7 @@
 // panel, read in the same row just left of the line.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -93,7 +94,8 @@ private:
                 const int tx = left + dx, ty = top + dy;
                 if (tx < 0 || tx >= glyph.width || ty < 0 || ty >= picture_.height) continue;
                 const double weight = (dx ? x - left : 1 - (x - left)) * (dy ? y - top : 1 - (y - top));
-                const uint8_t* p = picture_.pixels + (size_t(ty) * size_t(picture_.width) + size_t(glyph.source_column + tx)) * 4;
+                const size_t at = size_t(ty) * size_t(picture_.width) + size_t(glyph.source_column + tx);
+                const uint8_t* p = picture_.pixels + at * 4;
                 const double alpha = weight * p[3] / 255.0;
                 for (int c = 0; c < 3; c++) sum[c] += alpha * p[c];
                 sum[3] += alpha;
@@ -128,7 +130,10 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
             if (!covered && s[3] > 0) continue;
             const Rgb drawn = capture.at(px, py);
             int off = 0;
-            for (int c = 0; c < 3; c++) off = std::max(off, std::abs(drawn[c] - int(std::lround(s[c] + panel[c] * (1 - s[3])))));
+            for (int c = 0; c < 3; c++) {
+                const int expected = int(std::lround(s[c] + panel[c] * (1 - s[3])));
+                off = std::max(off, std::abs(drawn[c] - expected));
+            }
             (covered ? seen.covered : seen.clear)++;
             if (off <= (covered ? COVERED_TOLERANCE : PANEL_TOLERANCE)) continue;
             if (seen.wrong++ == 0) {
