@@ -435,7 +435,7 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
             const bool damaged = std::any_of(std::begin(rows), std::end(rows), [&](const Row& row) {
                 return row.run == int(run) && row.file == file;
             });
-            if (!damaged) EXPECT_FALSE(runs[run]->said(runs[run]->path(file) + ":")) << runs[run]->errors();
+            if (!damaged) EXPECT_FALSE(runs[run]->said(runs[run]->path(file) + ":")) << "whole, yet named: " << file;
         }
 }
 
@@ -444,7 +444,7 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
 // neither aborts nor waits for ever, the files are read as missing ones, each
 // long key is cut to its room with a line, and the start goes on past the 3D
 // title, the enemy models, the paddle model, the compositions and the menu
-// song. The 3D title of 511 + 511 characters is built within the lines' time
+// song. The 3D title of 511 + 511 characters is built within the start-up's bound
 // (a build whose cost grew with the square of the text took minutes).
 TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
 {
