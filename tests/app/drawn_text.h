@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "media/image.h"
+#include "media/media_file.h"
 #include "media/png_check.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_files.h"
 #include "tests/game/game_test_support.h"
 
-using Rgb = std::array<int, 3>;
-
 // A 24-bit TGA with its rows from the top, as the game writes its captures.
 struct Capture {
+    using Pixel = std::array<int, 3>;  // red, green, blue
     int width = 0, height = 0;
     std::vector<uint8_t> bytes;
 
@@ -35,7 +35,7 @@ struct Capture {
         const int w = bytes[12] | bytes[13] << 8, h = bytes[14] | bytes[15] << 8;
         if (bytes.size() == HEADER + size_t(w) * size_t(h) * 3) width = w, height = h;
     }
-    Rgb at(int x, int y) const
+    Pixel at(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
         const size_t i = 18 + (size_t(y) * size_t(width) + size_t(x)) * 3;
@@ -49,7 +49,7 @@ public:
     FontPicture(const char* path, const char* characters)
     {
         std::vector<uint8_t> file;
-        if (!win_read_file(path, file, size_t(64) << 20) ||
+        if (!win_read_file(path, file, MEDIA_FILE_MAX_BYTES) ||
             !png_read_whole(file.data(), file.size(), picture_, AlphaMode::Opaque).empty() || !picture_.has_alpha)
             return;
         layout_.build_pages(picture_, characters, 0);
@@ -123,12 +123,12 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
     const int right = int(std::ceil(x + float(font.text_width(text)) * scale));
     const int bottom = int(std::ceil(y + float(font.height()) * scale));
     for (int py = int(y); py < bottom; py++) {
-        const Rgb panel = capture.at(int(x) - 3, py);
+        const Capture::Pixel panel = capture.at(int(x) - 3, py);
         for (int px = int(x); px < right; px++) {
             const std::array<double, 4> s = font.sample(text, (px - x) / scale, (py - y) / scale);
             const bool covered = s[3] >= 0.75;
             if (!covered && s[3] > 0) continue;
-            const Rgb drawn = capture.at(px, py);
+            const Capture::Pixel drawn = capture.at(px, py);
             int off = 0;
             for (int c = 0; c < 3; c++) {
                 const int expected = int(std::lround(s[c] + panel[c] * (1 - s[3])));
