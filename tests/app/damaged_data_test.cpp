@@ -435,7 +435,9 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
             const bool damaged = std::any_of(std::begin(rows), std::end(rows), [&](const Row& row) {
                 return row.run == int(run) && row.file == file;
             });
-            if (!damaged) EXPECT_FALSE(runs[run]->said(runs[run]->path(file) + ":")) << "whole, yet named: " << file;
+            if (!damaged) {
+                EXPECT_FALSE(runs[run]->said(runs[run]->path(file) + ":")) << "whole, yet named: " << file;
+            }
         }
 }
 
