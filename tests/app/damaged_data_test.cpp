@@ -171,17 +171,40 @@ public:
         return -1;
     }
 
-    // Waits until standard error holds the text; the bound only catches a
-    // program that never says it, and a loaded machine starts slowly.
-    bool said(const std::string& text, int seconds = 300)
+    // Starts the program as start() does, watching for the end of its
+    // start-up: the phong map, the last file the start reads, is opened once
+    // the intros have ended, as the screen loop begins.
+    void start_watching_start_up(std::vector<std::string> environment)
     {
-        for (int waited = 0; waited < seconds * 20; waited++) {
-            if (errors().find(text) != std::string::npos) return true;
-            if (pid_ <= 0) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        start_up_ended_ = std::make_unique<FileEvents>(path("data/gfx/divers/phong.png"), IN_OPEN);
+        start(std::move(environment));
     }
+
+    // Waits until the start-up is over, then ends the program with SIGTERM:
+    // all the start says has been said. The exit code, or -1 when the program
+    // ended by itself before (waited for at once) or never got there (the
+    // bound only catches that: starts side by side on a loaded machine take
+    // minutes) or did not end.
+    int end_after_start_up()
+    {
+        if (pid_ <= 0) return -1;
+        for (const auto end = Clock::now() + std::chrono::minutes(5); Clock::now() < end;) {
+            if (start_up_ended_->next("", std::chrono::seconds(1))) {
+                int code = 0;
+                terminate(&code);
+                return code;
+            }
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return -1;
+            }
+        }
+        return -1;
+    }
+
+    // Whether standard error holds the text, read at once.
+    bool said(const std::string& text) const { return errors().find(text) != std::string::npos; }
 
     void signal(int number) const { kill(pid_, number); }
 
@@ -198,6 +221,7 @@ public:
 private:
     std::string game_;
     pid_t pid_ = -1;
+    std::unique_ptr<FileEvents> start_up_ended_;
 };
 
 struct RefusedCase {
@@ -330,11 +354,9 @@ TEST(DamagedData, FallbacksAreSaidAndThePlayerFilesKeptAside)
         {"data/3d/raquette/raquette.3d: not all of the model's parts can be read from it", "truncated paddle model"},
         {"data/scripts/buibuis/buibui1.txt: In line ", "enemy script with a syntax error"},
     };
-    run.start({"SDL_VIDEODRIVER=offscreen"});
+    run.start_watching_start_up({"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(run.end_after_start_up(), 0) << run.errors();
     for (const Said& line : lines) EXPECT_TRUE(run.said(line.text)) << line.what << "\n" << run.errors();
-    int code = 0;
-    run.terminate(&code);
-    EXPECT_EQ(code, 0) << run.errors();
     const std::string errors = run.errors();
     EXPECT_EQ(errors.find("buibui1.txt: In line "), errors.rfind("buibui1.txt: In line ")) << "said once: " << errors;
     // Nothing is said of what works: the help file, the dummy sound device.
@@ -396,20 +418,27 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
             runs.push_back(std::make_unique<ProgramRun>(scratch.path() + "/" + std::to_string(row.run)));
         row.damage(runs[row.run]->path(row.file));
     }
-    for (auto& run : runs) run->start({"SDL_VIDEODRIVER=offscreen"});
+    for (auto& run : runs) run->start_watching_start_up({"SDL_VIDEODRIVER=offscreen"});
+    for (auto& run : runs) EXPECT_EQ(run->end_after_start_up(), 0) << run->errors();
     for (const Row& row : rows) {
         const std::string line = runs[row.run]->path(row.file) + ": " + row.said;
         EXPECT_TRUE(runs[row.run]->said(line)) << line << "\n" << runs[row.run]->errors();
-    }
-    for (auto& run : runs) {
-        int code = 0;
-        run->terminate(&code);
-        EXPECT_EQ(code, 0) << run->errors();
     }
     for (const Row& row : rows) {
         const std::string errors = runs[row.run]->errors(), line = runs[row.run]->path(row.file) + ": ";
         EXPECT_EQ(errors.find(line), errors.rfind(line)) << "said once: " << errors;
     }
+    // Nothing is said of a font that is whole.
+    for (size_t run = 0; run < runs.size(); run++)
+        for (const auto& entry : fs::directory_iterator(runs[run]->path("data/gfx/fontes"))) {
+            const std::string file = "data/gfx/fontes/" + entry.path().filename().string();
+            const bool damaged = std::any_of(std::begin(rows), std::end(rows), [&](const Row& row) {
+                return row.run == int(run) && row.file == file;
+            });
+            if (!damaged) {
+                EXPECT_FALSE(runs[run]->said(runs[run]->path(file) + ":")) << "whole, yet named: " << file;
+            }
+        }
 }
 
 // Folders and a FIFO in place of data files the start loads, and the three
@@ -417,7 +446,7 @@ TEST(DamagedData, EachDamageIsSaidWithItsTrueCause)
 // neither aborts nor waits for ever, the files are read as missing ones, each
 // long key is cut to its room with a line, and the start goes on past the 3D
 // title, the enemy models, the paddle model, the compositions and the menu
-// song. The 3D title of 511 + 511 characters is built within the lines' time
+// song. The 3D title of 511 + 511 characters is built within the start-up's bound
 // (a build whose cost grew with the square of the text took minutes).
 TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
 {
@@ -438,11 +467,9 @@ TEST(DamagedData, NotAFileInADataFilesPlaceAndLongTitleKeysStillStart)
         "data/3d/raquette/raquette.3d: a folder, not a file",
         "data/music/MENU.ZIK: not a regular file (a FIFO or a device)",
     };
-    run.start({"SDL_VIDEODRIVER=offscreen"});
+    run.start_watching_start_up({"SDL_VIDEODRIVER=offscreen"});
+    EXPECT_EQ(run.end_after_start_up(), 0) << run.errors();
     for (const char* line : lines) EXPECT_TRUE(run.said(line)) << line << "\n" << run.errors();
-    int code = 0;
-    run.terminate(&code);
-    EXPECT_EQ(code, 0) << run.errors();
     EXPECT_EQ(run.errors().find("Sanitizer"), std::string::npos) << run.errors();
 }
 

@@ -9,17 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "fuzz/game/editor_session/actions.h"
 #include "fuzz/game/editor_session/layout.h"
 #include "fuzz/game/editor_session/session.h"
 #include "game/boss.h"
 #include "game/editor_state.h"
+#include "game/editor_widgets.h"
 #include "game/front_end_values.h"
 #include "game/game_paths.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
 #include "platform/win32/win_files.h"
+#include "tests/app/drawn_text.h"
 #include "tests/game/game_test_support.h"
 
 namespace {
@@ -94,6 +97,46 @@ TEST_F(EditorSession, WidgetsAndDialogsSaveLoadAndShowTheBoss)
 
     play({TAP, 5});  // F9
     EXPECT_TRUE(std::filesystem::exists(win_resolve_path(g_captures_dir.c_str()) + "/screenshot0000.tga"));
+}
+
+// The save dialog as the whole program draws it after its own start-up: the
+// typed name and the folder's names stand in the glyphs of the file font's
+// picture over the panel (a font whose texture another picture took would
+// draw that picture's patches instead).
+TEST_F(EditorSession, SaveDialogDrawsItsNamesInTheFileFontsGlyphs)
+{
+    constexpr uint8_t BACKSPACE_TAP = 4, F9_TAP = 5;
+    const std::string name = "ZEBRA 42";
+    // The bytes that type a name: its length less one, then each character's
+    // place among capitals, digits and the space; an even byte, no Enter.
+    const std::string typed_characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
+    std::vector<uint8_t> bytes = {WIDGET, uint8_t(EditorWidget::Save), 0};
+    for (int i = 0; i < 11; i++) bytes.insert(bytes.end(), {TAP, BACKSPACE_TAP});
+    bytes.insert(bytes.end(), {TYPE, uint8_t(name.size() - 1)});
+    for (char c : name) bytes.push_back(uint8_t(typed_characters.find(c)));
+    bytes.insert(bytes.end(), {0, TAP, F9_TAP});
+    play(bytes);
+    ASSERT_EQ(std::string(g_name_entry), name);
+    ASSERT_GT(g_file_count, 0);
+
+    const Capture capture(win_resolve_path(g_captures_dir.c_str()) + "/screenshot0000.tga");
+    ASSERT_EQ(capture.width, g_renderer.width);
+    const FontPicture font("data/gfx/fontes/fonte_fichier.png", FONT_LIST_FILE);
+    ASSERT_TRUE(font.read());
+    // The panel's place and scale, as the dialogs lay it out.
+    const float k = float(g_renderer.width) / 1024.0f;
+    const float x = float(g_renderer.width / 2 - 128) + 17 * k, top = float(g_renderer.height / 2 - 128);
+    const struct {
+        std::string text;
+        float y;
+    } lines[] = {{name, top + 206 * k}, {g_file_names[0], top + 61 * k}};
+    for (const auto& line : lines) {
+        const DrawnText seen = drawn_text(capture, font, line.text, x, line.y, k);
+        // A pixel or more of each kind for each character: the line is where it was looked for.
+        EXPECT_GE(seen.covered, int(line.text.size())) << line.text;
+        EXPECT_GE(seen.clear, int(line.text.size())) << line.text;
+        EXPECT_EQ(seen.wrong, 0) << line.text << ": " << seen.first_wrong;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// A line of bitmap text as the game's F9 capture shows it, against the same
+// line drawn from the font's picture alone over the panel behind it. The
+// pixels the glyphs cover (three quarters and more, sampled between texels
+// as the device samples a 2D quad, pixel centres on whole coordinates) must
+// show the glyphs' colour, and those no glyph texel reaches must show the
+// panel, read in the same row just left of the line.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+#include "media/media_file.h"
+#include "media/png_check.h"
+#include "media/text/bitmap_font.h"
+#include "platform/win32/win_files.h"
+#include "tests/game/game_test_support.h"
+
+// A 24-bit TGA with its rows from the top, as the game writes its captures.
+struct Capture {
+    using Pixel = std::array<int, 3>;  // red, green, blue
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;
+
+    // Empty when the file is not such a capture.
+    explicit Capture(const std::string& path) : bytes(file_bytes(path))
+    {
+        constexpr size_t HEADER = 18;
+        if (bytes.size() < HEADER || bytes[16] != 24) return;
+        const int w = bytes[12] | bytes[13] << 8, h = bytes[14] | bytes[15] << 8;
+        if (bytes.size() == HEADER + size_t(w) * size_t(h) * 3) width = w, height = h;
+    }
+    Pixel at(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+        const size_t i = 18 + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return {bytes[i + 2], bytes[i + 1], bytes[i]};
+    }
+};
+
+// A font's picture, read as the program reads it, and its glyphs cut from it.
+class FontPicture {
+public:
+    FontPicture(const char* path, const char* characters)
+    {
+        std::vector<uint8_t> file;
+        if (!win_read_file(path, file, MEDIA_FILE_MAX_BYTES) ||
+            !png_read_whole(file.data(), file.size(), picture_, AlphaMode::Opaque).empty() || !picture_.has_alpha)
+            return;
+        layout_.build_pages(picture_, characters, 0);
+    }
+    ~FontPicture() { image_free(picture_); }
+    FontPicture(const FontPicture&) = delete;
+    FontPicture& operator=(const FontPicture&) = delete;
+
+    bool read() const { return picture_.pixels && picture_.has_alpha; }
+
+    // The line's colour premultiplied by its coverage, and the coverage, at
+    // (u, v) in picture pixels from the line's top-left corner.
+    std::array<double, 4> sample(const std::string& text, double u, double v) const
+    {
+        double pen = 0;
+        for (char c : text) {
+            if (c == ' ') {
+                pen += layout_.space_width;
+                continue;
+            }
+            const int g = layout_.glyph_index(uint8_t(c));
+            if (g < 0) continue;
+            const BitmapGlyph& glyph = layout_.glyphs[g];
+            if (u < pen + glyph.width) return glyph_sample(glyph, u - pen, v);
+            pen += glyph.width + layout_.spacing;
+        }
+        return {0, 0, 0, 0};
+    }
+    int text_width(const std::string& text) const { return layout_.text_width(text.c_str()); }
+    int height() const { return picture_.height; }
+
+private:
+    // Bilinear between the glyph's texel centres; texels past its edges are clear.
+    std::array<double, 4> glyph_sample(const BitmapGlyph& glyph, double u, double v) const
+    {
+        std::array<double, 4> sum = {0, 0, 0, 0};
+        if (u < 0) return sum;
+        const double x = u - 0.5, y = v - 0.5;
+        const int left = int(std::floor(x)), top = int(std::floor(y));
+        for (int dy = 0; dy < 2; dy++)
+            for (int dx = 0; dx < 2; dx++) {
+                const int tx = left + dx, ty = top + dy;
+                if (tx < 0 || tx >= glyph.width || ty < 0 || ty >= picture_.height) continue;
+                const double weight = (dx ? x - left : 1 - (x - left)) * (dy ? y - top : 1 - (y - top));
+                const size_t at = size_t(ty) * size_t(picture_.width) + size_t(glyph.source_column + tx);
+                const uint8_t* p = picture_.pixels + at * 4;
+                const double alpha = weight * p[3] / 255.0;
+                for (int c = 0; c < 3; c++) sum[c] += alpha * p[c];
+                sum[3] += alpha;
+            }
+        return sum;
+    }
+
+    Image picture_;
+    BitmapFont layout_;
+};
+
+// How the capture shows a line drawn at (x, y) at the scale.
+struct DrawnText {
+    int covered = 0, clear = 0;  // pixels compared of each kind
+    int wrong = 0;
+    std::string first_wrong;
+};
+
+inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, const std::string& text, float x, float y,
+                            float scale)
+{
+    constexpr int COVERED_TOLERANCE = 40;  // filtering differs at the strokes' edges
+    constexpr int PANEL_TOLERANCE = 8;
+    DrawnText seen;
+    const int right = int(std::ceil(x + float(font.text_width(text)) * scale));
+    const int bottom = int(std::ceil(y + float(font.height()) * scale));
+    for (int py = int(y); py < bottom; py++) {
+        const Capture::Pixel panel = capture.at(int(x) - 3, py);
+        for (int px = int(x); px < right; px++) {
+            const std::array<double, 4> s = font.sample(text, (px - x) / scale, (py - y) / scale);
+            const bool covered = s[3] >= 0.75;
+            if (!covered && s[3] > 0) continue;
+            const Capture::Pixel drawn = capture.at(px, py);
+            int off = 0;
+            for (int c = 0; c < 3; c++) {
+                const int expected = int(std::lround(s[c] + panel[c] * (1 - s[3])));
+                off = std::max(off, std::abs(drawn[c] - expected));
+            }
+            (covered ? seen.covered : seen.clear)++;
+            if (off <= (covered ? COVERED_TOLERANCE : PANEL_TOLERANCE)) continue;
+            if (seen.wrong++ == 0) {
+                char line[160];
+                std::snprintf(line, sizeof line, "(%d, %d), %s: drawn %d %d %d over the panel's %d %d %d", px, py,
+                              covered ? "a glyph's" : "no glyph's", drawn[0], drawn[1], drawn[2], panel[0], panel[1],
+                              panel[2]);
+                seen.first_wrong = line;
+            }
+        }
+    }
+    return seen;
+}
