@@ -45,13 +45,12 @@ bool g_final = false;       // under g_lock
 // not: what is lost when its write is given up (read without the lock).
 std::atomic<unsigned> g_due{0};
 
-// The level saves of the main thread, numbered from 1 as they begin.
+// The level saves of the main thread, under g_level_lock.
 std::mutex g_level_lock;
 std::condition_variable g_level_ended;
-std::string g_level_under_way;  // its real file; empty when none is, under g_level_lock
-unsigned g_level_saves = 0;     // level saves begun, under g_level_lock
-unsigned g_level_lost = 0;      // the number of the last one lost (0: none), under g_level_lock
-std::string g_level_lost_file;  // its real file, under g_level_lock
+std::string g_level_under_way;  // the real file of the save under way; empty when none is
+unsigned g_level_saves = 0;     // level saves begun
+std::string g_level_lost;       // the real file of the last one ended, when it lost the level
 
 // The closing line's name for the saves `lost` and the level save lost at
 // `level` (empty: none); null for none. Each name is kept unchanged for the
@@ -94,9 +93,10 @@ unsigned copy_write(Deadline deadline)
     return lost;
 }
 
-// The real file of the level lost by the save under way, waited for until
-// `deadline` and given up then (said), or lost when it ended (or one after
-// it did); empty when none is under way or it was saved.
+// The real file of the level lost by the save under way: waited for until
+// `deadline` and given up then (said), or ended losing it (the newest save
+// to end, should the main thread have made another before this wakes);
+// empty when none is under way or it saved the level.
 std::string level_write_wait(Deadline deadline)
 {
     std::unique_lock<std::mutex> hold(g_level_lock);
@@ -109,7 +109,7 @@ std::string level_write_wait(Deadline deadline)
                                                 " s: given up: the level is not saved");
         return g_level_under_way;
     }
-    return g_level_lost >= awaited ? g_level_lost_file : std::string();
+    return g_level_lost;
 }
 
 void capture(bool with_settings, bool final)
@@ -172,10 +172,7 @@ LevelSaveUnderWay::~LevelSaveUnderWay()
 {
     {
         std::lock_guard<std::mutex> hold(g_level_lock);
-        if (lost_) {
-            g_level_lost = g_level_saves;
-            g_level_lost_file = g_level_under_way;
-        }
+        g_level_lost = lost_ ? g_level_under_way : std::string();
         g_level_under_way.clear();
     }
     g_level_ended.notify_all();
