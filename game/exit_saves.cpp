@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/file_report.h"
 #include "platform/win32/atomic_file.h"
 #include "game/game_paths.h"
 #include "game/high_scores.h"
@@ -15,8 +18,10 @@
 
 namespace {
 
-// A write another thread makes is waited for this long at most.
+// The writes another thread makes (of the copy, then of a level) are waited
+// for this long at most, in all.
 constexpr auto WRITE_WAIT = std::chrono::seconds(2);
+using Deadline = std::chrono::steady_clock::time_point;
 
 // The saves of a copy, as bits.
 constexpr unsigned SETTINGS = 1;
@@ -40,11 +45,71 @@ bool g_final = false;       // under g_lock
 // not: what is lost when its write is given up (read without the lock).
 std::atomic<unsigned> g_due{0};
 
-// The closing line's name for the saves `lost`; null for none.
-const char* lost_name(unsigned lost)
+// The level saves of the main thread, under g_level_lock.
+std::mutex g_level_lock;
+std::condition_variable g_level_ended;
+std::string g_level_under_way;  // the real file of the save under way; empty when none is
+unsigned g_level_saves = 0;     // level saves begun
+std::string g_level_lost;       // the real file of the last one ended, when it lost the level
+
+// The closing line's name for the saves `lost` and the level save lost at
+// `level` (empty: none); null for none. Each name is kept unchanged for the
+// life of the process: a caller on another thread may still be saying one.
+const char* lost_name(unsigned lost, const std::string& level)
 {
-    static const char* const NAMES[] = {nullptr, "settings", "high scores", "settings and high scores"};
-    return NAMES[lost & (SETTINGS | SCORES)];
+    std::vector<std::string> parts;
+    if (lost & SETTINGS) parts.push_back("settings");
+    if (lost & SCORES) parts.push_back("high scores");
+    if (!level.empty()) parts.push_back("level " + level);
+    if (parts.empty()) return nullptr;
+    std::string name = parts[0];
+    for (size_t i = 1; i < parts.size(); i++) name += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    static std::mutex names_lock;
+    static auto* const names = new std::set<std::string>;  // never destroyed: see above
+    std::lock_guard<std::mutex> hold(names_lock);
+    return names->insert(name).first->c_str();
+}
+
+// The saves of the newest copy that are lost, written unless they are
+// already, waiting until `deadline` for a write another thread is making.
+unsigned copy_write(Deadline deadline)
+{
+    std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
+    if (!hold.try_lock_until(deadline)) {
+        std::fprintf(stderr, "The saves being written did not end within %d s: given up\n", int(WRITE_WAIT.count()));
+        return g_due.load();
+    }
+    if (g_written == g_copy.generation) return g_written_lost;
+    if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
+    unsigned lost = g_copy.unwritable;
+    if (!g_copy.config_path.empty() &&
+        atomic_file_write(g_copy.config_path.c_str(), g_copy.config_text.data(), g_copy.config_text.size()) != 0)
+        lost |= SETTINGS;
+    if (!g_copy.scores_path.empty() &&
+        atomic_file_write(g_copy.scores_path.c_str(), g_copy.scores.data(), g_copy.scores.size()) != 0)
+        lost |= SCORES;
+    g_written = g_copy.generation;
+    g_written_lost = lost;
+    return lost;
+}
+
+// The real file of the level lost by the save under way: waited for until
+// `deadline` and given up then (said), or ended losing it (the newest save
+// to end, should the main thread have made another before this wakes);
+// empty when none is under way or it saved the level.
+std::string level_write_wait(Deadline deadline)
+{
+    std::unique_lock<std::mutex> hold(g_level_lock);
+    if (g_level_under_way.empty()) return std::string();
+    const unsigned awaited = g_level_saves;
+    if (!g_level_ended.wait_until(hold, deadline,
+                                  [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
+        file_report_line(g_level_under_way, "the save being written did not end within " +
+                                                std::to_string(WRITE_WAIT.count()) +
+                                                " s: given up: the level is not saved");
+        return g_level_under_way;
+    }
+    return g_level_lost;
 }
 
 void capture(bool with_settings, bool final)
@@ -91,21 +156,26 @@ void exit_saves_capture_final(bool with_settings) { capture(with_settings, true)
 
 const char* exit_saves_write()
 {
-    std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
-    if (!hold.try_lock_for(WRITE_WAIT)) {
-        std::fprintf(stderr, "The saves being written did not end within %d s: given up\n", int(WRITE_WAIT.count()));
-        return lost_name(g_due.load());
-    }
-    if (g_written == g_copy.generation) return lost_name(g_written_lost);
-    if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
-    unsigned lost = g_copy.unwritable;
-    if (!g_copy.config_path.empty() &&
-        atomic_file_write(g_copy.config_path.c_str(), g_copy.config_text.data(), g_copy.config_text.size()) != 0)
-        lost |= SETTINGS;
-    if (!g_copy.scores_path.empty() &&
-        atomic_file_write(g_copy.scores_path.c_str(), g_copy.scores.data(), g_copy.scores.size()) != 0)
-        lost |= SCORES;
-    g_written = g_copy.generation;
-    g_written_lost = lost;
-    return lost_name(lost);
+    const Deadline deadline = std::chrono::steady_clock::now() + WRITE_WAIT;
+    const unsigned lost = copy_write(deadline);
+    return lost_name(lost, level_write_wait(deadline));
 }
+
+LevelSaveUnderWay::LevelSaveUnderWay(const std::string& real_file)
+{
+    std::lock_guard<std::mutex> hold(g_level_lock);
+    g_level_under_way = real_file;
+    g_level_saves++;
+}
+
+LevelSaveUnderWay::~LevelSaveUnderWay()
+{
+    {
+        std::lock_guard<std::mutex> hold(g_level_lock);
+        g_level_lost = lost_ ? g_level_under_way : std::string();
+        g_level_under_way.clear();
+    }
+    g_level_ended.notify_all();
+}
+
+void LevelSaveUnderWay::lost() { lost_ = true; }

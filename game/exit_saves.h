@@ -5,6 +5,8 @@
 // and never reads the game's own state.
 #pragma once
 
+#include <string>
+
 // Main thread, once the game can be left with its saves: the first copy of
 // this run (a final copy of an earlier run in the process no longer holds).
 void exit_saves_begin();
@@ -19,14 +21,33 @@ void exit_saves_capture();
 void exit_saves_capture_final(bool with_settings);
 
 // Any thread: writes the newest copy unless it is already written (config.txt
-// first, then highscores.dat), waiting for a write another thread is making.
-// Null when every save the copy is due to make is written; else the saves
-// lost, named for a closing line ("settings", "high scores" or "settings and
-// high scores"): a write that failed or was given up (said on stderr), or a
-// save this run cannot make at all (its folder or its file was found unfit
-// at the start, and said then). The settings of a copy that holds none are
-// not due. For a copy already written, what its write gave.
+// first, then highscores.dat), waiting for a write another thread is making,
+// then waits for a level save under way. Both waits end together, at most
+// 2 s after the call. Null when every save the copy is due to make is
+// written and no level save is lost; else the saves lost, named for a
+// closing line ("settings", "high scores", "level FILE", joined as "settings,
+// high scores and level FILE"): a write that failed or was given up (said on
+// stderr), or a save this run cannot make at all (its folder or its file was
+// found unfit at the start, and said then). The settings of a copy that holds
+// none are not due. For a copy already written, what its write gave. The
+// text lives as long as the process.
 const char* exit_saves_write();
+
+// Main thread: a level save under way, from the making of the guard to its
+// end, for the last words: they wait for it, and lose the level when it
+// does not end in time (said then, with `real_file`, its real path) or when
+// the save calls lost() (having said why).
+class LevelSaveUnderWay {
+public:
+    explicit LevelSaveUnderWay(const std::string& real_file);
+    ~LevelSaveUnderWay();
+    LevelSaveUnderWay(const LevelSaveUnderWay&) = delete;
+    LevelSaveUnderWay& operator=(const LevelSaveUnderWay&) = delete;
+    void lost();
+
+private:
+    bool lost_ = false;
+};
 
 // Test-only: called by exit_saves_write once it holds the copy, before it
 // writes; null in the program.

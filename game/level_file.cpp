@@ -12,6 +12,7 @@
 #include "game/brick_grid.h"
 #include "game/brick_types.h"
 #include "engine/core/file_report.h"
+#include "game/exit_saves.h"
 #include "game/front_end_values.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/win32/win_files.h"
@@ -151,6 +152,7 @@ int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
         return EINVAL;
     }
     const std::string target = win_resolve_path(path);
+    LevelSaveUnderWay under_way(target);
     std::string landing = target;
     // A folder in the name's place, or at the end of its links, is no level
     // to replace: refused before a new name would take it for one to ask about.
@@ -161,6 +163,7 @@ int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
     if (error != 0 && !(error == EEXIST && how == AtomicPut::KeepExisting)) {
         const AtomicPutFault fault = atomic_file_put_fault(target, landing, error);
         file_report_line(fault.file, "cannot be written: " + fault.why + ": the level is not saved");
+        under_way.lost();
     }
     return error;
 }

@@ -103,7 +103,8 @@ std::string level_file_fault_line(bool read, const std::string& fault, const cha
 // system's reason ("FILE: cannot be written: REASON: the level is not
 // saved"), except the EEXIST of KeepExisting, which is the caller's to ask
 // about; an empty path (no level folder this run) fails with EINVAL, said.
-// The old file is then untouched.
+// The old file is then untouched. A game ended meanwhile by a signal waits
+// for the save (LevelSaveUnderWay).
 int level_file_write(const char* path, const LevelBlock& block, AtomicPut how = AtomicPut::Replace);
 
 // Removes from the personal level folder `folder` (a path of the path

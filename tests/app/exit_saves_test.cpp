@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,14 +14,20 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/exit_saves.h"
+#include "game/front_end_values.h"
 #include "game/high_scores.h"
+#include "game/level_file.h"
+#include "platform/win32/atomic_file.h"
 #include "platform/window/termination_signal.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/system_call_hook.h"
 
 namespace {
 
@@ -36,10 +43,13 @@ protected:
     }
 
     // Forks a child that runs `busy` as the game's main thread would, with
-    // the program's termination handling; once `busy` says it is ready (by
-    // calling the function it is given), the signal is sent. The child's
-    // exit status, or -1 when a signal ended it.
-    int run_then_signal(int number, void (*busy)(void (*ready)()))
+    // the program's termination handling, set up after `first` (when given)
+    // has run with the child's stderr in place; once `busy` says it is ready
+    // (by calling the function it is given), the signal is sent and
+    // `after_signal` (when given) runs. The child's exit status, or -1 when
+    // a signal ended it.
+    int run_then_signal(int number, void (*busy)(void (*ready)()), void (*first)() = nullptr,
+                        const std::function<void()>& after_signal = {})
     {
         if (pipe(ready_) != 0) return -2;
         const pid_t child = fork();
@@ -47,6 +57,7 @@ protected:
             close(ready_[0]);
             const int said = open(said_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             dup2(said, STDERR_FILENO);
+            if (first) first();
             // As started from a terminal, whatever this test runs under.
             signal(SIGHUP, SIG_DFL);
             signal(SIGINT, SIG_DFL);
@@ -63,6 +74,7 @@ protected:
         const bool ready = read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
         if (ready) kill(child, number);
+        if (ready && after_signal) after_signal();
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -298,24 +310,205 @@ TEST_F(ExitSaves, ASignalEndsWithThreeNamingEachSaveDueThatWasNotMade)
 
 // A save the game is making that does not end (a disk that hangs) when a
 // signal comes: the watcher waits its time for it, gives it up and says so,
-// and the program ends with the status of lost saves.
+// and the program ends with the status of lost saves, naming the saves that
+// write was due to make (no settings after an Escape quit on the main menu).
 TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
 {
+    struct Case {
+        const char* name;
+        void (*last_copy)();
+        const char* lost;
+    };
+    const Case cases[] = {
+        {"a copy between two frames", [] { exit_saves_capture(); }, "settings and high scores"},
+        {"the final copy of an Escape quit", [] { exit_saves_capture_final(false); }, "high scores"},
+    };
+    static const Case* running = nullptr;
     static void (*tell_ready)() = nullptr;
+    for (const Case& c : cases) {
+        running = &c;
+        const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
+            tell_ready = ready;
+            g_exit_saves_writing_hook = [] {
+                tell_ready();
+                for (;;) pause();
+            };
+            running->last_copy();
+            exit_saves_write();
+        });
+        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS) << c.name;
+        EXPECT_EQ(file_bytes(said_path()), std::string("The saves being written did not end within 2 s: given up\n") +
+                                               "The game ends without its " + c.lost + " (exit status 3)\n")
+            << c.name;
+        EXPECT_EQ(file_bytes(g_config_path), OLD_CONFIG) << c.name;
+    }
+}
+
+std::string g_level_path;                  // as the editor names it, in the path layer
+std::string g_level_folder;                // its real folder, with a final slash
+std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
+int g_release[2] = {-1, -1};               // a byte lets a held save go on
+
+// A level save under way when a signal comes, its sync of the temporary
+// held as on a slow disk (a USB stick, a network folder): the last words
+// write the settings and the scores, then wait for it. One that does not
+// end in time is given up and said with its real file; one that ends
+// failing is said by the save itself; either way the level is lost, named
+// in the closing line with what else was, and the status is 3. One that
+// ends saved loses nothing; one that failed before the signal (its dialog
+// said so) was no save under way. The old level, or none, is left whole
+// whenever the new one is not saved.
+TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
+{
+    enum Hold { NO_SAVE_UNDER_WAY, HELD, HELD_UNTIL_THE_SCORES_ARE_WRITTEN };
+    struct Case {
+        const char* name;
+        bool failed_first;    // a save that failed (its sync) before the signal
+        Hold hold;            // the save under way when the signal comes
+        long long sync_then;  // what its sync gives once it is not held
+        bool old_level;       // a level to replace, else a new name
+        bool saves_folder_gone;
+        const char* lost;     // the closing line's name before the level; null: no closing line
+        bool level_saved;
+    };
+    const Case cases[] = {
+        {"held for good", false, HELD, SYSTEM_CALL_RUNS, true, false, "", false},
+        {"held for good, a new name", false, HELD, SYSTEM_CALL_RUNS, false, false, "", false},
+        {"held for good, the saves lost too", false, HELD, SYSTEM_CALL_RUNS, true, true, "settings, high scores and ",
+         false},
+        {"ends saved within the wait", false, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, SYSTEM_CALL_RUNS, true, false, nullptr,
+         true},
+        {"ends failing within the wait", false, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, -EIO, true, false, "", false},
+        {"failed before the signal", true, NO_SAVE_UNDER_WAY, SYSTEM_CALL_RUNS, true, false, nullptr, false},
+        {"failed before the signal, then one ends saved within the wait", true, HELD_UNTIL_THE_SCORES_ARE_WRITTEN,
+         SYSTEM_CALL_RUNS, false, false, nullptr, true},
+    };
+    init();
+    const std::string saves = drives_ + "/c/QEV Games/Saves/";
+    g_level_path = g_personal_dirs[0] + "A.niv";
+    g_level_folder = drives_ + "/c/QEV Games/Data/personal 1/";
+    const std::string real = g_level_folder + "A.niv";
+    g_new_level = std::make_unique<LevelBlock>();
+    g_new_level->boss = 2;
+    const std::string new_level(reinterpret_cast<const char*>(g_new_level.get()), LEVEL_FILE_SIZE);
+    g_setting_volume = 3;
+    highscores_reset();
+    highscores_insert(1, 777777, "SESSION");
+    std::vector<uint8_t> scores_bytes(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, scores_bytes.data());
+    const std::string scores(scores_bytes.begin(), scores_bytes.end());
+    const std::string failed = real + ": cannot be written: " + std::strerror(EIO) + ": the level is not saved\n";
+    static const Case* running = nullptr;
+    static int syncs = 0;
+    static void (*tell_ready)() = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(saves);
+        std::filesystem::create_directories(saves);
+        std::filesystem::remove(real);
+        if (c.old_level) std::ofstream(real, std::ios::binary) << "the old level";
+        ASSERT_EQ(pipe(g_release), 0);
+        running = &c;
+        syncs = 0;
+        const int status = run_then_signal(
+            SIGTERM,
+            [](void (*ready)()) {
+                tell_ready = ready;
+                exit_saves_begin();
+                if (running->saves_folder_gone) std::filesystem::remove_all(win_resolve_path(g_saves_dir.c_str()));
+                system_call_hook_install({__NR_fsync}, [](const seccomp_data& call) -> long long {
+                    // The temporary's (the sync of the folder after the rename names the folder).
+                    if (system_call_hook_open_path(call.args[0]).rfind(g_level_folder, 0) != 0) return SYSTEM_CALL_RUNS;
+                    if (syncs++ == 0 && running->failed_first) return -EIO;
+                    if (syncs == 1 + running->failed_first) {
+                        tell_ready();
+                        char byte;
+                        [[maybe_unused]] ssize_t got = read(g_release[0], &byte, 1);  // none comes to a save held for good
+                    }
+                    return running->sync_then;
+                });
+                const AtomicPut how = running->old_level ? AtomicPut::Replace : AtomicPut::KeepExisting;
+                if (running->failed_first) level_file_write(g_level_path.c_str(), *g_new_level, how);
+                if (running->hold == NO_SAVE_UNDER_WAY) tell_ready();
+                else level_file_write(g_level_path.c_str(), *g_new_level, how);
+                for (;;) pause();
+            },
+            nullptr,
+            [&] {
+                if (c.hold != HELD_UNTIL_THE_SCORES_ARE_WRITTEN) return;
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (file_bytes(saves + "highscores.dat") != scores && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                const char byte = 1;
+                [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
+            });
+        close(g_release[0]);
+        close(g_release[1]);
+        EXPECT_EQ(status, c.lost ? TERMINATION_SAVES_LOST_STATUS : 0);
+        std::string said = c.failed_first ? failed : "";
+        if (c.saves_folder_gone)
+            said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
+                    "highscores.dat: " + std::strerror(ENOENT) + "\n";
+        if (c.hold == HELD) said += real + ": the save being written did not end within 2 s: given up: the level is not saved\n";
+        if (c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
+        if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + real + " (exit status 3)\n";
+        EXPECT_EQ(file_bytes(said_path()), said);
+        if (!c.saves_folder_gone) {
+            EXPECT_EQ(file_bytes(saves + "config.txt"), config_text());
+            EXPECT_EQ(file_bytes(saves + "highscores.dat"), scores);
+        }
+        const std::string left = std::filesystem::exists(real) ? file_bytes(real) : std::string("(none)");
+        EXPECT_EQ(left, c.level_saved ? new_level : c.old_level ? "the old level" : "(none)");
+    }
+}
+
+constexpr uid_t USER_WITHOUT_ENTRY = 12345;  // in no password database
+
+// Writes `text` to the file `path` of /proc: whether it was taken whole.
+bool proc_write(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0) close(fd);
+    return written;
+}
+
+// Makes this process, still single-threaded, USER_WITHOUT_ENTRY without a
+// HOME: as root by taking that user's ids, else in a user namespace of its
+// own where it is that user. A child that cannot ends with status 98.
+void become_a_user_without_a_home()
+{
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    const std::string as_that_user = std::to_string(USER_WITHOUT_ENTRY) + " ";
+    const bool became =
+        uid == 0 ? setresgid(USER_WITHOUT_ENTRY, USER_WITHOUT_ENTRY, USER_WITHOUT_ENTRY) == 0 &&
+                       setresuid(USER_WITHOUT_ENTRY, USER_WITHOUT_ENTRY, USER_WITHOUT_ENTRY) == 0
+                 : unshare(CLONE_NEWUSER) == 0 && proc_write("/proc/self/setgroups", "deny") &&
+                       proc_write("/proc/self/uid_map", as_that_user + std::to_string(uid) + " 1") &&
+                       proc_write("/proc/self/gid_map", as_that_user + std::to_string(gid) + " 1");
+    if (!became || getuid() != USER_WITHOUT_ENTRY) _exit(98);
+}
+
+// A start without a home folder saves nothing and says so; a signal then
+// ends the game with the status of lost saves, naming the settings and the
+// high scores this run could not save.
+TEST_F(ExitSaves, AStartWithoutAHomeFolderLosesItsSaves)
+{
     const int status = run_then_signal(SIGTERM, [](void (*ready)()) {
-        tell_ready = ready;
-        g_exit_saves_writing_hook = [] {
-            tell_ready();
-            for (;;) pause();
-        };
-        exit_saves_capture();
-        exit_saves_write();
-    });
+        paths_init();
+        exit_saves_begin();
+        ready();
+        for (;;) pause();
+    }, become_a_user_without_a_home);
     EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
     EXPECT_EQ(file_bytes(said_path()),
-              "The saves being written did not end within 2 s: given up\nThe game ends without its settings and high "
-              "scores (exit status 3)\n");
-    EXPECT_EQ(file_bytes(g_config_path), OLD_CONFIG);
+              "The game plays without saving settings, high scores, screenshots or levels: no home folder: HOME is "
+              "unset and the password database gives none for user " +
+                  std::to_string(USER_WITHOUT_ENTRY) +
+                  "\nThe game ends without its settings and high scores (exit status 3)\n");
 }
 
 // SIGTERM while the main thread is inside a high-score insert (held there
