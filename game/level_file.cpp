@@ -151,12 +151,13 @@ int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
         return EINVAL;
     }
     const std::string target = win_resolve_path(path);
-    std::string landing = target;
-    // A folder in the name's place, or at the end of its links, is no level
-    // to replace: refused before a new name would take it for one to ask about.
-    struct stat info;
-    const int error = stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
-                          ? EISDIR
+    std::string landing;
+    // A folder, a device, a FIFO or a socket in the name's place, or at the
+    // end of its links, is no level to replace: refused before a new name
+    // would take it for one to ask about.
+    const int refused = atomic_file_replace_refusal(target, &landing);
+    const int error = refused != 0
+                          ? refused
                           : atomic_file_put(target, &block, LEVEL_FILE_SIZE, how, &landing);
     if (error != 0 && !(error == EEXIST && how == AtomicPut::KeepExisting)) {
         const AtomicPutFault fault = atomic_file_put_fault(target, landing, error);

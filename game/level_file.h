@@ -97,8 +97,10 @@ std::string level_file_fault_line(bool read, const std::string& fault, const cha
 // the path layer) through the shared writer (atomic_file_put): a temporary
 // ".NAME.niv.tmp-XXXXXX" beside the file, locked, synced and renamed over
 // it, the folder synced; Replace saves through links and keeps the file's
-// mode, KeepExisting saves only a name taken in no form. A folder in the
-// name's place (or at the end of its links) is refused with EISDIR. Returns
+// mode, KeepExisting saves only a name taken in no form. Anything but a
+// regular file in the name's place (or at the end of its links) is refused
+// in both, as atomic_file_replace_refusal finds it: EISDIR for a folder,
+// EINVAL for a device, a FIFO or a socket. Returns
 // 0, or the errno of what failed, said on stderr with the real file and the
 // system's reason ("FILE: cannot be written: REASON: the level is not
 // saved"), except the EEXIST of KeepExisting, which is the caller's to ask

@@ -774,15 +774,21 @@ TEST_F(LevelEditor, SavingAsksBeforeOverwritingAndReportsAFailure)
 }
 
 // A name taken in any form asks before the save replaces it: a level, one
-// the player cannot read, a socket, a link to a level (saved through: the
-// link stays) and a dangling link (the file at its end is made). "No"
-// leaves each as it was; "Yes" keeps the mode of what it replaces. A folder
-// in the name's place, or at the end of its link, is refused and said.
+// the player cannot read, a link to a level (saved through: the link stays)
+// and a dangling link (the file at its end is made). "No" leaves each as it
+// was; "Yes" keeps the mode of what it replaces. Anything but a regular file
+// in the name's place, or at the end of its link (a folder, a FIFO, a
+// socket, a device: a node of the test's own where /dev/null would be), is
+// refused without a question, said with what it is, and left as it was.
 TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
 {
     namespace fs = std::filesystem;
     const std::string elsewhere = folder.path() + "/elsewhere/";
     fs::create_directories(elsewhere + "folder");
+    const std::string device = elsewhere + "null";
+    const std::string device_kind = make_device_node(device);
+    ASSERT_NE(device_kind, "");
+    const auto device_node = entry_identity(device);
     click(cell_point(4, 4));
     const auto old_file = [](mode_t mode) {
         return [mode](const std::string& at) {
@@ -790,27 +796,33 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             chmod(at.c_str(), mode);
         };
     };
+    const auto refused = [](const std::string& why) { return ": cannot be written: " + why + ": the level is not saved\n"; };
     struct Case {
         const char* form;
         std::function<void(const std::string&)> make;
-        std::string end;  // the file the save lands in, when not the name itself
-        bool refused;
+        std::string end;      // the file the save lands in, when not the name itself
+        std::string refusal;  // said after the name when the save is refused
     };
     const Case cases[] = {
-        {"a level", old_file(0640), "", false},
-        {"a level the player cannot read", old_file(0), "", false},
-        {"a socket", [](const std::string& at) { ASSERT_TRUE(make_socket(at)); }, "", false},
+        {"a level", old_file(0640), "", ""},
+        {"a level the player cannot read", old_file(0), "", ""},
         {"a link to a level",
          [&](const std::string& at) {
              old_file(0600)(elsewhere + "kept.niv");
              fs::create_symlink("../elsewhere/kept.niv", at);
          },
-         elsewhere + "kept.niv", false},
+         elsewhere + "kept.niv", ""},
         {"a dangling link", [&](const std::string& at) { fs::create_symlink(elsewhere + "fresh.niv", at); },
-         elsewhere + "fresh.niv", false},
-        {"a folder", [](const std::string& at) { fs::create_directory(at); }, "", true},
+         elsewhere + "fresh.niv", ""},
+        {"a folder", [](const std::string& at) { fs::create_directory(at); }, "", refused(std::strerror(EISDIR))},
         {"a link to a folder", [&](const std::string& at) { fs::create_symlink(elsewhere + "folder", at); }, "",
-         true},
+         refused("it leads to " + elsewhere + "folder, a folder, not a regular file")},
+        {"a socket", [](const std::string& at) { ASSERT_TRUE(make_socket(at)); }, "",
+         refused("it is a socket, not a regular file")},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "",
+         refused("it is a FIFO, not a regular file")},
+        {"a link to a device", [&](const std::string& at) { fs::create_symlink(device, at); }, "",
+         refused("it leads to " + device + ", " + device_kind + ", not a regular file")},
     };
     int level = 1;
     for (const Case& c : cases) {
@@ -820,11 +832,12 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         c.make(name);
         const std::string end = c.end.empty() ? name : c.end;
         const fs::file_type type = fs::symlink_status(name).type();
-        const std::vector<uint8_t> before = c.refused ? std::vector<uint8_t>{} : file_bytes(end);
+        const bool is_refused = !c.refusal.empty();
+        const std::vector<uint8_t> before = is_refused ? std::vector<uint8_t>{} : file_bytes(end);
         struct stat info;
         const mode_t mode = stat(end.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
         for (const Point answer : {CONFIRM_NO, CONFIRM_YES}) {
-            if (!c.refused) {
+            if (!is_refused) {
                 EXPECT_EQ(file_bytes(end), before);
             }
             click(button(SAVE_Y));
@@ -834,10 +847,10 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             key(VK_RETURN);
             const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_EQ(fs::symlink_status(name).type(), type) << "nothing is written before the answer";
-            if (c.refused) {
+            if (is_refused) {
                 EXPECT_EQ(g_editor_confirm_open, 0);
                 EXPECT_TRUE(editor_dialog_failed());
-                EXPECT_EQ(said, name + ": cannot be written: " + std::strerror(EISDIR) + ": the level is not saved\n");
+                EXPECT_EQ(said, name + c.refusal);
                 g_keys[VK_ESCAPE] = 1;
                 frame({600, 500});
                 break;
@@ -848,7 +861,7 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             click(answer);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a save that went through says nothing";
         }
-        if (c.refused) continue;
+        if (is_refused) continue;
         EXPECT_EQ(g_editor_confirm_open, 0);
         EXPECT_FALSE(editor_dialog_failed());
         EXPECT_EQ(fs::is_symlink(name), type == fs::file_type::symlink);
@@ -858,8 +871,10 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         ASSERT_EQ(stat(end.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
     }
-    for (const auto& entry : fs::directory_iterator(g_personal_dirs[0]))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry_identity(device), device_node) << "the device is left as it was";
+    for (const std::string& in : {g_personal_dirs[0], elsewhere})
+        for (const auto& entry : fs::directory_iterator(in))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 // A level that cannot be loaded, and one of the wrong size that loads (a
