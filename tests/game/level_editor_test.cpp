@@ -49,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -879,7 +880,8 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
 
 // A level that cannot be loaded, and one of the wrong size that loads (a
 // random file of 39,049 bytes), are said on stderr with the real file, in
-// the words said of the data set's levels; the dialog keeps its own message.
+// the words said of the data set's levels, at every load; the dialog keeps
+// its own message.
 TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
 {
     std::mt19937 random(60);
@@ -891,18 +893,62 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
     const std::string real = personal("");
     click(button(LOAD_Y));
     ASSERT_EQ(g_file_count, 2);
-    testing::internal::CaptureStderr();
-    click(list_row(0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n");
-    EXPECT_TRUE(editor_dialog_failed());
-    EXPECT_EQ(g_editor_load_open, 1);
+    for (int load = 1; load <= 2; load++) {
+        testing::internal::CaptureStderr();
+        click(list_row(0));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n")
+            << "load " << load;
+        EXPECT_TRUE(editor_dialog_failed());
+        EXPECT_EQ(g_editor_load_open, 1);
+    }
     testing::internal::CaptureStderr();
     click(list_row(1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first 39048 bytes are "
-                     "read\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string longer = real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first "
+                                      "39048 bytes are read\n";
+    EXPECT_EQ(said.substr(0, longer.size()), longer);
+    // Its random cells name brick types of every number: said on a line of their own.
+    EXPECT_EQ(said.substr(longer.size(), real.size()), real);
+    EXPECT_NE(said.find("that data/scripts/BRIQUES.TXT does not define: left empty, and so not saved\n"),
+              std::string::npos)
+        << said;
     EXPECT_EQ(g_editor_load_open, 0);
+}
+
+// A level with cells of brick types the data set does not define (it has
+// types 0 and 1) is said at every load with the real file, how many cells
+// and which types: those up to 63 stay, drawn without their picture; those
+// past 63 are left empty, so that a save leaves them out.
+TEST_F(LevelEditor, BricksOfUndefinedTypesAreSaidAtEveryLoad)
+{
+    auto level = std::make_unique<LevelBlock>();
+    const auto put = [&](int column, int row, uint32_t type) {
+        level->cells[grid_index(column, row)] = {brick_id_make(type, 1), 3, 0};
+    };
+    put(1, 1, 0);
+    put(2, 2, 20);
+    put(3, 2, 21);
+    put(4, 2, 22);
+    put(6, 2, 30);
+    put(5, 5, 70);
+    folder.write("personal 1/odd.niv", std::string(reinterpret_cast<const char*>(level.get()), sizeof *level));
+    for (int load = 1; load <= 2; load++) {
+        click(button(LOAD_Y));
+        testing::internal::CaptureStderr();
+        click(list_row(0));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  personal("odd.niv") +
+                      ": 4 cells of brick types 20-22 and 30 that data/scripts/BRIQUES.TXT does not define: kept, "
+                      "drawn without their picture; 1 cell of brick type 70 that data/scripts/BRIQUES.TXT does not "
+                      "define: left empty, and so not saved\n")
+            << "load " << load;
+        EXPECT_EQ(g_editor_load_open, 0);
+    }
+    EXPECT_EQ(brick_id_type(at(1, 1).id), 0u);
+    for (const int column : {2, 3, 4, 6}) EXPECT_NE(at(column, 2).id, BRICK_CELL_EMPTY) << column;
+    EXPECT_EQ(brick_id_type(at(6, 2).id), 30u);
+    EXPECT_EQ(at(5, 5).id, BRICK_CELL_EMPTY);
 }
 
 TEST_F(LevelEditor, RoundTripThroughTheDialogs)

@@ -192,13 +192,18 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
 }
 
 // Unknown brick and enemy types and a boss without a file: the level plays
-// without them, and its file is said once, in one line, with all three.
+// without them, and its file is said once, in one line, with all three;
+// the brick types with their cells, those the reader leaves out (64 and up)
+// with those the data set does not define.
 TEST_F(LevelLoader, WhatALevelNamesInVainIsSaidOnce)
 {
     LevelFixtureFolder folder;
     write_level_assets(folder);
     LevelWriter w = fixture_level();
     w.brick(35, 10, 9, 1);   // type 9 has no DEF
+    w.cell(36, 10, 0xFF000005u, 1, 0);  // type 255
+    w.cell(37, 10, 0x46000001u, 1, 0);  // type 70
+    w.cell(38, 10, 0x46000002u, 1, 0);
     w.spawn(0.5f, 3.0f, 0.0f, 1.0f, 40);
     w.boss(99);
     const std::vector<uint8_t> bytes = w.bytes();
@@ -212,7 +217,8 @@ TEST_F(LevelLoader, WhatALevelNamesInVainIsSaidOnce)
     ASSERT_NE(at, std::string::npos) << errors;
     EXPECT_EQ(at, errors.rfind(line)) << errors;
     const std::string said = errors.substr(at, errors.find('\n', at) - at);
-    for (const char* part : {"1 cell of brick types that data/scripts/BRIQUES.TXT does not define: left empty",
+    for (const char* part : {"4 cells of brick types 9, 70 and 255 that data/scripts/BRIQUES.TXT does not define: "
+                             "left empty",
                              "1 enemy spawn of no enemy type of the 2 the game has, or with no place: left out",
                              "names boss 99, whose file data/scripts/boss99.txt does not exist: the level is played "
                              "without a boss"})
