@@ -219,8 +219,7 @@ void editor_load_dialog_open()
 {
     dialogs_close();
     g_editor_load_open = 1;
-    g_editor_list_scroll = 0;
-    level_list_folder(g_editor_folder);
+    editor_dialog_list_folder();
 }
 
 void editor_save_dialog_open()
@@ -231,6 +230,12 @@ void editor_save_dialog_open()
     widget_name_set(prefill);
     g_key_typed = 0;
     g_editor_save_open = 1;
+    editor_dialog_list_folder();
+}
+
+void editor_dialog_list_folder()
+{
+    g_editor_list_scroll = 0;
     level_list_folder(g_editor_folder);
 }
 

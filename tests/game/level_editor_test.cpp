@@ -436,6 +436,28 @@ TEST_F(LevelEditor, AnOpenDialogsListFollowsTheFolder)
     EXPECT_EQ(at(3, 4).hits, 7) << "the level read is the one the list named";
 }
 
+// The folder button turns a scrolled load list to another folder's names
+// from their top: its first row is the new folder's first name.
+TEST_F(LevelEditor, AnotherFolderIsListedFromItsTop)
+{
+    LevelBlock level;
+    for (int n = 0; n < 15; n++) {
+        level.cells[grid_index(3, 4)] = {brick_id_make(0, 1), int16_t(n + 1), 0};
+        const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".niv";
+        for (const char* folder_name : {"personal 1/A", "personal 2/B"})
+            folder.write(folder_name + name, std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    }
+    click(button(LOAD_Y));
+    for (int i = 0; i < 3; i++) click(SCROLL_DOWN);
+    ASSERT_EQ(g_editor_list_scroll, 3);
+    click(button(110));
+    ASSERT_EQ(g_editor_folder, 1);
+    EXPECT_EQ(g_editor_list_scroll, 0);
+    click(list_row(0));
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(at(3, 4).hits, 1) << "the top row names B00.niv";
+}
+
 // The load dialog alone at 1024 x 768, where its units are pixels: the
 // panel from (384, 256), 384 x 256, and its two scroll zones' edges.
 class LoadDialogAtFullScale : public GameDeviceFixture {
