@@ -23,7 +23,10 @@ bool cell_unused(const BrickCell& cell)
 // "9", or "14-20" for a run of types.
 std::string type_run(size_t first, size_t last)
 {
-    return std::to_string(first) + (last > first ? "-" + std::to_string(last) : std::string());
+    std::string run = std::to_string(first);
+    if (last > first)
+        run.append("-").append(std::to_string(last));
+    return run;
 }
 
 } // namespace
