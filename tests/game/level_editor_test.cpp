@@ -930,11 +930,13 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
     const std::string longer = real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first "
                                       "39048 bytes are read\n";
     EXPECT_EQ(said.substr(0, longer.size()), longer);
-    // Its random cells name brick types of every number: said on a line of their own.
+    // Its random cells name brick types of every number: said on a line of
+    // their own, those up to 63 but the data set's two kept, the rest left empty.
     EXPECT_EQ(said.substr(longer.size(), real.size()), real);
-    EXPECT_NE(said.find("that data/scripts/BRIQUES.TXT does not define: left empty, and so not saved\n"),
-              std::string::npos)
-        << said;
+    for (const char* part : {" cells of brick types 2-63 that data/scripts/BRIQUES.TXT does not define: kept",
+                             " cells of brick types 64-255 that data/scripts/BRIQUES.TXT does not define: left "
+                             "empty, and so not saved\n"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
     EXPECT_EQ(g_editor_load_open, 0);
 }
 

@@ -32,10 +32,10 @@ protected:
 
     std::string path(const char* name) const { return folder.path() + "/" + name; }
 
-    bool read(const LevelWriter& writer)
+    bool read(const LevelWriter& writer, BrickTypeCells* dropped = nullptr)
     {
         const std::vector<uint8_t> bytes = writer.bytes();
-        return level_block_read_memory(bytes.data(), bytes.size(), *block);
+        return level_block_read_memory(bytes.data(), bytes.size(), *block, dropped);
     }
 };
 
@@ -246,8 +246,12 @@ TEST_F(LevelFileTest, DamagedFilesSayWhatIsWrong)
         *block = LevelBlock{};
         block->boss = 77;
         std::string fault = "unchanged";
-        EXPECT_EQ(level_file_read(path(c.file).c_str(), *block, &fault), c.read) << c.file;
+        BrickTypeCells dropped;
+        dropped.add(200);
+        EXPECT_EQ(level_file_read(path(c.file).c_str(), *block, &fault, &dropped), c.read) << c.file;
         EXPECT_EQ(fault, c.fault) << c.file;
+        EXPECT_EQ(dropped.cells, 0) << c.file << ": no cell of a type past 63 was read";
+        EXPECT_TRUE(dropped.types.none()) << c.file;
         if (c.read) {
             EXPECT_EQ(cell_at(*block, 3, 3).id, 0x00000001u) << c.file;
             EXPECT_EQ(block->boss, 0u) << c.file;
@@ -275,10 +279,14 @@ TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)
     writer.brick(9, 8, 17, 1);    // a type without a rectangle
     for (int i = 0; i < 32; i++) writer.spawn(0.5f, 0.5f, 0.0f, 1.0f, i);
     writer.spawn_count(40);
-    ASSERT_TRUE(read(writer));
+    BrickTypeCells dropped;
+    ASSERT_TRUE(read(writer, &dropped));
 
     EXPECT_EQ(cell_at(*block, 0, 0).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(*block, 1, 0).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(dropped.cells, 2) << "the cells of types 255 and 64, told to the caller";
+    EXPECT_EQ(dropped.types.count(), 2u);
+    EXPECT_TRUE(dropped.types[255] && dropped.types[64]);
     EXPECT_EQ(cell_at(*block, 2, 0).hits, -32);
     EXPECT_EQ(cell_at(*block, 39, 10).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(*block, 5, 119).id, BRICK_CELL_EMPTY);

@@ -162,12 +162,16 @@ TEST_F(LevelLoader, CellsOfTypesNotInUseAreDropped)
 }
 
 // A level file of the wrong size, or no file at all, is said with what is
-// played instead: the first 39,048 bytes of a longer file, else an empty level.
+// played instead: the first 39,048 bytes of a longer file, else an empty level
+// (with no cell to say anything of). A cell of a type past 63 in the bytes
+// read is said on the same line.
 TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
 {
     LevelFixtureFolder folder;
     write_level_assets(folder);
-    const std::vector<uint8_t> bytes = fixture_level().bytes();
+    LevelWriter w = fixture_level();
+    w.cell(37, 10, 0x46000001u, 1, 0);  // type 70
+    const std::vector<uint8_t> bytes = w.bytes();
     folder.write("data/niveaux/short.niv", std::string(bytes.begin(), bytes.begin() + 20000));
     folder.write("data/niveaux/longer.niv", std::string(bytes.begin(), bytes.end()) + std::string(100, '\x11'));
     ASSERT_TRUE(make_socket("data/niveaux/socket.niv"));
@@ -178,7 +182,9 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
     } cases[] = {
         {"short.niv", false, "holds 20000 bytes where a level file holds 39048: the level is empty"},
         {"socket.niv", false, "a socket, not a file: the level is empty"},
-        {"longer.niv", true, "holds 39148 bytes where a level file holds 39048: only its first 39048 bytes are read"},
+        {"longer.niv", true,
+         "holds 39148 bytes where a level file holds 39048: only its first 39048 bytes are read; 1 cell of brick "
+         "type 70 that data/scripts/BRIQUES.TXT does not define: left empty"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -186,6 +192,7 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(win_getcwd() + "/data/niveaux/" + c.file + ": " + c.said), std::string::npos)
             << c.file << "\n" << errors;
+        EXPECT_EQ(errors.find("brick type") != std::string::npos, c.played) << c.file << "\n" << errors;
         for (const LevelBlock* block : {&g_level, &g_level_original})
             EXPECT_EQ(cell_at(*block, 0, 100).id != BRICK_CELL_EMPTY, c.played) << c.file;
     }
