@@ -49,9 +49,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -943,36 +945,48 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
 // A level with cells of brick types the data set does not define (it has
 // types 0 and 1) is said at every load with the real file, how many cells
 // and which types: those up to 63 stay, drawn without their picture; those
-// past 63 are left empty, so that a save leaves them out.
+// past 63 are left empty, so that a save leaves them out. A level of the
+// data set's types says nothing.
 TEST_F(LevelEditor, BricksOfUndefinedTypesAreSaidAtEveryLoad)
 {
-    auto level = std::make_unique<LevelBlock>();
-    const auto put = [&](int column, int row, uint32_t type) {
-        level->cells[grid_index(column, row)] = {brick_id_make(type, 1), 3, 0};
+    const auto level_of = [](std::initializer_list<std::pair<int, uint32_t>> cells) {
+        auto level = std::make_unique<LevelBlock>();
+        level->cells[grid_index(1, 1)] = {brick_id_make(0, 1), 3, 0};
+        for (const auto& [column, type] : cells) level->cells[grid_index(column, 2)] = {brick_id_make(type, 1), 3, 0};
+        return std::string(reinterpret_cast<const char*>(level.get()), sizeof *level);
     };
-    put(1, 1, 0);
-    put(2, 2, 20);
-    put(3, 2, 21);
-    put(4, 2, 22);
-    put(6, 2, 30);
-    put(5, 5, 70);
-    folder.write("personal 1/odd.niv", std::string(reinterpret_cast<const char*>(level.get()), sizeof *level));
+    const std::string undefined = " that data/scripts/BRIQUES.TXT does not define: ";
+    const struct {
+        const char* name;  // in list order
+        std::string level;
+        std::string said;  // after the real path
+    } loads[] = {
+        {"a dropped.niv", level_of({{5, 70}}), ": 1 cell of brick type 70" + undefined + "left empty, and so not saved\n"},
+        {"b kept.niv", level_of({{2, 20}}), ": 1 cell of brick type 20" + undefined + "kept, drawn without their picture\n"},
+        {"c both.niv", level_of({{2, 20}, {3, 21}, {4, 22}, {6, 30}, {5, 70}}),
+         ": 4 cells of brick types 20-22 and 30" + undefined + "kept, drawn without their picture; 1 cell of brick "
+                                                               "type 70" + undefined + "left empty, and so not saved\n"},
+        {"d plain.niv", level_of({}), ""},
+    };
+    for (const auto& l : loads) folder.write(std::string("personal 1/") + l.name, l.level);
     for (int load = 1; load <= 2; load++) {
-        click(button(LOAD_Y));
-        testing::internal::CaptureStderr();
-        click(list_row(0));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  personal("odd.niv") +
-                      ": 4 cells of brick types 20-22 and 30 that data/scripts/BRIQUES.TXT does not define: kept, "
-                      "drawn without their picture; 1 cell of brick type 70 that data/scripts/BRIQUES.TXT does not "
-                      "define: left empty, and so not saved\n")
-            << "load " << load;
-        EXPECT_EQ(g_editor_load_open, 0);
+        for (int row = 0; row < 4; row++) {
+            SCOPED_TRACE(std::string(loads[row].name) + ", load " + std::to_string(load));
+            click(button(LOAD_Y));
+            testing::internal::CaptureStderr();
+            click(list_row(row));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      loads[row].said.empty() ? "" : personal(loads[row].name) + loads[row].said);
+            EXPECT_EQ(g_editor_load_open, 0);
+        }
     }
+    // The last loaded holds both kinds.
+    click(button(LOAD_Y));
+    click(list_row(2));
     EXPECT_EQ(brick_id_type(at(1, 1).id), 0u);
     for (const int column : {2, 3, 4, 6}) EXPECT_NE(at(column, 2).id, BRICK_CELL_EMPTY) << column;
     EXPECT_EQ(brick_id_type(at(6, 2).id), 30u);
-    EXPECT_EQ(at(5, 5).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(at(5, 2).id, BRICK_CELL_EMPTY);
 }
 
 TEST_F(LevelEditor, RoundTripThroughTheDialogs)

@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -249,6 +252,29 @@ TEST_F(LevelLoader, UsableTypesMakeLiveEnemiesInSpawnOrderAndEmptyTheQueue)
     EXPECT_FLOAT_EQ(g_enemies[1].vy, -0.001f);
     EXPECT_EQ(g_enemy_queue_count, 0);
     g_enemy_count = 0;
+}
+
+// Cells of types not in use, counted and said whatever the block holds:
+// from type 0 (a data set may leave it out) to types past 63, which no
+// reader let through.
+TEST(LevelUnusedBricks, CountedAndSaidFromTypeZeroToTypesPast63)
+{
+    BrickType saved[BRICK_TYPE_COUNT];
+    std::copy(std::begin(g_brick_types), std::end(g_brick_types), saved);
+    for (BrickType& type : g_brick_types)
+        type.texture_id = BRICK_USE_NONE;
+    g_brick_types[2].texture_id = BRICK_USE_LOADED;
+    auto level = std::make_unique<LevelBlock>();
+    const uint32_t types[] = {0, 1, 2, 64, 64};
+    for (int i = 0; i < 5; ++i)
+        level->cells[i] = {brick_id_make(types[i], 1), 1, 0};
+    EXPECT_EQ(level_unused_bricks_words(level_unused_bricks(*level)),
+              "4 cells of brick types 0-1 and 64 that data/scripts/BRIQUES.TXT does not define");
+    EXPECT_EQ(level_drop_unused_bricks(*level).cells, 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(level->cells[i].id == BRICK_CELL_EMPTY, types[i] != 2) << i;
+    EXPECT_EQ(level_unused_bricks(*level).cells, 0);
+    std::copy(std::begin(saved), std::end(saved), g_brick_types);
 }
 
 TEST(LevelSpawns, OnlyLoadedTypesAndFiniteNumbersPlaceAnEnemy)
