@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/core/file_report.h"
 #include "engine/core/input_state.h"
@@ -20,6 +21,7 @@
 #include "game/grid_overlay.h"
 #include "game/level_file.h"
 #include "game/level_loader.h"
+#include "game/level_validation.h"
 #include "game/play_draw.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
@@ -76,6 +78,19 @@ void dialogs_close()
     s_failure = nullptr;
 }
 
+// Empty, or what is said of a level read with cells the editor cannot
+// draw: those of unused types up to 63 stay, those past 63 (`dropped` by the
+// reader) are gone, and a save leaves them out.
+std::string undrawn_bricks_line(const BrickTypeCells& dropped)
+{
+    std::string line;
+    if (const BrickTypeCells kept = level_unused_bricks(g_level); kept.cells > 0)
+        line = level_unused_bricks_words(kept) + ": kept, drawn without their picture";
+    if (dropped.cells > 0)
+        line += (line.empty() ? "" : "; ") + level_unused_bricks_words(dropped) + ": left empty, and so not saved";
+    return line;
+}
+
 void level_adopt(const char* name)
 {
     int level = 0;
@@ -120,13 +135,16 @@ void load_dialog()
     const char* name = g_file_names[clicked];
     const std::string path = editor_folder_path(name);
     std::string fault;
-    const bool read = level_file_read(path.c_str(), g_level, &fault);
+    BrickTypeCells dropped;
+    const bool read = level_file_read(path.c_str(), g_level, &fault, &dropped);
+    const std::string real = load_report_path(path.c_str());
     if (const std::string line = level_file_fault_line(read, fault, "the level is not loaded"); !line.empty())
-        file_report_line(load_report_path(path.c_str()), line);
+        file_report_line(real, line);
     if (!read) {
         s_failure = LOAD_FAILED;
         return;
     }
+    if (const std::string line = undrawn_bricks_line(dropped); !line.empty()) file_report_line(real, line);
     level_adopt(name);
     dialogs_close();
 }
@@ -201,8 +219,7 @@ void editor_load_dialog_open()
 {
     dialogs_close();
     g_editor_load_open = 1;
-    g_editor_list_scroll = 0;
-    level_list_folder(g_editor_folder);
+    editor_dialog_list_folder();
 }
 
 void editor_save_dialog_open()
@@ -213,6 +230,12 @@ void editor_save_dialog_open()
     widget_name_set(prefill);
     g_key_typed = 0;
     g_editor_save_open = 1;
+    editor_dialog_list_folder();
+}
+
+void editor_dialog_list_folder()
+{
+    g_editor_list_scroll = 0;
     level_list_folder(g_editor_folder);
 }
 

@@ -8,6 +8,8 @@ void editor_load_dialog_open();
 // Prefills the name with the prefix and the level number, opens the save
 // dialog on the folder's file list.
 void editor_save_dialog_open();
+// Lists the chosen folder for the open dialog, from the top of the list.
+void editor_dialog_list_folder();
 // Draws the open dialog and acts on its clicks and keys; Escape closes it.
 void editor_dialogs_frame();
 // The level number of a name made of g_level_name_prefix, a number 1..299

@@ -154,7 +154,7 @@ void new_level()
 void folder_step()
 {
     g_editor_folder = (g_editor_folder + 1) % EDITOR_FOLDER_COUNT;
-    if (g_editor_load_open || g_editor_save_open) level_list_folder(g_editor_folder);
+    if (g_editor_load_open || g_editor_save_open) editor_dialog_list_folder();
 }
 
 void level_step(int step)

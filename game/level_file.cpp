@@ -28,13 +28,14 @@ int g_file_count = 0;
 namespace {
 
 // Notes every cell's type and hit value and empties the cell; reserved words
-// keep the bytes read. Types of 64 or more read as empty.
-void note_cells(LevelBlock& image, LevelReadScratch& scratch)
+// keep the bytes read. Types of 64 or more read as empty, and are counted.
+void note_cells(LevelBlock& image, LevelReadScratch& scratch, BrickTypeCells& dropped)
 {
     for (int i = 0; i < GRID_CELLS; i++) {
         BrickCell& cell = image.cells[i];
         const uint32_t type = brick_id_type(cell.id);
         const bool filled = cell.id != BRICK_CELL_EMPTY && type < BRICK_TYPE_COUNT;
+        if (cell.id != BRICK_CELL_EMPTY && !filled) dropped.add(type);
         scratch.types[i] = filled ? static_cast<int>(type) : -1;
         scratch.hits[i] = std::max<int>(cell.hits, HITS_FLOOR);
         cell.id = BRICK_CELL_EMPTY;
@@ -96,24 +97,27 @@ void level_next_brick(LevelReadScratch& scratch, int& column, int& row, int& col
     rows = 0;
 }
 
-bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block)
+bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block, BrickTypeCells* dropped)
 {
     if (bytes == nullptr || size < LEVEL_FILE_SIZE) return false;
     auto image = std::make_unique<LevelBlock>();
     std::memcpy(image.get(), bytes, LEVEL_FILE_SIZE);
     auto scratch = std::make_unique<LevelReadScratch>();
-    note_cells(*image, *scratch);
+    BrickTypeCells left_out;
+    note_cells(*image, *scratch, left_out);
     rebuild_bricks(*image, *scratch);
     image->spawn_count = std::min<uint32_t>(image->spawn_count, LEVEL_SPAWN_CAPACITY);
     block = *image;
+    if (dropped) *dropped = left_out;
     return true;
 }
 
-bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
+bool level_file_read(const char* path, LevelBlock& block, std::string* fault, BrickTypeCells* dropped)
 {
     std::string ignored;
     std::string& why = fault ? *fault : ignored;
     why.clear();
+    if (dropped) *dropped = BrickTypeCells{};
     if (path == nullptr) return false;
     FILE* file = win_fopen(path, "rb");
     if (file == nullptr) {
@@ -135,7 +139,7 @@ bool level_file_read(const char* path, LevelBlock& block, std::string* fault)
         why = "holds " + count + (count == "1" ? " byte" : " bytes") + " where a level file holds " +
               std::to_string(LEVEL_FILE_SIZE);
     }
-    return !read_error && level_block_read_memory(bytes.get(), std::min(got, LEVEL_FILE_SIZE), block);
+    return !read_error && level_block_read_memory(bytes.get(), std::min(got, LEVEL_FILE_SIZE), block, dropped);
 }
 
 std::string level_file_fault_line(bool read, const std::string& fault, const char* unread)
@@ -152,13 +156,14 @@ int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
         return EINVAL;
     }
     const std::string target = win_resolve_path(path);
-    LevelSaveUnderWay under_way(target);
-    std::string landing = target;
-    // A folder in the name's place, or at the end of its links, is no level
-    // to replace: refused before a new name would take it for one to ask about.
-    struct stat info;
-    const int error = stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
-                          ? EISDIR
+    std::string landing;
+    // A folder, a device, a FIFO or a socket in the name's place, or at the
+    // end of its links, is no level to replace: refused before a new name
+    // would take it for one to ask about.
+    const int refused = atomic_file_replace_refusal(target, &landing);
+    LevelSaveUnderWay under_way(landing.empty() ? target : landing);
+    const int error = refused != 0
+                          ? refused
                           : atomic_file_put(target, &block, LEVEL_FILE_SIZE, how, &landing);
     if (error != 0 && !(error == EEXIST && how == AtomicPut::KeepExisting)) {
         const AtomicPutFault fault = atomic_file_put_fault(target, landing, error);

@@ -2,6 +2,7 @@
 // and the level's boss number. A ".niv" level file holds it byte for byte.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -76,16 +77,38 @@ extern uint32_t g_next_serial;
 // of the same type adds no hit then.
 extern int g_editor_place_held;
 
+// Cells of a level whose brick types a reader leaves out or cannot show:
+// how many, and which types (0..255, the top byte of a cell's id).
+struct BrickTypeCells {
+    int cells = 0;
+    std::bitset<256> types;
+
+    void add(uint32_t type)
+    {
+        cells++;
+        types.set(type);
+    }
+    BrickTypeCells& operator+=(const BrickTypeCells& more)
+    {
+        cells += more.cells;
+        types |= more.types;
+        return *this;
+    }
+};
+
 // Reads a ".niv" file (its first 39,048 bytes) and rebuilds its bricks:
 // serials 1, 2, ... by top-left cells in row-major order, each footprint taken
-// from its type. Cells of a type of 64 or more read as empty, hit values below
-// -32 are raised to -32, a brick whose footprint leaves the grid is dropped and
-// spawn_count is held at 32. False for a short or unreadable file: the block
-// is then left as it was. `fault`, when given, says what is wrong with the
-// file ("empty", "holds 40 bytes where a level file holds 39048", "a socket,
-// not a file"...), also for a longer file read in part; empty when nothing is.
-bool level_file_read(const char* path, LevelBlock& block, std::string* fault = nullptr);
-bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block);
+// from its type. Cells of a type of 64 or more read as empty (`dropped`, when
+// given, says how many and which; none for a file not read), hit values below
+// -32 are raised to -32, a brick whose footprint leaves the grid is dropped
+// and spawn_count is held at 32. False for a short or unreadable file: the
+// block is then left as it was.
+// `fault`, when given, says what is wrong with the file ("empty", "holds 40
+// bytes where a level file holds 39048", "a socket, not a file"...), also for
+// a longer file read in part; empty when nothing is.
+bool level_file_read(const char* path, LevelBlock& block, std::string* fault = nullptr,
+                     BrickTypeCells* dropped = nullptr);
+bool level_block_read_memory(const uint8_t* bytes, size_t size, LevelBlock& block, BrickTypeCells* dropped = nullptr);
 
 // What is said of a level file after level_file_read gave `read` and
 // `fault`: empty for a whole level; "<fault>: only its first 39048 bytes are
@@ -97,8 +120,10 @@ std::string level_file_fault_line(bool read, const std::string& fault, const cha
 // the path layer) through the shared writer (atomic_file_put): a temporary
 // ".NAME.niv.tmp-XXXXXX" beside the file, locked, synced and renamed over
 // it, the folder synced; Replace saves through links and keeps the file's
-// mode, KeepExisting saves only a name taken in no form. A folder in the
-// name's place (or at the end of its links) is refused with EISDIR. Returns
+// mode, KeepExisting saves only a name taken in no form. Anything but a
+// regular file in the name's place (or at the end of its links) is refused
+// in both, as atomic_file_replace_refusal finds it: EISDIR for a folder,
+// EINVAL for a device, a FIFO or a socket. Returns
 // 0, or the errno of what failed, said on stderr with the real file and the
 // system's reason ("FILE: cannot be written: REASON: the level is not
 // saved"), except the EEXIST of KeepExisting, which is the caller's to ask

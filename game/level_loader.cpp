@@ -237,14 +237,16 @@ bool level_assets_load(const char* name, const char* folder)
     std::vector<std::string> faults;
     const std::string path = std::string(folder ? folder : "") + (name ? name : "");
     std::string level_fault;
-    const bool whole =
-        level_file_read(path.c_str(), g_level, &level_fault) && level_file_read(path.c_str(), g_level_original);
+    // The types past 64 that the reader left out, said with those it kept.
+    BrickTypeCells unused;
+    const bool whole = level_file_read(path.c_str(), g_level, &level_fault, &unused) &&
+                       level_file_read(path.c_str(), g_level_original);
     if (!whole) empty_level();
     if (const std::string line = level_file_fault_line(whole, level_fault, "the level is empty"); !line.empty())
         faults.push_back(line);
-    if (const int dropped = level_drop_unused_bricks(g_level); dropped > 0)
-        faults.push_back(std::to_string(dropped) + (dropped == 1 ? " cell" : " cells") + " of brick types that " +
-                         BRICK_TYPES_PATH + " does not define: left empty");
+    unused += level_drop_unused_bricks(g_level);
+    if (unused.cells > 0)
+        faults.push_back(level_unused_bricks_words(unused) + ": left empty");
     level_drop_unused_bricks(g_level_original);
     grid_next_serial(g_level.cells);
 

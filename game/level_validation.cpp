@@ -7,21 +7,69 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
-int level_drop_unused_bricks(LevelBlock& level)
+namespace {
+
+bool cell_unused(const BrickCell& cell)
 {
-    int dropped = 0;
+    if (cell.id == BRICK_CELL_EMPTY)
+        return false;
+    const uint32_t type = brick_id_type(cell.id);
+    return type >= BRICK_TYPE_COUNT || g_brick_types[type].texture_id != BRICK_USE_LOADED;
+}
+
+// "9", or "14-20" for a run of types.
+std::string type_run(size_t first, size_t last)
+{
+    std::string run = std::to_string(first);
+    if (last > first)
+        run.append("-").append(std::to_string(last));
+    return run;
+}
+
+} // namespace
+
+BrickTypeCells level_unused_bricks(const LevelBlock& level)
+{
+    BrickTypeCells unused;
+    for (const BrickCell& cell : level.cells)
+        if (cell_unused(cell))
+            unused.add(brick_id_type(cell.id));
+    return unused;
+}
+
+BrickTypeCells level_drop_unused_bricks(LevelBlock& level)
+{
+    const BrickTypeCells dropped = level_unused_bricks(level);
     for (BrickCell& cell : level.cells) {
-        if (cell.id == BRICK_CELL_EMPTY)
-            continue;
-        const uint32_t type = brick_id_type(cell.id);
-        if (type >= BRICK_TYPE_COUNT || g_brick_types[type].texture_id != BRICK_USE_LOADED) {
+        if (cell_unused(cell)) {
             cell.id = BRICK_CELL_EMPTY;
             cell.hits = 0;
-            ++dropped;
         }
     }
     return dropped;
+}
+
+std::string level_unused_bricks_words(const BrickTypeCells& unused)
+{
+    std::vector<std::string> runs;
+    for (size_t type = 0; type < unused.types.size(); ++type) {
+        if (!unused.types[type])
+            continue;
+        size_t last = type;
+        while (last + 1 < unused.types.size() && unused.types[last + 1])
+            ++last;
+        runs.push_back(type_run(type, last));
+        type = last;
+    }
+    std::string types;
+    for (size_t i = 0; i < runs.size(); ++i)
+        types += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+    const bool one_type = unused.types.count() == 1;
+    return std::to_string(unused.cells) + (unused.cells == 1 ? " cell" : " cells") + " of brick type" +
+           (one_type ? " " : "s ") + types + " that " + BRICK_TYPES_PATH + " does not define";
 }
 
 bool level_spawn_valid(const EnemySpawn& spawn)

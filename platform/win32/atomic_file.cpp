@@ -77,6 +77,26 @@ std::string landing_file(const std::string& path)
     return std::string();
 }
 
+// EISDIR for a folder at `landing`, EINVAL for anything else there but a
+// regular file, 0 for a regular file or nothing.
+int landing_refusal(const std::string& landing)
+{
+    struct stat info;
+    if (lstat(landing.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return 0;
+    return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+}
+
+// What a landing of this type is, in words, when it is not a regular file
+// (nor a link: a landing is where the links end).
+const char* not_regular_kind(mode_t type)
+{
+    if (S_ISDIR(type)) return "a folder";
+    if (S_ISCHR(type)) return "a character device";
+    if (S_ISBLK(type)) return "a block device";
+    if (S_ISFIFO(type)) return "a FIFO";
+    return "a socket";
+}
+
 // Gives the unnamed file `fd` a name of the temporaries' pattern, its last
 // six letters drawn anew while the name is taken: whether it did (*name is
 // then that name).
@@ -191,6 +211,11 @@ int atomic_file_put(const std::string& real_path, const void* bytes, size_t size
 {
     *landing = how == AtomicPut::Replace ? landing_file(real_path) : real_path;
     if (landing->empty()) return errno;
+    // The rename would unlink what is there: a device node may be the
+    // system's own (a level linked to /dev/null), a FIFO or socket another
+    // program's.
+    if (how == AtomicPut::Replace)
+        if (const int refused = landing_refusal(*landing)) return refused;
     const FolderAndName parts = split(*landing);
     const mode_t mode = how == AtomicPut::Replace ? mode_to_keep(*landing, new_file_mode) : new_file_mode;
     int error = 0;
@@ -216,11 +241,24 @@ int atomic_file_put(const std::string& real_path, const void* bytes, size_t size
     return error;
 }
 
+int atomic_file_replace_refusal(const std::string& real_path, std::string* landing)
+{
+    *landing = landing_file(real_path);
+    return landing->empty() ? 0 : landing_refusal(*landing);
+}
+
 AtomicPutFault atomic_file_put_fault(const std::string& real_path, const std::string& landing, int error)
 {
     if (landing.empty())
         return {real_path, std::string("it is a symbolic link that leads nowhere a file can be saved (") +
                                std::strerror(error) + ")"};
+    struct stat info;
+    if ((error == EISDIR || error == EINVAL) && lstat(landing.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const std::string kind = not_regular_kind(info.st_mode);
+        if (landing != real_path) return {real_path, "it leads to " + landing + ", " + kind + ", not a regular file"};
+        // The system's words for a folder; EINVAL's would name no fault of the file.
+        if (error == EINVAL) return {real_path, "it is " + kind + ", not a regular file"};
+    }
     return {landing, std::strerror(error)};
 }
 

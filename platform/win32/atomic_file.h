@@ -12,6 +12,8 @@
 // which keeps its mode, and the links stay. A link that leads to a missing
 // file in an existing folder gets that file made; one that leads into a
 // missing folder, or round in a loop, is not saved through and stays.
+// Only a regular file is ever replaced: a folder, a device, a FIFO or a
+// socket there, or at the end of the links, stays as it is.
 #pragma once
 
 #include <sys/types.h>
@@ -34,13 +36,23 @@ enum class AtomicPut {
 // syncs it, renames it to that file and syncs the folder. Returns 0, or the
 // errno of what failed after removing the temporary file; *landing is the
 // real path written, empty when links lead nowhere it could be. A file made
-// anew gets `new_file_mode`; one replaced keeps its own.
+// anew gets `new_file_mode`; one replaced keeps its own. A Replace whose
+// landing is not a regular file writes nothing: atomic_file_replace_refusal.
 int atomic_file_put(const std::string& real_path, const void* bytes, size_t size, AtomicPut how, std::string* landing,
                     mode_t new_file_mode = ATOMIC_NEW_FILE_MODE);
 
+// Why a Replace of `real_path` would not write over the file at the end of
+// its links: EISDIR for a folder, EINVAL for anything else that is not a
+// regular file (a device, a FIFO, a socket); 0 for a regular file or none
+// (a free name, a dangling link, links that lead nowhere). *landing is that
+// file as atomic_file_put finds it, empty when links lead nowhere.
+int atomic_file_replace_refusal(const std::string& real_path, std::string* landing);
+
 // What a failed atomic_file_put of `real_path` says: the real file (the
 // landing, or `real_path` when links lead nowhere) and why, in the system's
-// words.
+// words; for a landing refused as not a regular file, `real_path` and what
+// it is or leads to ("it leads to /dev/null, a character device, not a
+// regular file").
 struct AtomicPutFault {
     std::string file;
     std::string why;

@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/atomic_file.h"
@@ -27,6 +28,7 @@
 #include "platform/window/process_streams.h"
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/odd_entries.h"
 #include "tests/platform/win32/system_call_hook.h"
 
 namespace {
@@ -91,23 +93,99 @@ TEST_F(AtomicReplace, KilledSettingsWriterLeavesAWholeFile)
     }, files[0], files[1]);
 }
 
+// Nothing but a regular file is saved over, in the file's place or at the
+// end of its link: a folder, a FIFO, a socket or a device there (a node of
+// the test's own, where /dev/null would be) is left as it was, the save
+// fails, is said with the file and what it is or leads to, and leaves no
+// temporary. A folder in the file's place refuses the rename even to root;
+// the line names the file where it really is.
 TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
 {
-    // A folder in the file's place refuses the rename, even to root. The
-    // line names the file where it really is.
-    const std::string saves = drives_ + "/c/saves";
-    scratch_.write("drives/c/saves/config.txt/keep", "kept");
-    g_config_path = "C:\\SAVES\\config.txt";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(config_write(), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves + "/config.txt: Is a directory\n");
-    int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(saves)) {
-        EXPECT_EQ(entry.path().filename(), "config.txt");
-        entries++;
+    namespace fs = std::filesystem;
+    const std::string saves = drives_ + "/c/saves/";
+    const std::string elsewhere = scratch_.path() + "/elsewhere/";
+    fs::create_directories(saves);
+    const auto leads_to = [](const std::string& end, const std::string& kind) {
+        return "it leads to " + end + ", " + kind + ", not a regular file";
+    };
+    // Each makes its form at `at` and gives what is said of it.
+    struct Case {
+        const char* form;
+        std::function<std::string(const std::string& at)> make;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [&](const std::string& at) {
+             fs::create_directory(at);
+             std::ofstream(at + "/keep") << "kept";
+             return std::string(std::strerror(EISDIR));
+         }},
+        {"a FIFO",
+         [](const std::string& at) {
+             EXPECT_EQ(mkfifo(at.c_str(), 0600), 0);
+             return std::string("it is a FIFO, not a regular file");
+         }},
+        {"a socket",
+         [](const std::string& at) {
+             EXPECT_TRUE(make_socket(at));
+             return std::string("it is a socket, not a regular file");
+         }},
+        {"a link to a folder",
+         [&](const std::string& at) {
+             fs::create_directory(elsewhere + "folder");
+             fs::create_symlink(elsewhere + "folder", at);
+             return leads_to(elsewhere + "folder", "a folder");
+         }},
+        {"a link to a FIFO",
+         [&](const std::string& at) {
+             EXPECT_EQ(mkfifo((elsewhere + "fifo").c_str(), 0600), 0);
+             fs::create_symlink(elsewhere + "fifo", at);
+             return leads_to(elsewhere + "fifo", "a FIFO");
+         }},
+        {"a link to a device",
+         [&](const std::string& at) {
+             const std::string kind = make_device_node(elsewhere + "null");
+             fs::create_symlink(elsewhere + "null", at);
+             return leads_to(elsewhere + "null", kind);
+         }},
+        {"a link to a block device",
+         [&](const std::string& at) {
+             const std::string kind = make_device_node(elsewhere + "loop", S_IFBLK);
+             fs::create_symlink(elsewhere + "loop", at);
+             return leads_to(elsewhere + "loop", kind);
+         }},
+    };
+    // What the two folders hold, each entry as it is.
+    const auto listing = [&] {
+        std::vector<std::pair<std::string, std::pair<ino_t, mode_t>>> entries;
+        for (const std::string& in : {saves, elsewhere})
+            for (const auto& entry : fs::directory_iterator(in))
+                entries.emplace_back(entry.path().string(), entry_identity(entry.path().string()));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    struct Writer {
+        const char* file;
+        std::string* path;
+        int (*save)();
+    };
+    const Writer writers[] = {{"config.txt", &g_config_path, config_write},
+                              {"highscores.dat", &g_highscores_path, highscores_save}};
+    for (const Writer& w : writers) {
+        *w.path = std::string("C:\\SAVES\\") + w.file;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.file) + ", " + c.form);
+            fs::remove_all(saves + w.file);
+            fs::remove_all(elsewhere);
+            fs::create_directories(elsewhere);
+            const std::string said = c.make(saves + w.file);
+            const auto before = listing();
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(w.save(), -1);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves + w.file + ": " + said + "\n");
+            EXPECT_EQ(listing(), before) << "each entry is left as it was, and nothing is added";
+        }
     }
-    EXPECT_EQ(entries, 1);
-    EXPECT_EQ(file_bytes(saves + "/config.txt/keep"), "kept");
 }
 
 // config.txt and highscores.dat kept as symbolic links (to a file in

@@ -50,6 +50,11 @@ protected:
 
     // A session from a newly opened editor.
     static void play(const std::vector<uint8_t>& bytes) { editor_session_play(bytes.data(), bytes.size(), true, 0); }
+    // A session that goes on where the last left off.
+    static void play_on(const std::vector<uint8_t>& bytes)
+    {
+        editor_session_play(bytes.data(), bytes.size(), false, 0);
+    }
 };
 
 TEST_F(EditorSession, FieldClicksPaintMarkAndEraseBricks)
@@ -82,9 +87,15 @@ TEST_F(EditorSession, WidgetsAndDialogsSaveLoadAndShowTheBoss)
     ASSERT_EQ(saved.size(), LEVEL_FILE_SIZE);
     EXPECT_NE(reinterpret_cast<const LevelBlock*>(saved.data())->cells[grid_index(7, 7)].id, BRICK_CELL_EMPTY);
 
-    // A name the folder holds: the replace question, answered No, then Yes.
+    // A name the folder holds: the replace question comes, answered No, then Yes.
     const std::vector<uint8_t> before = file_bytes(personal(0, "LEVEL1.niv"));
-    play({SAVE_AS, 11, 0, 0, 1});
+    std::vector<uint8_t> asked = {WIDGET, uint8_t(EditorWidget::Save), 0};
+    for (int i = 0; i < 11; i++) asked.insert(asked.end(), {TAP, 4});  // Backspace
+    asked.insert(asked.end(), {TYPE, 0, 0, 1});                          // the folder's first name, Enter
+    play(asked);
+    ASSERT_EQ(g_editor_confirm_open, 1) << "the question comes";
+    play_on({CONFIRM, 1});
+    EXPECT_EQ(g_editor_confirm_open, 0);
     EXPECT_EQ(file_bytes(personal(0, "LEVEL1.niv")), before);
     play({SAVE_AS, 11, 0, 0, 0});
     EXPECT_EQ(level_read(personal(0, "LEVEL1.niv")), level_bytes());

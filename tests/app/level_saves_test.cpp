@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,13 @@ protected:
     std::string personal_[PERSONAL_DIR_COUNT];
 };
 
+// A folder's path as the system names it, without a slash at its end.
+std::string without_end_slash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 std::string block_bytes(const LevelBlock& block)
 {
     return std::string(reinterpret_cast<const char*>(&block), LEVEL_FILE_SIZE);
@@ -65,9 +73,21 @@ const std::vector<long> SAVE_CALLS = {
 // A level saved over an old one, and one saved under a new name, killed
 // before each system call of the save in turn: the file is the old level (or
 // none) or the new one, whole, and the next start leaves nothing else in the
-// folder.
+// folder. Among the calls killed are the sync of the temporary, before the
+// rename, and the sync of the folder, after it.
 TEST_F(LevelSaves, ASaveKilledAtEveryStepLeavesAWholeLevelAndTheNextStartNothingElse)
 {
+    // Which call a step was killed at, told from the child: 'S' the sync of
+    // the folder, 's' that of a file (the temporary), 'r' a rename, '.' any other.
+    char* const killed_at =
+        static_cast<char*>(mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(killed_at, MAP_FAILED);
+    const auto kind_of = [&](const seccomp_data& call) {
+        if (call.nr == __NR_fsync)
+            return system_call_hook_open_path(call.args[0]) == without_end_slash(personal_[0]) ? 'S' : 's';
+        const bool rename = call.nr == __NR_rename || call.nr == __NR_renameat || call.nr == __NR_renameat2;
+        return rename ? 'r' : '.';
+    };
     auto old_level = std::make_unique<LevelBlock>();
     auto new_level = std::make_unique<LevelBlock>();
     old_level->boss = 1;
@@ -81,6 +101,7 @@ TEST_F(LevelSaves, ASaveKilledAtEveryStepLeavesAWholeLevelAndTheNextStartNothing
     } cases[] = {{"replacing a level", true, AtomicPut::Replace}, {"a new level", false, AtomicPut::KeepExisting}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string killed;
         int step = 0;
         for (;; step++) {
             fs::remove(level);
@@ -88,8 +109,11 @@ TEST_F(LevelSaves, ASaveKilledAtEveryStepLeavesAWholeLevelAndTheNextStartNothing
             int calls = 0;
             const int status = run_with_system_call_hook(
                 SAVE_CALLS,
-                [&](const seccomp_data&) -> long long {
-                    if (calls++ == step) kill(getpid(), SIGKILL);
+                [&](const seccomp_data& call) -> long long {
+                    if (calls++ == step) {
+                        *killed_at = kind_of(call);
+                        kill(getpid(), SIGKILL);
+                    }
                     return SYSTEM_CALL_RUNS;
                 },
                 [&] { return level_file_write((g_personal_dirs[0] + "LEVEL1.niv").c_str(), *new_level, c.how); });
@@ -105,17 +129,24 @@ TEST_F(LevelSaves, ASaveKilledAtEveryStepLeavesAWholeLevelAndTheNextStartNothing
             for (const auto& entry : fs::directory_iterator(personal_[0]))
                 EXPECT_EQ(entry.path().filename(), "LEVEL1.niv") << "step " << step;
             if (saved) break;
+            killed += *killed_at;
         }
         // The save made its temporary, wrote, synced and renamed it.
         EXPECT_GE(step, 8);
+        const size_t synced = killed.find('s');
+        const size_t renamed = killed.find('r', synced);
+        EXPECT_NE(killed.find('S', renamed), std::string::npos)
+            << "killed at the temporary's sync, its rename, then the folder's sync: " << killed;
     }
+    munmap(killed_at, 1);
 }
 
 // What the start removes in the personal folders: only what stopped level
 // saves left (the shared writer's temporaries of levels, and exactly the
 // "NAME.niv.saving" of earlier versions), also beside the level a link
-// leads to; never a player's file, one still being written, or another
-// program's temporary. Every file dates from two days ago.
+// leads to; never a player's file, one still being written, one changed
+// since the start began, or another program's temporary. Every file dates
+// from two days ago unless said.
 TEST_F(LevelSaves, StartRemovesOnlyWhatStoppedLevelSavesLeft)
 {
     const struct {
@@ -160,9 +191,28 @@ TEST_F(LevelSaves, StartRemovesOnlyWhatStoppedLevelSavesLeft)
     plant(elsewhere + ".other.niv.tmp-Ab12Cd");
     plant(elsewhere + "other.niv.saving");
     fs::create_symlink(elsewhere + "mine.niv", personal_[1] + "/LINKED.niv");
-
-    init();
+    // A temporary that no lock holds but that was changed after the start
+    // took its time: changed as the start opens the folder to clean it.
+    const std::string fresh = personal_[0] + "/.LEVEL3.niv.tmp-Fresh1";
+    plant(fresh, "fresh");
+    const int status = run_with_system_call_hook(
+        {__NR_openat},
+        [&](const seccomp_data& call) -> long long {
+            if (without_end_slash(reinterpret_cast<const char*>(call.args[1])) == without_end_slash(personal_[0])) {
+                timespec now[2];
+                clock_gettime(CLOCK_REALTIME, &now[0]);
+                now[1] = now[0];
+                utimensat(AT_FDCWD, fresh.c_str(), now, 0);
+            }
+            return SYSTEM_CALL_RUNS;
+        },
+        [&] {
+            init();
+            return 0;
+        });
+    ASSERT_EQ(status, 0);
     close(live);
+    EXPECT_EQ(file_bytes(fresh), "fresh");
     for (int n = 0; n < PERSONAL_DIR_COUNT; n++)
         for (const auto& c : cases)
             EXPECT_EQ(fs::exists(personal_[n] + "/" + c.name), !c.removed) << personal_[n] << "/" << c.name;

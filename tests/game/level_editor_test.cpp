@@ -49,8 +49,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -435,6 +438,28 @@ TEST_F(LevelEditor, AnOpenDialogsListFollowsTheFolder)
     EXPECT_EQ(at(3, 4).hits, 7) << "the level read is the one the list named";
 }
 
+// The folder button turns a scrolled load list to another folder's names
+// from their top: its first row is the new folder's first name.
+TEST_F(LevelEditor, AnotherFolderIsListedFromItsTop)
+{
+    LevelBlock level;
+    for (int n = 0; n < 15; n++) {
+        level.cells[grid_index(3, 4)] = {brick_id_make(0, 1), int16_t(n + 1), 0};
+        const std::string name = (n < 10 ? "0" : "") + std::to_string(n) + ".niv";
+        for (const char* folder_name : {"personal 1/A", "personal 2/B"})
+            folder.write(folder_name + name, std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    }
+    click(button(LOAD_Y));
+    for (int i = 0; i < 3; i++) click(SCROLL_DOWN);
+    ASSERT_EQ(g_editor_list_scroll, 3);
+    click(button(110));
+    ASSERT_EQ(g_editor_folder, 1);
+    EXPECT_EQ(g_editor_list_scroll, 0);
+    click(list_row(0));
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(at(3, 4).hits, 1) << "the top row names B00.niv";
+}
+
 // The load dialog alone at 1024 x 768, where its units are pixels: the
 // panel from (384, 256), 384 x 256, and its two scroll zones' edges.
 class LoadDialogAtFullScale : public GameDeviceFixture {
@@ -774,15 +799,21 @@ TEST_F(LevelEditor, SavingAsksBeforeOverwritingAndReportsAFailure)
 }
 
 // A name taken in any form asks before the save replaces it: a level, one
-// the player cannot read, a socket, a link to a level (saved through: the
-// link stays) and a dangling link (the file at its end is made). "No"
-// leaves each as it was; "Yes" keeps the mode of what it replaces. A folder
-// in the name's place, or at the end of its link, is refused and said.
+// the player cannot read, a link to a level (saved through: the link stays)
+// and a dangling link (the file at its end is made). "No" leaves each as it
+// was; "Yes" keeps the mode of what it replaces. Anything but a regular file
+// in the name's place, or at the end of its link (a folder, a FIFO, a
+// socket, a device: a node of the test's own where /dev/null would be), is
+// refused without a question, said with what it is, and left as it was.
 TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
 {
     namespace fs = std::filesystem;
     const std::string elsewhere = folder.path() + "/elsewhere/";
     fs::create_directories(elsewhere + "folder");
+    const std::string device = elsewhere + "null";
+    const std::string device_kind = make_device_node(device);
+    ASSERT_NE(device_kind, "");
+    const auto device_node = entry_identity(device);
     click(cell_point(4, 4));
     const auto old_file = [](mode_t mode) {
         return [mode](const std::string& at) {
@@ -790,27 +821,33 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             chmod(at.c_str(), mode);
         };
     };
+    const auto refused = [](const std::string& why) { return ": cannot be written: " + why + ": the level is not saved\n"; };
     struct Case {
         const char* form;
         std::function<void(const std::string&)> make;
-        std::string end;  // the file the save lands in, when not the name itself
-        bool refused;
+        std::string end;      // the file the save lands in, when not the name itself
+        std::string refusal;  // said after the name when the save is refused
     };
     const Case cases[] = {
-        {"a level", old_file(0640), "", false},
-        {"a level the player cannot read", old_file(0), "", false},
-        {"a socket", [](const std::string& at) { ASSERT_TRUE(make_socket(at)); }, "", false},
+        {"a level", old_file(0640), "", ""},
+        {"a level the player cannot read", old_file(0), "", ""},
         {"a link to a level",
          [&](const std::string& at) {
              old_file(0600)(elsewhere + "kept.niv");
              fs::create_symlink("../elsewhere/kept.niv", at);
          },
-         elsewhere + "kept.niv", false},
+         elsewhere + "kept.niv", ""},
         {"a dangling link", [&](const std::string& at) { fs::create_symlink(elsewhere + "fresh.niv", at); },
-         elsewhere + "fresh.niv", false},
-        {"a folder", [](const std::string& at) { fs::create_directory(at); }, "", true},
+         elsewhere + "fresh.niv", ""},
+        {"a folder", [](const std::string& at) { fs::create_directory(at); }, "", refused(std::strerror(EISDIR))},
         {"a link to a folder", [&](const std::string& at) { fs::create_symlink(elsewhere + "folder", at); }, "",
-         true},
+         refused("it leads to " + elsewhere + "folder, a folder, not a regular file")},
+        {"a socket", [](const std::string& at) { ASSERT_TRUE(make_socket(at)); }, "",
+         refused("it is a socket, not a regular file")},
+        {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "",
+         refused("it is a FIFO, not a regular file")},
+        {"a link to a device", [&](const std::string& at) { fs::create_symlink(device, at); }, "",
+         refused("it leads to " + device + ", " + device_kind + ", not a regular file")},
     };
     int level = 1;
     for (const Case& c : cases) {
@@ -820,11 +857,12 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         c.make(name);
         const std::string end = c.end.empty() ? name : c.end;
         const fs::file_type type = fs::symlink_status(name).type();
-        const std::vector<uint8_t> before = c.refused ? std::vector<uint8_t>{} : file_bytes(end);
+        const bool is_refused = !c.refusal.empty();
+        const std::vector<uint8_t> before = is_refused ? std::vector<uint8_t>{} : file_bytes(end);
         struct stat info;
         const mode_t mode = stat(end.c_str(), &info) == 0 ? info.st_mode & 07777 : 0644;
         for (const Point answer : {CONFIRM_NO, CONFIRM_YES}) {
-            if (!c.refused) {
+            if (!is_refused) {
                 EXPECT_EQ(file_bytes(end), before);
             }
             click(button(SAVE_Y));
@@ -834,10 +872,10 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             key(VK_RETURN);
             const std::string said = testing::internal::GetCapturedStderr();
             EXPECT_EQ(fs::symlink_status(name).type(), type) << "nothing is written before the answer";
-            if (c.refused) {
+            if (is_refused) {
                 EXPECT_EQ(g_editor_confirm_open, 0);
                 EXPECT_TRUE(editor_dialog_failed());
-                EXPECT_EQ(said, name + ": cannot be written: " + std::strerror(EISDIR) + ": the level is not saved\n");
+                EXPECT_EQ(said, name + c.refusal);
                 g_keys[VK_ESCAPE] = 1;
                 frame({600, 500});
                 break;
@@ -848,7 +886,7 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
             click(answer);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a save that went through says nothing";
         }
-        if (c.refused) continue;
+        if (is_refused) continue;
         EXPECT_EQ(g_editor_confirm_open, 0);
         EXPECT_FALSE(editor_dialog_failed());
         EXPECT_EQ(fs::is_symlink(name), type == fs::file_type::symlink);
@@ -858,13 +896,16 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         ASSERT_EQ(stat(end.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode);
     }
-    for (const auto& entry : fs::directory_iterator(g_personal_dirs[0]))
-        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry_identity(device), device_node) << "the device is left as it was";
+    for (const std::string& in : {g_personal_dirs[0], elsewhere})
+        for (const auto& entry : fs::directory_iterator(in))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
 // A level that cannot be loaded, and one of the wrong size that loads (a
 // random file of 39,049 bytes), are said on stderr with the real file, in
-// the words said of the data set's levels; the dialog keeps its own message.
+// the words said of the data set's levels, at every load; the dialog keeps
+// its own message.
 TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
 {
     std::mt19937 random(60);
@@ -876,18 +917,76 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
     const std::string real = personal("");
     click(button(LOAD_Y));
     ASSERT_EQ(g_file_count, 2);
-    testing::internal::CaptureStderr();
-    click(list_row(0));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n");
-    EXPECT_TRUE(editor_dialog_failed());
-    EXPECT_EQ(g_editor_load_open, 1);
+    for (int load = 1; load <= 2; load++) {
+        testing::internal::CaptureStderr();
+        click(list_row(0));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n")
+            << "load " << load;
+        EXPECT_TRUE(editor_dialog_failed());
+        EXPECT_EQ(g_editor_load_open, 1);
+    }
     testing::internal::CaptureStderr();
     click(list_row(1));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first 39048 bytes are "
-                     "read\n");
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string longer = real + "b random.niv: holds 39049 bytes where a level file holds 39048: only its first "
+                                      "39048 bytes are read\n";
+    EXPECT_EQ(said.substr(0, longer.size()), longer);
+    // Its random cells name brick types of every number: said on a line of
+    // their own, those up to 63 but the data set's two kept, the rest left empty.
+    EXPECT_EQ(said.substr(longer.size(), real.size()), real);
+    for (const char* part : {" cells of brick types 2-63 that data/scripts/BRIQUES.TXT does not define: kept",
+                             " cells of brick types 64-255 that data/scripts/BRIQUES.TXT does not define: left "
+                             "empty, and so not saved\n"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
     EXPECT_EQ(g_editor_load_open, 0);
+}
+
+// A level with cells of brick types the data set does not define (it has
+// types 0 and 1) is said at every load with the real file, how many cells
+// and which types: those up to 63 stay, drawn without their picture; those
+// past 63 are left empty, so that a save leaves them out. A level of the
+// data set's types says nothing.
+TEST_F(LevelEditor, BricksOfUndefinedTypesAreSaidAtEveryLoad)
+{
+    const auto level_of = [](std::initializer_list<std::pair<int, uint32_t>> cells) {
+        auto level = std::make_unique<LevelBlock>();
+        level->cells[grid_index(1, 1)] = {brick_id_make(0, 1), 3, 0};
+        for (const auto& [column, type] : cells) level->cells[grid_index(column, 2)] = {brick_id_make(type, 1), 3, 0};
+        return std::string(reinterpret_cast<const char*>(level.get()), sizeof *level);
+    };
+    const std::string undefined = " that data/scripts/BRIQUES.TXT does not define: ";
+    const struct {
+        const char* name;  // in list order
+        std::string level;
+        std::string said;  // after the real path
+    } loads[] = {
+        {"a dropped.niv", level_of({{5, 70}}), ": 1 cell of brick type 70" + undefined + "left empty, and so not saved\n"},
+        {"b kept.niv", level_of({{2, 20}}), ": 1 cell of brick type 20" + undefined + "kept, drawn without their picture\n"},
+        {"c both.niv", level_of({{2, 20}, {3, 21}, {4, 22}, {6, 30}, {5, 70}}),
+         ": 4 cells of brick types 20-22 and 30" + undefined + "kept, drawn without their picture; 1 cell of brick "
+                                                               "type 70" + undefined + "left empty, and so not saved\n"},
+        {"d plain.niv", level_of({}), ""},
+    };
+    for (const auto& l : loads) folder.write(std::string("personal 1/") + l.name, l.level);
+    for (int load = 1; load <= 2; load++) {
+        for (int row = 0; row < 4; row++) {
+            SCOPED_TRACE(std::string(loads[row].name) + ", load " + std::to_string(load));
+            click(button(LOAD_Y));
+            testing::internal::CaptureStderr();
+            click(list_row(row));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      loads[row].said.empty() ? "" : personal(loads[row].name) + loads[row].said);
+            EXPECT_EQ(g_editor_load_open, 0);
+        }
+    }
+    // The last loaded holds both kinds.
+    click(button(LOAD_Y));
+    click(list_row(2));
+    EXPECT_EQ(brick_id_type(at(1, 1).id), 0u);
+    for (const int column : {2, 3, 4, 6}) EXPECT_NE(at(column, 2).id, BRICK_CELL_EMPTY) << column;
+    EXPECT_EQ(brick_id_type(at(6, 2).id), 30u);
+    EXPECT_EQ(at(5, 2).id, BRICK_CELL_EMPTY);
 }
 
 TEST_F(LevelEditor, RoundTripThroughTheDialogs)

@@ -1,6 +1,7 @@
 #include "game/level_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/brick_grid.h"
 #include "game/front_end_values.h"
@@ -28,10 +32,10 @@ protected:
 
     std::string path(const char* name) const { return folder.path() + "/" + name; }
 
-    bool read(const LevelWriter& writer)
+    bool read(const LevelWriter& writer, BrickTypeCells* dropped = nullptr)
     {
         const std::vector<uint8_t> bytes = writer.bytes();
-        return level_block_read_memory(bytes.data(), bytes.size(), *block);
+        return level_block_read_memory(bytes.data(), bytes.size(), *block, dropped);
     }
 };
 
@@ -242,8 +246,12 @@ TEST_F(LevelFileTest, DamagedFilesSayWhatIsWrong)
         *block = LevelBlock{};
         block->boss = 77;
         std::string fault = "unchanged";
-        EXPECT_EQ(level_file_read(path(c.file).c_str(), *block, &fault), c.read) << c.file;
+        BrickTypeCells dropped;
+        dropped.add(200);
+        EXPECT_EQ(level_file_read(path(c.file).c_str(), *block, &fault, &dropped), c.read) << c.file;
         EXPECT_EQ(fault, c.fault) << c.file;
+        EXPECT_EQ(dropped.cells, 0) << c.file << ": no cell of a type past 63 was read";
+        EXPECT_TRUE(dropped.types.none()) << c.file;
         if (c.read) {
             EXPECT_EQ(cell_at(*block, 3, 3).id, 0x00000001u) << c.file;
             EXPECT_EQ(block->boss, 0u) << c.file;
@@ -271,10 +279,14 @@ TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)
     writer.brick(9, 8, 17, 1);    // a type without a rectangle
     for (int i = 0; i < 32; i++) writer.spawn(0.5f, 0.5f, 0.0f, 1.0f, i);
     writer.spawn_count(40);
-    ASSERT_TRUE(read(writer));
+    BrickTypeCells dropped;
+    ASSERT_TRUE(read(writer, &dropped));
 
     EXPECT_EQ(cell_at(*block, 0, 0).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(*block, 1, 0).id, BRICK_CELL_EMPTY);
+    EXPECT_EQ(dropped.cells, 2) << "the cells of types 255 and 64, told to the caller";
+    EXPECT_EQ(dropped.types.count(), 2u);
+    EXPECT_TRUE(dropped.types[255] && dropped.types[64]);
     EXPECT_EQ(cell_at(*block, 2, 0).hits, -32);
     EXPECT_EQ(cell_at(*block, 39, 10).id, BRICK_CELL_EMPTY);
     EXPECT_EQ(cell_at(*block, 5, 119).id, BRICK_CELL_EMPTY);
@@ -295,7 +307,10 @@ TEST_F(LevelFileTest, HostileCellsAndCountsAreHeldInsideTheTables)
 
 // Each failed save is said once with the real file and the system's
 // reason, keeps what was there and leaves no temporary; a new level never
-// takes a name already taken, nor said (the editor asks instead).
+// takes a name already taken, nor said (the editor asks instead). Nothing
+// but a regular file is saved over, there or at a link's end: a level
+// linked to a device (a node of the test's own, where /dev/null would be)
+// leaves the device as it was.
 TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
 {
     namespace fs = std::filesystem;
@@ -307,7 +322,21 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
     fs::create_directory(path("elsewhere"));
     fs::create_symlink("elsewhere", path("to a folder.niv"));
     fs::create_symlink("gone/level.niv", path("nowhere.niv"));
+    const std::string device = path("elsewhere/null");
+    const std::string device_kind = make_device_node(device);
+    ASSERT_NE(device_kind, "");
+    fs::create_symlink(device, path("to a device.niv"));
+    ASSERT_EQ(mkfifo(path("fifo.niv").c_str(), 0600), 0);
+    fs::create_symlink("fifo.niv", path("to a fifo.niv"));
+    ASSERT_TRUE(make_socket(path("socket.niv")));
+    std::vector<std::pair<std::string, std::pair<ino_t, mode_t>>> odd;
+    for (const char* name : {"folder.niv", "to a folder.niv", "elsewhere/null", "to a device.niv", "fifo.niv",
+                             "to a fifo.niv", "socket.niv"})
+        odd.emplace_back(path(name), entry_identity(path(name)));
     const auto not_saved = [](const std::string& why) { return ": cannot be written: " + why + ": the level is not saved\n"; };
+    const auto leads_to = [](const std::string& end, const std::string& kind) {
+        return "it leads to " + end + ", " + kind + ", not a regular file";
+    };
     const struct {
         std::string name;
         AtomicPut how;
@@ -317,7 +346,15 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
         {"no such folder/level.niv", AtomicPut::KeepExisting, ENOENT, not_saved(std::strerror(ENOENT))},
         {"folder.niv", AtomicPut::Replace, EISDIR, not_saved(std::strerror(EISDIR))},
         {"folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(std::strerror(EISDIR))},
-        {"to a folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(std::strerror(EISDIR))},
+        {"to a folder.niv", AtomicPut::Replace, EISDIR, not_saved(leads_to(path("elsewhere"), "a folder"))},
+        {"to a folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(leads_to(path("elsewhere"), "a folder"))},
+        {"to a device.niv", AtomicPut::Replace, EINVAL, not_saved(leads_to(device, device_kind))},
+        {"to a device.niv", AtomicPut::KeepExisting, EINVAL, not_saved(leads_to(device, device_kind))},
+        {"fifo.niv", AtomicPut::Replace, EINVAL, not_saved("it is a FIFO, not a regular file")},
+        {"fifo.niv", AtomicPut::KeepExisting, EINVAL, not_saved("it is a FIFO, not a regular file")},
+        {"to a fifo.niv", AtomicPut::KeepExisting, EINVAL, not_saved(leads_to(path("fifo.niv"), "a FIFO"))},
+        {"socket.niv", AtomicPut::Replace, EINVAL, not_saved("it is a socket, not a regular file")},
+        {"socket.niv", AtomicPut::KeepExisting, EINVAL, not_saved("it is a socket, not a regular file")},
         {"nowhere.niv", AtomicPut::Replace, ENOENT,
          not_saved(std::string("it is a symbolic link that leads nowhere a file can be saved (") +
                    std::strerror(ENOENT) + ")")},
@@ -329,6 +366,7 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said.empty() ? "" : path(c.name.c_str()) + c.said)
             << c.name;
     }
+    for (const auto& [at, identity] : odd) EXPECT_EQ(entry_identity(at), identity) << at << " is left as it was";
     testing::internal::CaptureStderr();
     EXPECT_EQ(level_file_write("", *block), EINVAL);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "The level is not saved: this run has no level folder\n");
@@ -351,10 +389,10 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
     EXPECT_EQ(outcome, SAID);
 
     EXPECT_EQ(file_bytes(keep), before);
-    EXPECT_TRUE(fs::is_directory(path("folder.niv")));
     EXPECT_TRUE(fs::is_symlink(path("nowhere.niv")));
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
+    for (const std::string& in : {folder.path(), path("elsewhere")})
+        for (const auto& entry : fs::directory_iterator(in))
+            EXPECT_EQ(atomic_file_temporary_of(entry.path().filename().string()), "") << entry.path();
 }
 
 // A level saved under a new name while another program makes that name at

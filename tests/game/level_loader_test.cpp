@@ -18,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -162,12 +165,16 @@ TEST_F(LevelLoader, CellsOfTypesNotInUseAreDropped)
 }
 
 // A level file of the wrong size, or no file at all, is said with what is
-// played instead: the first 39,048 bytes of a longer file, else an empty level.
+// played instead: the first 39,048 bytes of a longer file, else an empty level
+// (with no cell to say anything of). A cell of a type past 63 in the bytes
+// read is said on the same line.
 TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
 {
     LevelFixtureFolder folder;
     write_level_assets(folder);
-    const std::vector<uint8_t> bytes = fixture_level().bytes();
+    LevelWriter w = fixture_level();
+    w.cell(37, 10, 0x46000001u, 1, 0);  // type 70
+    const std::vector<uint8_t> bytes = w.bytes();
     folder.write("data/niveaux/short.niv", std::string(bytes.begin(), bytes.begin() + 20000));
     folder.write("data/niveaux/longer.niv", std::string(bytes.begin(), bytes.end()) + std::string(100, '\x11'));
     ASSERT_TRUE(make_socket("data/niveaux/socket.niv"));
@@ -178,7 +185,9 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
     } cases[] = {
         {"short.niv", false, "holds 20000 bytes where a level file holds 39048: the level is empty"},
         {"socket.niv", false, "a socket, not a file: the level is empty"},
-        {"longer.niv", true, "holds 39148 bytes where a level file holds 39048: only its first 39048 bytes are read"},
+        {"longer.niv", true,
+         "holds 39148 bytes where a level file holds 39048: only its first 39048 bytes are read; 1 cell of brick "
+         "type 70 that data/scripts/BRIQUES.TXT does not define: left empty"},
     };
     for (const auto& c : cases) {
         testing::internal::CaptureStderr();
@@ -186,19 +195,25 @@ TEST_F(LevelLoader, DamagedLevelFilesAreSaidWithWhatIsPlayed)
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find(win_getcwd() + "/data/niveaux/" + c.file + ": " + c.said), std::string::npos)
             << c.file << "\n" << errors;
+        EXPECT_EQ(errors.find("brick type") != std::string::npos, c.played) << c.file << "\n" << errors;
         for (const LevelBlock* block : {&g_level, &g_level_original})
             EXPECT_EQ(cell_at(*block, 0, 100).id != BRICK_CELL_EMPTY, c.played) << c.file;
     }
 }
 
 // Unknown brick and enemy types and a boss without a file: the level plays
-// without them, and its file is said once, in one line, with all three.
+// without them, and its file is said once, in one line, with all three;
+// the brick types with their cells, those the reader leaves out (64 and up)
+// with those the data set does not define.
 TEST_F(LevelLoader, WhatALevelNamesInVainIsSaidOnce)
 {
     LevelFixtureFolder folder;
     write_level_assets(folder);
     LevelWriter w = fixture_level();
     w.brick(35, 10, 9, 1);   // type 9 has no DEF
+    w.cell(36, 10, 0xFF000005u, 1, 0);  // type 255
+    w.cell(37, 10, 0x46000001u, 1, 0);  // type 70
+    w.cell(38, 10, 0x46000002u, 1, 0);
     w.spawn(0.5f, 3.0f, 0.0f, 1.0f, 40);
     w.boss(99);
     const std::vector<uint8_t> bytes = w.bytes();
@@ -212,7 +227,8 @@ TEST_F(LevelLoader, WhatALevelNamesInVainIsSaidOnce)
     ASSERT_NE(at, std::string::npos) << errors;
     EXPECT_EQ(at, errors.rfind(line)) << errors;
     const std::string said = errors.substr(at, errors.find('\n', at) - at);
-    for (const char* part : {"1 cell of brick types that data/scripts/BRIQUES.TXT does not define: left empty",
+    for (const char* part : {"4 cells of brick types 9, 70 and 255 that data/scripts/BRIQUES.TXT does not define: "
+                             "left empty",
                              "1 enemy spawn of no enemy type of the 2 the game has, or with no place: left out",
                              "names boss 99, whose file data/scripts/boss99.txt does not exist: the level is played "
                              "without a boss"})
@@ -236,6 +252,29 @@ TEST_F(LevelLoader, UsableTypesMakeLiveEnemiesInSpawnOrderAndEmptyTheQueue)
     EXPECT_FLOAT_EQ(g_enemies[1].vy, -0.001f);
     EXPECT_EQ(g_enemy_queue_count, 0);
     g_enemy_count = 0;
+}
+
+// Cells of types not in use, counted and said whatever the block holds:
+// from type 0 (a data set may leave it out) to types past 63, which no
+// reader let through.
+TEST(LevelUnusedBricks, CountedAndSaidFromTypeZeroToTypesPast63)
+{
+    BrickType saved[BRICK_TYPE_COUNT];
+    std::copy(std::begin(g_brick_types), std::end(g_brick_types), saved);
+    for (BrickType& type : g_brick_types)
+        type.texture_id = BRICK_USE_NONE;
+    g_brick_types[2].texture_id = BRICK_USE_LOADED;
+    auto level = std::make_unique<LevelBlock>();
+    const uint32_t types[] = {0, 1, 2, 64, 64};
+    for (int i = 0; i < 5; ++i)
+        level->cells[i] = {brick_id_make(types[i], 1), 1, 0};
+    EXPECT_EQ(level_unused_bricks_words(level_unused_bricks(*level)),
+              "4 cells of brick types 0-1 and 64 that data/scripts/BRIQUES.TXT does not define");
+    EXPECT_EQ(level_drop_unused_bricks(*level).cells, 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(level->cells[i].id == BRICK_CELL_EMPTY, types[i] != 2) << i;
+    EXPECT_EQ(level_unused_bricks(*level).cells, 0);
+    std::copy(std::begin(saved), std::end(saved), g_brick_types);
 }
 
 TEST(LevelSpawns, OnlyLoadedTypesAndFiniteNumbersPlaceAnEnemy)

@@ -1,14 +1,17 @@
 // Entries that stand in a file's place without being one: a socket, a link
-// that leads round in a loop and a link to a device.
+// that leads round in a loop, a link to a device and a device node.
 #pragma once
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 // A Unix socket bound at the path (its entry stays once the socket is closed);
 // false when the path does not fit a socket address.
@@ -37,4 +40,28 @@ inline bool make_device_link(const std::string& path, const char* device)
 {
     std::filesystem::remove(path);
     return symlink(device, path.c_str()) == 0;
+}
+
+// A device node of the test's own (S_IFCHR: the null device's numbers;
+// S_IFBLK: the first loop device's), for a save to meet where a link to
+// /dev/null would lead it: a save gone wrong replaces this node, never the
+// system's. Where nodes cannot be made (not root), a FIFO stands in. What
+// was made, in the words a refused save says of it ("a character device",
+// "a block device", "a FIFO"), or empty.
+inline std::string make_device_node(const std::string& path, mode_t type = S_IFCHR)
+{
+    std::filesystem::remove(path);
+    const bool character = type == S_IFCHR;
+    if (mknod(path.c_str(), type | 0600, character ? makedev(1, 3) : makedev(7, 0)) == 0)
+        return character ? "a character device" : "a block device";
+    return mkfifo(path.c_str(), 0600) == 0 ? "a FIFO" : "";
+}
+
+// Which entry stands at `path` (links not followed): its inode and type;
+// {0, 0} for none. The same pair after a save tells it was left as it was.
+inline std::pair<ino_t, mode_t> entry_identity(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return {0, 0};
+    return {info.st_ino, info.st_mode & S_IFMT};
 }
