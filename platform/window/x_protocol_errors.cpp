@@ -4,7 +4,6 @@
 #include <SDL_syswm.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cstdio>
 
 #include "platform/window/termination_signal.h"
@@ -25,10 +24,17 @@ constexpr int GLX_BAD_WINDOW = 12;
 std::atomic<int> g_glx_bad_drawable{-1};
 std::atomic<int> g_glx_bad_window{-1};
 
-// The kinds of error said so far; 0 is a free place. Kinds beyond these
-// are not said: an error that repeats, or many, cannot flood stderr.
-constexpr int KINDS_SAID_MAX = 32;
-std::atomic<uint32_t> g_kinds_said[KINDS_SAID_MAX];
+// The kinds of error said so far (a free place is all zero: no error has
+// code 0). Kinds beyond these are not said: an error that repeats, or many,
+// cannot flood stderr.
+struct alignas(4) ErrorKind {
+    unsigned char code, request_major, request_minor;
+    unsigned char padding;  // 0: four aligned bytes, which an atomic holds without a lock
+    bool operator==(const ErrorKind&) const = default;
+};
+static_assert(std::atomic<ErrorKind>::is_always_lock_free);
+constexpr int KINDS_SAID_MAX = 16;
+std::atomic<ErrorKind> g_kinds_said[KINDS_SAID_MAX];
 
 decltype(&XGetErrorText) g_error_text = nullptr;
 
@@ -59,10 +65,9 @@ bool is_a_game_window(unsigned long resource)
 // one of them takes the place).
 bool first_of_its_kind(const XErrorEvent& error)
 {
-    const uint32_t kind = 1u << 24 | uint32_t(error.error_code) << 16 | uint32_t(error.request_code) << 8 |
-                          uint32_t(error.minor_code);
-    for (std::atomic<uint32_t>& place : g_kinds_said) {
-        uint32_t held = 0;
+    const ErrorKind kind = {error.error_code, error.request_code, error.minor_code, 0};
+    for (std::atomic<ErrorKind>& place : g_kinds_said) {
+        ErrorKind held = {};
         if (place.compare_exchange_strong(held, kind)) return true;
         if (held == kind) return false;
     }

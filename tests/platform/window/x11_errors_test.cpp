@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -188,6 +189,46 @@ TEST_F(X11Errors, AWindowTheProgramDestroyedIsNoLongerTheGames)
               line("BadWindow (invalid Window parameter)", BadWindow, 12, 0, destroyed));
 }
 
+// Errors of more kinds than are said, each in a process of its own, whose
+// kinds said so far are this test's: the first sixteen kinds are said, the
+// others not, so that many errors cannot flood stderr either.
+TEST_F(X11Errors, OnlyTheFirstSixteenKindsAreSaid)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    XWindowAttributes attributes;
+    Window root, parent, *children;
+    unsigned count;
+    int properties;
+    const std::function<void()> requests[] = {
+        [&] { XSelectInput(display, BOGUS, 0); },
+        [&] { XGetWindowAttributes(display, BOGUS, &attributes); },
+        [&] { XDestroyWindow(display, BOGUS); },
+        [&] { XDestroySubwindows(display, BOGUS); },
+        [&] { XAddToSaveSet(display, BOGUS); },
+        [&] { XReparentWindow(display, BOGUS, DefaultRootWindow(display), 0, 0); },
+        [&] { XMapWindow(display, BOGUS); },
+        [&] { XMapSubwindows(display, BOGUS); },
+        [&] { XUnmapWindow(display, BOGUS); },
+        [&] { XUnmapSubwindows(display, BOGUS); },
+        [&] { XRaiseWindow(display, BOGUS); },
+        [&] { XCirculateSubwindowsUp(display, BOGUS); },
+        [&] { get_geometry(display, BOGUS); },
+        [&] { XQueryTree(display, BOGUS, &root, &parent, &children, &count); },
+        [&] { XDeleteProperty(display, BOGUS, XA_STRING); },
+        [&] { XListProperties(display, BOGUS, &properties); },
+        [&] { XSetInputFocus(display, BOGUS, RevertToNone, CurrentTime); },
+    };
+    EXPECT_EXIT(
+        {
+            const std::string said = said_for([&] {
+                for (const std::function<void()>& request : requests) request();
+            });
+            std::fprintf(stderr, "%d lines said\n", int(std::count(said.begin(), said.end(), '\n')));
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "(^|\n)16 lines said\n");
+}
+
 // The game's window destroyed by another client, then any request of the
 // kinds that name it, core or GLX: the process says so and ends with status
 // 1, from within the request. In a process of its own, which the end leaves
@@ -213,6 +254,24 @@ TEST_F(X11Errors, TheGamesWindowDestroyedByAnotherClientEndsTheProcess)
             },
             ::testing::ExitedWithCode(1), WINDOW_GONE);
     }
+}
+
+// The game's windows made and closed more times than it has windows at
+// once: the one made last is the game's all the same.
+TEST_F(X11Errors, AWindowMadeAfterOthersWereClosedIsTheGamesToo)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int made = 0; made < 9; made++) {
+                window_close_all();
+                SetUp();
+            }
+            destroyed_by_another_client();
+            XMapWindow(display, x_window);
+            XSync(display, False);
+        },
+        ::testing::ExitedWithCode(1), WINDOW_GONE);
 }
 
 }  // namespace
