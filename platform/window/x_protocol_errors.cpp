@@ -11,8 +11,9 @@
 
 namespace {
 
-// The X windows of the game's windows; 0 is a free place. Made and ended on
-// the main thread; read by the handler on whichever thread Xlib reports on.
+// The X windows of the game's windows; 0 is a free place. Written on the
+// main thread as windows are made and destroyed; read by the handler on
+// whichever thread Xlib reports an error on.
 constexpr int GAME_WINDOW_MAX = 8;
 std::atomic<unsigned long> g_game_windows[GAME_WINDOW_MAX];
 
@@ -109,7 +110,7 @@ void x_protocol_errors_window_made(SDL_Window* window)
         unsigned long free_place = 0;
         if (place.compare_exchange_strong(free_place, info.info.x11.window)) break;
     }
-    // Asked here, where a request may be made.
+    // GLX's codes, asked here, where a request may be made.
     auto query = reinterpret_cast<decltype(&XQueryExtension)>(xlib_loaded_function("XQueryExtension"));
     int opcode, first_event, first_error;
     if (query && query(info.info.x11.display, "GLX", &opcode, &first_event, &first_error)) {

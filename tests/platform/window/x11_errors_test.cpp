@@ -8,36 +8,26 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
-#include "platform/window/window_bridge.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/platform/window/window_fixture.h"
 #include "tests/platform/window/xvfb_session.h"
 
 namespace {
 
 constexpr const char* WINDOW_GONE = "The game's window was destroyed by another program: the game ends\n";
 
-LRESULT CALLBACK quiet_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
-
 // GLX requests, from the GL library SDL loaded (the program links none).
 using QueryDrawable = void (*)(Display*, XID drawable, int attribute, unsigned* value);
 using SelectEvent = void (*)(Display*, XID drawable, unsigned long mask);
 using DestroyGlxWindow = void (*)(Display*, XID window);
 constexpr int GLX_WIDTH_ATTRIBUTE = 0x801D;
+constexpr int GLX_BAD_DRAWABLE = 2;  // from GLX's first error code
 
 // An id no resource of the server carries.
 constexpr XID BOGUS = 0x123456;
@@ -51,11 +41,10 @@ void get_geometry(Display* display, Drawable drawable)
     XGetGeometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth);
 }
 
-class X11Errors : public ::testing::Test {
+class X11Errors : public WindowFixture {
 protected:
     // One server for the process: SDL keeps its display connection.
     static inline pid_t server = -1;
-    HWND hwnd = nullptr;
     Display* display = nullptr;  // SDL's connection
     Window x_window = 0;         // the game's window
 
@@ -66,37 +55,19 @@ protected:
         if (server > 0) setenv("DISPLAY", name.c_str(), 1);
     }
 
-    static void TearDownTestSuite()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
-        }
-    }
+    static void TearDownTestSuite() { xvfb_stop(&server); }
 
     void SetUp() override
     {
         if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
         if (server <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        WNDCLASSA window_class = {};
-        window_class.lpfnWndProc = quiet_proc;
-        window_class.lpszClassName = "X11ERRORS";
-        ASSERT_NE(RegisterClassA(&window_class), 0);
-        hwnd = CreateWindowExA(0, "X11ERRORS", "x11", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr,
-                               nullptr);
-        ASSERT_NE(hwnd, nullptr) << SDL_GetError();
+        WindowFixture::SetUp();
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(window_sdl_handle(hwnd), &info)) << SDL_GetError();
         display = info.info.x11.display;
         x_window = info.info.x11.window;
-    }
-
-    void TearDown() override
-    {
-        if (hwnd) window_close_all();
     }
 
     template <typename Function> static Function glx(const char* name)
@@ -135,9 +106,9 @@ protected:
 };
 
 // After SDL made a GL context on the window (SDL sets a handler of its own
-// for that while), errors of every kind the game may meet: each said once,
-// and the process goes on. The kinds differ in their code alone, their
-// request alone or their minor request alone.
+// for that while), errors of core and GLX requests: each kind said once, and
+// the process goes on. The kinds differ in their code alone, their request
+// alone or their minor request alone.
 TEST_F(X11Errors, AnyOtherErrorIsSaidOnceForItsKindAndTheProcessGoesOn)
 {
     SDL_GLContext context = SDL_GL_CreateContext(window_sdl_handle(hwnd));
@@ -171,8 +142,8 @@ TEST_F(X11Errors, AnyOtherErrorIsSaidOnceForItsKindAndTheProcessGoesOn)
         {[&] { get_geometry(display, BOGUS); },
          line("BadDrawable (invalid Pixmap or Window parameter)", BadDrawable, 14, 0, BOGUS)},
         {[&] { query_drawable(display, BOGUS, GLX_WIDTH_ATTRIBUTE, &width); },
-         line("GLXBadDrawable", first_error + 2, glx_major, 29, BOGUS)},
-        {[&] { select_event(display, BOGUS, 0); }, line("GLXBadDrawable", first_error + 2, glx_major, 30, BOGUS)},
+         line("GLXBadDrawable", first_error + GLX_BAD_DRAWABLE, glx_major, 29, BOGUS)},
+        {[&] { select_event(display, BOGUS, 0); }, line("GLXBadDrawable", first_error + GLX_BAD_DRAWABLE, glx_major, 30, BOGUS)},
     };
     for (const Case& c : cases) EXPECT_EQ(said_for(c.request), c.said);
     SDL_GL_DeleteContext(context);
@@ -184,14 +155,13 @@ TEST_F(X11Errors, AWindowTheProgramDestroyedIsNoLongerTheGames)
 {
     const Window destroyed = x_window;
     window_close_all();
-    hwnd = nullptr;
     EXPECT_EQ(said_for([&] { XRaiseWindow(display, destroyed); }),
               line("BadWindow (invalid Window parameter)", BadWindow, 12, 0, destroyed));
 }
 
-// Errors of more kinds than are said, each in a process of its own, whose
-// kinds said so far are this test's: the first sixteen kinds are said, the
-// others not, so that many errors cannot flood stderr either.
+// Errors of seventeen kinds, in a process of its own (whose kinds said so far
+// are this test's): the first sixteen are said and the last one not, so that
+// many kinds of error cannot flood stderr either.
 TEST_F(X11Errors, OnlyTheFirstSixteenKindsAreSaid)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
