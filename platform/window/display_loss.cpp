@@ -1,13 +1,11 @@
 #include "platform/window/display_loss.h"
 
-#include <dlfcn.h>
-
 #include "platform/window/termination_signal.h"
+#include "platform/window/xlib_loaded.h"
 
 namespace {
 
-// Xlib's XIOErrorHandler and XSetIOErrorHandler, without Xlib's headers: the
-// library is the one SDL loaded at run time, reached by its name.
+// Xlib's XIOErrorHandler and XSetIOErrorHandler, without Xlib's headers.
 using IoErrorHandler = int (*)(void* display);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
 
@@ -21,8 +19,5 @@ int on_display_lost(void*)
 
 void display_loss_watch()
 {
-    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!xlib) return;
-    if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(on_display_lost);
-    dlclose(xlib);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(xlib_loaded_function("XSetIOErrorHandler"))) set(on_display_lost);
 }

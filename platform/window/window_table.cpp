@@ -12,6 +12,7 @@
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
 #include "platform/window/window_test_hooks.h"
+#include "platform/window/x_protocol_errors.h"
 
 namespace {
 
@@ -98,7 +99,10 @@ bool start_video()
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);
-    if (driver && strcasecmp(driver, "x11") == 0) display_loss_watch();
+    if (driver && strcasecmp(driver, "x11") == 0) {
+        display_loss_watch();
+        x_protocol_errors_watch();
+    }
     return true;
 }
 
@@ -219,6 +223,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     }
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
     if (!sdl) return nullptr;
+    x_protocol_errors_window_made(sdl);
     // Keys are read as keys: no text input, no input method.
     SDL_StopTextInput();
 
@@ -300,7 +305,10 @@ const char* window_video_failure() { return g_video_failure.c_str(); }
 void window_close_all()
 {
     for (WindowRecord& record : g_windows) {
-        if (record.sdl) SDL_DestroyWindow(record.sdl);
+        if (record.sdl) {
+            x_protocol_errors_window_ending(record.sdl);
+            SDL_DestroyWindow(record.sdl);
+        }
         record = WindowRecord{};
     }
     for (ClassRecord& window_class : g_classes) window_class = ClassRecord{};

@@ -156,9 +156,15 @@ protected:
         setenv("DISPLAY", display_.c_str(), 1);
         return true;
     }
+    // Starts the program in the private server, with any further settings.
     // Leak checks stay with the offscreen runs: the X libraries leave blocks
     // from modules they unload, whose stacks cannot be told apart.
-    void start_in_x() { start({"--data-dir", game_}, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"}); }
+    void start_in_x(const std::vector<std::string>& environment = {})
+    {
+        std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+        settings.insert(settings.end(), environment.begin(), environment.end());
+        start({"--data-dir", game_}, settings);
+    }
     // Waits until the game's window is shown.
     bool window_shown(int seconds = 120)
     {

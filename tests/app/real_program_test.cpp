@@ -27,35 +27,53 @@
 
 namespace {
 
+// The top-level window named `name`, or 0 when none is shown.
+Window x11_top_level(Display* display, const char* name)
+{
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; i++) {
+        char* window_name = nullptr;
+        if (!XFetchName(display, children[i], &window_name) || !window_name) continue;
+        if (std::string(window_name) == name) found = children[i];
+        XFree(window_name);
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 // Asks the top-level window named `name` to close, as a window manager does
 // when the user closes it; false when no such window is shown.
 bool x11_close_window(const std::string& display_name, const char* name)
 {
     Display* display = XOpenDisplay(display_name.c_str());
     if (!display) return false;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
     bool sent = false;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !sent; i++) {
-            char* window_name = nullptr;
-            if (!XFetchName(display, children[i], &window_name) || !window_name) continue;
-            if (std::string(window_name) == name) {
-                XEvent event = {};
-                event.xclient.type = ClientMessage;
-                event.xclient.window = children[i];
-                event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-                event.xclient.format = 32;
-                event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-                event.xclient.data.l[1] = CurrentTime;
-                sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
-            }
-            XFree(window_name);
-        }
-        if (children) XFree(children);
+    if (const Window window = x11_top_level(display, name)) {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
     }
     XCloseDisplay(display);
     return sent;
+}
+
+// Destroys the top-level window named `name` from another client, as
+// `xdotool windowclose` does; false when no such window is shown.
+bool x11_destroy_window(const std::string& display_name, const char* name)
+{
+    Display* display = XOpenDisplay(display_name.c_str());
+    if (!display) return false;
+    const Window window = x11_top_level(display, name);
+    if (window) XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return window != 0;
 }
 
 // Settings by position with odd key words; the saves at exit write them
@@ -283,6 +301,27 @@ TEST_F(RealProgramInX, LosingTheDisplaySavesAndEnds)
     EXPECT_EQ(wait_exit(60), 1) << file_bytes(stderr_path_);
     const std::string said = file_bytes(stderr_path_);
     EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
+    EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+// Another program destroying the game's window (windowed, at the menu) is
+// the display gone for the game: said, the settings and the scores saved,
+// status 1; Xlib's own report of the failed request and its exit never come.
+TEST_F(RealProgramInX, AWindowDestroyedByAnotherProgramSavesAndEnds)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    start_in_x({"GAME_WINDOWED=1"});
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    ASSERT_TRUE(screen_loop_runs()) << file_bytes(stderr_path_);
+    ASSERT_TRUE(x11_destroy_window(display_, "3D Orvinax"));
+    EXPECT_EQ(exit_code_then_stop_x(60), 1) << file_bytes(stderr_path_);
+    const std::string said = file_bytes(stderr_path_);
+    EXPECT_NE(said.find("The game's window was destroyed by another program: the game ends\n"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("X Error of failed request"), std::string::npos) << said;
     EXPECT_EQ(said.find("ERROR"), std::string::npos) << said;
     EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);

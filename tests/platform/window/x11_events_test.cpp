@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,14 +40,7 @@ protected:
         if (on_path("Xvfb") && on_path("xdotool")) start_server();
     }
 
-    static void TearDownTestSuite()
-    {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = -1;
-        }
-    }
+    static void TearDownTestSuite() { xvfb_stop(&server); }
 
     void SetUp() override
     {

@@ -106,3 +106,13 @@ inline pid_t xvfb_start(std::string* display)
     *display = ":" + number;
     return server;
 }
+
+// Ends a server xvfb_start started, if any, and waits for it: *server is -1
+// afterwards.
+inline void xvfb_stop(pid_t* server)
+{
+    if (*server <= 0) return;
+    kill(*server, SIGTERM);
+    waitpid(*server, nullptr, 0);
+    *server = -1;
+}
