@@ -62,8 +62,7 @@ const char* lost_name(unsigned lost, const std::string& level)
     if (lost & SCORES) parts.push_back("high scores");
     if (!level.empty()) parts.push_back("level " + level);
     if (parts.empty()) return nullptr;
-    std::string name = parts[0];
-    for (size_t i = 1; i < parts.size(); i++) name += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    const std::string name = report_list_words(parts);
     static std::mutex names_lock;
     static auto* const names = new std::set<std::string>;  // never destroyed: see above
     std::lock_guard<std::mutex> hold(names_lock);

@@ -1,6 +1,7 @@
 // Checking a level's bricks and spawn records.
 #include "game/level_validation.h"
 
+#include "engine/core/file_report.h"
 #include "game/bricks.h"
 #include "game/enemies.h"
 #include "game/main_description.h"
@@ -64,9 +65,7 @@ std::string level_unused_bricks_words(const BrickTypeCells& unused)
         runs.push_back(type_run(type, last));
         type = last;
     }
-    std::string types;
-    for (size_t i = 0; i < runs.size(); ++i)
-        types += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+    const std::string types = report_list_words(runs);
     const bool one_type = unused.types.count() == 1;
     return std::to_string(unused.cells) + (unused.cells == 1 ? " cell" : " cells") + " of brick type" +
            (one_type ? " " : "s ") + types + " that " + BRICK_TYPES_PATH + " does not define";

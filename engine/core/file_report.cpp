@@ -27,6 +27,13 @@ void file_report_line(const std::string& real, const std::string& what)
     std::fprintf(stderr, "%s: %s\n", real.c_str(), what.c_str());
 }
 
+std::string report_list_words(const std::vector<std::string>& items)
+{
+    std::string words;
+    for (size_t i = 0; i < items.size(); i++) words += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return words;
+}
+
 void load_report(const char* path, const std::string& what)
 {
     load_report_lines(path, {what});

@@ -16,6 +16,9 @@ void load_report_lines(const char* path, const std::vector<std::string>& lines);
 // The real path of a Windows-style path, from the root of the file system.
 std::string load_report_path(const char* path);
 
+// The items of a list as a line says them: "a", "a and b", "a, b and c".
+std::string report_list_words(const std::vector<std::string>& items);
+
 // Prints "FILE: what" for the file at the real path `real`, each time: for a
 // player's own file, whose every failed load or save is said.
 void file_report_line(const std::string& real, const std::string& what);

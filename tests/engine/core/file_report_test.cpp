@@ -29,4 +29,13 @@ TEST(FileReport, EachFileIsSaidOnce)
               "/no/such/once.txt: first\n/no/such/lines.txt: one\n/no/such/lines.txt: two\n");
 }
 
+// A list in a line: no separator for one item, "and" before the last.
+TEST(FileReport, ListsAreSaidWithCommasAndAnAnd)
+{
+    EXPECT_EQ(report_list_words({}), "");
+    EXPECT_EQ(report_list_words({"a"}), "a");
+    EXPECT_EQ(report_list_words({"a", "b"}), "a and b");
+    EXPECT_EQ(report_list_words({"a", "b", "c", "d"}), "a, b, c and d");
+}
+
 }  // namespace
