@@ -370,10 +370,12 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         bool saves_folder_gone;
         const char* lost;     // the closing line's name before the level; null: no closing line
         bool level_saved;
+        bool linked = false;  // the name a link to the level, which the lines name
     };
     const Case cases[] = {
         {"held for good", false, HELD, SYSTEM_CALL_RUNS, true, false, "", false},
         {"held for good, a new name", false, HELD, SYSTEM_CALL_RUNS, false, false, "", false},
+        {"held for good, a level kept as a link", false, HELD, SYSTEM_CALL_RUNS, true, false, "", false, true},
         {"held for good, the saves lost too", false, HELD, SYSTEM_CALL_RUNS, true, true, "settings, high scores and ",
          false},
         {"ends saved within the wait", false, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, SYSTEM_CALL_RUNS, true, false, nullptr,
@@ -406,7 +408,11 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         std::filesystem::remove_all(saves);
         std::filesystem::create_directories(saves);
         std::filesystem::remove(real);
-        if (c.old_level) std::ofstream(real, std::ios::binary) << "the old level";
+        const std::string kept = g_level_folder + "B.niv";
+        std::filesystem::remove(kept);
+        if (c.linked) std::filesystem::create_symlink("B.niv", real);
+        if (c.old_level) std::ofstream(c.linked ? kept : real, std::ios::binary) << "the old level";
+        const std::string named = c.linked ? kept : real;
         ASSERT_EQ(pipe(g_release), 0);
         running = &c;
         syncs = 0;
@@ -449,9 +455,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         if (c.saves_folder_gone)
             said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
                     "highscores.dat: " + std::strerror(ENOENT) + "\n";
-        if (c.hold == HELD) said += real + ": the save being written did not end within 2 s: given up: the level is not saved\n";
+        if (c.hold == HELD) said += named + ": the save being written did not end within 2 s: given up: the level is not saved\n";
         if (c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
-        if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + real + " (exit status 3)\n";
+        if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + named + " (exit status 3)\n";
         EXPECT_EQ(file_bytes(said_path()), said);
         if (!c.saves_folder_gone) {
             EXPECT_EQ(file_bytes(saves + "config.txt"), config_text());
@@ -459,6 +465,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         }
         const std::string left = std::filesystem::exists(real) ? file_bytes(real) : std::string("(none)");
         EXPECT_EQ(left, c.level_saved ? new_level : c.old_level ? "the old level" : "(none)");
+        EXPECT_EQ(std::filesystem::is_symlink(real), c.linked);
     }
 }
 
