@@ -12,6 +12,7 @@
 
 #include "engine/core/file_report.h"
 #include "platform/win32/atomic_file.h"
+#include "platform/window/termination_signal.h"
 #include "game/game_paths.h"
 #include "game/high_scores.h"
 #include "game/settings.h"
@@ -50,7 +51,9 @@ std::mutex g_level_lock;
 std::condition_variable g_level_ended;
 std::string g_level_under_way;  // the real file of the save under way; empty when none is
 unsigned g_level_saves = 0;     // level saves begun
-std::string g_level_lost;       // the real file of the last one ended, when it lost the level
+// The real file of the last one ended, when it lost the level after a
+// request to end came (one lost before was said to the player, who went on).
+std::string g_level_lost;
 
 // The closing line's name for the saves `lost` and the level save lost at
 // `level` (empty: none); null for none. Each name is kept unchanged for the
@@ -94,12 +97,13 @@ unsigned copy_write(Deadline deadline)
 
 // The real file of the level lost by the save under way: waited for until
 // `deadline` and given up then (said), or ended losing it (the newest save
-// to end, should the main thread have made another before this wakes);
-// empty when none is under way or it saved the level.
+// to end, should the main thread have made another before this wakes, and
+// one that ended since the request came, before these last words began);
+// empty when none lost its level after the request.
 std::string level_write_wait(Deadline deadline)
 {
     std::unique_lock<std::mutex> hold(g_level_lock);
-    if (g_level_under_way.empty()) return std::string();
+    if (g_level_under_way.empty()) return g_level_lost;
     const unsigned awaited = g_level_saves;
     if (!g_level_ended.wait_until(hold, deadline,
                                   [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
@@ -171,7 +175,7 @@ LevelSaveUnderWay::~LevelSaveUnderWay()
 {
     {
         std::lock_guard<std::mutex> hold(g_level_lock);
-        g_level_lost = lost_ ? g_level_under_way : std::string();
+        g_level_lost = lost_ && termination_signal_requested() ? g_level_under_way : std::string();
         g_level_under_way.clear();
     }
     g_level_ended.notify_all();

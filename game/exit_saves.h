@@ -36,7 +36,8 @@ const char* exit_saves_write();
 // Main thread: a level save under way, from the making of the guard to its
 // end, for the last words: they wait for it, and lose the level when it
 // does not end in time (said then, with `real_file`, its real path) or when
-// the save calls lost() (having said why).
+// the save calls lost() (having said why) after a request to end came,
+// whether before the last words began or while they wait.
 class LevelSaveUnderWay {
 public:
     explicit LevelSaveUnderWay(const std::string& real_file);

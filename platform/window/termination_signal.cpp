@@ -92,6 +92,8 @@ void termination_signal_set_last_words(const char* (*last_words)()) { g_last_wor
 
 bool termination_signal_pending() { return g_pending.load(); }
 
+bool termination_signal_requested() { return g_requested.load(); }
+
 bool termination_signal_take() { return g_pending.exchange(false); }
 
 int termination_end_status(int status) { return g_requested.load() ? status_after_last_words(status) : status; }

@@ -31,6 +31,8 @@ void termination_signal_install();
 void termination_signal_set_last_words(const char* (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();
+// Whether a request came this run, taken or not.
+bool termination_signal_requested();
 // Takes the waiting request (false when none): the program is on its way out.
 bool termination_signal_take();
 // The status of a program that ends by itself with `status`: when a request

@@ -348,19 +348,21 @@ std::string g_level_path;                  // as the editor names it, in the pat
 std::string g_level_folder;                // its real folder, with a final slash
 std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
 int g_release[2] = {-1, -1};               // a byte lets a held save go on
+int g_save_ended[2] = {-1, -1};            // a byte says the save has returned
 
 // A level save under way when a signal comes, its sync of the temporary
 // held as on a slow disk (a USB stick, a network folder): the last words
 // write the settings and the scores, then wait for it. One that does not
 // end in time is given up and said with its real file; one that ends
-// failing is said by the save itself; either way the level is lost, named
-// in the closing line with what else was, and the status is 3. One that
-// ends saved loses nothing; one that failed before the signal (its dialog
-// said so) was no save under way. The old level, or none, is left whole
-// whenever the new one is not saved.
+// failing, while waited for or already between the signal and the wait, is
+// said by the save itself; either way the level is lost, named in the
+// closing line with what else was, and the status is 3. One that ends saved
+// loses nothing; one that failed before the signal (its dialog said so) was
+// no save under way. The old level, or none, is left whole whenever the new
+// one is not saved.
 TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
 {
-    enum Hold { NO_SAVE_UNDER_WAY, HELD, HELD_UNTIL_THE_SCORES_ARE_WRITTEN };
+    enum Hold { NO_SAVE_UNDER_WAY, HELD, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, HELD_UNTIL_THE_LAST_WORDS_BEGIN };
     struct Case {
         const char* name;
         bool failed_first;    // a save that failed (its sync) before the signal
@@ -381,6 +383,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         {"ends saved within the wait", false, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, SYSTEM_CALL_RUNS, true, false, nullptr,
          true},
         {"ends failing within the wait", false, HELD_UNTIL_THE_SCORES_ARE_WRITTEN, -EIO, true, false, "", false},
+        {"ends failing before the wait", false, HELD_UNTIL_THE_LAST_WORDS_BEGIN, -EIO, true, false, "", false},
         {"failed before the signal", true, NO_SAVE_UNDER_WAY, SYSTEM_CALL_RUNS, true, false, nullptr, false},
         {"failed before the signal, then one ends saved within the wait", true, HELD_UNTIL_THE_SCORES_ARE_WRITTEN,
          SYSTEM_CALL_RUNS, false, false, nullptr, true},
@@ -414,6 +417,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         if (c.old_level) std::ofstream(c.linked ? kept : real, std::ios::binary) << "the old level";
         const std::string named = c.linked ? kept : real;
         ASSERT_EQ(pipe(g_release), 0);
+        ASSERT_EQ(pipe(g_save_ended), 0);
         running = &c;
         syncs = 0;
         const int status = run_then_signal(
@@ -433,10 +437,21 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
                     }
                     return running->sync_then;
                 });
+                // The last words let the save go on and begin their writes
+                // only once it has returned.
+                if (running->hold == HELD_UNTIL_THE_LAST_WORDS_BEGIN)
+                    g_exit_saves_writing_hook = [] {
+                        const char byte = 1;
+                        [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
+                        char ended;
+                        [[maybe_unused]] ssize_t got = read(g_save_ended[0], &ended, 1);
+                    };
                 const AtomicPut how = running->old_level ? AtomicPut::Replace : AtomicPut::KeepExisting;
                 if (running->failed_first) level_file_write(g_level_path.c_str(), *g_new_level, how);
                 if (running->hold == NO_SAVE_UNDER_WAY) tell_ready();
                 else level_file_write(g_level_path.c_str(), *g_new_level, how);
+                const char byte = 1;
+                [[maybe_unused]] ssize_t written = ::write(g_save_ended[1], &byte, 1);
                 for (;;) pause();
             },
             nullptr,
@@ -448,15 +463,18 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
             });
-        close(g_release[0]);
-        close(g_release[1]);
+        for (int* pipe_ends : {g_release, g_save_ended}) {
+            close(pipe_ends[0]);
+            close(pipe_ends[1]);
+        }
         EXPECT_EQ(status, c.lost ? TERMINATION_SAVES_LOST_STATUS : 0);
         std::string said = c.failed_first ? failed : "";
         if (c.saves_folder_gone)
             said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
                     "highscores.dat: " + std::strerror(ENOENT) + "\n";
         if (c.hold == HELD) said += named + ": the save being written did not end within 2 s: given up: the level is not saved\n";
-        if (c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
+        const bool released = c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN || c.hold == HELD_UNTIL_THE_LAST_WORDS_BEGIN;
+        if (released && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
         if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + named + " (exit status 3)\n";
         EXPECT_EQ(file_bytes(said_path()), said);
         if (!c.saves_folder_gone) {
