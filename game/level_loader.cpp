@@ -237,7 +237,8 @@ bool level_assets_load(const char* name, const char* folder)
     std::vector<std::string> faults;
     const std::string path = std::string(folder ? folder : "") + (name ? name : "");
     std::string level_fault;
-    // The types past 64 that the reader left out, said with those it kept.
+    // The cells of types 64 and up that the reader left out, said with the
+    // cells of types the data set does not define.
     BrickTypeCells unused;
     const bool whole = level_file_read(path.c_str(), g_level, &level_fault, &unused) &&
                        level_file_read(path.c_str(), g_level_original);
