@@ -8,13 +8,15 @@
 #include "sound/game_sounds.h"
 #include "sound/music_player.h"
 
-void app_key_down(HWND hwnd, WPARAM key)
+void app_key_down(HWND hwnd, WPARAM key, LPARAM data)
 {
     // Posted messages can carry any number; only real key codes index the flags.
     if (key >= sizeof g_keys / sizeof g_keys[0]) return;
     g_key_typed = 1;
     g_last_key = int(key);
-    g_keys[key] = 1;
+    // A held key's repeat types again but is no new press of the key.
+    g_key_repeat = (DWORD(data) & KEYDATA_WAS_DOWN) ? 1 : 0;
+    if (!g_key_repeat) g_keys[key] = 1;
     if (key >= VK_LSHIFT && key <= VK_RCONTROL) {
         g_key_typed = 0;
         return;

@@ -20,9 +20,10 @@ LRESULT CALLBACK app_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
 // exit value), else 1.
 int app_pump_message();
 
-// A key went down: fills the key flags, the typed flag and the last key;
-// F12 posts the quit.
-void app_key_down(HWND hwnd, WPARAM key);
+// A key went down: fills the typed flag, the last key and the repeat flag,
+// and the key's flag when it is a press rather than a held key's repeat
+// (the previous-state bit of `data`); F12 posts the quit.
+void app_key_down(HWND hwnd, WPARAM key, LPARAM data);
 
 // Removable media: a removed volume with media sets g_media_removed, its
 // return clears it once the data can be read again. Returns TRUE.

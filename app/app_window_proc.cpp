@@ -20,7 +20,7 @@ LRESULT CALLBACK app_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
         SetCursor(nullptr);
         return 1;
     case WM_KEYDOWN:
-        app_key_down(hwnd, wparam);
+        app_key_down(hwnd, wparam, lparam);
         break;
     case WM_KEYUP:
         if (wparam < sizeof g_keys / sizeof g_keys[0]) g_keys[wparam] = 0;

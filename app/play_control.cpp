@@ -161,7 +161,7 @@ void game_over_screen(float s, float w, float h)
 
 void play_step()
 {
-    if (g_key_typed == 1 && g_last_key == 'P') {
+    if (g_key_typed == 1 && g_key_repeat == 0 && g_last_key == 'P') {
         g_key_typed = 0;
         g_pause = g_pause ? 0 : 1;
         input_recentre_cursor();

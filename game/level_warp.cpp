@@ -45,5 +45,6 @@ bool level_warp_key()
     if (g_ball_count <= 0 || !g_key_typed)
         return false;
     g_key_typed = 0;
-    return level_warp_feed(g_last_key);
+    // A held key enters its character once.
+    return !g_key_repeat && level_warp_feed(g_last_key);
 }

@@ -3,6 +3,7 @@
 int g_keys[512];
 int g_key_typed = 0;
 int g_last_key = 0;
+int g_key_repeat = 0;
 int g_mouse_x = -1;
 int g_mouse_y = -1;
 int g_left_click = 0;

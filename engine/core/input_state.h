@@ -5,6 +5,7 @@
 extern int g_keys[512];       // down flags by virtual-key code
 extern int g_key_typed;       // a key went down since a consumer cleared it
 extern int g_last_key;        // code of the last key down; keypad digits as '0'..'9'
+extern int g_key_repeat;      // 1: the last key down was a held key's repeat, not a press
 extern int g_mouse_x;         // cursor position in screen pixels, -1 before any move
 extern int g_mouse_y;
 extern int g_left_click;      // 1 while the button is down; consumers clear it

@@ -22,6 +22,7 @@ inline void reset_input_state()
     std::memset(g_keys, 0, sizeof g_keys);
     g_key_typed = 0;
     g_last_key = 0;
+    g_key_repeat = 0;
     g_mouse_x = -1;
     g_mouse_y = -1;
     g_left_click = 0;
@@ -95,10 +96,11 @@ protected:
         push(event);
     }
 
-    void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 modifiers = 0)
+    void push_key(Uint32 type, SDL_Scancode scancode, SDL_Keycode keycode, Uint16 modifiers = 0, Uint8 repeat = 0)
     {
         SDL_Event event = {};
         event.type = type;
+        event.key.repeat = repeat;
         event.key.keysym.scancode = scancode;
         event.key.keysym.sym = keycode;
         event.key.keysym.mod = modifiers;

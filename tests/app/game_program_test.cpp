@@ -26,6 +26,9 @@
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/brick_grid.h"
+#include "game/editor_dialogs.h"
+#include "game/editor_state.h"
+#include "game/editor_widgets.h"
 #include "game/front_end_values.h"
 #include "game/game_paths.h"
 #include "game/game_state.h"
@@ -648,6 +651,77 @@ TEST_F(GameProgram, AClickAfterAHeldKeyActsAtOnceInTheEditor)
     game_ = levels.path();
     EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, nullptr, held_key_frame), ::testing::ExitedWithCode(0),
                 "brick under the click [1-8] frames after the held key\nbricks placed: 1\n");
+}
+
+// Keys held through their auto-repeat while the game takes one message a
+// frame: each repeat comes once the game has taken the message before it.
+// A held key acts once: Escape held on the intro, the editor's Save dialog
+// and Credits takes one step back each; a letter held in the Save dialog's
+// name types again with each repeat.
+constexpr int HELD_REPEATS = 4;
+
+struct HeldKey {
+    void (*before)();
+    SDL_Scancode scancode;
+    SDL_Keycode keycode;
+    int repeats;
+    void (*after)();
+};
+
+const HeldKey HELD_KEYS[] = {
+    {nullptr, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, HELD_REPEATS,
+     [] { std::fprintf(stderr, "after the intro: screen %d\n", g_game_screen); }},
+    {[] {
+         editor_save_dialog_open();
+         widget_name_set("");
+     },
+     SDL_SCANCODE_K, SDLK_k, HELD_REPEATS,
+     [] { std::fprintf(stderr, "name typed: %s\n", g_name_entry); }},
+    {nullptr, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, HELD_REPEATS,
+     [] { std::fprintf(stderr, "after the Save dialog: screen %d, dialog open %d\n", g_game_screen, g_editor_save_open); }},
+    {nullptr, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0,
+     [] { std::fprintf(stderr, "after the editor: screen %d\n", g_game_screen); }},
+    {[] { click_at(400, menu_line_y(4)); }, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, HELD_REPEATS,
+     [] { std::fprintf(stderr, "after Credits: screen %d\n", g_game_screen); }},
+};
+size_t g_held_key = 0;
+int g_held_key_sent = 0;  // the press, its repeats, its release
+
+void held_key_frame_push(const HeldKey& held)
+{
+    SDL_Event key = {};
+    key.type = g_held_key_sent <= held.repeats ? SDL_KEYDOWN : SDL_KEYUP;
+    key.key.windowID = SDL_GetWindowID(window_sdl_handle(g_hwnd));
+    key.key.repeat = g_held_key_sent > 0 && g_held_key_sent <= held.repeats;
+    key.key.keysym.scancode = held.scancode;
+    key.key.keysym.sym = held.keycode;
+    if (SDL_PushEvent(&key) != 1) std::_Exit(4);
+    g_held_key_sent++;
+}
+
+void held_keys_frame()
+{
+    MSG pending;
+    if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE)) return;
+    const HeldKey& held = HELD_KEYS[g_held_key];
+    if (g_held_key_sent < held.repeats + 2) {
+        held_key_frame_push(held);
+        return;
+    }
+    held.after();
+    g_held_key_sent = 0;
+    if (++g_held_key == std::size(HELD_KEYS)) {
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+        return;
+    }
+    if (HELD_KEYS[g_held_key].before) HELD_KEYS[g_held_key].before();
+}
+
+TEST_F(GameProgram, HeldKeysActOnceAndTypeAgain)
+{
+    EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, nullptr, held_keys_frame), ::testing::ExitedWithCode(0),
+                "after the intro: screen 7\nname typed: KKKKK\nafter the Save dialog: screen 7, dialog open 0\n"
+                "after the editor: screen 0\nafter Credits: screen 0\n");
 }
 
 }  // namespace

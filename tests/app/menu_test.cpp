@@ -234,6 +234,20 @@ TEST_F(NewGameScreen, FieldsTakeLettersAndDigitsUpToEight)
     }
 }
 
+TEST_F(NewGameScreen, AHeldKeyTypesAgainWithEachRepeat)
+{
+    click(2);
+    const struct {
+        WPARAM key;
+        LPARAM data;
+    } messages[] = {{'A', 1}, {'A', KEYDATA_WAS_DOWN | 1}, {'A', KEYDATA_WAS_DOWN | 1}, {VK_RETURN, 1}};
+    for (const auto& m : messages) {
+        send(WM_KEYDOWN, m.key, m.data);
+        frame(screen_new_game, 0, 0);
+    }
+    EXPECT_STREQ(g_player_name, "AAA");
+}
+
 TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)
 {
     // The main description's own text, when a test before this one loaded it, comes back after.

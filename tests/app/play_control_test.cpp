@@ -203,6 +203,26 @@ TEST_F(PlayControl, PauseKeyFreezesPlayAndRecentresTheCursor)
     EXPECT_LT(g_level_fade, fade);
 }
 
+TEST_F(PlayControl, PauseKeyHeldThroughItsRepeatsTogglesOnce)
+{
+    write_levels({"level1.niv"});
+    g_new_game = 1;
+    frame(0, 0, 0);
+    frame(0, 0, 0);
+    send(WM_KEYDOWN, 'P', 1);
+    frame(0, 0, 0);
+    EXPECT_EQ(g_pause, 1);
+    for (int repeat = 0; repeat < 3; repeat++) {
+        send(WM_KEYDOWN, 'P', KEYDATA_WAS_DOWN | 1);
+        frame(0, 0, 0);
+        EXPECT_EQ(g_pause, 1) << "repeat " << repeat;
+    }
+    send(WM_KEYUP, 'P', KEYDATA_RELEASED | KEYDATA_WAS_DOWN | 1);
+    send(WM_KEYDOWN, 'P', 1);
+    frame(0, 0, 0);
+    EXPECT_EQ(g_pause, 0);
+}
+
 TEST_F(PlayControl, LevelResultsMoveTheCounterAndBankThePoints)
 {
     struct Case {

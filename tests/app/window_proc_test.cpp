@@ -189,22 +189,27 @@ TEST_F(WindowProc, PumpHandlesOneMessagePerCall)
     EXPECT_EQ(g_last_key, 'C');
 }
 
-TEST_F(WindowProc, KeyRepeatTypesAgain)
+TEST_F(WindowProc, KeyRepeatTypesAgainButPressesOnce)
 {
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_F9, SDLK_F9);
-    SDL_Event repeat = {};
-    repeat.type = SDL_KEYDOWN;
-    repeat.key.repeat = 1;
-    repeat.key.keysym.scancode = SDL_SCANCODE_X;
-    repeat.key.keysym.sym = SDLK_x;
-    push(repeat);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x);
     EXPECT_EQ(app_pump_message(), 1);
-    EXPECT_EQ(g_keys[0x78], 1);
-    g_keys[0x78] = 0;  // consumed
+    EXPECT_EQ(g_keys['X'], 1);
+    EXPECT_EQ(g_key_repeat, 0);
+    g_keys['X'] = 0;  // consumed
     g_key_typed = 0;
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, 0, 1);
     EXPECT_EQ(app_pump_message(), 1);
     EXPECT_EQ(g_key_typed, 1);
     EXPECT_EQ(g_last_key, 'X');
+    EXPECT_EQ(g_key_repeat, 1);
+    EXPECT_EQ(g_keys['X'], 0);
+    // Released and pressed again, the key is a new press.
+    push_key(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x);
+    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x);
+    EXPECT_EQ(app_pump_message(), 1);
+    EXPECT_EQ(app_pump_message(), 1);
+    EXPECT_EQ(g_keys['X'], 1);
+    EXPECT_EQ(g_key_repeat, 0);
 }
 
 TEST_F(WindowProc, SystemKeysNeverReachTheKeyTable)

@@ -37,12 +37,12 @@ protected:
         g_level_first_frame = 1;
         g_mouse_x = 320;
         g_mouse_y = 240;
-        g_left_click = g_right_click = g_key_typed = 0;
+        g_left_click = g_right_click = g_key_typed = g_key_repeat = 0;
     }
     void TearDown() override
     {
         win_timer_set_manual(false);
-        g_left_click = g_right_click = g_key_typed = 0;
+        g_left_click = g_right_click = g_key_typed = g_key_repeat = 0;
         GameTest::TearDown();
     }
 
@@ -287,6 +287,26 @@ TEST_F(PlayFrame, WarpReturnsAtOnceAndKeysWaitForABall)
     EXPECT_EQ(g_level_warp, 12);
     EXPECT_EQ(g_score, 0);
     EXPECT_EQ(g_pending_points, 100);
+}
+
+TEST_F(PlayFrame, AHeldDigitEntersTheWarpOnce)
+{
+    frame();
+    const struct {
+        char key;
+        int repeat;
+    } keys[] = {{'W', 0}, {'Q', 0}, {'Z', 0}, {'1', 0}, {'1', 1}, {'1', 1}, {'2', 0}};
+    for (const auto& k : keys) {
+        g_key_typed = 1;
+        g_last_key = k.key;
+        g_key_repeat = k.repeat;
+        EXPECT_EQ(frame(), PLAY_CONTINUE) << k.key << " repeat " << k.repeat;
+    }
+    g_key_typed = 1;
+    g_last_key = '3';
+    g_key_repeat = 0;
+    EXPECT_EQ(frame(), PLAY_LEVEL_WARP);
+    EXPECT_EQ(g_level_warp, 123);
 }
 
 class FrozenFrame : public PlayDeviceFixture {
