@@ -1,5 +1,6 @@
 #include "app/app_window.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "platform/window/win_cursor.h"
 #include "platform/window/win_messages.h"
 
@@ -36,15 +37,19 @@ LRESULT CALLBACK app_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     }
     case WM_LBUTTONDOWN:
         g_left_click = 1;
+        press_down(g_left_press, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         break;
     case WM_LBUTTONUP:
         g_left_click = 0;
+        press_up(g_left_press);
         break;
     case WM_RBUTTONDOWN:
         g_right_click = 1;
+        press_down(g_right_press, GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
         break;
     case WM_RBUTTONUP:
         g_right_click = 0;
+        press_up(g_right_press);
         break;
     case WM_MOUSEWHEEL: {
         short delta = GET_WHEEL_DELTA_WPARAM(wparam);

@@ -38,6 +38,10 @@
 #define WHEEL_DELTA 120
 #define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
 
+// A mouse message's position, signed, from its lParam.
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+
 // Key-message lParam: bit 29 set while Alt is down, bit 30 when the key was
 // already down (repeat or release), bit 31 on release.
 #define KEYDATA_ALT_DOWN (1u << 29)
