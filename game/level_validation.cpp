@@ -55,12 +55,14 @@ BrickTypeCells level_drop_unused_bricks(LevelBlock& level)
 
 std::string level_unused_bricks_words(const BrickTypeCells& unused)
 {
+    // test() checks its bounds: a type past the set throws rather than read
+    // what lies beyond it.
     std::vector<std::string> runs;
     for (size_t type = 0; type < unused.types.size(); ++type) {
-        if (!unused.types[type])
+        if (!unused.types.test(type))
             continue;
         size_t last = type;
-        while (last + 1 < unused.types.size() && unused.types[last + 1])
+        while (last + 1 < unused.types.size() && unused.types.test(last + 1))
             ++last;
         runs.push_back(type_run(type, last));
         type = last;

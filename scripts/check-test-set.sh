@@ -12,7 +12,8 @@
 #   XML_OUTPUT_FILE). A test that expects a command to fail runs it through
 #   tests/expect_output.sh.
 # - No test sets CI in its command either (CI=..., as env and cmake -E env
-#   take it, or a shell; env -u CI, --unset=CI, unset CI; env -i): under
+#   take it, or a shell; env -u CI, --unset=CI; env -i; a shell's unset CI,
+#   export -n CI, declare, typeset or local +x CI, whatever other options): under
 #   CI=true the runner and scripts/run-tests.sh fail a skip, and a test that
 #   changes CI would pass its own.
 # - A test that starts a GoogleTest program (a program of the build that
@@ -176,7 +177,16 @@ faults=$(jq -nr --arg source "$source_dir/" --arg build "$build/" --arg runner "
     ($commanded[] | .name as $test | [.command[] | shell_words[]] as $words | range(1; $words | length) as $at
      | $words[$at] as $word | $words[$at - 1] as $before
      | if $word | test("^CI=|^--unset=CI$|^-uCI$") then $word
-       elif $word == "CI" and ($before | IN("-u", "--unset", "unset")) then "\($before) CI"
+       elif $word == "CI" and ($before | IN("-u", "--unset")) then "\($before) CI"
+       elif $word == "CI" then
+         # The shell command that names CI, past its options.
+         (first(range($at - 1; -1; -1) | select($words[.] | test("^[-+]") | not)) // -1) as $named_at
+         | ($words[$named_at + 1:$at]) as $options
+         | select($named_at >= 0)
+         | select(($words[$named_at] == "unset")
+                  or ($words[$named_at] == "export" and any($options[]; test("^-[a-z]*n")))
+                  or ($words[$named_at] | IN("declare", "typeset", "local")) and any($options[]; test("^\\+[a-z]*x")))
+         | [$words[$named_at], $options[], "CI"] | join(" ")
        elif ($word | IN("-i", "-", "--ignore-environment")) and ($before | test("(^|/)env$")) then "env \($word)"
        else empty end
      | "test \($test) changes CI in its command (\(tojson)), which changes its checks"),

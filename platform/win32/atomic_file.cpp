@@ -252,7 +252,7 @@ AtomicPutFault atomic_file_put_fault(const std::string& real_path, const std::st
     if (landing.empty())
         return {real_path, std::string("it is a symbolic link that leads nowhere a file can be saved (") +
                                std::strerror(error) + ")"};
-    struct stat info;
+    struct stat info{};
     if ((error == EISDIR || error == EINVAL) && lstat(landing.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         const std::string kind = not_regular_kind(info.st_mode);
         if (landing != real_path) return {real_path, "it leads to " + landing + ", " + kind + ", not a regular file"};

@@ -108,7 +108,15 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
     const auto leads_to = [](const std::string& end, const std::string& kind) {
         return "it leads to " + end + ", " + kind + ", not a regular file";
     };
-    // Each makes its form at `at` and gives what is said of it.
+    // A device node that cannot be made here leaves its case out, said as the test skips.
+    std::string unmade;
+    const auto device_made = [&](const std::string& at, mode_t type) {
+        const std::string refused = make_device_node(at, type);
+        if (!refused.empty()) unmade = refused;
+        return refused.empty();
+    };
+    // Each makes its form at `at` and gives what is said of it, or nothing
+    // when it cannot be made.
     struct Case {
         const char* form;
         std::function<std::string(const std::string& at)> make;
@@ -144,15 +152,15 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
          }},
         {"a link to a device",
          [&](const std::string& at) {
-             const std::string kind = make_device_node(elsewhere + "null");
              fs::create_symlink(elsewhere + "null", at);
-             return leads_to(elsewhere + "null", kind);
+             return device_made(elsewhere + "null", S_IFCHR) ? leads_to(elsewhere + "null", "a character device")
+                                                              : std::string();
          }},
         {"a link to a block device",
          [&](const std::string& at) {
-             const std::string kind = make_device_node(elsewhere + "loop", S_IFBLK);
              fs::create_symlink(elsewhere + "loop", at);
-             return leads_to(elsewhere + "loop", kind);
+             return device_made(elsewhere + "loop", S_IFBLK) ? leads_to(elsewhere + "loop", "a block device")
+                                                              : std::string();
          }},
     };
     // What the two folders hold, each entry as it is.
@@ -179,12 +187,33 @@ TEST_F(AtomicReplace, FailedWriteLeavesNoTemporaryFile)
             fs::remove_all(elsewhere);
             fs::create_directories(elsewhere);
             const std::string said = c.make(saves + w.file);
+            if (said.empty()) continue;
             const auto before = listing();
             testing::internal::CaptureStderr();
             EXPECT_EQ(w.save(), -1);
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot write " + saves + w.file + ": " + said + "\n");
             EXPECT_EQ(listing(), before) << "each entry is left as it was, and nothing is added";
         }
+    }
+    if (!unmade.empty()) GTEST_SKIP() << unmade;
+}
+
+// A save that fails at a regular file, there or at a link's end, is said in
+// the system's words against that file, whatever the reason: EINVAL (as a
+// file system may give) names no odd entry, nor does a full disk.
+TEST_F(AtomicReplace, AFailedSaveOfARegularFileIsSaidInTheSystemsWords)
+{
+    const std::string file = scratch_.path() + "/scores.dat";
+    const std::string link = scratch_.path() + "/link.dat";
+    std::ofstream(file) << "kept";
+    std::filesystem::create_symlink(file, link);
+    const struct {
+        std::string saved;
+        int error;
+    } cases[] = {{file, EINVAL}, {file, ENOSPC}, {link, EINVAL}, {link, ENOSPC}};
+    for (const auto& c : cases) {
+        const AtomicPutFault fault = atomic_file_put_fault(c.saved, file, c.error);
+        EXPECT_EQ(fault.file + ": " + fault.why, file + ": " + std::strerror(c.error)) << c.saved;
     }
 }
 

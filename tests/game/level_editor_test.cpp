@@ -23,6 +23,7 @@
 #include "game/front_end_values.h"
 #include "game/game_state.h"
 #include "game/level_file.h"
+#include "game/level_validation.h"
 #include "game/main_description.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
@@ -811,8 +812,7 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
     const std::string elsewhere = folder.path() + "/elsewhere/";
     fs::create_directories(elsewhere + "folder");
     const std::string device = elsewhere + "null";
-    const std::string device_kind = make_device_node(device);
-    ASSERT_NE(device_kind, "");
+    if (const std::string refused = make_device_node(device); !refused.empty()) GTEST_SKIP() << refused;
     const auto device_node = entry_identity(device);
     click(cell_point(4, 4));
     const auto old_file = [](mode_t mode) {
@@ -847,7 +847,7 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
         {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "",
          refused("it is a FIFO, not a regular file")},
         {"a link to a device", [&](const std::string& at) { fs::create_symlink(device, at); }, "",
-         refused("it leads to " + device + ", " + device_kind + ", not a regular file")},
+         refused("it leads to " + device + ", a character device, not a regular file")},
     };
     int level = 1;
     for (const Case& c : cases) {
@@ -905,7 +905,8 @@ TEST_F(LevelEditor, ANameTakenInAnyFormAsksBeforeItIsReplaced)
 // A level that cannot be loaded, and one of the wrong size that loads (a
 // random file of 39,049 bytes), are said on stderr with the real file, in
 // the words said of the data set's levels, at every load; the dialog keeps
-// its own message.
+// its own message. A load that fails leaves the level the editor holds (here
+// the random one, with cells of undefined types) and says nothing of it.
 TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
 {
     std::mt19937 random(60);
@@ -917,15 +918,6 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
     const std::string real = personal("");
     click(button(LOAD_Y));
     ASSERT_EQ(g_file_count, 2);
-    for (int load = 1; load <= 2; load++) {
-        testing::internal::CaptureStderr();
-        click(list_row(0));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n")
-            << "load " << load;
-        EXPECT_TRUE(editor_dialog_failed());
-        EXPECT_EQ(g_editor_load_open, 1);
-    }
     testing::internal::CaptureStderr();
     click(list_row(1));
     const std::string said = testing::internal::GetCapturedStderr();
@@ -940,6 +932,17 @@ TEST_F(LevelEditor, LoadedLevelsOfTheWrongSizeAreSaid)
                              "empty, and so not saved\n"})
         EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
     EXPECT_EQ(g_editor_load_open, 0);
+    ASSERT_GT(level_unused_bricks(g_level).cells, 0);
+    click(button(LOAD_Y));
+    for (int load = 1; load <= 2; load++) {
+        testing::internal::CaptureStderr();
+        click(list_row(0));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  real + "a short one.niv: holds 40 bytes where a level file holds 39048: the level is not loaded\n")
+            << "load " << load;
+        EXPECT_TRUE(editor_dialog_failed());
+        EXPECT_EQ(g_editor_load_open, 1);
+    }
 }
 
 // A level with cells of brick types the data set does not define (it has

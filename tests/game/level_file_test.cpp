@@ -323,8 +323,7 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
     fs::create_symlink("elsewhere", path("to a folder.niv"));
     fs::create_symlink("gone/level.niv", path("nowhere.niv"));
     const std::string device = path("elsewhere/null");
-    const std::string device_kind = make_device_node(device);
-    ASSERT_NE(device_kind, "");
+    if (const std::string refused = make_device_node(device); !refused.empty()) GTEST_SKIP() << refused;
     fs::create_symlink(device, path("to a device.niv"));
     ASSERT_EQ(mkfifo(path("fifo.niv").c_str(), 0600), 0);
     fs::create_symlink("fifo.niv", path("to a fifo.niv"));
@@ -348,8 +347,8 @@ TEST_F(LevelFileTest, FailedSavesKeepWhatWasThereAndSayWhy)
         {"folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(std::strerror(EISDIR))},
         {"to a folder.niv", AtomicPut::Replace, EISDIR, not_saved(leads_to(path("elsewhere"), "a folder"))},
         {"to a folder.niv", AtomicPut::KeepExisting, EISDIR, not_saved(leads_to(path("elsewhere"), "a folder"))},
-        {"to a device.niv", AtomicPut::Replace, EINVAL, not_saved(leads_to(device, device_kind))},
-        {"to a device.niv", AtomicPut::KeepExisting, EINVAL, not_saved(leads_to(device, device_kind))},
+        {"to a device.niv", AtomicPut::Replace, EINVAL, not_saved(leads_to(device, "a character device"))},
+        {"to a device.niv", AtomicPut::KeepExisting, EINVAL, not_saved(leads_to(device, "a character device"))},
         {"fifo.niv", AtomicPut::Replace, EINVAL, not_saved("it is a FIFO, not a regular file")},
         {"fifo.niv", AtomicPut::KeepExisting, EINVAL, not_saved("it is a FIFO, not a regular file")},
         {"to a fifo.niv", AtomicPut::KeepExisting, EINVAL, not_saved(leads_to(path("fifo.niv"), "a FIFO"))},

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -275,6 +276,28 @@ TEST(LevelUnusedBricks, CountedAndSaidFromTypeZeroToTypesPast63)
         EXPECT_EQ(level->cells[i].id == BRICK_CELL_EMPTY, types[i] != 2) << i;
     EXPECT_EQ(level_unused_bricks(*level).cells, 0);
     std::copy(std::begin(saved), std::end(saved), g_brick_types);
+}
+
+// "cell" or "cells" goes by the cells, "type" or "types" by the types:
+// several cells of one type, one cell, and runs up to the last type, 255.
+TEST(LevelUnusedBricks, CellsAndTypesAreCountedApart)
+{
+    const struct {
+        std::initializer_list<uint32_t> cells;  // the type of each
+        const char* said;
+    } cases[] = {
+        {{7, 7, 7}, "3 cells of brick type 7"},
+        {{255}, "1 cell of brick type 255"},
+        {{0}, "1 cell of brick type 0"},
+        {{254, 255, 255}, "3 cells of brick types 254-255"},
+        {{3, 255}, "2 cells of brick types 3 and 255"},
+    };
+    for (const auto& c : cases) {
+        BrickTypeCells unused;
+        for (const uint32_t type : c.cells) unused.add(type);
+        EXPECT_EQ(level_unused_bricks_words(unused),
+                  std::string(c.said) + " that data/scripts/BRIQUES.TXT does not define");
+    }
 }
 
 TEST(LevelSpawns, OnlyLoadedTypesAndFiniteNumbersPlaceAnEnemy)

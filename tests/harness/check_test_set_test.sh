@@ -50,6 +50,10 @@ check-test-set: test ci_cmake_env_unset changes CI in its command (\"--unset=CI\
 check-test-set: test ci_env_unset changes CI in its command (\"-u CI\"), which changes its checks
 check-test-set: test ci_env_emptied changes CI in its command (\"env -i\"), which changes its checks
 check-test-set: test ci_in_shell changes CI in its command (\"unset CI\"), which changes its checks
+check-test-set: test ci_unset_variable changes CI in its command (\"unset -v CI\"), which changes its checks
+check-test-set: test ci_export_dropped changes CI in its command (\"export -n CI\"), which changes its checks
+check-test-set: test ci_declared_unexported changes CI in its command (\"declare +x CI\"), which changes its checks
+check-test-set: test ci_typeset_unexported changes CI in its command (\"typeset -r +x CI\"), which changes its checks
 check-test-set: test stock.Case.Runs starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word
 check-test-set: test plain_gtest starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word
 check-test-set: test gtest_in_shell starts the GoogleTest program around_runner other than right after tests/run_test_program.sh, its command's first word

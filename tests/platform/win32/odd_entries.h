@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -45,16 +46,13 @@ inline bool make_device_link(const std::string& path, const char* device)
 // A device node of the test's own (S_IFCHR: the null device's numbers;
 // S_IFBLK: the first loop device's), for a save to meet where a link to
 // /dev/null would lead it: a save gone wrong replaces this node, never the
-// system's. Where nodes cannot be made (not root), a FIFO stands in. What
-// was made, in the words a refused save says of it ("a character device",
-// "a block device", "a FIFO"), or empty.
+// system's. Empty when it is made; else why not (mknod needs CAP_MKNOD,
+// which a rootless container lacks), for the case to say as it skips.
 inline std::string make_device_node(const std::string& path, mode_t type = S_IFCHR)
 {
     std::filesystem::remove(path);
-    const bool character = type == S_IFCHR;
-    if (mknod(path.c_str(), type | 0600, character ? makedev(1, 3) : makedev(7, 0)) == 0)
-        return character ? "a character device" : "a block device";
-    return mkfifo(path.c_str(), 0600) == 0 ? "a FIFO" : "";
+    if (mknod(path.c_str(), type | 0600, type == S_IFCHR ? makedev(1, 3) : makedev(7, 0)) == 0) return "";
+    return "no device node can be made at " + path + " (mknod: " + std::strerror(errno) + ")";
 }
 
 // Which entry stands at `path` (links not followed): its inode and type;
