@@ -5,6 +5,7 @@
 // stderr, the last words (the saves), exit status 1.
 #pragma once
 
-// Installs the handler in the X library SDL's x11 driver has loaded; call
-// once that driver has started. Without that library loaded, nothing.
+// Installs the handler in the X library loaded (by SDL's x11 driver or by
+// xlib_load); call before that driver starts, and again once it has. Without
+// that library loaded, nothing.
 void display_loss_watch();

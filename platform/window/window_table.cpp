@@ -13,6 +13,7 @@
 #include "platform/window/window_state.h"
 #include "platform/window/window_test_hooks.h"
 #include "platform/window/x_protocol_errors.h"
+#include "platform/window/xlib_loaded.h"
 
 namespace {
 
@@ -72,12 +73,25 @@ bool driver_asked_for(const char* driver)
     return false;
 }
 
+// The game's handlers of a lost display and of protocol errors, in the X
+// library (loaded by SDL's x11 driver or by xlib_load).
+void watch_x()
+{
+    display_loss_watch();
+    x_protocol_errors_watch();
+}
+
 // A driver that shows nothing (offscreen, dummy) is taken only when asked
 // for: SDL falls back to one when there is no display.
 bool start_video()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     if (!g_video_failure.empty()) return false;
+    // Where SDL may choose x11, the display can go while its driver starts
+    // and loads the GL library: the game's handlers are in place from the
+    // connection's first request.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((!asked || !*asked || driver_asked_for("x11")) && xlib_load()) watch_x();
     int started;
     {
         const DisplayWaitNotice notice;
@@ -99,10 +113,9 @@ bool start_video()
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);
-    if (driver && strcasecmp(driver, "x11") == 0) {
-        display_loss_watch();
-        x_protocol_errors_watch();
-    }
+    // SDL's x11 driver has put its own protocol-error handler in front of
+    // the game's as it started.
+    if (driver && strcasecmp(driver, "x11") == 0) watch_x();
     return true;
 }
 

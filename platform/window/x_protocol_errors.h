@@ -11,9 +11,10 @@
 
 struct SDL_Window;
 
-// Installs the handler in the X library SDL's x11 driver has loaded; call
-// once that driver has started (SDL sets its own then, and puts back the one
-// it found wherever it sets one for a while). Without that library, nothing.
+// Installs the handler in the X library loaded (by SDL's x11 driver or by
+// xlib_load); call before that driver starts, and again once it has (SDL
+// sets its own then, and puts back the one it found wherever it sets one for
+// a while). Without that library, nothing.
 void x_protocol_errors_watch();
 // A window the game has made: its X window is one of the game's.
 void x_protocol_errors_window_made(SDL_Window* window);

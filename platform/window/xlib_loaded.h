@@ -1,7 +1,11 @@
-// Xlib as SDL's x11 driver loaded it: the program itself does not link the
+// Xlib as SDL's x11 driver loads it: the program itself does not link the
 // X library, and reaches its functions by name at run time.
 #pragma once
 
-// The X library's function of that name; null when SDL has not loaded the
-// library (another video driver) or it has no such function.
+// Loads the X library ahead of SDL, which then finds it loaded, and keeps it
+// for the rest of the process; false where it cannot be loaded.
+bool xlib_load();
+
+// The X library's function of that name; null when neither SDL nor
+// xlib_load has loaded the library, or it has no such function.
 void* xlib_loaded_function(const char* name);

@@ -156,12 +156,15 @@ protected:
         setenv("DISPLAY", display_.c_str(), 1);
         return true;
     }
-    // Starts the program in the private server, with any further settings.
-    // Leak checks stay with the offscreen runs: the X libraries leave blocks
-    // from modules they unload, whose stacks cannot be told apart.
-    void start_in_x(const std::vector<std::string>& environment = {})
+    // Starts the program in the private server, with any further settings,
+    // on SDL's x11 driver asked for by name or (`driver_named` false) on the
+    // driver SDL chooses itself, as a player's start does. Leak checks stay
+    // with the offscreen runs: the X libraries leave blocks from modules
+    // they unload, whose stacks cannot be told apart.
+    void start_in_x(const std::vector<std::string>& environment = {}, bool driver_named = true)
     {
-        std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> settings = {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+        if (driver_named) settings.push_back("SDL_VIDEODRIVER=x11");
         settings.insert(settings.end(), environment.begin(), environment.end());
         start({"--data-dir", game_}, settings);
     }
@@ -218,3 +221,13 @@ protected:
 
 // The cases that start a private X server (labelled x_server in CTest).
 class RealProgramInX : public RealProgram {};
+
+// How the program is started in X: its driver named or chosen by SDL, in a
+// window or full screen.
+struct XStart {
+    const char* name;
+    bool driver_named;
+    std::vector<std::string> environment;
+};
+inline void PrintTo(const XStart& start, std::ostream* out) { *out << start.name; }
+class RealProgramInXStarted : public RealProgramInX, public ::testing::WithParamInterface<XStart> {};

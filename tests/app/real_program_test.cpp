@@ -288,11 +288,11 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
 // exists, during the loading or the logo intro): the game says so, saves the
 // settings and the scores, and ends with status 1, without a crash in its
 // exit.
-TEST_F(RealProgramInX, LosingTheDisplaySavesAndEnds)
+TEST_P(RealProgramInXStarted, LosingTheDisplaySavesAndEnds)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);
-    start_in_x();
+    start_in_x(GetParam().environment, GetParam().driver_named);
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
     kill(server_, SIGKILL);
@@ -306,14 +306,14 @@ TEST_F(RealProgramInX, LosingTheDisplaySavesAndEnds)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
-// Another program destroying the game's window (windowed, at the menu) is
-// the display gone for the game: said, the settings and the scores saved,
-// status 1; Xlib's own report of the failed request and its exit never come.
-TEST_F(RealProgramInX, AWindowDestroyedByAnotherProgramSavesAndEnds)
+// Another program destroying the game's window (at the menu) is the display
+// gone for the game: said, the settings and the scores saved, status 1;
+// Xlib's own report of the failed request and its exit never come.
+TEST_P(RealProgramInXStarted, AWindowDestroyedByAnotherProgramSavesAndEnds)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     game_data::write_text(saves() + "config.txt", ODD_CONFIG);
-    start_in_x({"GAME_WINDOWED=1"});
+    start_in_x(GetParam().environment, GetParam().driver_named);
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     ASSERT_TRUE(screen_loop_runs()) << file_bytes(stderr_path_);
     ASSERT_TRUE(x11_destroy_window(display_, "3D Orvinax"));
@@ -326,5 +326,12 @@ TEST_F(RealProgramInX, AWindowDestroyedByAnotherProgramSavesAndEnds)
     EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
+
+INSTANTIATE_TEST_SUITE_P(, RealProgramInXStarted,
+                         ::testing::Values(XStart{"DriverChosenBySdlWindowed", false, {"GAME_WINDOWED=1"}},
+                                           XStart{"DriverChosenBySdlFullScreen", false, {}},
+                                           XStart{"X11NamedWindowed", true, {"GAME_WINDOWED=1"}},
+                                           XStart{"X11NamedFullScreen", true, {}}),
+                         [](const ::testing::TestParamInfo<XStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -150,13 +150,19 @@ TEST_F(X11Errors, AnyOtherErrorIsSaidOnceForItsKindAndTheProcessGoesOn)
 }
 
 // A window the program destroyed itself: a request on it that fails is an
-// error like any other.
+// error like any other, while no window is open and once the next one is (as
+// the game closes its window and opens another at a change of resolution or
+// of full screen).
 TEST_F(X11Errors, AWindowTheProgramDestroyedIsNoLongerTheGames)
 {
     const Window destroyed = x_window;
     window_close_all();
     EXPECT_EQ(said_for([&] { XRaiseWindow(display, destroyed); }),
               line("BadWindow (invalid Window parameter)", BadWindow, 12, 0, destroyed));
+    SetUp();
+    ASSERT_NE(x_window, destroyed);
+    EXPECT_EQ(said_for([&] { XClearWindow(display, destroyed); }),
+              line("BadWindow (invalid Window parameter)", BadWindow, 61, 0, destroyed));
 }
 
 // Errors of seventeen kinds, in a process of its own (whose kinds said so far
@@ -224,6 +230,22 @@ TEST_F(X11Errors, TheGamesWindowDestroyedByAnotherClientEndsTheProcess)
             },
             ::testing::ExitedWithCode(1), WINDOW_GONE);
     }
+}
+
+// An error of the very kind the game's window gone then meets, on another
+// window first: the game's window destroyed ends the process all the same.
+TEST_F(X11Errors, AnErrorOfTheSameKindSaidBeforeLeavesTheGamesWindowGoneAnEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            XMapWindow(display, BOGUS);
+            XSync(display, False);
+            destroyed_by_another_client();
+            XMapWindow(display, x_window);
+            XSync(display, False);
+        },
+        ::testing::ExitedWithCode(1), "request 8\\.0, resource 0x123456(.|\n)*" + std::string(WINDOW_GONE));
 }
 
 // The game's windows made and closed more times than it has windows at
