@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/win32/win_files.h"
+#include "platform/window/termination_signal.h"
 
 extern char** environ;
 
@@ -65,8 +66,9 @@ int page_open_file(const char* path)
         return 1;
     }
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(uri.c_str()), nullptr};
-    // The game ignores SIGPIPE and SIGXFSZ for itself only: the browser gets
-    // the defaults.
+    // The game ignores SIGPIPE and SIGXFSZ and blocks the requests to end for
+    // itself only: the browser gets the defaults and the mask the game was
+    // started with.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -74,7 +76,9 @@ int page_open_file(const char* path)
     sigaddset(&defaults, SIGPIPE);
     sigaddset(&defaults, SIGXFSZ);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const sigset_t given_mask = termination_signal_given_mask();
+    posix_spawnattr_setsigmask(&attributes, &given_mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child;
     const int spawned = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);

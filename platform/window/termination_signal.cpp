@@ -1,6 +1,7 @@
 #include "platform/window/termination_signal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +21,18 @@ int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
 std::atomic<const char* (*)()> g_last_words{nullptr};
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_saves_lost_said{false};
+sigset_t g_given_mask;  // the mask the program started with, set before any thread
+
+// The requests to end: blocked in every thread but the watcher, so that one
+// comes whatever the others are doing (a thread held inside a system call
+// runs no handler until the call returns).
+sigset_t termination_signals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&signals, number);
+    return signals;
+}
 
 void on_request(int)
 {
@@ -50,9 +63,13 @@ int status_after_last_words(int status)
     for (;;) pause();
 }
 
-// Waits for a request, then for the program to take it and end.
+// Waits for a request, then for the program to take it and end. The
+// handler runs here, or on a thread a library made with the signals
+// unblocked, which passes the request on through the pipe.
 void watch()
 {
+    const sigset_t signals = termination_signals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     char byte;
     while (read(g_wake[0], &byte, 1) != 1)
         if (errno != EINTR) return;
@@ -78,6 +95,8 @@ void termination_signal_install()
 {
     if (g_wake[0] >= 0 || pipe2(g_wake, O_CLOEXEC) != 0) return;
     fcntl(g_wake[1], F_SETFL, O_NONBLOCK);
+    const sigset_t signals = termination_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, &g_given_mask);
     std::thread(watch).detach();
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
@@ -89,6 +108,14 @@ void termination_signal_install()
 }
 
 void termination_signal_set_last_words(const char* (*last_words)()) { g_last_words.store(last_words); }
+
+sigset_t termination_signal_given_mask()
+{
+    if (g_wake[0] >= 0) return g_given_mask;
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return mask;
+}
 
 bool termination_signal_pending() { return g_pending.load(); }
 

@@ -3,7 +3,9 @@
 // ignored when the game was started with them ignored, as under nohup). The
 // event pump turns the request into the first window's close, as SDL's own
 // handler would (these handlers are installed first, so SDL leaves the
-// signals alone).
+// signals alone). The signals are blocked in every thread but the watcher,
+// which takes them whatever the main thread is doing, even held inside a
+// system call (a sync on a slow disk).
 //
 // A watcher thread keeps the promise to end within a second: when the
 // program has not taken the request within TERMINATION_GRACE_MS (a long load,
@@ -19,12 +21,17 @@
 // ends with TERMINATION_SAVES_LOST_STATUS instead.
 #pragma once
 
+#include <signal.h>
+
 constexpr int TERMINATION_GRACE_MS = 400;
 constexpr int TERMINATION_LIMIT_MS = 750;
 constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
-// Installs the handlers and starts the watcher; call before the video starts.
+// Installs the handlers and starts the watcher; call on the main thread
+// before any other thread starts (each inherits the signals blocked).
 void termination_signal_install();
+// The signal mask the program was started with, for a program it starts.
+sigset_t termination_signal_given_mask();
 // What the watcher runs before ending the program: null when every save it
 // is due to make is made, else what was lost, as the closing line names it
 // ("settings"); nullptr for nothing to run.

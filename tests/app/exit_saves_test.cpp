@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -484,6 +485,143 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         const std::string left = std::filesystem::exists(real) ? file_bytes(real) : std::string("(none)");
         EXPECT_EQ(left, c.level_saved ? new_level : c.old_level ? "the old level" : "(none)");
         EXPECT_EQ(std::filesystem::is_symlink(real), c.linked);
+    }
+}
+
+// How long a slow disk holds a sync below: far past the last words' wait.
+constexpr int SLOW_SYNC_MS = 10000;
+
+// A signal while the main thread is held inside a sync as on a slow disk,
+// where no handler of its own can run until the call returns (a level save
+// of the editor, or the settings written on the way out): the watcher hears
+// it all the same, gives the held save up within its wait and ends with the
+// status of lost saves, long before the disk answers.
+TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
+{
+    struct Case {
+        const char* name;
+        bool level_save;  // else the settings' write is held
+    };
+    const Case cases[] = {{"a level save held", true}, {"the settings' write held", false}};
+    init();
+    const std::string saves = drives_ + "/c/QEV Games/Saves/";
+    g_level_path = g_personal_dirs[0] + "A.niv";
+    g_level_folder = drives_ + "/c/QEV Games/Data/personal 1/";
+    const std::string real = g_level_folder + "A.niv";
+    g_new_level = std::make_unique<LevelBlock>();
+    static const Case* running = nullptr;
+    static std::string held_folder;
+    static bool held = false;
+    static void (*tell_ready)() = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(saves);
+        std::filesystem::create_directories(saves);
+        std::filesystem::remove(real);
+        running = &c;
+        held_folder = c.level_save ? g_level_folder : saves;
+        held = false;
+        std::chrono::steady_clock::time_point signalled;
+        const int status = run_then_signal(
+            SIGTERM,
+            [](void (*ready)()) {
+                tell_ready = ready;
+                exit_saves_begin();
+                system_call_hook_install(
+                    {__NR_fsync},
+                    [](const seccomp_data& call) -> long long {
+                        if (held || system_call_hook_open_path(call.args[0]).rfind(held_folder, 0) != 0)
+                            return SYSTEM_CALL_RUNS;
+                        held = true;
+                        tell_ready();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(SLOW_SYNC_MS));
+                        return SYSTEM_CALL_RUNS;
+                    },
+                    HeldCall::AsOnADisk);
+                if (running->level_save) level_file_write(g_level_path.c_str(), *g_new_level, AtomicPut::KeepExisting);
+                else exit_saves_write();
+                for (;;) pause();
+            },
+            nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+        EXPECT_EQ(file_bytes(said_path()),
+                  c.level_save ? real + ": the save being written did not end within 2 s: given up: the level is not "
+                                        "saved\nThe game ends without its level " + real + " (exit status 3)\n"
+                               : std::string("The saves being written did not end within 2 s: given up\n"
+                                             "The game ends without its settings and high scores (exit status 3)\n"));
+        // The grace time and the 2 s wait, with room for a loaded machine.
+        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+    }
+}
+
+// The last words' waits, timed: a level save is waited for at most 2 s
+// from the call, shared with a write of the settings and scores another
+// thread is making, and one that ends within the wait ends the wait then.
+TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
+{
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    constexpr int NEVER = -1;
+    struct Case {
+        const char* name;
+        bool settings_held;  // by another thread's write, past the wait
+        int level_ends_ms;   // after the call, or NEVER within it
+        const char* lost;    // null: nothing lost
+        milliseconds least, most;
+    };
+    const std::string level = scratch_.path() + "/A.niv";
+    const Case cases[] = {
+        {"a level save that ends at 0.5 s", false, 500, nullptr, milliseconds(500), milliseconds(1500)},
+        {"a level save held past the wait", false, NEVER, "level", milliseconds(2000), milliseconds(3500)},
+        {"the settings' write and a level save held together", true, NEVER, "settings, high scores and level",
+         milliseconds(2000), milliseconds(3000)},
+    };
+    static std::promise<void>* writing = nullptr;
+    static std::shared_future<void> release;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exit_saves_begin();
+        std::promise<void> entered, released;
+        writing = &entered;
+        release = released.get_future().share();
+        std::thread other;
+        if (c.settings_held) {
+            g_exit_saves_writing_hook = [] {
+                writing->set_value();
+                release.wait();
+            };
+            other = std::thread([] { exit_saves_write(); });
+            entered.get_future().wait();
+        }
+        auto save = std::make_unique<LevelSaveUnderWay>(level);
+        testing::internal::CaptureStderr();
+        const Clock::time_point called = Clock::now();
+        Clock::time_point returned;
+        const char* lost = nullptr;
+        std::thread last_words([&] {
+            lost = exit_saves_write();
+            returned = Clock::now();
+        });
+        Clock::time_point ended = Clock::time_point::max();
+        if (c.level_ends_ms != NEVER) {
+            std::this_thread::sleep_until(called + milliseconds(c.level_ends_ms));
+            ended = Clock::now();
+            save.reset();
+        }
+        last_words.join();
+        save.reset();
+        released.set_value();
+        if (other.joinable()) other.join();
+        g_exit_saves_writing_hook = nullptr;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const auto took = returned - called;
+        EXPECT_GE(took, c.least);
+        EXPECT_LE(took, c.most);
+        if (ended != Clock::time_point::max()) EXPECT_LT(returned - ended, milliseconds(1000));  // woken, not timed out
+        EXPECT_EQ(lost ? std::string(lost) : std::string("(nothing)"),
+                  c.lost ? std::string(c.lost) + " " + level : std::string("(nothing)"));
+        EXPECT_EQ(said.find("did not end within 2 s") != std::string::npos, c.lost != nullptr) << said;
     }
 }
 

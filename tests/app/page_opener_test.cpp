@@ -4,6 +4,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "app/troubleshooting_page.h"
 #include "platform/window/process_streams.h"
+#include "platform/window/termination_signal.h"
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
 
@@ -79,31 +82,42 @@ TEST_F(PageOpener, UriEscapesBytesOutsideThePathAlphabet)
 }
 
 // The browser starts with the signals the game ignores for itself (a pipe
-// nobody reads, a file size limit) back at their defaults: an xdg-open put
-// first on the PATH says which signals it was started ignoring.
+// nobody reads, a file size limit) back at their defaults, and with the
+// requests to end the game blocks for itself unblocked, as the game was
+// started: an xdg-open put first on the PATH says which signals it was
+// started blocking and ignoring. The game runs in a child of its own.
 TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
 {
     g_page_open_hook = nullptr;
     const std::string bin = scratch_.path() + "/bin";
-    scratch_.write("bin/xdg-open", "#!/bin/sh\ngrep SigIgn: /proc/$$/status > \"$0.said\"\n");
+    scratch_.write("bin/xdg-open", "#!/bin/sh\ngrep -E 'SigBlk:|SigIgn:' /proc/$$/status > \"$0.said\"\n");
     ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + path).c_str(), 1);
-    struct sigaction pipe_before = {}, size_before = {};
-    sigaction(SIGPIPE, nullptr, &pipe_before);
-    sigaction(SIGXFSZ, nullptr, &size_before);
-    process_streams_prepare();
     FileEvents said(bin, IN_CLOSE_WRITE);
-    EXPECT_EQ(page_open_in_folder("html", "index.html"), 1);
+    const pid_t game = fork();
+    if (game == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        process_streams_prepare();
+        termination_signal_install();
+        _exit(page_open_in_folder("html", "index.html") == 1 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(game, &status, 0);
+    EXPECT_EQ(status, 0);
     const bool opened = said.next("xdg-open.said");
     setenv("PATH", path.c_str(), 1);
-    sigaction(SIGPIPE, &pipe_before, nullptr);
-    sigaction(SIGXFSZ, &size_before, nullptr);
     ASSERT_TRUE(opened);
-    const std::string line = file_bytes(bin + "/xdg-open.said");
-    ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
-    const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+    const std::string lines = file_bytes(bin + "/xdg-open.said");
+    const size_t ignored_at = lines.find("SigIgn:");
+    ASSERT_EQ(lines.rfind("SigBlk:", 0), 0u) << lines;
+    ASSERT_NE(ignored_at, std::string::npos) << lines;
+    const unsigned long long blocked = std::stoull(lines.substr(7), nullptr, 16);
+    const unsigned long long ignored = std::stoull(lines.substr(ignored_at + 7), nullptr, 16);
     for (int number : {SIGPIPE, SIGXFSZ}) EXPECT_EQ(ignored & (1ull << (number - 1)), 0u) << strsignal(number);
+    EXPECT_EQ(blocked, 0u) << lines;
 }
 
 TEST(TroubleshootingPage, TemplateKeepsItsSizeAndNamesTheAdapterTwiceEscaped)

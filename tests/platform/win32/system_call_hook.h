@@ -41,10 +41,16 @@ constexpr long long SYSTEM_CALL_RUNS = -1000000;
 // result it gives without running (the work done by the decision itself).
 using SystemCallDecision = std::function<long long(const seccomp_data&)>;
 
+// How a call shown to the decision waits for it: as a call into a slow
+// file system does, which no handled signal interrupts (only a kill ends
+// it), or one a handled signal interrupts.
+enum class HeldCall { Interruptible, AsOnADisk };
+
 // Shows `decide` each of the calls (__NR_ numbers) that the child's main
 // thread makes, in another thread of the child (whose memory and open files
 // are the main thread's), and does what it decides.
-inline void system_call_hook_install(const std::vector<long>& calls, const SystemCallDecision& decide)
+inline void system_call_hook_install(const std::vector<long>& calls, const SystemCallDecision& decide,
+                                     HeldCall held = HeldCall::Interruptible)
 {
     // Handed over by an atomic, whose wait and wake make no call but futex:
     // a hooked call made on the way (a sanitizer's write) would wait for ever
@@ -84,7 +90,9 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
     const sock_fprog program = {uint16_t(filter.size()), filter.data()};
     // Set after the thread is made: the filter holds for this thread only.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) _exit(SYSTEM_CALL_HOOK_FAILED);
-    const long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program);
+    const unsigned long flags = SECCOMP_FILTER_FLAG_NEW_LISTENER |
+                                (held == HeldCall::AsOnADisk ? SECCOMP_FILTER_FLAG_WAIT_KILLABLE_RECV : 0);
+    const long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
     if (fd < 0) _exit(SYSTEM_CALL_HOOK_FAILED);
     listener->store(int(fd));
     listener->notify_one();
