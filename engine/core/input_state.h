@@ -2,7 +2,7 @@
 // play, the front end and the media readers read (and clear to consume).
 #pragma once
 
-extern int g_keys[512];       // down flags by virtual-key code
+extern int g_keys[512];       // by virtual-key code: 1 from a press (never its repeats) until released or consumed
 extern int g_key_typed;       // a key went down since a consumer cleared it
 extern int g_last_key;        // code of the last key down; keypad digits as '0'..'9'
 extern int g_key_repeat;      // 1: the last key down was a held key's repeat, not a press

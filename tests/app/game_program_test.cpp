@@ -659,6 +659,7 @@ TEST_F(GameProgram, AClickAfterAHeldKeyActsAtOnceInTheEditor)
 // and Credits takes one step back each; a letter held in the Save dialog's
 // name types again with each repeat.
 constexpr int HELD_REPEATS = 4;
+constexpr int HELD_KEYS_FRAME_LIMIT = 2000;  // far beyond the few dozen the keys take
 
 struct HeldKey {
     void (*before)();
@@ -701,6 +702,10 @@ void held_key_frame_push(const HeldKey& held)
 
 void held_keys_frame()
 {
+    if (++g_frame > HELD_KEYS_FRAME_LIMIT) {
+        std::fprintf(stderr, "keys not all taken: screen %d\n", g_game_screen);
+        std::_Exit(6);
+    }
     MSG pending;
     if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE)) return;
     const HeldKey& held = HELD_KEYS[g_held_key];
