@@ -463,16 +463,20 @@ TEST_F(LevelEditor, APressUnderADialogStaysItsOwnOnceItCloses)
     }
 }
 
-// A press acts on what it went down on: one begun on a widget steps it once
-// and paints nothing when dragged into the field; a stroke begun in the
-// field crosses New and Back and goes on painting.
+// A press acts on what it went down on: one begun on a widget or the
+// palette acts there once and paints nothing when dragged into the field; a
+// stroke begun in the field crosses New and Back and goes on painting.
 TEST_F(LevelEditor, APressActsOnlyOnWhatItBeganOn)
 {
-    frame(spinner_up(LEVEL_Y), 1);
-    frame(cell_point(5, 5), 1);
-    frame(cell_point(6, 5), 1);
-    frame(cell_point(6, 5));
+    const Point palette = field_point(-0.475f + 0.1f / 2.5f, g_camera_y + 0.6f * VIEW + 0.016f);
+    for (const Point begun : {spinner_up(LEVEL_Y), palette}) {
+        frame(begun, 1);
+        frame(cell_point(5, 5), 1);
+        frame(cell_point(6, 5), 1);
+        frame(cell_point(6, 5));
+    }
     EXPECT_EQ(g_editor_level, 2);
+    EXPECT_EQ(g_editor_brick, 1) << "the palette picked";
     EXPECT_EQ(brick_count(), 0);
 
     frame(cell_point(5, 6), 1);
