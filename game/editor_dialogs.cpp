@@ -10,6 +10,7 @@
 
 #include "engine/core/file_report.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "game/bricks.h"
 #include "game/brick_grid.h"
@@ -65,13 +66,6 @@ void failure_draw(const Panel& p)
     if (s_failure) g_font_main.draw_text(p.px(12), p.py(230), s_failure, p.k * 0.6f, 1.0f, 0.2f, 0.2f);
 }
 
-bool left_click_taken()
-{
-    if (g_left_click != 1) return false;
-    g_left_click = 0;
-    return true;
-}
-
 void dialogs_close()
 {
     g_editor_load_open = g_editor_save_open = g_editor_confirm_open = 0;
@@ -118,7 +112,7 @@ void load_dialog()
         const int hovered = widget_mouse_in_rect(p.px(12), p.py(65 + top), p.px(300), p.py(79 + top));
         g_font_file.draw_text(p.px(17), p.py(61 + top), g_file_names[index], p.k, 1.0f, hovered ? 0.0f : 1.0f,
                               hovered ? 0.0f : 1.0f);
-        if (hovered) clicked = index;
+        if (widget_press_in_rect(g_left_press, p.px(12), p.py(65 + top), p.px(300), p.py(79 + top))) clicked = index;
     }
     failure_draw(p);
     if (g_keys[VK_ESCAPE] == 1) {
@@ -128,8 +122,9 @@ void load_dialog()
     }
     int step = 0;
     for (const EditorScrollZone& z : EDITOR_SCROLL_ZONES)
-        if (widget_mouse_in_rect(p.px(z.left), p.py(z.top), p.px(z.right), p.py(z.bottom))) step = z.step;
-    if (!(step != 0 || clicked >= 0) || !left_click_taken()) return;
+        if (widget_press_in_rect(g_left_press, p.px(z.left), p.py(z.top), p.px(z.right), p.py(z.bottom)))
+            step = z.step;
+    if (!(step != 0 || clicked >= 0) || !press_take(g_left_press)) return;
     g_editor_list_scroll = std::clamp(g_editor_list_scroll + step, 0, last_scroll);
     if (clicked < 0) return;
     const char* name = g_file_names[clicked];
@@ -197,14 +192,16 @@ void confirm_dialog()
     const Panel p = panel_draw(SAVE_PANEL_TEXTURE);
     g_font_main.draw_text_centred(p.px(192), p.py(30), ui_text(59), p.k, 1.0f, 1.0f, 1.0f);
     g_font_main.draw_text_centred(p.px(192), p.py(64), g_name_entry, p.k, 1.0f, 1.0f, 1.0f);
-    const int yes = widget_button_centred(p.px(64), p.py(128), ui_text(22));
-    const int no = widget_button_centred(p.px(320), p.py(128), ui_text(23));
+    widget_button_centred(p.px(64), p.py(128), ui_text(22));
+    widget_button_centred(p.px(320), p.py(128), ui_text(23));
     if (g_keys[VK_ESCAPE] == 1) {
         g_keys[VK_ESCAPE] = 0;
         dialogs_close();
         return;
     }
-    if (!left_click_taken()) return;
+    const bool yes = widget_button_centred_pressed(g_left_press, p.px(64), p.py(128), ui_text(22));
+    const bool no = widget_button_centred_pressed(g_left_press, p.px(320), p.py(128), ui_text(23));
+    if (!(yes || no) || !press_take(g_left_press)) return;
     if (yes) {
         dialogs_close();
         level_save(s_confirm_path, AtomicPut::Replace);
@@ -241,12 +238,17 @@ void editor_dialog_list_folder()
 
 void editor_dialogs_frame()
 {
+    if (!editor_dialog_open()) return;
     if (g_editor_load_open)
         load_dialog();
     else if (g_editor_save_open)
         save_dialog();
-    else if (g_editor_confirm_open)
+    else
         confirm_dialog();
+    // What the dialog left of a press made while it was open is its own:
+    // nothing behind it acts on that press, now or once it has closed.
+    press_take(g_left_press);
+    press_take(g_right_press);
 }
 
 bool editor_level_from_name(const char* name, int& level)

@@ -10,7 +10,8 @@ void editor_load_dialog_open();
 void editor_save_dialog_open();
 // Lists the chosen folder for the open dialog, from the top of the list.
 void editor_dialog_list_folder();
-// Draws the open dialog and acts on its clicks and keys; Escape closes it.
+// Draws the open dialog and acts on its presses and keys; Escape closes it.
+// An open dialog takes every press, of either button, made while it is open.
 void editor_dialogs_frame();
 // The level number of a name made of g_level_name_prefix, a number 1..299
 // and ".niv"; false for any other name.

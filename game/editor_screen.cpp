@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
@@ -66,6 +67,10 @@ constexpr float WIDGET_X = 10.0f;
 bool s_boss_shown = false;
 // The first click of a double click was released and the second may come.
 bool s_second_click_due = false;
+// The field took the button's press: it paints (left) or erases (right)
+// while the button is held.
+bool s_left_stroke = false;
+bool s_right_stroke = false;
 
 // Texture ids the editor owns besides the tiles.
 constexpr int FREED_TEXTURES[] = {GRID_OVERLAY_TEXTURE, 20, 21, REFLECTION_TEXTURE, 5, 200, 201, 202,
@@ -123,22 +128,18 @@ void scroll()
     editor_view_set();
 }
 
-// +1, -1 or 0 for a spinner's result under a click of either button, which
-// the step consumes.
-int spinner_step(int result)
+// +1, -1 or 0 for the spinner at height y under a press of either button
+// that went down on it, which the step takes.
+int spinner_step(float y)
 {
-    if (result == 0 || (g_left_click != 1 && g_right_click != 1)) return 0;
-    g_left_click = 0;
-    g_right_click = 0;
-    return result == SPIN_UP ? 1 : -1;
+    for (MousePress* press : {&g_left_press, &g_right_press}) {
+        const int part = widget_spinner_pressed(*press, WIDGET_X, y);
+        if (part != 0 && press_take(*press)) return part == SPIN_UP ? 1 : -1;
+    }
+    return 0;
 }
 
-bool button_clicked(int hovered)
-{
-    if (hovered == 0 || g_left_click != 1) return false;
-    g_left_click = 0;
-    return true;
-}
+bool button_clicked(float y) { return widget_button_pressed(g_left_press, WIDGET_X, y) && press_take(g_left_press); }
 
 void new_level()
 {
@@ -148,14 +149,8 @@ void new_level()
     g_editor_spawn = 0;
 }
 
-// The folder cycles 0, 1, 2. An open dialog's list follows it: a name
-// clicked in the load list is read from the folder the list shows, and the
-// save dialog shows the names of the folder it writes into.
-void folder_step()
-{
-    g_editor_folder = (g_editor_folder + 1) % EDITOR_FOLDER_COUNT;
-    if (g_editor_load_open || g_editor_save_open) editor_dialog_list_folder();
-}
+// The folder cycles 0, 1, 2.
+void folder_step() { g_editor_folder = (g_editor_folder + 1) % EDITOR_FOLDER_COUNT; }
 
 void level_step(int step)
 {
@@ -181,28 +176,33 @@ void boss_step(int step)
     editor_boss_show(boss);
 }
 
-// The widgets and what their clicks do; true when the quit button was clicked.
+// The side panel's rows, by their height in widget units.
+constexpr float NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, BRICK_Y = 80, FOLDER_Y = 110, SPAWN_Y = 140,
+                ENEMY_TYPE_Y = 160, LEVEL_Y = 190, BOSS_Y = 220, QUIT_Y = 340;
+
+// The widgets and what presses on them do; true when the quit button was
+// pressed. While a dialog is open it holds the presses, and none acts here.
 bool widgets()
 {
     char line[EDITOR_PREFIX_SIZE + 32];
-    const int new_hovered = widget_button(WIDGET_X, 10, ui_text(29));
-    const int load_hovered = widget_button(WIDGET_X, 30, ui_text(30));
-    const int save_hovered = widget_button(WIDGET_X, 50, ui_text(31));
+    widget_button(WIDGET_X, NEW_Y, ui_text(29));
+    widget_button(WIDGET_X, LOAD_Y, ui_text(30));
+    widget_button(WIDGET_X, SAVE_Y, ui_text(31));
     std::snprintf(line, sizeof line, "%s %d", ui_text(32), g_editor_brick);
-    const int brick = widget_spinner(WIDGET_X, 80, line);
+    widget_spinner(WIDGET_X, BRICK_Y, line);
     std::snprintf(line, sizeof line, "%s %s", ui_text(33), ui_text(74 + g_editor_folder));
-    const int folder_hovered = widget_button(WIDGET_X, 110, line);
+    widget_button(WIDGET_X, FOLDER_Y, line);
     std::snprintf(line, sizeof line, "%s %d", ui_text(34), g_editor_spawn + 1);
-    const int spawn = widget_spinner(WIDGET_X, 140, line);
+    widget_spinner(WIDGET_X, SPAWN_Y, line);
     std::snprintf(line, sizeof line, "%s %d", ui_text(35), g_editor_enemy_type);
-    const int enemy_type = widget_spinner(WIDGET_X, 160, line);
+    widget_spinner(WIDGET_X, ENEMY_TYPE_Y, line);
     std::snprintf(line, sizeof line, "%s %d", ui_text(38), g_editor_level);
-    const int level = widget_spinner(WIDGET_X, 190, line);
+    widget_spinner(WIDGET_X, LEVEL_Y, line);
     std::snprintf(line, sizeof line, "%s %d", ui_text(39), g_editor_boss);
-    const int boss = widget_spinner(WIDGET_X, 220, line);
+    widget_spinner(WIDGET_X, BOSS_Y, line);
     widget_label(WIDGET_X, 280, ui_text(36));
     widget_label(WIDGET_X, 300, ui_text(37));
-    const int quit_hovered = widget_button(WIDGET_X, 340, ui_text(9));
+    widget_button(WIDGET_X, QUIT_Y, ui_text(9));
     const int type = selected_brick_type();
     if (type >= 0) {
         const float width = float(brick_footprint(type).columns) * GRID_CELL_WIDTH;
@@ -211,18 +211,19 @@ bool widgets()
         g_renderer.set_state(StateCategory::Blend, BlendCode::Off);
     }
 
-    if (button_clicked(quit_hovered)) return true;
-    if (button_clicked(folder_hovered)) folder_step();
-    boss_step(spinner_step(boss));
+    if (editor_dialog_open()) return false;
+    if (button_clicked(QUIT_Y)) return true;
+    if (button_clicked(FOLDER_Y)) folder_step();
+    boss_step(spinner_step(BOSS_Y));
     const int spawn_last = std::max(int(g_level.spawn_count) - 1, 0);
-    g_editor_spawn = std::clamp(g_editor_spawn + spinner_step(spawn), 0, spawn_last);
-    level_step(spinner_step(level));
-    brick_step(spinner_step(brick));
+    g_editor_spawn = std::clamp(g_editor_spawn + spinner_step(SPAWN_Y), 0, spawn_last);
+    level_step(spinner_step(LEVEL_Y));
+    brick_step(spinner_step(BRICK_Y));
     const int type_last = std::max(g_enemy_type_count - 1, 0);
-    g_editor_enemy_type = std::clamp(g_editor_enemy_type + spinner_step(enemy_type), 0, type_last);
-    if (button_clicked(new_hovered)) new_level();
-    if (button_clicked(load_hovered)) editor_load_dialog_open();
-    if (button_clicked(save_hovered)) editor_save_dialog_open();
+    g_editor_enemy_type = std::clamp(g_editor_enemy_type + spinner_step(ENEMY_TYPE_Y), 0, type_last);
+    if (button_clicked(NEW_Y)) new_level();
+    if (button_clicked(LOAD_Y)) editor_load_dialog_open();
+    if (button_clicked(SAVE_Y)) editor_save_dialog_open();
     return false;
 }
 
@@ -250,13 +251,42 @@ void keys()
     g_editor_spawn = std::clamp(g_editor_spawn, 0, std::max(int(level.spawn_count) - 1, 0));
 }
 
-void spawn_place(float x, float y)
+// The point of the field's stroke with the press in virtual units: where a
+// press the field takes now went down, then where the pointer is while the
+// button stays held. False while the field has no stroke of this button.
+bool stroke_point(MousePress& press, bool& stroke, float& x, float& y)
 {
-    LevelBlock& level = g_level;
-    if (g_left_click != 1) return;
+    if (press_take(press)) {
+        stroke = true;
+        x = float(press.x);
+        y = float(press.y);
+    } else {
+        stroke = stroke && press.held;
+        x = float(g_mouse_x);
+        y = float(g_mouse_y);
+    }
+    g_view2d.to_virtual(x, y);
+    return stroke;
+}
+
+// Integer parts of x x 40 and y x 30: up to a cell's width left of or above
+// the field still reaches column or row 0, and a point on a boundary starts
+// the next column or row.
+int column_at(float x) { return int(x * GRID_COLUMNS); }
+int row_at(float y) { return int(y * GRID_ROWS_PER_UNIT); }
+
+// A press the field takes places a spawn where it went down inside the
+// field; one outside it starts aiming the selected spawn.
+void spawn_place()
+{
+    if (!press_untaken(g_left_press)) return;
+    float x, y;
+    stroke_point(g_left_press, s_left_stroke, x, y);
     if (x > 0.0f && x < 1.0f && y > 0.0f && y < GRID_ROWS * GRID_CELL_HEIGHT) {
-        g_left_click = 0;
         g_editor_add_spawn = 0;
+        // The placing press ends here: it paints no brick.
+        s_left_stroke = false;
+        LevelBlock& level = g_level;
         if (level.spawn_count >= LEVEL_SPAWN_CAPACITY) return;
         EnemySpawn& spawn = level.spawns[level.spawn_count];
         spawn = EnemySpawn{x, y, 0.0f, 0.0f, g_editor_enemy_type};
@@ -268,23 +298,28 @@ void spawn_place(float x, float y)
 }
 
 // The selected spawn's direction follows the mouse until the button is let go.
-void spawn_aim(float x, float y)
+void spawn_aim()
 {
+    float x, y;
+    const bool held = stroke_point(g_left_press, s_left_stroke, x, y);
     LevelBlock& level = g_level;
     const bool has_spawn = g_editor_spawn >= 0 && g_editor_spawn < int(level.spawn_count);
     if (has_spawn) {
         EnemySpawn& spawn = level.spawns[g_editor_spawn];
         spawn.dx = x - spawn.x;
         spawn.dy = y - spawn.y;
-        if (g_left_click != 1) spawn.type = g_editor_enemy_type;
+        if (!held) spawn.type = g_editor_enemy_type;
     }
-    if (g_left_click != 1) g_editor_add_spawn = 0;
+    if (!held) g_editor_add_spawn = 0;
 }
 
-void bricks_paint(int column, int row)
+void bricks_paint()
 {
     const int type = selected_brick_type();
-    if (g_left_click == 1) {
+    float x, y;
+    if (stroke_point(g_left_press, s_left_stroke, x, y)) {
+        const int column = column_at(x);
+        const int row = row_at(y);
         if (type >= 0) {
             const bool second_click = g_editor_place_held == 0 && s_second_click_due && g_editor_click_timer > 0;
             if (second_click) {
@@ -304,35 +339,28 @@ void bricks_paint(int column, int row)
         if (s_second_click_due) g_editor_click_timer = DOUBLE_CLICK_FRAMES;
     }
     if (g_editor_click_timer > 0 && --g_editor_click_timer == 0) s_second_click_due = false;
-    if (g_right_click == 1) grid_remove_brick(g_level.cells, column, row);
+    if (stroke_point(g_right_press, s_right_stroke, x, y)) grid_remove_brick(g_level.cells, column_at(x), row_at(y));
 }
 
 void grid_edit()
 {
-    float x = float(g_mouse_x);
-    float y = float(g_mouse_y);
-    g_view2d.to_virtual(x, y);
-    // Integer parts of x x 40 and y x 30: up to a cell's width left of or
-    // above the field still reaches column or row 0, and a point on a
-    // boundary starts the next column or row.
-    const int column = int(x * GRID_COLUMNS);
-    const int row = int(y * GRID_ROWS_PER_UNIT);
     if (g_editor_add_spawn == 1)
-        spawn_place(x, y);
+        spawn_place();
     else if (g_editor_add_spawn == 2)
-        spawn_aim(x, y);
+        spawn_aim();
     else
-        bricks_paint(column, row);
+        bricks_paint();
 }
 
+// A press that went down on the palette picks the brick type there.
 void palette_pick()
 {
-    float x = float(g_mouse_x);
-    float y = float(g_mouse_y);
+    float x = float(g_left_press.x);
+    float y = float(g_left_press.y);
     g_view2d.to_virtual(x, y);
     float u, v;
-    if (!editor_palette_uv(x, y, u, v) || g_left_click != 1 || brick_used_count() == 0) return;
-    g_left_click = 0;
+    if (!press_untaken(g_left_press) || !editor_palette_uv(x, y, u, v) || brick_used_count() == 0) return;
+    press_take(g_left_press);
     const int type = std::max(editor_pick_brick_type(u, v), 0);
     for (int i = 0; i < brick_used_count(); i++)
         if (g_brick_used[i] == type) g_editor_brick = i;
@@ -374,6 +402,7 @@ void editor_resources_load()
     g_editor_place_held = 0;
     g_editor_list_scroll = 0;
     s_second_click_due = false;
+    s_left_stroke = s_right_stroke = false;
 
     brick_types_load(1);
     g_view2d.renderer = &r;
@@ -417,7 +446,11 @@ int editor_frame()
 
     if (widgets()) return 1;
     keys();
-    if (!editor_dialog_open()) grid_edit();
+    // The palette lies beside the field: a press on it picks and never paints.
+    if (!editor_dialog_open()) {
+        palette_pick();
+        grid_edit();
+    }
     editor_draw_spawn_selection();
 
     editor_draw_spawn_markers();
@@ -428,7 +461,6 @@ int editor_frame()
     }
 
     editor_draw_palette();
-    if (!editor_dialog_open()) palette_pick();
     overlay_flush();
     editor_dialogs_frame();
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
@@ -23,6 +24,43 @@ constexpr float ARROW_GAP = 15.0f;
 constexpr float ARROW_GAP_HOVERED = 10.0f;
 constexpr float LABEL_SCALE = 0.8f;
 
+// A widget's area in screen pixels; a point is on it strictly inside.
+struct Area {
+    float x0, y0, x1, y1;
+    bool holds(float x, float y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
+};
+
+Area button_area(float x, float y)
+{
+    const float f = widget_scale();
+    return {x * f, (y + HOVER_TOP) * f, (x + BUTTON_WIDTH) * f, (y + HOVER_BOTTOM) * f};
+}
+
+Area centred_button_area(float x, float y, const char* text)
+{
+    const float f = widget_scale();
+    const float half = float(g_font_main.text_width(text)) * f / 2;
+    return {x - half, y + HOVER_TOP * f, x + half, y + HOVER_BOTTOM * f};
+}
+
+// 2 on the spinner's "<", 1 on its ">", else 0.
+int spinner_part(float x, float y, float px, float py)
+{
+    const float f = widget_scale();
+    const float top = (y + HOVER_TOP) * f;
+    const float bottom = (y + HOVER_BOTTOM) * f;
+    if (Area{x * f, top, (x + SPINNER_DOWN_RIGHT) * f, bottom}.holds(px, py)) return 2;
+    if (Area{(x + SPINNER_UP_LEFT) * f, top, (x + BUTTON_WIDTH) * f, bottom}.holds(px, py)) return 1;
+    return 0;
+}
+
+bool mouse_on(const Area& area) { return area.holds(float(g_mouse_x), float(g_mouse_y)); }
+
+bool press_on(const MousePress& press, const Area& area)
+{
+    return press_untaken(press) && area.holds(float(press.x), float(press.y));
+}
+
 void draw_centred(float x, float y, const char* text, float scale, bool hovered)
 {
     if (hovered)
@@ -35,17 +73,29 @@ void draw_centred(float x, float y, const char* text, float scale, bool hovered)
 
 float widget_scale() { return float(g_renderer.width) / 1280.0f; }
 
-int widget_mouse_in_rect(float x0, float y0, float x1, float y1)
+int widget_mouse_in_rect(float x0, float y0, float x1, float y1) { return mouse_on(Area{x0, y0, x1, y1}) ? 1 : 0; }
+
+bool widget_press_in_rect(const MousePress& press, float x0, float y0, float x1, float y1)
 {
-    const float x = float(g_mouse_x);
-    const float y = float(g_mouse_y);
-    return x0 < x && x < x1 && y0 < y && y < y1 ? 1 : 0;
+    return press_on(press, Area{x0, y0, x1, y1});
+}
+
+bool widget_button_pressed(const MousePress& press, float x, float y) { return press_on(press, button_area(x, y)); }
+
+bool widget_button_centred_pressed(const MousePress& press, float x, float y, const char* text)
+{
+    return press_on(press, centred_button_area(x, y, text));
+}
+
+int widget_spinner_pressed(const MousePress& press, float x, float y)
+{
+    return press_untaken(press) ? spinner_part(x, y, float(press.x), float(press.y)) : 0;
 }
 
 int widget_button(float x, float y, const char* text)
 {
     const float f = widget_scale();
-    const int hovered = widget_mouse_in_rect(x * f, (y + HOVER_TOP) * f, (x + BUTTON_WIDTH) * f, (y + HOVER_BOTTOM) * f);
+    const int hovered = mouse_on(button_area(x, y)) ? 1 : 0;
     draw_centred((x + TEXT_CENTRE) * f, y * f, text, f, hovered != 0);
     return hovered;
 }
@@ -53,8 +103,7 @@ int widget_button(float x, float y, const char* text)
 int widget_button_centred(float x, float y, const char* text)
 {
     const float f = widget_scale();
-    const float half = float(g_font_main.text_width(text)) * f / 2;
-    const int hovered = widget_mouse_in_rect(x - half, y + HOVER_TOP * f, x + half, y + HOVER_BOTTOM * f);
+    const int hovered = mouse_on(centred_button_area(x, y, text)) ? 1 : 0;
     draw_centred(x, y, text, f, hovered != 0);
     return hovered;
 }
@@ -68,13 +117,7 @@ void widget_label(float x, float y, const char* text)
 int widget_spinner(float x, float y, const char* text)
 {
     const float f = widget_scale();
-    const float top = (y + HOVER_TOP) * f;
-    const float bottom = (y + HOVER_BOTTOM) * f;
-    int result = 0;
-    if (widget_mouse_in_rect(x * f, top, (x + SPINNER_DOWN_RIGHT) * f, bottom))
-        result = 2;
-    else if (widget_mouse_in_rect((x + SPINNER_UP_LEFT) * f, top, (x + BUTTON_WIDTH) * f, bottom))
-        result = 1;
+    const int result = spinner_part(x, y, float(g_mouse_x), float(g_mouse_y));
     widget_button(x, y, text);
 
     const float centre = (x + TEXT_CENTRE) * f;

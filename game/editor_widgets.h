@@ -3,6 +3,8 @@
 // otherwise; each widget draws itself and reports whether the mouse is over it.
 #pragma once
 
+struct MousePress;
+
 constexpr int NAME_ENTRY_LIMIT = 10;
 
 // The name being typed in the save dialog, and its length (-1 once Enter
@@ -24,6 +26,15 @@ void widget_label(float x, float y, const char* text);
 int widget_spinner(float x, float y, const char* text);
 // 1 when x0 < mouse x < x1 and y0 < mouse y < y1 (screen pixels).
 int widget_mouse_in_rect(float x0, float y0, float x1, float y1);
+// The same for an untaken press: it went down strictly inside the rectangle.
+bool widget_press_in_rect(const MousePress& press, float x0, float y0, float x1, float y1);
+// An untaken press went down on the button widget_button draws at (x, y).
+bool widget_button_pressed(const MousePress& press, float x, float y);
+// The same for the button widget_button_centred draws.
+bool widget_button_centred_pressed(const MousePress& press, float x, float y, const char* text);
+// The part of the spinner at (x, y) an untaken press went down on: 2 for
+// "<", 1 for ">", else 0.
+int widget_spinner_pressed(const MousePress& press, float x, float y);
 // Empties the name entry.
 void widget_name_reset();
 // Sets the entry to the text, cut to 10 characters.

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/game_main.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "fuzz/game/editor_session/actions.h"
@@ -108,6 +111,76 @@ TEST_F(EditorSession, WidgetsAndDialogsSaveLoadAndShowTheBoss)
 
     play({TAP, 5});  // F9
     EXPECT_TRUE(std::filesystem::exists(win_resolve_path(g_captures_dir.c_str()) + "/screenshot0000.tga"));
+}
+
+// The editor shows still, never having left, and the painted cells hold bricks.
+void expect_editor_kept(long long openings, std::initializer_list<std::pair<int, int>> painted, const char* after)
+{
+    EXPECT_EQ(editor_session_counts().openings, openings) << after << ": the editor was left";
+    EXPECT_EQ(g_game_screen, SCREEN_LEVEL_EDITOR) << after;
+    for (const auto& [column, row] : painted)
+        EXPECT_NE(cell_at(g_level, column, row).id, BRICK_CELL_EMPTY) << after << ": " << column << ", " << row;
+}
+
+// A stroke begun in the field paints wherever it goes and never presses a
+// widget it crosses; a click the game reaches late acts where it was made,
+// not on the widget the pointer rests on by then.
+TEST_F(EditorSession, APressActsOnWhatItBeganOnWhereItWasMade)
+{
+    play({PAINT, 2, 2, 0});
+    const long long openings = editor_session_counts().openings;
+    play_on({STROKE_ACROSS, 5, 5, uint8_t(EditorWidget::Quit), STROKE_ACROSS, 6, 6, uint8_t(EditorWidget::New)});
+    expect_editor_kept(openings, {{2, 2}, {5, 5}, {6, 6}}, "strokes across Back and New");
+
+    play_on({CLICK_BEHIND, 8, 8, uint8_t(EditorWidget::Quit), CLICK_BEHIND, 9, 9, uint8_t(EditorWidget::New)});
+    expect_editor_kept(openings, {{2, 2}, {8, 8}, {9, 9}}, "clicks taken with the pointer on Back and New");
+}
+
+// While the save or load dialog or the replace question is open, New, Back
+// and Folder do nothing: the level stays, and so does the file it replaces.
+TEST_F(EditorSession, AnOpenDialogHoldsThePressesBehindIt)
+{
+    constexpr uint8_t ESCAPE_TAP = 2, BACKSPACE_TAP = 4;
+    const std::vector<uint8_t> side_panel = {WIDGET, uint8_t(EditorWidget::New),  0,
+                                             WIDGET, uint8_t(EditorWidget::Quit), 0,
+                                             WIDGET, uint8_t(EditorWidget::Folder), 0};
+    const auto with_side_panel = [&side_panel](std::vector<uint8_t> bytes) {
+        bytes.insert(bytes.end(), side_panel.begin(), side_panel.end());
+        return bytes;
+    };
+    const auto backspaces = [](std::vector<uint8_t> bytes) {
+        for (int i = 0; i < 11; i++) bytes.insert(bytes.end(), {TAP, BACKSPACE_TAP});
+        return bytes;
+    };
+    play({PAINT, 7, 7, 0});
+    const long long openings = editor_session_counts().openings;
+
+    // The save dialog, then "CD" and Enter: the level saved is the painted one.
+    play_on(with_side_panel({WIDGET, uint8_t(EditorWidget::Save), 0}));
+    EXPECT_EQ(g_editor_save_open, 1);
+    EXPECT_EQ(g_editor_folder, 0);
+    expect_editor_kept(openings, {{7, 7}}, "the save dialog");
+    play_on(backspaces({}));
+    play_on({TYPE, 1, 2, 3, 1});
+    EXPECT_EQ(level_read(personal(0, "CD.niv")), level_bytes());
+
+    play_on(with_side_panel({WIDGET, uint8_t(EditorWidget::Load), 0}));
+    EXPECT_EQ(g_editor_load_open, 1);
+    EXPECT_EQ(g_editor_folder, 0);
+    expect_editor_kept(openings, {{7, 7}}, "the load dialog");
+    play_on({TAP, ESCAPE_TAP});
+
+    // The folder's first name: the question comes.
+    const std::vector<uint8_t> before = file_bytes(personal(0, "LEVEL1.niv"));
+    play_on(backspaces({WIDGET, uint8_t(EditorWidget::Save), 0}));
+    play_on({TYPE, 0, 0, 1});
+    ASSERT_EQ(g_editor_confirm_open, 1);
+    play_on(side_panel);
+    EXPECT_EQ(g_editor_confirm_open, 1);
+    expect_editor_kept(openings, {{7, 7}}, "the replace question");
+    EXPECT_EQ(file_bytes(personal(0, "LEVEL1.niv")), before);
+    play_on({CONFIRM, 0});
+    EXPECT_EQ(level_read(personal(0, "LEVEL1.niv")), level_bytes()) << "Yes writes the painted level";
 }
 
 // The save dialog as the whole program draws it after its own start-up: the

@@ -23,6 +23,7 @@
 #include "app/score_record.h"
 #include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
 #include "game/brick_grid.h"
@@ -498,7 +499,11 @@ TEST_F(GameProgram, EditorSwitchOpensTheEditorWhichLeavesForTheMenu)
              on_the_screen(SCREEN_LEVEL_EDITOR);
              click_heard();
          }},
-        {4, [] { g_mouse_x = 100, g_mouse_y = 219, g_left_click = 1; }},  // quit: design (10, 340) at f = 0.625
+        // Quit: design (10, 340) at f = 0.625.
+        {4, [] {
+             g_mouse_x = 100, g_mouse_y = 219;
+             press_down(g_left_press, 100, 219);
+         }},
         {5, [] { on_the_screen(SCREEN_MAIN_MENU); }},
         {6, [] { g_keys[VK_ESCAPE] = 1; }},
         {8, [] {

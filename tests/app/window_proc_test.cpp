@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/mouse_press.h"
 #include "platform/window/win_cursor.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/app_fixture.h"
@@ -7,6 +8,13 @@
 namespace {
 
 using WindowProc = AppWindowFixture;
+
+// Dispatches every message waiting, SDL's input first made into messages.
+void pump_all()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) app_pump_message();
+}
 
 TEST_F(WindowProc, KeyRuleSetsFlagsTypedAndLastKey)
 {
@@ -95,6 +103,36 @@ TEST_F(WindowProc, ButtonsSetAndClearTheClickFlags)
         send(step.message);
         EXPECT_EQ(g_left_click, step.left) << step.message;
         EXPECT_EQ(g_right_click, step.right) << step.message;
+    }
+}
+
+// A press lies where its button went down, the position its message
+// carries, though the pointer moved on before the game took the message.
+TEST_F(WindowProc, APressLiesWhereItsButtonWentDown)
+{
+    const struct {
+        Uint8 button;
+        MousePress& press;
+    } buttons[] = {{SDL_BUTTON_LEFT, g_left_press}, {SDL_BUTTON_RIGHT, g_right_press}};
+    for (const auto& b : buttons) {
+        SDL_Event event = {};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = b.button;
+        event.button.x = 100;
+        event.button.y = 80;
+        push(event);
+        push_motion(500, 400, 0, 0);
+        pump_all();
+        EXPECT_TRUE(b.press.held) << int(b.button);
+        EXPECT_EQ(g_mouse_x, 500) << int(b.button);
+        EXPECT_EQ(b.press.x, 100) << int(b.button);
+        EXPECT_EQ(b.press.y, 80) << int(b.button);
+        EXPECT_TRUE(press_untaken(b.press)) << int(b.button);
+        event.type = SDL_MOUSEBUTTONUP;
+        push(event);
+        pump_all();
+        EXPECT_FALSE(b.press.held) << int(b.button);
+        EXPECT_EQ(b.press.x, 100) << "the press keeps where it went down";
     }
 }
 

@@ -3,6 +3,7 @@
 // procedure sets them, and each frame runs editor_frame on a 640 x 480 device
 // (f = 0.5 for the widgets, k = 0.625 for the dialogs).
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/view_2d.h"
@@ -66,6 +67,15 @@ constexpr float VIEW = 1.55f;
 struct Point {
     int x, y;
 };
+
+// A button's state as the window procedure reports it with the pointer at
+// (x, y): going down makes a press there, coming up ends it.
+void button_set(MousePress& press, int& click, int down, int x, int y)
+{
+    if (down && !press.held) press_down(press, x, y);
+    if (!down) press_up(press);
+    click = down;
+}
 
 // The centre of a cell, or any field point, in screen pixels (camera at -0.05).
 Point field_point(float x, float y)
@@ -158,6 +168,7 @@ protected:
         g_key_typed = g_last_key = 0;
         g_mouse_x = g_mouse_y = -1;
         g_left_click = g_right_click = g_mouse_wheel = 0;
+        g_left_press = g_right_press = MousePress{};
     }
 
     // One frame with the mouse at p and the buttons down or up, and its
@@ -167,8 +178,8 @@ protected:
     {
         g_mouse_x = p.x;
         g_mouse_y = p.y;
-        g_left_click = left;
-        g_right_click = right;
+        button_set(g_left_press, g_left_click, left, p.x, p.y);
+        button_set(g_right_press, g_right_click, right, p.x, p.y);
         bool begun = false;
         for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
         EXPECT_TRUE(begun);
@@ -410,37 +421,88 @@ TEST_F(LevelEditor, ShortFileListsNeitherScrollNorTakeClicksPastTheirEnd)
     EXPECT_EQ(g_keys[VK_ESCAPE], 0) << "Escape closes the dialog, not the editor";
 }
 
-// The folder button while a dialog is open: the list shows the new folder's
-// names, and a name clicked in it is read from there.
-TEST_F(LevelEditor, AnOpenDialogsListFollowsTheFolder)
+// The side panel under an open dialog: its widgets, of either button, do
+// nothing until the dialog closes.
+TEST_F(LevelEditor, TheSidePanelIsStillUnderAnOpenDialog)
 {
-    folder.write("personal 1/A.niv", "x");
-    LevelBlock level;
-    grid_place_brick(level.cells, 3, 4, 0, 7);
-    level.boss = 0;
-    folder.write("personal 2/B.niv", std::string(reinterpret_cast<const char*>(&level), sizeof level));
-    click(button(SAVE_Y));
-    ASSERT_EQ(g_file_count, 1);
-    click(button(110));
-    ASSERT_EQ(g_editor_folder, 1);
-    EXPECT_STREQ(g_file_names[0], "B.niv") << "the save dialog names what the folder it writes into holds";
-    g_keys[VK_ESCAPE] = 1;
-    frame({600, 500});
-
-    g_editor_folder = 0;
-    click(button(LOAD_Y));
-    ASSERT_STREQ(g_file_names[0], "A.niv");
-    click(button(110));
-    ASSERT_EQ(g_file_count, 1);
-    EXPECT_STREQ(g_file_names[0], "B.niv");
-    click(list_row(0));
-    EXPECT_FALSE(editor_dialog_failed());
-    EXPECT_EQ(g_editor_load_open, 0);
-    EXPECT_EQ(at(3, 4).hits, 7) << "the level read is the one the list named";
+    grid_place_brick(g_level.cells, 3, 4, 0, 1);
+    for (const int opener : {SAVE_Y, LOAD_Y}) {
+        click(button(opener));
+        ASSERT_TRUE(editor_dialog_open()) << opener;
+        for (const int right : {0, 1}) {
+            for (const int y : {NEW_Y, LOAD_Y, SAVE_Y, 110}) click(button(y), right);
+            EXPECT_EQ(click(button(QUIT_Y), right), 0) << opener << ", right " << right;
+            click(spinner_up(LEVEL_Y), right);
+        }
+        EXPECT_EQ(g_editor_folder, 0) << opener;
+        EXPECT_EQ(g_editor_level, 1) << opener;
+        EXPECT_EQ(g_editor_save_open, int(opener == SAVE_Y)) << opener;
+        EXPECT_EQ(g_editor_load_open, int(opener == LOAD_Y)) << opener;
+        EXPECT_NE(at(3, 4).id, BRICK_CELL_EMPTY) << opener;
+        g_keys[VK_ESCAPE] = 1;
+        frame({600, 500});
+    }
 }
 
-// The folder button turns a scrolled load list to another folder's names
-// from their top: its first row is the new folder's first name.
+// A press made while a dialog is open stays the dialog's once Escape closes
+// it with the button still held: the field neither paints with the left
+// button nor erases with the right.
+TEST_F(LevelEditor, APressUnderADialogStaysItsOwnOnceItCloses)
+{
+    const Point under_panel = cell_point(18, 17);
+    for (const int right : {0, 1}) {
+        if (right) grid_place_brick(g_level.cells, 18, 17, 0, 1);
+        click(button(LOAD_Y));
+        ASSERT_EQ(g_editor_load_open, 1);
+        frame(under_panel, !right, right);
+        g_keys[VK_ESCAPE] = 1;
+        frame(under_panel, !right, right);
+        ASSERT_EQ(g_editor_load_open, 0);
+        frame(under_panel, !right, right);
+        frame(under_panel);
+        EXPECT_EQ(at(18, 17).id == BRICK_CELL_EMPTY, !right) << "right " << right;
+    }
+}
+
+// A press acts on what it went down on: one begun on a widget or the
+// palette acts there once and paints nothing when dragged into the field; a
+// stroke begun in the field crosses New and Back and goes on painting.
+TEST_F(LevelEditor, APressActsOnlyOnWhatItBeganOn)
+{
+    const Point palette = field_point(-0.475f + 0.1f / 2.5f, g_camera_y + 0.6f * VIEW + 0.016f);
+    for (const Point begun : {spinner_up(LEVEL_Y), palette}) {
+        frame(begun, 1);
+        frame(cell_point(5, 5), 1);
+        frame(cell_point(6, 5), 1);
+        frame(cell_point(6, 5));
+    }
+    EXPECT_EQ(g_editor_level, 2);
+    EXPECT_EQ(g_editor_brick, 1) << "the palette picked";
+    EXPECT_EQ(brick_count(), 0);
+
+    frame(cell_point(5, 6), 1);
+    EXPECT_EQ(frame(button(NEW_Y), 1), 0);
+    EXPECT_EQ(frame(button(QUIT_Y), 1), 0);
+    frame(cell_point(7, 6), 1);
+    frame(cell_point(7, 6));
+    EXPECT_NE(at(5, 6).id, BRICK_CELL_EMPTY);
+    EXPECT_NE(at(7, 6).id, BRICK_CELL_EMPTY) << "the stroke paints on after crossing the widgets";
+}
+
+// The click that places a spawn is the spawn's: held on, it paints no brick
+// under it.
+TEST_F(LevelEditor, ThePressThatPlacesASpawnPaintsNothing)
+{
+    key(VK_SPACE);
+    frame(cell_point(10, 10), 1);
+    frame(cell_point(10, 10), 1);
+    frame(cell_point(10, 10));
+    EXPECT_EQ(g_level.spawn_count, 1u);
+    EXPECT_EQ(brick_count(), 0);
+}
+
+// Another folder's load list starts from its top: its first row is the new
+// folder's first name.
 TEST_F(LevelEditor, AnotherFolderIsListedFromItsTop)
 {
     LevelBlock level;
@@ -453,8 +515,11 @@ TEST_F(LevelEditor, AnotherFolderIsListedFromItsTop)
     click(button(LOAD_Y));
     for (int i = 0; i < 3; i++) click(SCROLL_DOWN);
     ASSERT_EQ(g_editor_list_scroll, 3);
+    g_keys[VK_ESCAPE] = 1;
+    frame({600, 500});
     click(button(110));
     ASSERT_EQ(g_editor_folder, 1);
+    click(button(LOAD_Y));
     EXPECT_EQ(g_editor_list_scroll, 0);
     click(list_row(0));
     EXPECT_EQ(g_editor_load_open, 0);
@@ -484,6 +549,7 @@ protected:
         g_file_count = 0;
         g_editor_list_scroll = 0;
         g_left_click = 0;
+        g_left_press = MousePress{};
         GameDeviceFixture::TearDown();
     }
     // One frame of the dialog with the pointer at (x, y), the left button
@@ -492,7 +558,7 @@ protected:
     {
         g_mouse_x = x;
         g_mouse_y = y;
-        g_left_click = left;
+        button_set(g_left_press, g_left_click, left, x, y);
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         editor_dialogs_frame();
@@ -501,7 +567,11 @@ protected:
         g_renderer.end_frame();
         return rgba;
     }
-    static void click(int x, int y) { frame(x, y, 1); }
+    static void click(int x, int y)
+    {
+        frame(x, y, 1);
+        button_set(g_left_press, g_left_click, 0, x, y);
+    }
 };
 
 TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeepsItsSize)

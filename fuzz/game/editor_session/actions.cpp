@@ -190,6 +190,34 @@ void spawn_aim(Steps& steps, ActionBytes& bytes)
     steps.button([to] { return to.point(); }, SDL_BUTTON_LEFT, false, 1);
 }
 
+// A left press on a cell, dragged onto a widget, held there, and back.
+void stroke_across(Steps& steps, ActionBytes& bytes)
+{
+    const CellChoice cell = cell_choice(bytes);
+    const uint8_t widget = bytes.next();
+    steps.move([cell] { return cell.point(); });
+    steps.button([cell] { return cell.point(); }, SDL_BUTTON_LEFT, true, 1);
+    steps.add([widget] { event_move(widget_point(widget)); }, 2);
+    steps.move([cell] { return cell.point(); });
+    steps.button([cell] { return cell.point(); }, SDL_BUTTON_LEFT, false, 1);
+}
+
+// A click on a cell, and the pointer on a widget before the game has taken
+// the click: the game reaches the click with the pointer resting elsewhere.
+void click_behind(Steps& steps, ActionBytes& bytes)
+{
+    const CellChoice cell = cell_choice(bytes);
+    const uint8_t widget = bytes.next();
+    steps.add(
+        [cell, widget] {
+            event_move(cell.point());
+            event_button(cell.point(), SDL_BUTTON_LEFT, true);
+            event_button(cell.point(), SDL_BUTTON_LEFT, false);
+            event_move(widget_point(widget));
+        },
+        1);
+}
+
 void save_as(Steps& steps, ActionBytes& bytes)
 {
     steps.click([] { return layout_widget(EditorWidget::Save); });
@@ -323,6 +351,12 @@ bool action_next(ActionBytes& bytes, std::deque<InputStep>& queue)
         break;
     case LOAD_FROM:
         load_from(steps, bytes);
+        break;
+    case STROKE_ACROSS:
+        stroke_across(steps, bytes);
+        break;
+    case CLICK_BEHIND:
+        click_behind(steps, bytes);
         break;
     default:
         break;

@@ -2,8 +2,8 @@
 // clicks, double clicks and drags of both buttons in the field, the palette
 // and every widget, the wheel, key taps and keys held with auto-repeat,
 // names typed into the save dialog, the load list's rows and arrows, the
-// replace question, spawns placed and aimed, pauses, the window's focus, and
-// F9. Each action is a few steps; a step pushes its events once the game
+// replace question, spawns placed and aimed, pauses, the window's focus,
+// F9, strokes that cross a widget and clicks the game takes behind a backlog. Each action is a few steps; a step pushes its events once the game
 // has taken every message before it, then lets some frames pass. Points are
 // worked out when the step runs, where the editor shows things then.
 #pragma once
@@ -36,6 +36,8 @@ enum EditorActionCode : uint8_t {
     FOCUS,         // frames away: the window loses the focus, then has it again
     SAVE_AS,       // backspaces, a name, even: Yes to the replace question
     LOAD_FROM,     // Folder clicks, direction, arrow clicks, row
+    STROKE_ACROSS, // column, row, widget: a left press on the cell dragged onto the widget, held, and back
+    CLICK_BEHIND,  // column, row, widget: a click on the cell, the pointer on the widget before the game takes it
     ACTION_COUNT
 };
 

@@ -22,6 +22,7 @@
 #include "app/menu_items.h"
 #include "app/program_main.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "fuzz/game/editor_session/actions.h"
 #include "fuzz/game/editor_session/events.h"
@@ -105,6 +106,7 @@ void fresh_start()
     std::memset(g_keys, 0, sizeof g_keys);
     g_key_typed = g_last_key = 0;
     g_left_click = g_right_click = g_mouse_wheel = 0;
+    g_left_press = g_right_press = MousePress{};
     if (g_game_screen == SCREEN_LEVEL_EDITOR) {
         editor_resources_free();
         g_game_screen = SCREEN_MAIN_MENU;
