@@ -49,17 +49,18 @@ void picture_rewind(ScreenPicture& picture)
 enum class Answer { None, Yes, No };
 
 // The question at mid-height with yes and no below it, 60 s either side of the
-// centre; a click is consumed, and one on an answer plays the click sound.
+// centre; it takes every click, and one made on an answer plays the click sound.
 Answer yes_no_dialog(int question)
 {
     const float s = menu_scale();
     const float w = float(g_renderer.width), h = float(g_renderer.height);
     menu_title_centred(ui_text(question), h / 2);
     const float yes_width = float(g_font_menu0.text_width(ui_text(22))) * s;
-    const int yes = menu_item_at(ui_text(22), w / 2 - 60 * s - yes_width, h / 2 + menu_line_height());
-    const int no = menu_item_at(ui_text(23), w / 2 + 60 * s, h / 2 + menu_line_height());
-    if (g_left_click != 1) return Answer::None;
-    g_left_click = 0;
+    const bool yes = menu_box_pressed(menu_item_at(ui_text(22), w / 2 - 60 * s - yes_width, h / 2 + menu_line_height()),
+                                      g_left_press);
+    const bool no = menu_box_pressed(menu_item_at(ui_text(23), w / 2 + 60 * s, h / 2 + menu_line_height()),
+                                     g_left_press);
+    menu_click_consume();
     if (!yes && !no) return Answer::None;
     menu_click_sound();
     return yes ? Answer::Yes : Answer::No;
@@ -113,13 +114,11 @@ void screen_credits()
         else
             g_font_menu0.draw_text_centred(w / 2, y, line, s, 1.0f, 1.0f, 1.0f);
     }
-    const int back = menu_item_centred(ui_text(9), h - 60 * s);
-    if (g_left_click == 1) {
-        g_left_click = 0;
-        if (back) {
-            g_game_screen = SCREEN_MAIN_MENU;
-            menu_click_sound();
-        }
+    const bool back = menu_box_pressed(menu_item_centred(ui_text(9), h - 60 * s), g_left_press);
+    menu_click_consume();
+    if (back) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        menu_click_sound();
     }
 }
 
@@ -140,12 +139,11 @@ void screen_high_scores()
         g_font_menu0.draw_text(3 * w / 4 - float(g_font_menu0.text_width(score)) * s, y, score, s, 1.0f, 1.0f, 1.0f);
     }
     const float items_y = h - 60 * s - 3.2f * line;
-    const int next = menu_item_centred_at(ui_text(66), 2 * w / 3, items_y);
-    const int previous = menu_item_centred_at(ui_text(65), w / 3, items_y);
-    const int reset = menu_item_centred(ui_text(47), h - 60 * s - line);
-    const int back = menu_item_centred(ui_text(9), h - 60 * s);
-    if (g_left_click != 1) return;
-    g_left_click = 0;
+    const bool next = menu_box_pressed(menu_item_centred_at(ui_text(66), 2 * w / 3, items_y), g_left_press);
+    const bool previous = menu_box_pressed(menu_item_centred_at(ui_text(65), w / 3, items_y), g_left_press);
+    const bool reset = menu_box_pressed(menu_item_centred(ui_text(47), h - 60 * s - line), g_left_press);
+    const bool back = menu_box_pressed(menu_item_centred(ui_text(9), h - 60 * s), g_left_press);
+    menu_click_consume();
     if (back) {
         g_game_screen = SCREEN_MAIN_MENU;
         menu_click_sound();

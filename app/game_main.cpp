@@ -22,6 +22,7 @@
 #include "app/play_control.h"
 #include "engine/core/frame_timer.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "engine/texture_manager.h"
@@ -387,9 +388,18 @@ void escape_handle()
     }
 }
 
+// A press belongs to the screen it went down on: whatever no item took of it
+// acts on nothing shown after.
+void presses_end()
+{
+    press_take(g_left_press);
+    press_take(g_right_press);
+}
+
 int main_loop()
 {
     int leave_code = 0;
+    presses_end();  // those made in the intros
     while (leave_code == 0) {
         exit_saves_capture();  // between two frames
         if (g_quit_received || app_pump_message() == 0) return 1;
@@ -420,6 +430,7 @@ int main_loop()
         g_view2d.perspective = g_setting_3d_off == 0 ? 1 : 0;
         g_paddle_sprite_mode = g_setting_3d_off == 0 ? 0 : 1;
 
+        const int screen = g_game_screen, quit_dialog = g_quit_dialog;
         run_screen(&leave_code);
         if (g_screen_drawn_hook) g_screen_drawn_hook();
         cursor_draw();
@@ -434,6 +445,7 @@ int main_loop()
                 play_return_to_menu("data/gfx/divers/PHONG.PNG");
         }
         escape_handle();
+        if (g_game_screen != screen || g_quit_dialog != quit_dialog) presses_end();
         g_renderer.end_frame();
         g_renderer.present();
     }

@@ -14,32 +14,49 @@
 
 namespace {
 
-bool mouse_within(float left, float right, float top, float height)
-{
-    return left < g_mouse_x && g_mouse_x < right && top < g_mouse_y && g_mouse_y < top + height;
-}
-
 float scaled_width(const char* text) { return float(g_font_menu0.text_width(text)) * menu_scale(); }
 
-int draw_hoverable(const char* text, float x, float y, bool hovered)
+MenuBox draw_hoverable(const char* text, float x, float y)
 {
-    BitmapFont& font = hovered ? g_font_menu1 : g_font_menu0;
+    const MenuBox box = {x, y, x + scaled_width(text), y + menu_line_height()};
+    BitmapFont& font = menu_box_holds(box, g_mouse_x, g_mouse_y) ? g_font_menu1 : g_font_menu0;
     font.draw_text(x, y, text, menu_scale(), 1.0f, 1.0f, 1.0f);
-    return hovered ? 1 : 0;
+    return box;
 }
 
 }  // namespace
+
+bool menu_box_holds(const MenuBox& box, int x, int y)
+{
+    return box.left < float(x) && float(x) < box.right && box.top < float(y) && float(y) < box.bottom;
+}
+
+bool menu_box_pressed(const MenuBox& box, MousePress& press)
+{
+    return press_untaken(press) && menu_box_holds(box, press.x, press.y) && press_take(press);
+}
+
+namespace {
+
+bool click_consume(MousePress& press, int& click)
+{
+    click = 0;
+    return press_take(press);
+}
+
+}  // namespace
+
+bool menu_click_consume() { return click_consume(g_left_press, g_left_click); }
+
+bool menu_right_click_consume() { return click_consume(g_right_press, g_right_click); }
 
 float menu_scale() { return float(g_renderer.width) / 1024.0f; }
 
 float menu_line_height() { return float(g_font_menu0.glyph_height) * menu_scale(); }
 
-int menu_item_centred(const char* text, float y)
+MenuBox menu_item_centred(const char* text, float y)
 {
-    const float width = scaled_width(text);
-    const float centre = float(g_renderer.width / 2);
-    const bool hovered = mouse_within(centre - width / 2, centre + width / 2, y, menu_line_height());
-    return draw_hoverable(text, float(g_renderer.width) / 2 - width / 2, y, hovered);
+    return draw_hoverable(text, float(g_renderer.width) / 2 - scaled_width(text) / 2, y);
 }
 
 void menu_title_centred(const char* text, float y)
@@ -47,17 +64,11 @@ void menu_title_centred(const char* text, float y)
     g_font_menu0.draw_text_centred(float(g_renderer.width) / 2, y, text, menu_scale(), 1.0f, 1.0f, 1.0f);
 }
 
-int menu_item_at(const char* text, float x, float y)
-{
-    const bool hovered = mouse_within(x, x + scaled_width(text), y, menu_line_height());
-    return draw_hoverable(text, x, y, hovered);
-}
+MenuBox menu_item_at(const char* text, float x, float y) { return draw_hoverable(text, x, y); }
 
-int menu_item_centred_at(const char* text, float x, float y)
+MenuBox menu_item_centred_at(const char* text, float x, float y)
 {
-    const float width = scaled_width(text);
-    const bool hovered = mouse_within(x - width / 2, x + width / 2, y, menu_line_height());
-    return draw_hoverable(text, x - width / 2, y, hovered);
+    return draw_hoverable(text, x - scaled_width(text) / 2, y);
 }
 
 void menu_click_sound()
@@ -69,12 +80,12 @@ void screen_main_menu()
 {
     static const int item_texts[7] = {0, 1, 2, 3, 5, 6, 8};
     const float top = float(g_renderer.height) / 2;
-    int hovered = -1;
+    int pressed = -1;
     for (int k = 0; k < 7; k++)
-        if (menu_item_centred(ui_text(item_texts[k]), top + float(k) * menu_line_height())) hovered = k;
-    if (g_left_click != 1) return;
-    g_left_click = 0;
-    switch (hovered) {
+        if (menu_box_pressed(menu_item_centred(ui_text(item_texts[k]), top + float(k) * menu_line_height()), g_left_press))
+            pressed = k;
+    menu_click_consume();
+    switch (pressed) {
     case 0:
         g_game_screen = SCREEN_NEW_GAME;
         break;

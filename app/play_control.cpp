@@ -91,11 +91,7 @@ void score_offer(float s, float h)
 {
     if (g_score_qualified != 1 || g_game_mode >= OFFERING_GAME_MODES || g_score_sent != 0) return;
     if (g_setting_online_scores == ONLINE_SCORES_ASK) {
-        const int hovered = menu_item_centred(ui_text(TEXT_SCORE_OFFER), h - 40 * s);
-        if (hovered && g_left_click == 1) {
-            g_left_click = 0;
-            score_send();
-        }
+        if (menu_box_pressed(menu_item_centred(ui_text(TEXT_SCORE_OFFER), h - 40 * s), g_left_press)) score_send();
     } else if (g_setting_online_scores == ONLINE_SCORES_AUTOMATIC) {
         score_send();
     }
@@ -149,9 +145,8 @@ void game_over_screen(float s, float w, float h)
     score_offer(s, h);
     score_sent_line(s, h);
     Sleep(1);
-    if (g_left_click == 1) {
+    if (menu_click_consume()) {
         // The click ends this screen only: the menu must not act on it too.
-        g_left_click = 0;
         play_return_to_menu("data/gfx/divers/phong.png");
         return;
     }

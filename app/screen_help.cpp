@@ -140,19 +140,17 @@ void lines_draw(float pitch)
     g_font_main.set_alpha(1.0f);
 }
 
-bool inside(float x, float y, float size)
-{
-    return float(g_mouse_x) > x && float(g_mouse_x) < x + size && float(g_mouse_y) > y && float(g_mouse_y) < y + size;
-}
+float arrow_tone(const MenuBox& arrow) { return menu_box_holds(arrow, g_mouse_x, g_mouse_y) ? 1.0f : 0.5f; }
 
 // The up arrow at the top right, the down arrow (flipped) at the bottom
-// right, each in full colour under the mouse; 1 for the one hovered.
-void arrows_draw(float size, int* up, int* down)
+// right, each in full colour under the mouse; true for the one pressed.
+void arrows_draw(float size, bool* up, bool* down)
 {
     const float x = float(g_renderer.width) - size, bottom = float(g_renderer.height) - size;
-    *up = inside(x, 0, size);
-    *down = inside(x, bottom, size);
-    const float up_tone = *up ? 1.0f : 0.5f, down_tone = *down ? 1.0f : 0.5f;
+    const MenuBox up_box = {x, 0, x + size, size}, down_box = {x, bottom, x + size, bottom + size};
+    *up = menu_box_pressed(up_box, g_left_press);
+    *down = menu_box_pressed(down_box, g_left_press);
+    const float up_tone = arrow_tone(up_box), down_tone = arrow_tone(down_box);
     g_renderer.bind_texture(ARROW_TEXTURE);
     g_renderer.set_state(StateCategory::Blend, BlendCode::Alpha);
     g_renderer.draw_quad_2d(x, 0, size, size, 0.0f, 0.0f, 1.0f, 1.0f, up_tone, up_tone, up_tone);
@@ -238,21 +236,15 @@ void screen_help()
     else
         g_help_scroll = g_help_scroll_speed = 0.0f;
 
-    int up = 0, down = 0;
+    bool up = false, down = false;
     arrows_draw(pitch > 0 ? 3 * pitch : 0.0f, &up, &down);
-    const int back = menu_item_centred(ui_text(9), h - 45 * s);
+    const bool leaving = menu_box_pressed(menu_item_centred(ui_text(9), h - 45 * s), g_left_press);
+    menu_click_consume();
     if (g_keys[VK_UP] == 1) g_help_scroll_speed -= 1.0f;
     if (g_keys[VK_DOWN] == 1) g_help_scroll_speed += 1.0f;
-    bool leaving = false;
-    if (g_left_click == 1) {
-        g_left_click = 0;
-        if (up) g_help_scroll_speed -= 4.0f;
-        if (down) g_help_scroll_speed += 4.0f;
-        if (back) {
-            menu_click_sound();
-            leaving = true;
-        }
-    }
+    if (up) g_help_scroll_speed -= 4.0f;
+    if (down) g_help_scroll_speed += 4.0f;
+    if (leaving) menu_click_sound();
     if (pitch > 0) scroll_step(pitch);
     g_view2d.perspective = saved_3d;
     if (leaving || g_right_click == 1 || g_keys[VK_ESCAPE] == 1) {

@@ -30,8 +30,8 @@ Field g_editing = Field::None;
 enum class Item { None, Start, Mode, Name, Code, Back };
 
 // "label value", with "_" while the field is edited and the cursor blinks on;
-// drawn from the left edge of the line without the "_". 1 when hovered.
-int field_item(const char* label, const char* value, bool edited, float y)
+// drawn from the left edge of the line without the "_".
+MenuBox field_item(const char* label, const char* value, bool edited, float y)
 {
     char line[64];
     std::snprintf(line, sizeof line, "%s %s", label, value);
@@ -118,9 +118,7 @@ void type_key(char* field)
 bool screen_message_click()
 {
     menu_title_centred(ui_text(83), float(g_renderer.height) / 2);
-    if (g_left_click != 1) return false;
-    g_left_click = 0;
-    return true;
+    return menu_click_consume();
 }
 
 void screen_new_game()
@@ -132,19 +130,20 @@ void screen_new_game()
     if (++g_blink_cycle > 100) g_blink_cycle = 0;
     const float h = float(g_renderer.height), line = menu_line_height();
 
-    Item hovered = Item::None;
-    if (menu_item_centred(ui_text(10), h / 2)) hovered = Item::Start;
+    Item pressed = Item::None;
+    const auto item = [&pressed](const MenuBox& box, Item shown) {
+        if (menu_box_pressed(box, g_left_press)) pressed = shown;
+    };
+    item(menu_item_centred(ui_text(10), h / 2), Item::Start);
     char mode_line[64];
     std::snprintf(mode_line, sizeof mode_line, "%s %s", ui_text(11), ui_text(g_game_mode == 0 ? 71 : 63));
-    if (menu_item_centred(mode_line, h / 2 + line)) hovered = Item::Mode;
-    if (field_item(ui_text(12), g_player_name, g_editing == Field::Name, h / 2 + 2 * line)) hovered = Item::Name;
-    if (field_item(ui_text(82), g_level_code_text, g_editing == Field::Code, h / 2 + 3 * line)) hovered = Item::Code;
-    if (menu_item_centred(ui_text(9), h / 2 + 4 * line)) hovered = Item::Back;
+    item(menu_item_centred(mode_line, h / 2 + line), Item::Mode);
+    item(field_item(ui_text(12), g_player_name, g_editing == Field::Name, h / 2 + 2 * line), Item::Name);
+    item(field_item(ui_text(82), g_level_code_text, g_editing == Field::Code, h / 2 + 3 * line), Item::Code);
+    item(menu_item_centred(ui_text(9), h / 2 + 4 * line), Item::Back);
 
     g_code_mode = g_game_mode;
-    if (g_left_click == 1) {
-        g_left_click = 0;
-        act(hovered);
-    }
+    menu_click_consume();
+    act(pressed);
     type_key(g_editing == Field::Code ? g_level_code_text : g_player_name);
 }

@@ -176,23 +176,20 @@ void screen_options()
 
     const float top = float(g_renderer.height) / 2;
     const bool languages = g_language_count >= 2;
-    int hovered = ITEM_NONE;
-    for (int k = ITEM_GLOW; k >= ITEM_MODE; k--) {
-        if (menu_item_centred(lines[k], top + float(k) * menu_line_height()) && hovered == ITEM_NONE) hovered = k;
-    }
+    int left = ITEM_NONE, right = ITEM_NONE;
+    const auto item = [&](int k, int row) {
+        const MenuBox box = menu_item_centred(lines[k], top + float(row) * menu_line_height());
+        if (menu_box_pressed(box, g_left_press)) left = k;
+        if (menu_box_pressed(box, g_right_press)) right = k;
+    };
+    for (int k = ITEM_GLOW; k >= ITEM_MODE; k--) item(k, k);
     int row = ITEM_LANGUAGE;
-    if (languages && menu_item_centred(lines[ITEM_LANGUAGE], top + float(row++) * menu_line_height()))
-        hovered = ITEM_LANGUAGE;
-    if (menu_item_centred(lines[ITEM_BACK], top + float(row) * menu_line_height())) hovered = ITEM_BACK;
+    if (languages) item(ITEM_LANGUAGE, row++);
+    item(ITEM_BACK, row);
 
-    bool sound = false;
-    if (g_left_click == 1) {
-        g_left_click = 0;
-        sound = left_click(hovered);
-    }
-    if (g_right_click == 1) {
-        g_right_click = 0;
-        sound = right_click(hovered) || sound;
-    }
+    menu_click_consume();
+    menu_right_click_consume();
+    const bool left_sound = left_click(left);
+    const bool sound = right_click(right) || left_sound;
     if (sound) menu_click_sound();
 }

@@ -12,6 +12,7 @@
 #include "app/app_window.h"
 #include "engine/renderer.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "platform/window/win_messages.h"
 #include "platform/window/win_window.h"
 #include "platform/window/window_bridge.h"
@@ -27,19 +28,28 @@ inline void reset_input_state()
     g_mouse_y = -1;
     g_left_click = 0;
     g_right_click = 0;
+    g_left_press = MousePress();
+    g_right_press = MousePress();
     g_mouse_wheel = 0;
     g_cursor_captured = 0;
     g_media_removed = 0;
 }
 
-// One frame of a screen function on g_renderer with the mouse at (x, y) and
-// the left button as given.
-template <typename Screen>
-void screen_frame(Screen screen, int x, int y, int click)
+// The left button as the window procedure leaves it: down (a new press at
+// (x, y)) or up.
+inline void left_button(int x, int y, int down)
 {
-    g_mouse_x = x;
-    g_mouse_y = y;
-    g_left_click = click;
+    g_left_click = down;
+    if (down)
+        press_down(g_left_press, x, y);
+    else
+        press_up(g_left_press);
+}
+
+// One frame of a screen function on g_renderer, the input as it is.
+template <typename Screen>
+void screen_frame_drawn(Screen screen)
+{
     // A frame right after a device reset may be skipped.
     bool begun = false;
     for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
@@ -47,6 +57,17 @@ void screen_frame(Screen screen, int x, int y, int click)
     g_renderer.clear();
     screen();
     g_renderer.end_frame();
+}
+
+// One frame of a screen function with the mouse at (x, y) and the left
+// button as given (a click is a new press there).
+template <typename Screen>
+void screen_frame(Screen screen, int x, int y, int click)
+{
+    g_mouse_x = x;
+    g_mouse_y = y;
+    left_button(x, y, click);
+    screen_frame_drawn(screen);
 }
 
 class AppWindowFixture : public ::testing::Test {

@@ -36,6 +36,8 @@
 #include "game/high_scores.h"
 #include "game/level_file.h"
 #include "game/settings.h"
+#include "game/text_tables.h"
+#include "media/text/bitmap_font.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/dsound/dsound_output.h"
 #include "platform/win32/win_files.h"
@@ -312,6 +314,7 @@ void click_at(int x, int y)
     g_mouse_x = x;
     g_mouse_y = y;
     g_left_click = 1;
+    press_down(g_left_press, x, y);
 }
 
 // Menu line k at 800 x 600: s L = 20 x 800 / 1024 apart from h / 2.
@@ -435,6 +438,50 @@ TEST_F(GameProgram, PlayControlsAndTheRightButtonOnTheEndScreen)
                 "right button left the end screen");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
+}
+
+// The quit question's Yes at 800 x 600.
+void click_at_yes()
+{
+    const float s = menu_scale(), line = menu_line_height();
+    click_at(int(400 - 60 * s - float(g_font_menu0.text_width(ui_text(22))) * s / 2), int(300 + 1.5f * line));
+}
+
+// A press belongs to the screen it went down on: one made in the logo intro
+// where a menu item comes, and one made in play where the quit question's
+// Yes comes, are left alone by the menu and the question shown after them.
+void presses_of_other_screens_frame()
+{
+    g_frame++;
+    if (g_frame == 1) {
+        g_keys[VK_ESCAPE] = 1;  // ends the logo intro
+        level_files_gone();
+        click_at(400, menu_line_y(3));  // Options
+    }
+    if (g_frame == 3) {
+        if (g_game_screen == SCREEN_MAIN_MENU) std::fprintf(stderr, "the menu left the intro's press alone\n");
+        click_at(400, menu_line_y(0));
+    }
+    if (g_frame == 5) click_at(400, menu_line_y(0));
+    if (g_frame == 8 && g_game_screen == SCREEN_PLAY && g_quit_dialog == 0) {
+        click_at_yes();
+        g_keys[VK_ESCAPE] = 1;
+    }
+    if (g_frame == 10) {
+        if (g_game_screen == SCREEN_PLAY && g_quit_dialog == 1)
+            std::fprintf(stderr, "the question left play's press alone\n");
+        click_at_yes();
+    }
+    if (g_frame == 11 && g_game_screen == SCREEN_MAIN_MENU) {
+        std::fprintf(stderr, "yes answered\n");
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+}
+
+TEST_F(GameProgram, APressActsOnlyOnTheScreenItWentDownOn)
+{
+    EXPECT_EXIT(run(nullptr, presses_of_other_screens_frame), ::testing::ExitedWithCode(0),
+                "the menu left the intro's press alone\nthe question left play's press alone\nyes answered\n");
 }
 
 // With a level set: New game, Start, and play runs on the first level until

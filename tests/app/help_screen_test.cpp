@@ -14,6 +14,7 @@
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
+#include "tests/app/app_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/presentation_fixture.h"
 #include "tools/writers/model_writer.h"
@@ -92,7 +93,7 @@ protected:
     std::vector<uint32_t> frame(int click = 0)
     {
         win_timer_advance(PRESENTATION_FRAME_NS);
-        g_left_click = click;
+        left_button(g_mouse_x, g_mouse_y, click);
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         screen_help();

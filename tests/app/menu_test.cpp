@@ -65,10 +65,36 @@ protected:
         screen_frame(screen, x, y, click);
     }
 
+    // The left button's event at (x, y) of the 1024 x 768 screen, which the
+    // 800 x 600 window shows scaled.
+    void push_left_button(Uint32 type, int x, int y)
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x * 800 / 1024;
+        event.button.y = y * 600 / 768;
+        push(event);
+    }
+    void push_move(int x, int y) { push_motion(x * 800 / 1024, y * 600 / 768, 0, 0); }
+
+    // The screen loop's pace: one window message, then one frame, until no
+    // message is left.
+    template <typename Screen>
+    void frames_until_idle(Screen screen)
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            app_pump_message();
+            screen_frame_drawn(screen);
+        }
+    }
+
     ScratchFolder scratch_;
 };
 
-TEST_F(FrontEndScreens, HoverEdgesAreStrict)
+TEST_F(FrontEndScreens, HoverAndPressEdgesAreStrict)
 {
     const int width = g_font_menu0.text_width(ui_text(0));  // s = 1 at 1024 pixels
     const int line = g_font_menu0.glyph_height;
@@ -84,7 +110,11 @@ TEST_F(FrontEndScreens, HoverEdgesAreStrict)
     for (const Case& c : cases) {
         g_mouse_x = int(c.x);
         g_mouse_y = int(c.y);
-        EXPECT_EQ(menu_item_centred(ui_text(0), 384), c.hovered) << c.x << ", " << c.y;
+        const MenuBox box = menu_item_centred(ui_text(0), 384);
+        EXPECT_EQ(menu_box_holds(box, g_mouse_x, g_mouse_y), c.hovered == 1) << c.x << ", " << c.y;
+        press_down(g_left_press, g_mouse_x, g_mouse_y);
+        EXPECT_EQ(menu_box_pressed(box, g_left_press), c.hovered == 1) << c.x << ", " << c.y;
+        EXPECT_EQ(g_left_press.taken, c.hovered == 1) << c.x << ", " << c.y;
     }
     EXPECT_FLOAT_EQ(menu_scale(), 1.0f);
 }
@@ -107,6 +137,34 @@ TEST_F(FrontEndScreens, MainMenuItemsLeadToTheirScreens)
     frame(screen_main_menu, 10, 390, 1);  // beside every item: consumed, nothing happens
     EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
     EXPECT_EQ(g_left_click, 0);
+}
+
+// Behind a backlog of moves a click is read after the pointer has gone on:
+// it acts on the item it was made on, and a press made beside the items
+// does nothing when the pointer comes to rest on one.
+TEST_F(FrontEndScreens, MainMenuClickActsWhereItWasMadeBehindABacklog)
+{
+    const int line = g_font_menu0.glyph_height;
+    const auto item_y = [line](int k) { return 384 + k * line + line / 2; };
+    const struct {
+        const char* what;
+        int press_x, press_y, rest_y;
+        int screen;
+    } cases[] = {
+        {"on Options, resting on Quit", 512, item_y(3), item_y(6), SCREEN_OPTIONS},
+        {"beside the items, resting on Options", 60, item_y(3), item_y(3), SCREEN_MAIN_MENU},
+    };
+    for (const auto& c : cases) {
+        g_game_screen = SCREEN_MAIN_MENU;
+        push_move(c.press_x, c.press_y);
+        push_left_button(SDL_MOUSEBUTTONDOWN, c.press_x, c.press_y);
+        for (int k = 1; k <= 40; k++)
+            push_move(c.press_x + (512 - c.press_x) * k / 40, c.press_y + (c.rest_y - c.press_y) * k / 40);
+        push_left_button(SDL_MOUSEBUTTONUP, 512, c.rest_y);
+        frames_until_idle(screen_main_menu);
+        EXPECT_NEAR(g_mouse_y, c.rest_y, 2) << c.what;  // the pointer went on before the click was read
+        EXPECT_EQ(g_game_screen, c.screen) << c.what;
+    }
 }
 
 TEST_F(FrontEndScreens, HighScoreItemsStepResetAndLeave)
@@ -298,6 +356,22 @@ TEST_F(NewGameScreen, LevelCodesStartFromTheirLevelOrShowTheError)
     EXPECT_EQ(g_level_code_used, 0);
 }
 
+// The message takes the click that closes it: the press, still held, acts
+// on no item under it once the message is gone.
+TEST_F(NewGameScreen, ItemsBehindTheCodeErrorMessageDoNotAct)
+{
+    for (int k = 0; k < 5; k++) {
+        g_code_error = 1;
+        click(k);
+        screen_frame_drawn(screen_new_game);  // the same press, held
+        EXPECT_EQ(g_code_error, 0) << k;
+        EXPECT_EQ(g_game_screen, SCREEN_NEW_GAME) << k;
+        EXPECT_EQ(g_game_mode, 0) << k;
+        EXPECT_STREQ(g_player_name, "OLD") << k;
+        EXPECT_EQ(g_new_game, 0) << k;
+    }
+}
+
 TEST_F(NewGameScreen, CodeErrorMessageWaitsForAClick)
 {
     g_code_error = 1;
@@ -335,8 +409,13 @@ protected:
     void click(int k, bool right = false)
     {
         const int line = g_font_menu0.glyph_height;
+        const int y = 384 + k * line + line / 2;
         g_right_click = right ? 1 : 0;
-        frame(screen_options, 512, 384 + k * line + line / 2, right ? 0 : 1);
+        if (right)
+            press_down(g_right_press, 512, y);
+        else
+            press_up(g_right_press);
+        frame(screen_options, 512, y, right ? 0 : 1);
     }
     static int device_makes()
     {

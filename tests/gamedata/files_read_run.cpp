@@ -28,6 +28,7 @@
 #include "app/play_control.h"
 #include "app/screen_new_game.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "game/editor_screen.h"
 #include "game/game_state.h"
@@ -83,6 +84,7 @@ void click_menu_item(int item)
     g_mouse_x = int(g_renderer.width / 2);
     g_mouse_y = int(float(g_renderer.height) / 2 + (float(item) + 0.5f) * menu_line_height());
     g_left_click = 1;
+    press_down(g_left_press, g_mouse_x, g_mouse_y);
 }
 
 void wait() {}

@@ -21,6 +21,7 @@
 #include "app/game_main.h"
 #include "app/play_control.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/render_state_names.h"
 #include "engine/renderer.h"
 #include "game/effect_meshes.h"
@@ -66,6 +67,7 @@ void click_first_menu_line()
     g_mouse_x = 400;
     g_mouse_y = menu_line_y(0);
     g_left_click = 1;
+    press_down(g_left_press, g_mouse_x, g_mouse_y);
 }
 
 // Takes the F9 screenshot of this frame when the program shows what the

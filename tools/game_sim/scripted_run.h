@@ -9,6 +9,7 @@
 
 #include "app/menu_items.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "game/text_tables.h"
 #include "platform/win32/win_timer.h"
@@ -63,4 +64,5 @@ inline void scripted_click_menu_line(int line)
 {
     scripted_point_at_menu_line(line);
     g_left_click = 1;
+    press_down(g_left_press, g_mouse_x, g_mouse_y);
 }
