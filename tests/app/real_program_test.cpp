@@ -306,6 +306,46 @@ TEST_P(RealProgramInXStarted, LosingTheDisplaySavesAndEnds)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
+// The X server killed while the video starts, its connection made: as SDL's
+// x11 driver reads the compose table, as the GL library SDL loads reads its
+// settings, and as it opens its shader cache for the first context; each
+// moment in a few runs, the driver chosen by SDL. The game says the display is
+// lost and ends with status 1 by its own path: never Xlib's report and exit,
+// never a crash.
+TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
+{
+    const std::string home = scratch_.path() + "/home";
+    game_data::write_text(home + "/.XCompose", "");
+    game_data::write_text(home + "/.drirc", "<driconf/>\n");
+    std::filesystem::create_directories(home + "/.cache/mesa_shader_cache");
+    const struct {
+        std::string folder, file;
+    } moments[] = {{home, ".XCompose"}, {home, ".drirc"}, {home + "/.cache/mesa_shader_cache", "index"}};
+    for (const auto& moment : moments) {
+        for (int run = 0; run < 2; run++) {
+            if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+            FileEvents opened(moment.folder, IN_OPEN);
+            start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache"}, false);
+            ASSERT_TRUE(opened.next(moment.file)) << moment.file << ": " << file_bytes(stderr_path_);
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+            server_ = -1;
+            const int code = wait_exit(60);
+            const std::string said = file_bytes(stderr_path_);
+            EXPECT_EQ(code, 1) << moment.file << ": " << said;
+            EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
+                << moment.file << ": " << said;
+            for (const char* xlib_said : {"XIO:", "X connection to"})
+                EXPECT_EQ(said.find(xlib_said), std::string::npos) << moment.file << ": " << said;
+            if (child_ > 0) {
+                kill(child_, SIGKILL);
+                waitpid(child_, nullptr, 0);
+                child_ = -1;
+            }
+        }
+    }
+}
+
 // Another program destroying the game's window (at the menu) is the display
 // gone for the game: said, the settings and the scores saved, status 1;
 // Xlib's own report of the failed request and its exit never come.
