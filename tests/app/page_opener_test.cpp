@@ -90,7 +90,9 @@ TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
 {
     g_page_open_hook = nullptr;
     const std::string bin = scratch_.path() + "/bin";
-    scratch_.write("bin/xdg-open", "#!/bin/sh\ngrep -E 'SigBlk:|SigIgn:' /proc/$$/status > \"$0.said\"\n");
+    // Not a shell script: the shell unblocks every signal as it starts.
+    scratch_.write("bin/xdg-open", "#!/usr/bin/awk -f\nBEGIN { while ((getline line < \"/proc/self/status\") > 0) if "
+                                   "(line ~ /^Sig(Blk|Ign):/) print line > \"" + bin + "/xdg-open.said\"; exit }\n");
     ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     setenv("PATH", (bin + ":" + path).c_str(), 1);
