@@ -109,10 +109,11 @@ void load_dialog()
         const int index = g_editor_list_scroll + j;
         if (index >= g_file_count) break;
         const float top = 15.0f * float(j);
-        const int hovered = widget_mouse_in_rect(p.px(12), p.py(65 + top), p.px(300), p.py(79 + top));
+        const float x0 = p.px(12), y0 = p.py(65 + top), x1 = p.px(300), y1 = p.py(79 + top);
+        const int hovered = widget_mouse_in_rect(x0, y0, x1, y1);
         g_font_file.draw_text(p.px(17), p.py(61 + top), g_file_names[index], p.k, 1.0f, hovered ? 0.0f : 1.0f,
                               hovered ? 0.0f : 1.0f);
-        if (widget_press_in_rect(g_left_press, p.px(12), p.py(65 + top), p.px(300), p.py(79 + top))) clicked = index;
+        if (widget_press_in_rect(g_left_press, x0, y0, x1, y1)) clicked = index;
     }
     failure_draw(p);
     if (g_keys[VK_ESCAPE] == 1) {
