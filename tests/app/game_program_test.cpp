@@ -455,7 +455,10 @@ void presses_of_other_screens_frame()
         click_at(400, menu_line_y(3));  // Options
     }
     if (g_frame == 3) {
-        if (g_game_screen == SCREEN_MAIN_MENU) std::fprintf(stderr, "the menu left the intro's press alone\n");
+        if (g_game_screen == SCREEN_MAIN_MENU)
+            std::fprintf(stderr, "the menu left the intro's press alone\n");
+        else
+            PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);  // the run ends here
         click_at(400, menu_line_y(0));
     }
     if (g_frame == 5) click_at(400, menu_line_y(0));
