@@ -250,7 +250,7 @@ TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
 
     static const ScriptStep sigterm_only[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},
-        {6, [] { kill(getpid(), SIGTERM);  // to the process, as a real request comes }},
+        {6, [] { kill(getpid(), SIGTERM); }},
         {0, nullptr},
     };
     // In the game folder, and in the user data folder it would move to.
