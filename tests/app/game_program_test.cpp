@@ -213,7 +213,7 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
         {4, [] { g_setting_volume = 4; }},
         {8, [] {
-             raise(SIGTERM);
+             kill(getpid(), SIGTERM);  // to the process, as a real request comes
              for (;;) pause();
          }},
         {0, nullptr},
@@ -236,7 +236,7 @@ TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
         {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
         {6, [] {
              std::filesystem::remove_all(saves_folder);
-             raise(SIGTERM);
+             kill(getpid(), SIGTERM);  // to the process, as a real request comes
          }},
         {0, nullptr},
     };
@@ -256,7 +256,7 @@ TEST_F(GameProgram, FailedSavesDecideTheStatusWhenASignalEndsTheGame)
 
     static const ScriptStep sigterm_only[] = {
         {1, [] { g_keys[VK_ESCAPE] = 1; }},
-        {6, [] { raise(SIGTERM); }},
+        {6, [] { kill(getpid(), SIGTERM); }},
         {0, nullptr},
     };
     // In the game folder, and in the user data folder it would move to.
