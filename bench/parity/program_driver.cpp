@@ -11,6 +11,7 @@
 #include "app/menu_items.h"
 #include "app/program_main.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "engine/renderer.h"
 #include "game/text_tables.h"
 #include "platform/win32/win_timer.h"
@@ -43,6 +44,7 @@ void click_menu_line(int line)
     g_mouse_x = int(g_renderer.width / 2);
     g_mouse_y = int(float(g_renderer.height) / 2 + (float(line) + 0.5f) * menu_line_height());
     g_left_click = 1;
+    press_down(g_left_press, g_mouse_x, g_mouse_y);
 }
 
 void frame_hook()

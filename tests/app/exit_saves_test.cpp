@@ -32,6 +32,10 @@
 
 namespace {
 
+std::string g_level_path;                  // as the editor names it, in the path layer
+std::string g_level_folder;                // its real folder, with a final slash
+std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
+
 class ExitSaves : public PlayerFilesFixture {
 protected:
     void SetUp() override
@@ -41,6 +45,21 @@ protected:
         g_highscores_path = scratch_.path() + "/highscores.dat";
         scratch_.write("config.txt", OLD_CONFIG);
         highscores_reset();
+    }
+
+    struct LevelPaths {
+        std::string saves;  // the folder of the settings and scores copy
+        std::string real;   // the file the level being edited is saved in
+    };
+    // Starts the game's paths with A.niv of the first personal folder as the
+    // level being edited, an empty level.
+    LevelPaths init_with_level()
+    {
+        init();
+        g_level_path = g_personal_dirs[0] + "A.niv";
+        g_level_folder = drives_ + "/c/QEV Games/Data/personal 1/";
+        g_new_level = std::make_unique<LevelBlock>();
+        return {drives_ + "/c/QEV Games/Saves/", g_level_folder + "A.niv"};
     }
 
     // Forks a child that runs `busy` as the game's main thread would, with
@@ -345,9 +364,6 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
     }
 }
 
-std::string g_level_path;                  // as the editor names it, in the path layer
-std::string g_level_folder;                // its real folder, with a final slash
-std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
 int g_release[2] = {-1, -1};               // a byte lets a held save go on
 int g_save_ended[2] = {-1, -1};            // a byte says the save has returned
 
@@ -389,12 +405,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         {"failed before the signal, then one ends saved within the wait", true, HELD_UNTIL_THE_SCORES_ARE_WRITTEN,
          SYSTEM_CALL_RUNS, false, false, nullptr, true},
     };
-    init();
-    const std::string saves = drives_ + "/c/QEV Games/Saves/";
-    g_level_path = g_personal_dirs[0] + "A.niv";
-    g_level_folder = drives_ + "/c/QEV Games/Data/personal 1/";
-    const std::string real = g_level_folder + "A.niv";
-    g_new_level = std::make_unique<LevelBlock>();
+    const LevelPaths paths = init_with_level();
+    const std::string& saves = paths.saves;
+    const std::string& real = paths.real;
     g_new_level->boss = 2;
     const std::string new_level(reinterpret_cast<const char*>(g_new_level.get()), LEVEL_FILE_SIZE);
     g_setting_volume = 3;
@@ -503,12 +516,9 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         bool level_save;  // else the settings' write is held
     };
     const Case cases[] = {{"a level save held", true}, {"the settings' write held", false}};
-    init();
-    const std::string saves = drives_ + "/c/QEV Games/Saves/";
-    g_level_path = g_personal_dirs[0] + "A.niv";
-    g_level_folder = drives_ + "/c/QEV Games/Data/personal 1/";
-    const std::string real = g_level_folder + "A.niv";
-    g_new_level = std::make_unique<LevelBlock>();
+    const LevelPaths paths = init_with_level();
+    const std::string& saves = paths.saves;
+    const std::string& real = paths.real;
     static const Case* running = nullptr;
     static std::string held_folder;
     static bool held = false;
@@ -618,7 +628,9 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
         const auto took = returned - called;
         EXPECT_GE(took, c.least);
         EXPECT_LE(took, c.most);
-        if (ended != Clock::time_point::max()) EXPECT_LT(returned - ended, milliseconds(1000));  // woken, not timed out
+        if (ended != Clock::time_point::max()) {
+            EXPECT_LT(returned - ended, milliseconds(1000));  // woken, not timed out
+        }
         EXPECT_EQ(lost ? std::string(lost) : std::string("(nothing)"),
                   c.lost ? std::string(c.lost) + " " + level : std::string("(nothing)"));
         EXPECT_EQ(said.find("did not end within 2 s") != std::string::npos, c.lost != nullptr) << said;

@@ -372,6 +372,6 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramInXStarted,
                                            XStart{"DriverChosenBySdlFullScreen", false, {}},
                                            XStart{"X11NamedWindowed", true, {"GAME_WINDOWED=1"}},
                                            XStart{"X11NamedFullScreen", true, {}}),
-                         [](const ::testing::TestParamInfo<XStart>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<XStart>& start) { return std::string(start.param.name); });
 
 }  // namespace
