@@ -62,6 +62,14 @@ protected:
         return {drives_ + "/c/QEV Games/Saves/", g_level_folder + "A.niv"};
     }
 
+    // An empty saves folder and no level file, for the next case.
+    static void clear_saves_and_level(const LevelPaths& paths)
+    {
+        std::filesystem::remove_all(paths.saves);
+        std::filesystem::create_directories(paths.saves);
+        std::filesystem::remove(paths.real);
+    }
+
     // Forks a child that runs `busy` as the game's main thread would, with
     // the program's termination handling, set up after `first` (when given)
     // has run with the child's stderr in place; once `busy` says it is ready
@@ -422,9 +430,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
     static void (*tell_ready)() = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(saves);
-        std::filesystem::create_directories(saves);
-        std::filesystem::remove(real);
+        clear_saves_and_level(paths);
         const std::string kept = g_level_folder + "B.niv";
         std::filesystem::remove(kept);
         if (c.linked) std::filesystem::create_symlink("B.niv", real);
@@ -525,9 +531,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
     static void (*tell_ready)() = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(saves);
-        std::filesystem::create_directories(saves);
-        std::filesystem::remove(real);
+        clear_saves_and_level(paths);
         running = &c;
         held_folder = c.level_save ? g_level_folder : saves;
         held = false;
