@@ -24,6 +24,12 @@ MenuBox draw_hoverable(const char* text, float x, float y)
     return box;
 }
 
+bool click_consume(MousePress& press, int& click)
+{
+    click = 0;
+    return press_take(press);
+}
+
 }  // namespace
 
 bool menu_box_holds(const MenuBox& box, int x, int y)
@@ -33,18 +39,8 @@ bool menu_box_holds(const MenuBox& box, int x, int y)
 
 bool menu_box_pressed(const MenuBox& box, MousePress& press)
 {
-    return press_untaken(press) && menu_box_holds(box, press.x, press.y) && press_take(press);
+    return menu_box_holds(box, press.x, press.y) && press_take(press);
 }
-
-namespace {
-
-bool click_consume(MousePress& press, int& click)
-{
-    click = 0;
-    return press_take(press);
-}
-
-}  // namespace
 
 bool menu_click_consume() { return click_consume(g_left_press, g_left_click); }
 

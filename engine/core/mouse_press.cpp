@@ -9,11 +9,6 @@ void press_up(MousePress& press) { press.held = false; }
 
 bool press_untaken(const MousePress& press) { return press.held && !press.taken; }
 
-bool press_began_in(const MousePress& press, int left, int top, int right, int bottom)
-{
-    return press_untaken(press) && press.x >= left && press.x < right && press.y >= top && press.y < bottom;
-}
-
 bool press_take(MousePress& press)
 {
     if (!press_untaken(press)) return false;

@@ -21,7 +21,5 @@ void press_down(MousePress& press, int x, int y);
 void press_up(MousePress& press);
 // Held and not yet taken.
 bool press_untaken(const MousePress& press);
-// Untaken and went down inside [left, right) x [top, bottom).
-bool press_began_in(const MousePress& press, int left, int top, int right, int bottom);
 // Takes an untaken press and returns true; false when it was not there to take.
 bool press_take(MousePress& press);
