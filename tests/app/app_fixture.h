@@ -35,16 +35,25 @@ inline void reset_input_state()
     g_media_removed = 0;
 }
 
-// The left button as the window procedure leaves it: down (a new press at
-// (x, y)) or up.
-inline void left_button(int x, int y, int down)
+// A button as the window procedure leaves it: down (a new press at (x, y))
+// or up.
+inline void mouse_button(MousePress& press, int& click, int x, int y, int down)
 {
-    g_left_click = down;
+    click = down;
     if (down)
-        press_down(g_left_press, x, y);
+        press_down(press, x, y);
     else
-        press_up(g_left_press);
+        press_up(press);
 }
+
+inline void left_button(int x, int y, int down) { mouse_button(g_left_press, g_left_click, x, y, down); }
+
+inline void right_button(int x, int y, int down) { mouse_button(g_right_press, g_right_click, x, y, down); }
+
+// Where the pointer comes to rest after a press, before the frame that reads
+// it: on no item of any screen, so that an item acting where the pointer is,
+// not where the press went down, does nothing.
+constexpr int POINTER_AWAY_X = 2, POINTER_AWAY_Y = 2;
 
 // One frame of a screen function on g_renderer, the input as it is.
 template <typename Screen>
@@ -59,14 +68,18 @@ void screen_frame_drawn(Screen screen)
     g_renderer.end_frame();
 }
 
-// One frame of a screen function with the mouse at (x, y) and the left
-// button as given (a click is a new press there).
+enum class Button { Left, Right };
+
+// One frame of a screen function. A click is a new press of the button at
+// (x, y), after which the pointer moves away to rest before the frame reads
+// it; without one the left button is up and the pointer rests at (x, y).
 template <typename Screen>
-void screen_frame(Screen screen, int x, int y, int click)
+void screen_frame(Screen screen, int x, int y, int click, Button button = Button::Left)
 {
-    g_mouse_x = x;
-    g_mouse_y = y;
-    left_button(x, y, click);
+    left_button(x, y, click && button == Button::Left);
+    right_button(x, y, click && button == Button::Right);
+    g_mouse_x = click ? POINTER_AWAY_X : x;
+    g_mouse_y = click ? POINTER_AWAY_Y : y;
     screen_frame_drawn(screen);
 }
 

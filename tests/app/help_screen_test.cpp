@@ -89,11 +89,13 @@ protected:
         help_texts_load("data/Aide0.txt");
     }
 
-    // One frame of the page, read back before the frame ends.
+    // One frame of the page, read back before the frame ends; a click is a
+    // press where the pointer was, which then moves away.
     std::vector<uint32_t> frame(int click = 0)
     {
         win_timer_advance(PRESENTATION_FRAME_NS);
         left_button(g_mouse_x, g_mouse_y, click);
+        if (click) g_mouse_x = POINTER_AWAY_X, g_mouse_y = POINTER_AWAY_Y;
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         screen_help();

@@ -58,7 +58,8 @@ protected:
         AppWindowFixture::TearDown();
     }
 
-    // One frame of a screen function with the mouse at (x, y).
+    // One frame of a screen function: a click at (x, y), or the pointer
+    // resting there.
     template <typename Screen>
     void frame(Screen screen, int x, int y, int click = 0)
     {
@@ -409,13 +410,7 @@ protected:
     void click(int k, bool right = false)
     {
         const int line = g_font_menu0.glyph_height;
-        const int y = 384 + k * line + line / 2;
-        g_right_click = right ? 1 : 0;
-        if (right)
-            press_down(g_right_press, 512, y);
-        else
-            press_up(g_right_press);
-        frame(screen_options, 512, y, right ? 0 : 1);
+        screen_frame(screen_options, 512, 384 + k * line + line / 2, 1, right ? Button::Right : Button::Left);
     }
     static int device_makes()
     {
