@@ -299,12 +299,13 @@ TEST_F(NewGameScreen, AHeldKeyTypesAgainWithEachRepeat)
     const struct {
         WPARAM key;
         LPARAM data;
-    } messages[] = {{'A', 1}, {'A', KEYDATA_WAS_DOWN | 1}, {'A', KEYDATA_WAS_DOWN | 1}, {VK_RETURN, 1}};
+    } messages[] = {{'A', 1}, {'A', KEYDATA_WAS_DOWN | 1}, {'A', KEYDATA_WAS_DOWN | 1},      {'B', 1},
+                    {VK_BACK, 1}, {VK_BACK, KEYDATA_WAS_DOWN | 1}, {VK_RETURN, 1}};
     for (const auto& m : messages) {
         send(WM_KEYDOWN, m.key, m.data);
         frame(screen_new_game, 0, 0);
     }
-    EXPECT_STREQ(g_player_name, "AAA");
+    EXPECT_STREQ(g_player_name, "AA");  // Backspace's repeat removes again
 }
 
 TEST_F(NewGameScreen, StartTakesTheModeAndTheFirstLevelFolder)

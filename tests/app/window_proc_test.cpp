@@ -233,14 +233,18 @@ TEST_F(WindowProc, KeyRepeatTypesAgainButPressesOnce)
     EXPECT_EQ(app_pump_message(), 1);
     EXPECT_EQ(g_keys['X'], 1);
     EXPECT_EQ(g_key_repeat, 0);
-    g_keys['X'] = 0;  // consumed
-    g_key_typed = 0;
-    push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, 0, 1);
-    EXPECT_EQ(app_pump_message(), 1);
-    EXPECT_EQ(g_key_typed, 1);
-    EXPECT_EQ(g_last_key, 'X');
-    EXPECT_EQ(g_key_repeat, 1);
-    EXPECT_EQ(g_keys['X'], 0);
+    // A repeat leaves the held key's flag as it finds it: still set while
+    // nothing has taken the press, and taken once it has.
+    for (int flag : {1, 0}) {
+        g_keys['X'] = flag;
+        g_key_typed = 0;
+        push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, 0, 1);
+        EXPECT_EQ(app_pump_message(), 1);
+        EXPECT_EQ(g_key_typed, 1);
+        EXPECT_EQ(g_last_key, 'X');
+        EXPECT_EQ(g_key_repeat, 1);
+        EXPECT_EQ(g_keys['X'], flag);
+    }
     // Released and pressed again, the key is a new press.
     push_key(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x);
     push_key(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x);
