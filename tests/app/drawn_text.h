@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/renderer.h"
 #include "media/image.h"
 #include "media/media_file.h"
 #include "media/png_check.h"
 #include "media/text/bitmap_font.h"
 #include "platform/win32/win_files.h"
-#include "tests/game/game_test_support.h"
 
 // A 24-bit TGA with its rows from the top, as the game writes its captures.
 struct Capture {
@@ -28,10 +28,10 @@ struct Capture {
     std::vector<uint8_t> bytes;
 
     // Empty when the file is not such a capture.
-    explicit Capture(const std::string& path) : bytes(file_bytes(path))
+    explicit Capture(const std::string& path)
     {
         constexpr size_t HEADER = 18;
-        if (bytes.size() < HEADER || bytes[16] != 24) return;
+        if (!win_read_file(path.c_str(), bytes, MEDIA_FILE_MAX_BYTES) || bytes.size() < HEADER || bytes[16] != 24) return;
         const int w = bytes[12] | bytes[13] << 8, h = bytes[14] | bytes[15] << 8;
         if (bytes.size() == HEADER + size_t(w) * size_t(h) * 3) width = w, height = h;
     }
@@ -42,6 +42,16 @@ struct Capture {
         return {bytes[i + 2], bytes[i + 1], bytes[i]};
     }
 };
+
+// The frame drawn so far on g_renderer, saved as the F9 capture saves it
+// (to `prefix`0000.tga, removed once read).
+inline Capture renderer_capture(const std::string& prefix)
+{
+    if (g_renderer.save_screenshot(prefix.c_str()) != 0) return Capture("");
+    const Capture capture(prefix + "0000.tga");
+    std::remove((prefix + "0000.tga").c_str());
+    return capture;
+}
 
 // A font's picture, read as the program reads it, and its glyphs cut from it.
 class FontPicture {

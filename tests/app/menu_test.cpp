@@ -26,6 +26,7 @@
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/media/text/composition_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
@@ -92,8 +93,63 @@ protected:
         }
     }
 
+    // One frame of a screen as the F9 capture shows it, with the menu fonts'
+    // glyphs told apart by their rows.
+    template <typename Screen>
+    Capture captured(Screen screen)
+    {
+        const struct {
+            BitmapFont* font;
+            const char* picture;
+            uint8_t r, g;
+            int base;
+        } fonts[] = {{&g_font_menu0, "data/gfx/fontes/fontemenu0.png", 255, 0, 210},
+                     {&g_font_menu1, "data/gfx/fontes/fontemenu1.png", 0, 255, 212}};
+        for (const auto& f : fonts) {
+            game_data::write_font(scratch_.path() + "/" + f.picture, FONT_LIST_MENU, 20, f.r, f.g,
+                                  0, game_data::GlyphRows::Banded);
+            f.font->release_textures();
+            f.font->build(f.picture, FONT_LIST_MENU, f.base);
+        }
+        if (!g_renderer.begin_frame()) return Capture("");
+        g_renderer.clear();
+        screen();
+        const Capture capture = renderer_capture(scratch_.path() + "/shot");
+        g_renderer.end_frame();
+        return capture;
+    }
+
     ScratchFolder scratch_;
 };
+
+// What a screen shows: each line drawn in the resting menu font, in its place.
+struct DrawnLine {
+    std::string text;
+    float x, y;
+};
+void expect_drawn(const Capture& capture, const std::vector<DrawnLine>& lines, const std::string& where)
+{
+    ASSERT_EQ(capture.width, 1024) << where;
+    const FontPicture font("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU);
+    ASSERT_TRUE(font.read());
+    for (const DrawnLine& line : lines) {
+        const DrawnText seen = drawn_text(capture, font, line.text, line.x, line.y, 1.0f);
+        EXPECT_GE(seen.covered, int(line.text.size())) << where << ", " << line.text;
+        EXPECT_EQ(seen.wrong, 0) << where << ", " << line.text << ": " << seen.first_wrong;
+    }
+}
+
+// A line of text centred on x.
+DrawnLine centred(const char* text, float x, float y)
+{
+    return {text, x - float(g_font_menu0.text_width(text)) / 2, y};
+}
+
+// A field's line, placed by its label and value alone, then what follows them.
+DrawnLine field(const char* label_and_value, const char* after, float y)
+{
+    return {std::string(label_and_value) + after, 512 - float(g_font_menu0.text_width(label_and_value)) / 2, y};
+}
 
 TEST_F(FrontEndScreens, HoverAndPressEdgesAreStrict)
 {
@@ -186,6 +242,30 @@ TEST_F(FrontEndScreens, HighScoreItemsStepResetAndLeave)
     frame(screen_high_scores, 512, int(768 - 60 + line / 2), 1);  // back
     EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
     EXPECT_STREQ(text_to_upper(g_mode_names[0]), "MODE0");
+}
+
+// The answers, the items and the places the press tests aim at, as drawn.
+TEST_F(FrontEndScreens, ItemsAreDrawnWhereTheirPressesLand)
+{
+    const float line = float(g_font_menu0.glyph_height);
+    const float yes_x = 512.0f - 60 - float(g_font_menu0.text_width("T22"));
+    expect_drawn(captured(screen_quit_confirm), {{"T22", yes_x, 384 + line}, {"T23", 572, 384 + line}},
+                 "the quit question");
+    expect_drawn(captured(screen_credits), {centred("T9", 512, 708)}, "Credits");
+    expect_drawn(captured(screen_high_scores),
+                 {centred("T65", 1024.0f / 3, 708 - 3.2f * line), centred("T66", 2048.0f / 3, 708 - 3.2f * line),
+                  centred("T47", 512, 708 - line), centred("T9", 512, 708)},
+                 "High scores");
+    g_game_screen = SCREEN_NEW_GAME;
+    g_player_name[0] = 0;
+    frame(screen_new_game, 512, int(384 + 2.5f * line), 1);  // the name is edited
+    g_blink_cycle = 60;  // the cursor shown
+    expect_drawn(captured(screen_new_game),
+                 {centred("T9", 512, 384 + 4 * line), field("T12 ", "_", 384 + 2 * line), field("T82 ", "  ", 384 + 3 * line)},
+                 "New game, the name edited");
+    g_key_typed = 1;
+    g_last_key = VK_RETURN;
+    frame(screen_new_game, 0, 0);
 }
 
 TEST_F(FrontEndScreens, QuitConfirmationAnswers)
