@@ -73,6 +73,23 @@ void scripted_frame()
         if (step->frame == g_frame) step->act();
 }
 
+// A run whose script has not ended the program after this many frames has
+// gone wrong (a press or key that never acted, a screen never reached): it
+// ends with a failure that says so and where the program was.
+constexpr int SCRIPT_FRAME_LIMIT = 1500;
+constexpr int SCRIPT_FRAME_LIMIT_STATUS = 9;
+void (*g_script_hook)() = nullptr;
+int g_frames_run = 0;
+
+void bounded_frame()
+{
+    g_script_hook();
+    if (++g_frames_run < SCRIPT_FRAME_LIMIT) return;
+    std::fprintf(stderr, "the script had not ended the program after %d frames: screen %d, quit dialog %d\n",
+                 g_frames_run, g_game_screen, g_quit_dialog);
+    std::_Exit(SCRIPT_FRAME_LIMIT_STATUS);
+}
+
 class GameProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,7 +113,9 @@ protected:
         window_test_set_desktop_size(800, 600);
         g_script = script;
         g_frame = 0;
-        g_screen_loop_frame_hook = hook;
+        g_frames_run = 0;
+        g_script_hook = hook;
+        g_screen_loop_frame_hook = bounded_frame;
         g_page_open_hook = [](const char* uri) { std::fprintf(stderr, "page opened: %s\n", uri); };
         std::vector<char*> argv = {const_cast<char*>("game_d3d9")};
         for (std::string& a : arguments) {
@@ -474,9 +493,9 @@ void presses_of_other_screens_frame()
             std::fprintf(stderr, "the question left play's press alone\n");
         click_at_yes();
     }
-    if (g_frame == 11 && g_game_screen == SCREEN_MAIN_MENU) {
-        std::fprintf(stderr, "yes answered\n");
-        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    if (g_frame == 11) {
+        if (g_game_screen == SCREEN_MAIN_MENU) std::fprintf(stderr, "yes answered\n");
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);  // the run ends here, answered or not
     }
 }
 
