@@ -499,10 +499,33 @@ void presses_of_other_screens_frame()
     }
 }
 
+// The right button pressed on the menu's Credits as the left goes down on
+// Options: Options, whose line there is the volume, leaves the right press
+// alone.
+void right_press_of_the_menu_frame()
+{
+    static int volume = -1;
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;  // ends the logo intro
+    if (g_frame == 3) {
+        volume = g_setting_volume;
+        click_at(400, menu_line_y(3));
+        g_right_click = 1;
+        press_down(g_right_press, 400, menu_line_y(4));
+    }
+    if (g_frame == 5) {
+        if (g_game_screen == SCREEN_OPTIONS && g_setting_volume == volume)
+            std::fprintf(stderr, "Options left the menu's right press alone\n");
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);  // the run ends here
+    }
+}
+
 TEST_F(GameProgram, APressActsOnlyOnTheScreenItWentDownOn)
 {
     EXPECT_EXIT(run(nullptr, presses_of_other_screens_frame), ::testing::ExitedWithCode(0),
                 "the menu left the intro's press alone\n(.|\n)*the question left play's press alone\n(.|\n)*yes answered\n");
+    EXPECT_EXIT(run(nullptr, right_press_of_the_menu_frame), ::testing::ExitedWithCode(0),
+                "Options left the menu's right press alone\n");
 }
 
 // With a level set: New game, Start, and play runs on the first level until
