@@ -45,6 +45,7 @@
 #include "platform/window/win_messages.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/app/click_sound.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
@@ -560,26 +561,12 @@ void on_the_screen(int screen)
     if (g_game_screen != screen) std::_Exit(3);
 }
 
-// The menu's click, a ramp that no silence or other sound imitates.
-std::vector<int16_t> click_samples()
-{
-    std::vector<int16_t> ramp(256);
-    for (size_t i = 0; i < ramp.size(); i++) ramp[i] = int16_t(1000 + i);
-    return ramp;
-}
-
-// With the sound output pulled by hand (nothing is mixed until then): the
-// next frames the mixer gives out are the click's, on both sides.
 void click_heard()
 {
-    const std::vector<int16_t> click = click_samples();
-    std::vector<int16_t> out(2 * click.size());
-    dsound_render(out.data(), int(click.size()));
-    for (size_t i = 0; i < click.size(); i++)
-        if (out[2 * i] != click[i] || out[2 * i + 1] != click[i]) {
-            std::fprintf(stderr, "no click heard: frame %zu is %d, %d\n", i, out[2 * i], out[2 * i + 1]);
-            std::_Exit(5);
-        }
+    const std::string missing = click_missing();
+    if (missing.empty()) return;
+    std::fprintf(stderr, "%s\n", missing.c_str());
+    std::_Exit(5);
 }
 
 TEST_F(GameProgram, EditorSwitchOpensTheEditorWhichLeavesForTheMenu)

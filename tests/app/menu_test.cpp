@@ -25,11 +25,15 @@
 #include "media/text/bitmap_font.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/win_keys.h"
+#include "sound/game_sounds.h"
+#include "sound/sound_output.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/click_sound.h"
 #include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/media/text/composition_fixture.h"
 #include "tests/platform/win32/scratch_folder.h"
+#include "tools/writers/sound_writer.h"
 
 namespace {
 
@@ -91,6 +95,27 @@ protected:
             app_pump_message();
             screen_frame_drawn(screen);
         }
+    }
+
+    // The menu's click loaded from its file on a sound device whose output
+    // is pulled by hand, the sound on; undone by click_sound_end.
+    void click_sound_start()
+    {
+        const std::vector<uint8_t> click = wave_file(click_samples(), 1, 44100);
+        game_data::write_text(scratch_.path() + "/data/sound/MENU.SND", std::string(click.begin(), click.end()));
+        dsound_set_manual_output(1);
+        ASSERT_EQ(sound_init(g_hwnd), 1);
+        g_snd_menu = sound_load("data/sound/MENU.SND");
+        ASSERT_NE(g_snd_menu, nullptr);
+        g_setting_sound_system = 1;
+    }
+    void click_sound_end()
+    {
+        sound_buffer_free(g_snd_menu);
+        g_snd_menu = nullptr;
+        sound_shutdown();
+        dsound_set_manual_output(0);
+        g_setting_sound_system = 0;
     }
 
     // One frame of a screen as the F9 capture shows it, with the menu fonts'
@@ -174,6 +199,14 @@ TEST_F(FrontEndScreens, HoverAndPressEdgesAreStrict)
         EXPECT_EQ(g_left_press.taken, c.hovered == 1) << c.x << ", " << c.y;
     }
     EXPECT_FLOAT_EQ(menu_scale(), 1.0f);
+    // On whole pixels each of the four edges lies outside the box.
+    const MenuBox whole = {10, 20, 30, 40};
+    const struct {
+        int x, y;
+        bool held;
+    } points[] = {{10, 30, false}, {11, 30, true}, {30, 30, false}, {29, 30, true},
+                  {20, 20, false}, {20, 21, true}, {20, 40, false}, {20, 39, true}};
+    for (const auto& p : points) EXPECT_EQ(menu_box_holds(whole, p.x, p.y), p.held) << p.x << ", " << p.y;
 }
 
 TEST_F(FrontEndScreens, MainMenuItemsLeadToTheirScreens)
@@ -266,6 +299,18 @@ TEST_F(FrontEndScreens, ItemsAreDrawnWhereTheirPressesLand)
     g_key_typed = 1;
     g_last_key = VK_RETURN;
     frame(screen_new_game, 0, 0);
+}
+
+TEST_F(FrontEndScreens, CreditsBackPlaysTheClick)
+{
+    click_sound_start();
+    g_game_screen = SCREEN_CREDITS;
+    frame(screen_credits, 10, 718, 1);  // beside Back
+    EXPECT_NE(click_missing(), "");
+    frame(screen_credits, 512, 718, 1);
+    EXPECT_EQ(g_game_screen, SCREEN_MAIN_MENU);
+    EXPECT_EQ(click_missing(), "");
+    click_sound_end();
 }
 
 TEST_F(FrontEndScreens, QuitConfirmationAnswers)
@@ -492,6 +537,8 @@ protected:
     {
         const int line = g_font_menu0.glyph_height;
         screen_frame(screen_options, 512, 384 + k * line + line / 2, 1, right ? Button::Right : Button::Left);
+        EXPECT_EQ(g_left_click, 0);
+        EXPECT_EQ(g_right_click, 0);  // else the main loop holds Escape back
     }
     static int device_makes()
     {
@@ -501,6 +548,22 @@ protected:
         return count;
     }
 };
+
+// A change made with either button plays the click; the glow switch and a
+// press beside the lines play none.
+TEST_F(OptionsScreen, ChangesPlayTheClick)
+{
+    click_sound_start();
+    const struct {
+        int line;
+        bool right, heard;
+    } cases[] = {{5, false, true}, {4, true, true}, {9, false, false}, {-3, false, false}, {-3, true, false}};
+    for (const auto& c : cases) {
+        click(c.line, c.right);
+        EXPECT_EQ(click_missing().empty(), c.heard) << c.line << (c.right ? " right" : " left");
+    }
+    click_sound_end();
+}
 
 TEST_F(OptionsScreen, ModeChangesTakeEffectOnlyOnLeaving)
 {
