@@ -6,6 +6,8 @@
 // panel, read in the same row just left of the line.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -156,4 +158,23 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
         }
     }
     return seen;
+}
+
+// A line of text and the place of its top-left corner.
+struct DrawnLine {
+    std::string text;
+    float x, y;
+};
+
+// Each line drawn in the font of the picture, at the scale, in its place.
+inline void expect_drawn(const Capture& capture, const char* picture, const char* characters,
+                         const std::vector<DrawnLine>& lines, float scale, const std::string& where)
+{
+    const FontPicture font(picture, characters);
+    ASSERT_TRUE(font.read()) << picture;
+    for (const DrawnLine& line : lines) {
+        const DrawnText seen = drawn_text(capture, font, line.text, line.x, line.y, scale);
+        EXPECT_GE(seen.covered, int(line.text.size())) << where << ", " << line.text;
+        EXPECT_EQ(seen.wrong, 0) << where << ", " << line.text << ": " << seen.first_wrong;
+    }
 }

@@ -63,6 +63,24 @@ inline void write_font(const std::string& path, const char* characters, int heig
     png_write_file(path.c_str(), width, height, rgba.data(), PngWriteOptions{});
 }
 
+// The menu fonts, red and, under the pointer, green, 20 pixels high.
+inline void write_menu_fonts(const std::string& folder, GlyphRows rows)
+{
+    write_font(folder + "/data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 20, 255, 0, 0, rows);
+    write_font(folder + "/data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 20, 0, 255, 0, rows);
+}
+
+// The menu fonts built again from pictures whose glyphs are told apart by
+// their rows, in the folder the program reads its data from.
+inline void menu_fonts_banded(const std::string& folder)
+{
+    write_menu_fonts(folder, GlyphRows::Banded);
+    g_font_menu0.release_textures();
+    g_font_menu0.build("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 210);
+    g_font_menu1.release_textures();
+    g_font_menu1.build("data/gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 212);
+}
+
 // Texts "T<i>" (menu letters and digits only), the mode names "MODE<i>",
 // text 58 the player name, then "END".
 inline std::string texts_file(int count)
@@ -97,8 +115,7 @@ inline void write(const std::string& folder)
     write_font(data + "gfx/fontes/fonte_fichier.png", FONT_LIST_FILE, 12, 255, 255, 255);
     write_font(data + "gfx/fontes/fonte_jeu.png", FONT_LIST_GAME, 12, 255, 255, 255);
     write_font(data + "gfx/fontes/bigfonte.png", FONT_LIST_BIG, 16, 255, 255, 255);
-    write_font(data + "gfx/fontes/fontemenu0.png", FONT_LIST_MENU, 20, 255, 0, 0);
-    write_font(data + "gfx/fontes/fontemenu1.png", FONT_LIST_MENU, 20, 0, 255, 0);
+    write_menu_fonts(folder, GlyphRows::Solid);
     write_picture(data + "gfx/divers/mouse.png", 32, 32, 0, 0, 255);
     write_picture(data + "gfx/divers/dialog1.png", 256, 256, 40, 40, 40);
     write_picture(data + "gfx/divers/dialog2.png", 256, 256, 40, 40, 40);

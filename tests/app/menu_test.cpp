@@ -123,19 +123,7 @@ protected:
     template <typename Screen>
     Capture captured(Screen screen)
     {
-        const struct {
-            BitmapFont* font;
-            const char* picture;
-            uint8_t r, g;
-            int base;
-        } fonts[] = {{&g_font_menu0, "data/gfx/fontes/fontemenu0.png", 255, 0, 210},
-                     {&g_font_menu1, "data/gfx/fontes/fontemenu1.png", 0, 255, 212}};
-        for (const auto& f : fonts) {
-            game_data::write_font(scratch_.path() + "/" + f.picture, FONT_LIST_MENU, 20, f.r, f.g,
-                                  0, game_data::GlyphRows::Banded);
-            f.font->release_textures();
-            f.font->build(f.picture, FONT_LIST_MENU, f.base);
-        }
+        game_data::menu_fonts_banded(scratch_.path());
         if (!g_renderer.begin_frame()) return Capture("");
         g_renderer.clear();
         screen();
@@ -147,21 +135,10 @@ protected:
     ScratchFolder scratch_;
 };
 
-// What a screen shows: each line drawn in the resting menu font, in its place.
-struct DrawnLine {
-    std::string text;
-    float x, y;
-};
 void expect_drawn(const Capture& capture, const std::vector<DrawnLine>& lines, const std::string& where)
 {
     ASSERT_EQ(capture.width, 1024) << where;
-    const FontPicture font("data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU);
-    ASSERT_TRUE(font.read());
-    for (const DrawnLine& line : lines) {
-        const DrawnText seen = drawn_text(capture, font, line.text, line.x, line.y, 1.0f);
-        EXPECT_GE(seen.covered, int(line.text.size())) << where << ", " << line.text;
-        EXPECT_EQ(seen.wrong, 0) << where << ", " << line.text << ": " << seen.first_wrong;
-    }
+    expect_drawn(capture, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU, lines, 1.0f, where);
 }
 
 // A line of text centred on x.
