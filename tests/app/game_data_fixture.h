@@ -40,9 +40,9 @@ inline void write_picture(const std::string& path, int width, int height, uint8_
 enum class GlyphRows { Solid, Banded };
 
 // A strip of glyphs, each followed by one transparent column: solid, or told
-// apart by their rows (glyph i is opaque in band k, rows 2k and 2k + 1, when
-// bit k of i + 1 is set), so that a line drawn with another text of the same
-// length shows other pixels.
+// apart by their rows (glyph i is opaque in band k, rows 4k to 4k + 3, when
+// bit k of i % 31 + 1 is set), so that a line drawn with another text of the
+// same length shows other pixels.
 inline void write_font(const std::string& path, const char* characters, int height, uint8_t r, uint8_t g, uint8_t b,
                        GlyphRows rows = GlyphRows::Solid)
 {
@@ -53,7 +53,7 @@ inline void write_font(const std::string& path, const char* characters, int heig
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
             if (x % (GLYPH_WIDTH + 1) == GLYPH_WIDTH) continue;
-            if (rows == GlyphRows::Banded && ((x / (GLYPH_WIDTH + 1) + 1) >> (y / 2) & 1) == 0) continue;
+            if (rows == GlyphRows::Banded && ((x / (GLYPH_WIDTH + 1) % 31 + 1) >> (y / 4) & 1) == 0) continue;
             uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
             p[0] = r;
             p[1] = g;
