@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,7 +77,12 @@ protected:
     // has run with the child's stderr in place; once `busy` says it is ready
     // (by calling the function it is given), the signal is sent and
     // `after_signal` (when given) runs. The child's exit status, or -1 when
-    // a signal ended it.
+    // a signal ended it. A child not ready, or not ended, within
+    // CHILD_BOUND is killed, failing the test with what was waited for
+    // (CHILD_HELD); a kernel that refuses the system call hook skips the
+    // test (SYSTEM_CALL_HOOK_REFUSED: the caller returns when IsSkipped()),
+    // and the hook's failures and a main thread that came through fail it
+    // with their reason.
     int run_then_signal(int number, void (*busy)(void (*ready)()), void (*first)() = nullptr,
                         const std::function<void()>& after_signal = {})
     {
@@ -98,21 +105,55 @@ protected:
             _exit(MAIN_THREAD_CAME_THROUGH);  // the watcher never ended it
         }
         close(ready_[1]);
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        const auto bound = std::chrono::steady_clock::now() + CHILD_BOUND;
+        // Whether `fd` can be read before the bound: the ready byte (or the
+        // pipe's end), or the child's end.
+        const auto readable = [&](int fd) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - std::chrono::steady_clock::now());
+            pollfd wanted = {fd, POLLIN, 0};
+            return left.count() > 0 && poll(&wanted, 1, int(left.count())) == 1;
+        };
         char byte;
-        const bool ready = read(ready_[0], &byte, 1) == 1;
+        const bool ready = readable(ready_[0]) && read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
         if (ready) kill(child, number);
         if (ready && after_signal) after_signal();
+        const bool in_time = ended >= 0 && readable(ended);
+        if (ended >= 0) close(ended);
+        if (!in_time) kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!in_time) {
+            ADD_FAILURE() << "the child was not " << (ready ? std::string("ended by ") + strsignal(number) : "ready")
+                          << " within " << CHILD_BOUND.count() << " s";
+            return CHILD_HELD;
+        }
+        const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (exit_status == SYSTEM_CALL_HOOK_REFUSED) skip_without_the_hook();
+        if (exit_status == SYSTEM_CALL_HOOK_FAILED || exit_status == SYSTEM_CALL_HOOK_RUNAWAY ||
+            exit_status == MAIN_THREAD_CAME_THROUGH)
+            ADD_FAILURE() << "the child ended with status " << exit_status << ": "
+                          << (exit_status == SYSTEM_CALL_HOOK_FAILED    ? "the system call hook could not be set"
+                              : exit_status == SYSTEM_CALL_HOOK_RUNAWAY ? "its hooked calls never ended"
+                                                                        : "its main thread came through");
+        return exit_status;
+    }
+
+    static void skip_without_the_hook()
+    {
+        GTEST_SKIP() << "this kernel refuses a flag the system call hook asks for (its listener needs Linux 5.0, "
+                        "a call held as on a disk Linux 5.19)";
     }
 
     // What the child said on stderr.
     std::string said_path() const { return scratch_.path() + "/said.txt"; }
 
     static constexpr const char* OLD_CONFIG = "settings before the session";
-    static constexpr int MAIN_THREAD_CAME_THROUGH = 99;
+    // The child's own statuses, apart from the game's and the hook's.
+    static constexpr int MAIN_THREAD_CAME_THROUGH = 90;
+    static constexpr int CHILD_HELD = -3;
+    static constexpr std::chrono::seconds CHILD_BOUND{30};
     static int ready_[2];
 };
 
@@ -487,6 +528,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
             close(pipe_ends[0]);
             close(pipe_ends[1]);
         }
+        if (IsSkipped()) return;
         EXPECT_EQ(status, c.lost ? TERMINATION_SAVES_LOST_STATUS : 0);
         std::string said = c.failed_first ? failed : "";
         if (c.saves_folder_gone)
@@ -514,14 +556,21 @@ constexpr int SLOW_SYNC_MS = 10000;
 // where no handler of its own can run until the call returns (a level save
 // of the editor, or the settings written on the way out): the watcher hears
 // it all the same, gives the held save up within its wait and ends with the
-// status of lost saves, long before the disk answers.
+// status of lost saves, long before the disk answers. Each request to end
+// is heard so: one the main thread does not block waits there for the disk.
 TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
 {
     struct Case {
         const char* name;
         bool level_save;  // else the settings' write is held
+        int number;
     };
-    const Case cases[] = {{"a level save held", true}, {"the settings' write held", false}};
+    const Case cases[] = {
+        {"a level save held, SIGTERM", true, SIGTERM},
+        {"the settings' write held, SIGTERM", false, SIGTERM},
+        {"a level save held, SIGINT", true, SIGINT},
+        {"the settings' write held, SIGHUP", false, SIGHUP},
+    };
     const LevelPaths paths = init_with_level();
     const std::string& saves = paths.saves;
     const std::string& real = paths.real;
@@ -537,7 +586,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         held = false;
         std::chrono::steady_clock::time_point signalled;
         const int status = run_then_signal(
-            SIGTERM,
+            c.number,
             [](void (*ready)()) {
                 tell_ready = ready;
                 exit_saves_begin();
@@ -558,6 +607,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
             },
             nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
         const auto took = std::chrono::steady_clock::now() - signalled;
+        if (IsSkipped()) return;
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
         EXPECT_EQ(file_bytes(said_path()),
                   c.level_save ? real + ": the save being written did not end within 2 s: given up: the level is not "
