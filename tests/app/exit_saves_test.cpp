@@ -568,7 +568,8 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
     const Case cases[] = {
         {"a level save held, SIGTERM", true, SIGTERM},
         {"the settings' write held, SIGTERM", false, SIGTERM},
-        {"a level save held, SIGINT", true, SIGINT},
+        {"the settings' write held, SIGINT", false, SIGINT},
+        {"the settings' write held, SIGHUP", false, SIGHUP},
         {"the settings' write held, SIGHUP", false, SIGHUP},
     };
     const LevelPaths paths = init_with_level();
