@@ -620,27 +620,43 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
     }
 }
 
+// Waits until thread `tid` of this process sleeps in a futex (a condition
+// variable's wait): whether it did before it ended and within 30 s.
+bool sleeps_in_a_futex(pid_t tid)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    const std::string futex = std::to_string(SYS_futex) + " ";
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::string call = file_bytes(path); call.rfind(futex, 0) != 0; call = file_bytes(path)) {
+        if (call.empty() || std::chrono::steady_clock::now() > bound) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The last words' waits, timed: a level save is waited for at most 2 s
 // from the call, shared with a write of the settings and scores another
-// thread is making, and one that ends within the wait ends the wait then.
+// thread is making, and one that ends while it is waited for ends the wait
+// then. A timed wait never ends before its time, so the bounds below 2 s
+// and 4 s tell a wait woken by the save's end, or sharing its time, from
+// one that timed out, whatever the machine's load.
 TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
 {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
-    constexpr int NEVER = -1;
     struct Case {
         const char* name;
         bool settings_held;  // by another thread's write, past the wait
-        int level_ends_ms;   // after the call, or NEVER within it
+        bool level_ends;     // once the last words wait for it, else held past the wait
         const char* lost;    // null: nothing lost
-        milliseconds least, most;
+        milliseconds least, most;  // the last words' time, `most` excluded
     };
     const std::string level = scratch_.path() + "/A.niv";
     const Case cases[] = {
-        {"a level save that ends at 0.5 s", false, 500, nullptr, milliseconds(500), milliseconds(1500)},
-        {"a level save held past the wait", false, NEVER, "level", milliseconds(2000), milliseconds(3500)},
-        {"the settings' write and a level save held together", true, NEVER, "settings, high scores and level",
-         milliseconds(2000), milliseconds(3000)},
+        {"a level save that ends while waited for", false, true, nullptr, milliseconds(0), milliseconds(2000)},
+        {"a level save held past the wait", false, false, "level", milliseconds(2000), milliseconds(3500)},
+        {"the settings' write and a level save held together", true, false, "settings, high scores and level",
+         milliseconds(2000), milliseconds(4000)},
     };
     static std::promise<void>* writing = nullptr;
     static std::shared_future<void> release;
@@ -661,16 +677,19 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
         }
         auto save = std::make_unique<LevelSaveUnderWay>(level);
         testing::internal::CaptureStderr();
-        const Clock::time_point called = Clock::now();
-        Clock::time_point returned;
+        std::promise<pid_t> last_words_thread;
+        Clock::time_point called, returned;
         const char* lost = nullptr;
         std::thread last_words([&] {
+            last_words_thread.set_value(gettid());
+            called = Clock::now();
             lost = exit_saves_write();
             returned = Clock::now();
         });
         Clock::time_point ended = Clock::time_point::max();
-        if (c.level_ends_ms != NEVER) {
-            std::this_thread::sleep_until(called + milliseconds(c.level_ends_ms));
+        bool waited = false;
+        if (c.level_ends) {
+            waited = sleeps_in_a_futex(last_words_thread.get_future().get());
             ended = Clock::now();
             save.reset();
         }
@@ -682,9 +701,10 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
         const std::string said = testing::internal::GetCapturedStderr();
         const auto took = returned - called;
         EXPECT_GE(took, c.least);
-        EXPECT_LE(took, c.most);
-        if (ended != Clock::time_point::max()) {
-            EXPECT_LT(returned - ended, milliseconds(1000));  // woken, not timed out
+        EXPECT_LT(took, c.most);
+        if (c.level_ends) {
+            EXPECT_TRUE(waited) << "the last words did not wait for the level save within 30 s";
+            EXPECT_GE(returned, ended) << "the wait ended before the save it waited for";
         }
         EXPECT_EQ(lost ? std::string(lost) : std::string("(nothing)"),
                   c.lost ? std::string(c.lost) + " " + level : std::string("(nothing)"));
