@@ -106,13 +106,18 @@ protected:
         }
         close(ready_[1]);
         const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        if (ended < 0) ADD_FAILURE() << "pidfd_open: " << std::strerror(errno) << ": the child's end cannot be awaited";
         const auto bound = std::chrono::steady_clock::now() + CHILD_BOUND;
         // Whether `fd` can be read before the bound: the ready byte (or the
         // pipe's end), or the child's end.
         const auto readable = [&](int fd) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - std::chrono::steady_clock::now());
-            pollfd wanted = {fd, POLLIN, 0};
-            return left.count() > 0 && poll(&wanted, 1, int(left.count())) == 1;
+            for (;;) {
+                using std::chrono::milliseconds;
+                const auto left = std::chrono::ceil<milliseconds>(bound - std::chrono::steady_clock::now());
+                pollfd wanted = {fd, POLLIN, 0};
+                const int polled = left.count() > 0 ? poll(&wanted, 1, int(left.count())) : 0;
+                if (polled >= 0 || errno != EINTR) return polled == 1;
+            }
         };
         char byte;
         const bool ready = readable(ready_[0]) && read(ready_[0], &byte, 1) == 1;
@@ -125,7 +130,8 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
         if (!in_time) {
-            ADD_FAILURE() << "the child was not " << (ready ? std::string("ended by ") + strsignal(number) : "ready")
+            ADD_FAILURE() << "the child was not "
+                          << (!ready ? "ready" : number ? std::string("ended by ") + strsignal(number) : "ended")
                           << " within " << CHILD_BOUND.count() << " s";
             return CHILD_HELD;
         }
