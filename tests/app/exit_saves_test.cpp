@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -558,12 +559,22 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
 // How long a slow disk holds a sync below: far past the last words' wait.
 constexpr int SLOW_SYNC_MS = 10000;
 
+// Whether thread `tid` of this process blocks signal `number`.
+bool thread_blocks(pid_t tid, int number)
+{
+    const std::string status = file_bytes("/proc/self/task/" + std::to_string(tid) + "/status");
+    const size_t blocked_at = status.find("\nSigBlk:");
+    return blocked_at != std::string::npos &&
+           (std::stoull(status.substr(blocked_at + 8), nullptr, 16) >> (number - 1) & 1) != 0;
+}
+
 // A signal while the main thread is held inside a sync as on a slow disk,
 // where no handler of its own can run until the call returns (a level save
 // of the editor, or the settings written on the way out): the watcher hears
 // it all the same, gives the held save up within its wait and ends with the
 // status of lost saves, long before the disk answers. Each request to end
-// is heard so: one the main thread does not block waits there for the disk.
+// is heard so: the held main thread blocks it (said when not: it would wait
+// there for the disk, or be heard by chance on another thread).
 TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
 {
     struct Case {
@@ -603,6 +614,8 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                         if (held || system_call_hook_open_path(call.args[0]).rfind(held_folder, 0) != 0)
                             return SYSTEM_CALL_RUNS;
                         held = true;
+                        if (!thread_blocks(getpid(), running->number))
+                            std::fprintf(stderr, "The held main thread does not block %s\n", strsignal(running->number));
                         tell_ready();
                         std::this_thread::sleep_for(std::chrono::milliseconds(SLOW_SYNC_MS));
                         return SYSTEM_CALL_RUNS;
