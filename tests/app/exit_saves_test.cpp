@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +78,12 @@ protected:
     // has run with the child's stderr in place; once `busy` says it is ready
     // (by calling the function it is given), the signal is sent and
     // `after_signal` (when given) runs. The child's exit status, or -1 when
-    // a signal ended it.
+    // a signal ended it. A child not ready, or not ended, within
+    // CHILD_BOUND is killed, failing the test with what was waited for
+    // (CHILD_HELD); a kernel that refuses the system call hook skips the
+    // test (SYSTEM_CALL_HOOK_REFUSED: the caller returns when IsSkipped()),
+    // and the hook's failures and a main thread that came through fail it
+    // with their reason.
     int run_then_signal(int number, void (*busy)(void (*ready)()), void (*first)() = nullptr,
                         const std::function<void()>& after_signal = {})
     {
@@ -98,21 +106,61 @@ protected:
             _exit(MAIN_THREAD_CAME_THROUGH);  // the watcher never ended it
         }
         close(ready_[1]);
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        if (ended < 0) ADD_FAILURE() << "pidfd_open: " << std::strerror(errno) << ": the child's end cannot be awaited";
+        const auto bound = std::chrono::steady_clock::now() + CHILD_BOUND;
+        // Whether `fd` can be read before the bound: the ready byte (or the
+        // pipe's end), or the child's end.
+        const auto readable = [&](int fd) {
+            for (;;) {
+                using std::chrono::milliseconds;
+                const auto left = std::chrono::ceil<milliseconds>(bound - std::chrono::steady_clock::now());
+                pollfd wanted = {fd, POLLIN, 0};
+                const int polled = left.count() > 0 ? poll(&wanted, 1, int(left.count())) : 0;
+                if (polled >= 0 || errno != EINTR) return polled == 1;
+            }
+        };
         char byte;
-        const bool ready = read(ready_[0], &byte, 1) == 1;
+        const bool ready = readable(ready_[0]) && read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
         if (ready) kill(child, number);
         if (ready && after_signal) after_signal();
+        const bool in_time = ended >= 0 && readable(ended);
+        if (ended >= 0) close(ended);
+        if (!in_time) kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!in_time) {
+            ADD_FAILURE() << "the child was not "
+                          << (!ready ? "ready" : number ? std::string("ended by ") + strsignal(number) : "ended")
+                          << " within " << CHILD_BOUND.count() << " s";
+            return CHILD_HELD;
+        }
+        const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (exit_status == SYSTEM_CALL_HOOK_REFUSED) skip_without_the_hook();
+        if (exit_status == SYSTEM_CALL_HOOK_FAILED || exit_status == SYSTEM_CALL_HOOK_RUNAWAY ||
+            exit_status == MAIN_THREAD_CAME_THROUGH)
+            ADD_FAILURE() << "the child ended with status " << exit_status << ": "
+                          << (exit_status == SYSTEM_CALL_HOOK_FAILED    ? "the system call hook could not be set"
+                              : exit_status == SYSTEM_CALL_HOOK_RUNAWAY ? "its hooked calls never ended"
+                                                                        : "its main thread came through");
+        return exit_status;
+    }
+
+    static void skip_without_the_hook()
+    {
+        GTEST_SKIP() << "this kernel refuses a flag the system call hook asks for (its listener needs Linux 5.0, "
+                        "a call held as on a disk Linux 5.19)";
     }
 
     // What the child said on stderr.
     std::string said_path() const { return scratch_.path() + "/said.txt"; }
 
     static constexpr const char* OLD_CONFIG = "settings before the session";
-    static constexpr int MAIN_THREAD_CAME_THROUGH = 99;
+    // The child's own statuses, apart from the game's and the hook's.
+    static constexpr int MAIN_THREAD_CAME_THROUGH = 90;
+    static constexpr int CHILD_HELD = -3;
+    static constexpr std::chrono::seconds CHILD_BOUND{30};
     static int ready_[2];
 };
 
@@ -487,6 +535,7 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
             close(pipe_ends[0]);
             close(pipe_ends[1]);
         }
+        if (IsSkipped()) return;
         EXPECT_EQ(status, c.lost ? TERMINATION_SAVES_LOST_STATUS : 0);
         std::string said = c.failed_first ? failed : "";
         if (c.saves_folder_gone)
@@ -510,18 +559,36 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
 // How long a slow disk holds a sync below: far past the last words' wait.
 constexpr int SLOW_SYNC_MS = 10000;
 
+// Whether thread `tid` of this process blocks signal `number`.
+bool thread_blocks(pid_t tid, int number)
+{
+    const std::string status = file_bytes("/proc/self/task/" + std::to_string(tid) + "/status");
+    const size_t blocked_at = status.find("\nSigBlk:");
+    return blocked_at != std::string::npos &&
+           (std::stoull(status.substr(blocked_at + 8), nullptr, 16) >> (number - 1) & 1) != 0;
+}
+
 // A signal while the main thread is held inside a sync as on a slow disk,
 // where no handler of its own can run until the call returns (a level save
 // of the editor, or the settings written on the way out): the watcher hears
 // it all the same, gives the held save up within its wait and ends with the
-// status of lost saves, long before the disk answers.
+// status of lost saves, long before the disk answers. Each request to end
+// is heard so: the held main thread blocks it (said when not: it would wait
+// there for the disk, or be heard by chance on another thread).
 TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
 {
     struct Case {
         const char* name;
         bool level_save;  // else the settings' write is held
+        int number;
     };
-    const Case cases[] = {{"a level save held", true}, {"the settings' write held", false}};
+    const Case cases[] = {
+        {"a level save held, SIGTERM", true, SIGTERM},
+        {"the settings' write held, SIGTERM", false, SIGTERM},
+        {"the settings' write held, SIGINT", false, SIGINT},
+        {"the settings' write held, SIGHUP", false, SIGHUP},
+        {"the settings' write held, SIGHUP", false, SIGHUP},
+    };
     const LevelPaths paths = init_with_level();
     const std::string& saves = paths.saves;
     const std::string& real = paths.real;
@@ -537,7 +604,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         held = false;
         std::chrono::steady_clock::time_point signalled;
         const int status = run_then_signal(
-            SIGTERM,
+            c.number,
             [](void (*ready)()) {
                 tell_ready = ready;
                 exit_saves_begin();
@@ -547,6 +614,8 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                         if (held || system_call_hook_open_path(call.args[0]).rfind(held_folder, 0) != 0)
                             return SYSTEM_CALL_RUNS;
                         held = true;
+                        if (!thread_blocks(getpid(), running->number))
+                            std::fprintf(stderr, "The held main thread does not block %s\n", strsignal(running->number));
                         tell_ready();
                         std::this_thread::sleep_for(std::chrono::milliseconds(SLOW_SYNC_MS));
                         return SYSTEM_CALL_RUNS;
@@ -558,6 +627,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
             },
             nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
         const auto took = std::chrono::steady_clock::now() - signalled;
+        if (IsSkipped()) return;
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
         EXPECT_EQ(file_bytes(said_path()),
                   c.level_save ? real + ": the save being written did not end within 2 s: given up: the level is not "
@@ -569,27 +639,43 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
     }
 }
 
+// Waits until thread `tid` of this process sleeps in a futex (a condition
+// variable's wait): whether it did before it ended and within 30 s.
+bool sleeps_in_a_futex(pid_t tid)
+{
+    const std::string path = "/proc/self/task/" + std::to_string(tid) + "/syscall";
+    const std::string futex = std::to_string(SYS_futex) + " ";
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::string call = file_bytes(path); call.rfind(futex, 0) != 0; call = file_bytes(path)) {
+        if (call.empty() || std::chrono::steady_clock::now() > bound) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The last words' waits, timed: a level save is waited for at most 2 s
 // from the call, shared with a write of the settings and scores another
-// thread is making, and one that ends within the wait ends the wait then.
+// thread is making, and one that ends while it is waited for ends the wait
+// then. A timed wait never ends before its time, so the bounds below 2 s
+// and 4 s tell a wait woken by the save's end, or sharing its time, from
+// one that timed out, whatever the machine's load.
 TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
 {
     using std::chrono::milliseconds;
     using Clock = std::chrono::steady_clock;
-    constexpr int NEVER = -1;
     struct Case {
         const char* name;
         bool settings_held;  // by another thread's write, past the wait
-        int level_ends_ms;   // after the call, or NEVER within it
+        bool level_ends;     // once the last words wait for it, else held past the wait
         const char* lost;    // null: nothing lost
-        milliseconds least, most;
+        milliseconds least, most;  // the last words' time, `most` excluded
     };
     const std::string level = scratch_.path() + "/A.niv";
     const Case cases[] = {
-        {"a level save that ends at 0.5 s", false, 500, nullptr, milliseconds(500), milliseconds(1500)},
-        {"a level save held past the wait", false, NEVER, "level", milliseconds(2000), milliseconds(3500)},
-        {"the settings' write and a level save held together", true, NEVER, "settings, high scores and level",
-         milliseconds(2000), milliseconds(3000)},
+        {"a level save that ends while waited for", false, true, nullptr, milliseconds(0), milliseconds(2000)},
+        {"a level save held past the wait", false, false, "level", milliseconds(2000), milliseconds(3500)},
+        {"the settings' write and a level save held together", true, false, "settings, high scores and level",
+         milliseconds(2000), milliseconds(4000)},
     };
     static std::promise<void>* writing = nullptr;
     static std::shared_future<void> release;
@@ -610,16 +696,19 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
         }
         auto save = std::make_unique<LevelSaveUnderWay>(level);
         testing::internal::CaptureStderr();
-        const Clock::time_point called = Clock::now();
-        Clock::time_point returned;
+        std::promise<pid_t> last_words_thread;
+        Clock::time_point called, returned;
         const char* lost = nullptr;
         std::thread last_words([&] {
+            last_words_thread.set_value(gettid());
+            called = Clock::now();
             lost = exit_saves_write();
             returned = Clock::now();
         });
         Clock::time_point ended = Clock::time_point::max();
-        if (c.level_ends_ms != NEVER) {
-            std::this_thread::sleep_until(called + milliseconds(c.level_ends_ms));
+        bool waited = false;
+        if (c.level_ends) {
+            waited = sleeps_in_a_futex(last_words_thread.get_future().get());
             ended = Clock::now();
             save.reset();
         }
@@ -631,9 +720,10 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
         const std::string said = testing::internal::GetCapturedStderr();
         const auto took = returned - called;
         EXPECT_GE(took, c.least);
-        EXPECT_LE(took, c.most);
-        if (ended != Clock::time_point::max()) {
-            EXPECT_LT(returned - ended, milliseconds(1000));  // woken, not timed out
+        EXPECT_LT(took, c.most);
+        if (c.level_ends) {
+            EXPECT_TRUE(waited) << "the last words did not wait for the level save within 30 s";
+            EXPECT_GE(returned, ended) << "the wait ended before the save it waited for";
         }
         EXPECT_EQ(lost ? std::string(lost) : std::string("(nothing)"),
                   c.lost ? std::string(c.lost) + " " + level : std::string("(nothing)"));

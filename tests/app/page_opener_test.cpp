@@ -83,11 +83,13 @@ TEST_F(PageOpener, UriEscapesBytesOutsideThePathAlphabet)
 
 // The browser starts with the signals the game ignores for itself (a pipe
 // nobody reads, a file size limit) back at their defaults, and with the
-// requests to end the game blocks for itself unblocked, as the game was
-// started: an xdg-open put first on the PATH says which signals it was
-// started blocking and ignoring. The game runs in a child of its own.
+// mask the game was started with: the requests to end it blocks for itself
+// unblocked, one it was started blocking still blocked, as another signal
+// is: an xdg-open put first on the PATH says which signals it was started
+// blocking and ignoring. The game runs in a child of its own.
 TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
 {
+    static constexpr int GIVEN_BLOCKED[] = {SIGHUP, SIGUSR1};
     g_page_open_hook = nullptr;
     const std::string bin = scratch_.path() + "/bin";
     // Not a shell script: the shell unblocks every signal as it starts.
@@ -99,9 +101,10 @@ TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
     FileEvents said(bin, IN_CLOSE_WRITE);
     const pid_t game = fork();
     if (game == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        sigset_t given;
+        sigemptyset(&given);
+        for (int number : GIVEN_BLOCKED) sigaddset(&given, number);
+        sigprocmask(SIG_SETMASK, &given, nullptr);
         process_streams_prepare();
         termination_signal_install();
         _exit(page_open_in_folder("html", "index.html") == 1 ? 0 : 1);
@@ -119,7 +122,9 @@ TEST_F(PageOpener, TheBrowserStartsWithTheDefaultSignals)
     const unsigned long long blocked = std::stoull(lines.substr(7), nullptr, 16);
     const unsigned long long ignored = std::stoull(lines.substr(ignored_at + 7), nullptr, 16);
     for (int number : {SIGPIPE, SIGXFSZ}) EXPECT_EQ(ignored & (1ull << (number - 1)), 0u) << strsignal(number);
-    EXPECT_EQ(blocked, 0u) << lines;
+    unsigned long long given = 0;
+    for (int number : GIVEN_BLOCKED) given |= 1ull << (number - 1);
+    EXPECT_EQ(blocked, given) << lines;
 }
 
 TEST(TroubleshootingPage, TemplateKeepsItsSizeAndNamesTheAdapterTwiceEscaped)

@@ -28,6 +28,11 @@
 // The child's status when the hook could not be set.
 constexpr int SYSTEM_CALL_HOOK_FAILED = 99;
 
+// The child's status when this kernel does not know a flag the hook asks
+// for (the listener needs Linux 5.0, a call held as on a disk 5.19): the
+// test cannot run here.
+constexpr int SYSTEM_CALL_HOOK_REFUSED = 97;
+
 // The child's status when it made more hooked calls than any sound body
 // makes: a loop that never ends (a call retried for ever) ends the child
 // instead of spinning.
@@ -93,7 +98,7 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
     const unsigned long flags = SECCOMP_FILTER_FLAG_NEW_LISTENER |
                                 (held == HeldCall::AsOnADisk ? SECCOMP_FILTER_FLAG_WAIT_KILLABLE_RECV : 0);
     const long fd = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
-    if (fd < 0) _exit(SYSTEM_CALL_HOOK_FAILED);
+    if (fd < 0) _exit(errno == EINVAL ? SYSTEM_CALL_HOOK_REFUSED : SYSTEM_CALL_HOOK_FAILED);
     listener->store(int(fd));
     listener->notify_one();
 }
