@@ -53,6 +53,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -68,13 +69,27 @@ struct Point {
     int x, y;
 };
 
-// A button's state as the window procedure reports it with the pointer at
-// (x, y): going down makes a press there, coming up ends it.
+// A button's state as the window procedure reports it: going down makes a
+// press at (x, y), coming up ends it.
 void button_set(MousePress& press, int& click, int down, int x, int y)
 {
     if (down && !press.held) press_down(press, x, y);
     if (!down) press_up(press);
     click = down;
+}
+
+// The pointer and both buttons as the window procedure leaves them before a
+// frame. A button going down makes its press at `at`; the pointer is at
+// `at`, but in the frame a press goes down it rests at `rest`: it moved on
+// after the button went down, so what acts where the pointer is, not where
+// the press went down, misses.
+void buttons_set(Point at, int left, int right, Point rest)
+{
+    const bool goes_down = (left && !g_left_press.held) || (right && !g_right_press.held);
+    g_mouse_x = goes_down ? rest.x : at.x;
+    g_mouse_y = goes_down ? rest.y : at.y;
+    button_set(g_left_press, g_left_click, left, at.x, at.y);
+    button_set(g_right_press, g_right_click, right, at.x, at.y);
 }
 
 // The centre of a cell, or any field point, in screen pixels (camera at -0.05).
@@ -171,15 +186,19 @@ protected:
         g_left_press = g_right_press = MousePress{};
     }
 
-    // One frame with the mouse at p and the buttons down or up, and its
-    // pixels when asked. The screen loop's backdrop, drawn before, leaves the
-    // depth test on.
-    int frame(Point p, int left = 0, int right = 0, std::vector<uint8_t>* picture = nullptr)
+    // Where the pointer rests in the frame a press goes down unless a test
+    // names another place: the top right corner, off the side panel, the
+    // dialogs and the field.
+    Point away() const { return {width_ - 1, 0}; }
+
+    // One frame with the mouse at p and the buttons down or up (a press
+    // going down at p, the pointer then resting at `rest`), and its pixels
+    // when asked. The screen loop's backdrop, drawn before, leaves the depth
+    // test on.
+    int frame(Point p, int left = 0, int right = 0, std::vector<uint8_t>* picture = nullptr,
+              std::optional<Point> rest = std::nullopt)
     {
-        g_mouse_x = p.x;
-        g_mouse_y = p.y;
-        button_set(g_left_press, g_left_click, left, p.x, p.y);
-        button_set(g_right_press, g_right_click, right, p.x, p.y);
+        buttons_set(p, left, right, rest.value_or(away()));
         bool begun = false;
         for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
         EXPECT_TRUE(begun);
@@ -196,6 +215,13 @@ protected:
     {
         const int result = frame(p, !button_right, button_right);
         return result | frame(p);
+    }
+    // A left press at `down` with the pointer resting at `rest` from the
+    // frame it goes down in, and the release there.
+    int click_leaving(Point down, Point rest)
+    {
+        const int result = frame(down, 1, 0, nullptr, rest);
+        return result | frame(rest);
     }
     // A key down as the window procedure reports it, then up.
     void key(int code)
@@ -553,12 +579,11 @@ protected:
         GameDeviceFixture::TearDown();
     }
     // One frame of the dialog with the pointer at (x, y), the left button
-    // as given; its pixels when asked.
+    // as given (a press going down there, the pointer then resting at the
+    // top right corner); its pixels when asked.
     static std::vector<uint8_t> frame(int x, int y, int left, bool read = false)
     {
-        g_mouse_x = x;
-        g_mouse_y = y;
-        button_set(g_left_press, g_left_click, left, x, y);
+        buttons_set({x, y}, left, 0, {1023, 0});
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         editor_dialogs_frame();
