@@ -37,6 +37,12 @@ struct Capture {
         const int w = bytes[12] | bytes[13] << 8, h = bytes[14] | bytes[15] << 8;
         if (bytes.size() == HEADER + size_t(w) * size_t(h) * 3) width = w, height = h;
     }
+    // The same pixels from a frame read back as top-down RGBA.
+    Capture(const std::vector<uint8_t>& rgba, int w, int h) : width(w), height(h), bytes(18 + size_t(w) * size_t(h) * 3)
+    {
+        for (size_t i = 0; i < size_t(w) * size_t(h); i++)
+            for (size_t c = 0; c < 3; c++) bytes[18 + i * 3 + c] = rgba[i * 4 + 2 - c];
+    }
     Pixel at(int x, int y) const
     {
         if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};

@@ -29,6 +29,7 @@
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
+#include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/game/creature_model_files.h"
 #include "tests/game/game_device_fixture.h"
@@ -53,6 +54,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -68,13 +70,27 @@ struct Point {
     int x, y;
 };
 
-// A button's state as the window procedure reports it with the pointer at
-// (x, y): going down makes a press there, coming up ends it.
+// A button's state as the window procedure reports it: going down makes a
+// press at (x, y), coming up ends it.
 void button_set(MousePress& press, int& click, int down, int x, int y)
 {
     if (down && !press.held) press_down(press, x, y);
     if (!down) press_up(press);
     click = down;
+}
+
+// The pointer and both buttons as the window procedure leaves them before a
+// frame. A button going down makes its press at `at`; the pointer is at
+// `at`, but in the frame a press goes down it rests at `rest`: it moved on
+// after the button went down, so what acts where the pointer is, not where
+// the press went down, misses.
+void buttons_set(Point at, int left, int right, Point rest)
+{
+    const bool goes_down = (left && !g_left_press.held) || (right && !g_right_press.held);
+    g_mouse_x = goes_down ? rest.x : at.x;
+    g_mouse_y = goes_down ? rest.y : at.y;
+    button_set(g_left_press, g_left_click, left, at.x, at.y);
+    button_set(g_right_press, g_right_click, right, at.x, at.y);
 }
 
 // The centre of a cell, or any field point, in screen pixels (camera at -0.05).
@@ -92,16 +108,29 @@ Point spinner_down(int y) { return {30, y / 2 + 6}; }
 Point spinner_up(int y) { return {140, y / 2 + 6}; }
 // Row j of the load dialog's list, and its two scroll arrows.
 Point list_row(int j) { return {260, int(112 + (72 + 15 * j) * 0.625f)}; }
+constexpr Point SCROLL_UP = {414, 163};
 constexpr Point SCROLL_DOWN = {414, 251};
 constexpr Point CONFIRM_YES = {232, 197};
 constexpr Point CONFIRM_NO = {392, 197};
 
-constexpr int NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, SPAWN_Y = 140, LEVEL_Y = 190, BOSS_Y = 220, QUIT_Y = 340;
+constexpr int NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, SPAWN_Y = 140, ENEMY_TYPE_Y = 160, LEVEL_Y = 190, BOSS_Y = 220,
+              QUIT_Y = 340;
+
+// Texts "T<i>", the level name prefix "LEVEL", and the replace question's
+// answers (22 replaces, 23 keeps) of lengths no other text has, so that one
+// drawn or measured in place of another shows.
+std::string text_of(int i)
+{
+    if (i == 22) return "OVERWRITE";
+    if (i == 23) return "N";
+    if (i == 27) return "LEVEL";
+    return 'T' + std::to_string(i);
+}
 
 std::string texts_file()
 {
     std::string text;
-    for (int i = 0; i < 80; i++) text += '"' + (i == 27 ? std::string("LEVEL") : 'T' + std::to_string(i)) + "\"\r\n";
+    for (int i = 0; i < 80; i++) text += '"' + text_of(i) + "\"\r\n";
     return text + "\"END\"\r\n";
 }
 
@@ -171,15 +200,19 @@ protected:
         g_left_press = g_right_press = MousePress{};
     }
 
-    // One frame with the mouse at p and the buttons down or up, and its
-    // pixels when asked. The screen loop's backdrop, drawn before, leaves the
-    // depth test on.
-    int frame(Point p, int left = 0, int right = 0, std::vector<uint8_t>* picture = nullptr)
+    // Where the pointer rests in the frame a press goes down unless a test
+    // names another place: the top right corner, off the side panel, the
+    // dialogs and the field.
+    Point away() const { return {width_ - 1, 0}; }
+
+    // One frame with the mouse at p and the buttons down or up (a press
+    // going down at p, the pointer then resting at `rest`), and its pixels
+    // when asked. The screen loop's backdrop, drawn before, leaves the depth
+    // test on.
+    int frame(Point p, int left = 0, int right = 0, std::vector<uint8_t>* picture = nullptr,
+              std::optional<Point> rest = std::nullopt)
     {
-        g_mouse_x = p.x;
-        g_mouse_y = p.y;
-        button_set(g_left_press, g_left_click, left, p.x, p.y);
-        button_set(g_right_press, g_right_click, right, p.x, p.y);
+        buttons_set(p, left, right, rest.value_or(away()));
         bool begun = false;
         for (int attempt = 0; attempt < 3 && !begun; attempt++) begun = g_renderer.begin_frame();
         EXPECT_TRUE(begun);
@@ -196,6 +229,13 @@ protected:
     {
         const int result = frame(p, !button_right, button_right);
         return result | frame(p);
+    }
+    // A left press at `down` with the pointer resting at `rest` from the
+    // frame it goes down in, and the release there.
+    int click_leaving(Point down, Point rest)
+    {
+        const int result = frame(down, 1, 0, nullptr, rest);
+        return result | frame(rest);
     }
     // A key down as the window procedure reports it, then up.
     void key(int code)
@@ -526,6 +566,64 @@ TEST_F(LevelEditor, AnotherFolderIsListedFromItsTop)
     EXPECT_EQ(at(3, 4).hits, 1) << "the top row names B00.niv";
 }
 
+// The load dialog acts where a press went down, not where the pointer has
+// gone since: a scroll arrow pressed scrolls with the pointer on the other
+// arrow, a press beside the list loads nothing with the pointer on a row,
+// and a row pressed loads its own file with the pointer on another row.
+TEST_F(LevelEditor, TheLoadDialogActsWhereAPressWentDownNotWhereThePointerRests)
+{
+    LevelBlock level;
+    for (int n = 0; n < 12; n++) {
+        level.cells[grid_index(3, 4)] = {brick_id_make(0, 1), int16_t(n + 1), 0};
+        folder.write("personal 1/A" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".niv",
+                     std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    }
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_file_count, 12);
+    click_leaving(SCROLL_DOWN, SCROLL_UP);
+    click_leaving(SCROLL_DOWN, SCROLL_UP);
+    EXPECT_EQ(g_editor_list_scroll, 2);
+    click_leaving(SCROLL_UP, SCROLL_DOWN);
+    EXPECT_EQ(g_editor_list_scroll, 1);
+    click_leaving({600, 30}, list_row(2));
+    EXPECT_EQ(g_editor_load_open, 1) << "a press beside the list loads nothing";
+    EXPECT_EQ(at(3, 4).id, BRICK_CELL_EMPTY);
+    click_leaving(list_row(1), list_row(4));
+    EXPECT_EQ(g_editor_load_open, 0);
+    EXPECT_EQ(at(3, 4).hits, 3) << "the second row shown names A02.niv";
+}
+
+// The enemy-type spinner steps through the types there are, either way and
+// with either button. A spawn placed takes the type shown, and one aimed
+// takes it when its press ends, even in the frame after it went down.
+TEST_F(LevelEditor, TheEnemyTypeSpinnerStepsWithinTheTypesAndSpawnsTakeTheTypeShown)
+{
+    ASSERT_EQ(g_enemy_type_count, 2);
+    const struct {
+        Point at;
+        int right, type;
+    } steps[] = {{spinner_up(ENEMY_TYPE_Y), 0, 1},
+                 {spinner_up(ENEMY_TYPE_Y), 1, 1},
+                 {spinner_down(ENEMY_TYPE_Y), 1, 0},
+                 {spinner_down(ENEMY_TYPE_Y), 0, 0},
+                 {spinner_up(ENEMY_TYPE_Y), 1, 1}};
+    for (const auto& step : steps) {
+        click(step.at, step.right);
+        EXPECT_EQ(g_editor_enemy_type, step.type) << step.at.x << ", right " << step.right;
+    }
+    add_spawn(0.3f, 0.4f);
+    ASSERT_EQ(g_level.spawn_count, 1u);
+    EXPECT_EQ(g_level.spawns[0].type, 1) << "placed with the type shown";
+
+    click(spinner_down(ENEMY_TYPE_Y));
+    key(VK_SPACE);
+    click(field_point(1.02f, 0.6f));  // outside the field: aims, and the press ends in the next frame
+    EXPECT_EQ(g_editor_add_spawn, 0);
+    EXPECT_EQ(g_level.spawns[0].type, 0) << "the aimed spawn takes the type shown as its press ends";
+    EXPECT_NEAR(g_level.spawns[0].dx, 0.72f, 0.01f);
+    EXPECT_NEAR(g_level.spawns[0].dy, 0.2f, 0.01f);
+}
+
 // The load dialog alone at 1024 x 768, where its units are pixels: the
 // panel from (384, 256), 384 x 256, and its two scroll zones' edges.
 class LoadDialogAtFullScale : public GameDeviceFixture {
@@ -553,12 +651,11 @@ protected:
         GameDeviceFixture::TearDown();
     }
     // One frame of the dialog with the pointer at (x, y), the left button
-    // as given; its pixels when asked.
+    // as given (a press going down there, the pointer then resting at the
+    // top right corner); its pixels when asked.
     static std::vector<uint8_t> frame(int x, int y, int left, bool read = false)
     {
-        g_mouse_x = x;
-        g_mouse_y = y;
-        button_set(g_left_press, g_left_click, left, x, y);
+        buttons_set({x, y}, left, 0, {1023, 0});
         EXPECT_TRUE(g_renderer.begin_frame());
         g_renderer.clear();
         editor_dialogs_frame();
@@ -777,6 +874,78 @@ TEST_P(EditorClicksAtSize, EachClickActsOnWhatIsDrawnWhereItLands)
     const std::vector<uint8_t> after = file_bytes(g_personal_dirs[1] + name);
     ASSERT_EQ(after.size(), LEVEL_FILE_SIZE);
     EXPECT_EQ(std::memcmp(after.data(), &g_level, LEVEL_FILE_SIZE), 0);
+}
+
+// The replace question as the player sees it: its left answer reads text 22
+// (replace) and its right one text 23 (keep), each centred where the
+// question lays it out, and each takes a press that went down on its drawn
+// text, wherever the pointer has gone since, and none beside it.
+TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesOnItsText)
+{
+    const std::string path = g_personal_dirs[0] + "LEVEL1.niv";
+    ASSERT_EQ(level_file_write(path.c_str(), g_level), 0);
+    const std::vector<uint8_t> kept = file_bytes(path);
+    grid_place_brick(g_level.cells, 5, 5, 0, 1);
+    const std::vector<Box> widgets = look().lines({0, 0, width_ * 360 / 1280, height_ / 2 - 1}, white_pixel);
+    ASSERT_GE(widgets.size(), 3u);
+    const Point save_button = widgets[2].centre();
+    const auto ask = [&] {
+        click(save_button);
+        key(VK_RETURN);
+        ASSERT_EQ(g_editor_confirm_open, 1);
+    };
+    ask();
+
+    // What the answers read, against the font's own glyphs at their places.
+    const Picture asking = look();
+    const Capture capture(asking.rgba, width_, height_);
+    const FontPicture font("font_main.png", FONT_LIST_MAIN);
+    ASSERT_TRUE(font.read());
+    const float f = widget_scale(), k = float(width_) / 1024;
+    const float panel_x = float(width_ / 2 - 128), answers_y = float(height_ / 2 - 128) + 128 * k;
+    const struct {
+        int text;
+        float centre;
+    } answers[] = {{22, panel_x + 64 * k}, {23, panel_x + 320 * k}};
+    Box drawn[2];
+    for (int i = 0; i < 2; i++) {
+        const std::string text = ui_text(answers[i].text);
+        const float x = std::floor(answers[i].centre - float(font.text_width(text)) * f / 2);
+        const DrawnText seen = drawn_text(capture, font, text, x, answers_y, f);
+        EXPECT_GE(seen.covered, int(text.size())) << text;
+        EXPECT_EQ(seen.wrong, 0) << text << ": " << seen.first_wrong;
+        // Nothing more of the line is drawn beside the text.
+        const int half = int(float(font.text_width(text)) * f / 2) + 12;
+        drawn[i] = asking.bounds({int(answers[i].centre) - half, int(answers_y), int(answers[i].centre) + half,
+                                  int(answers_y + float(font.height()) * f)},
+                                 white_pixel);
+        ASSERT_FALSE(drawn[i].empty()) << text;
+        EXPECT_NEAR(drawn[i].right - drawn[i].left + 1, float(font.text_width(text)) * f, 2.0f) << text;
+    }
+
+    // Presses on each answer's drawn text and three pixels beside it (its
+    // area ends up to a pixel past the glyphs), the pointer resting
+    // elsewhere by the frame: 1 replaces, 2 keeps, 0 leaves the question.
+    const Box &yes = drawn[0], &no = drawn[1];
+    const struct {
+        Point down, rest;
+        int answer;
+    } presses[] = {
+        {yes.centre(), no.centre(), 1},
+        {no.centre(), yes.centre(), 2},
+        {{yes.left - 3, yes.centre().y}, yes.centre(), 0},
+        {{yes.right + 3, yes.centre().y}, yes.centre(), 0},
+        {{no.left - 3, no.centre().y}, no.centre(), 0},
+        {{no.right + 3, no.centre().y}, no.centre(), 0},
+    };
+    for (const auto& press : presses) {
+        folder.write("personal 1/LEVEL1.niv", std::string(kept.begin(), kept.end()));
+        if (!g_editor_confirm_open) ask();
+        click_leaving(press.down, press.rest);
+        const std::string where = std::to_string(press.down.x) + ", " + std::to_string(press.down.y);
+        EXPECT_EQ(g_editor_confirm_open, int(press.answer == 0)) << where;
+        EXPECT_EQ(file_bytes(path) != kept, press.answer == 1) << where;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorClicksAtSize, testing::Values(ScreenSize{800, 600}, ScreenSize{640, 480}),
