@@ -117,9 +117,12 @@ void scroll()
 {
     if (g_keys[VK_UP] == 1) g_camera_y -= KEY_SCROLL;
     if (g_keys[VK_DOWN] == 1) g_camera_y += KEY_SCROLL;
-    if (g_mouse_wheel < 0) g_editor_scroll_speed = -KEY_SCROLL;
-    if (g_mouse_wheel > 0) g_editor_scroll_speed = KEY_SCROLL;
-    g_mouse_wheel = 0;
+    // An open dialog holds the wheel: it scrolls nothing behind it.
+    if (!editor_dialog_open()) {
+        if (g_mouse_wheel < 0) g_editor_scroll_speed = -KEY_SCROLL;
+        if (g_mouse_wheel > 0) g_editor_scroll_speed = KEY_SCROLL;
+        g_mouse_wheel = 0;
+    }
     g_camera_y += g_editor_scroll_speed;
     g_editor_scroll_speed *= SCROLL_DAMPING;
     g_camera_y = std::clamp(g_camera_y, CAMERA_TOP, CAMERA_BOTTOM);

@@ -444,6 +444,54 @@ TEST_F(LevelEditor, TheSidePanelIsStillUnderAnOpenDialog)
     }
 }
 
+// While a dialog is open the wheel moves nothing behind it; over the load
+// list it moves the list a row a notch, both ways, as its arrows do.
+TEST_F(LevelEditor, TheWheelUnderAnOpenDialogMovesOnlyTheLoadList)
+{
+    for (int i = 1; i <= 13; i++) folder.write("personal 1/LEVEL" + std::to_string(i) + ".niv", "x");
+    const Point over_list = list_row(2), off_list = cell_point(5, 2), panel_title = {260, 120};
+    const auto wheel = [this](Point at, int notch) {
+        g_mouse_wheel = notch;
+        frame(at);
+    };
+    const struct {
+        const char* name;
+        int& open;
+        std::function<void()> opening;
+    } dialogs[] = {
+        {"load", g_editor_load_open, [this] { click(button(LOAD_Y)); }},
+        {"save", g_editor_save_open, [this] { click(button(SAVE_Y)); }},
+        {"replace question", g_editor_confirm_open,
+         [this] {
+             click(button(SAVE_Y));
+             key(VK_RETURN);
+         }},
+    };
+    for (const auto& dialog : dialogs) {
+        dialog.opening();
+        ASSERT_EQ(dialog.open, 1) << dialog.name;
+        const float camera = g_camera_y;
+        for (const Point at : {off_list, panel_title, over_list}) wheel(at, 1);
+        EXPECT_EQ(g_camera_y, camera) << dialog.name;
+        EXPECT_EQ(g_editor_list_scroll, int(&dialog.open == &g_editor_load_open)) << dialog.name;
+        if (&dialog.open == &g_editor_load_open) {
+            for (int notch = 0; notch < 4; notch++) wheel(over_list, 1);
+            EXPECT_EQ(g_editor_list_scroll, 3) << "stops at the list's end";
+            wheel(over_list, -1);
+            frame(over_list);
+            EXPECT_EQ(g_editor_list_scroll, 2) << "a notch moves the list once";
+        }
+        if (&dialog.open == &g_editor_confirm_open)
+            click(CONFIRM_NO);
+        else
+            key(VK_ESCAPE);
+        ASSERT_FALSE(editor_dialog_open()) << dialog.name;
+    }
+    const float camera = g_camera_y;
+    wheel(off_list, 1);
+    EXPECT_GT(g_camera_y, camera) << "with no dialog the wheel scrolls the field";
+}
+
 // A press made while a dialog is open stays the dialog's once Escape closes
 // it with the button still held: the field neither paints with the left
 // button nor erases with the right.
