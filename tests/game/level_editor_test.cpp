@@ -832,6 +832,82 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditorClicksAtSize, testing::Values(ScreenSize{8
                              return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });
 
+// The first glyph of a line of text (the last with step -1): its columns
+// from the line's end up to the first column without a pixel of it.
+Box end_glyph(const Picture& picture, const Box& line, int step = 1)
+{
+    Box glyph;
+    for (int x = step > 0 ? line.left : line.right; x >= line.left && x <= line.right; x += step) {
+        const Box column = picture.bounds({x, line.top, x, line.bottom}, white_pixel);
+        if (column.empty()) break;
+        glyph.take(column.left, column.top);
+        glyph.take(column.right, column.bottom);
+    }
+    return glyph;
+}
+
+class SpinnerArrowsAtSize : public EditorClicksAtSize {};
+
+// A press of either button on the "<" each spinner of the side panel draws
+// steps it down, aimed at where the frame read back shows the arrow.
+TEST_P(SpinnerArrowsAtSize, APressOnTheDrawnLessThanStepsEachSpinnerDown)
+{
+    g_level.spawn_count = 2;
+    // The spinners' lines among the widget column's: New, Load, Save, Brick,
+    // Folder, Spawn, Enemy, Level, BOSS.
+    const struct {
+        const char* name;
+        size_t line;
+        int& value;
+        int start;
+    } spinners[] = {{"Brick", 3, g_editor_brick, 1},
+                    {"Spawn", 5, g_editor_spawn, 1},
+                    {"Enemy", 6, g_editor_enemy_type, 1},
+                    {"Level", 7, g_editor_level, 5},
+                    {"BOSS", 8, g_editor_boss, 1}};
+    for (const int right : {0, 1})
+        for (const auto& spinner : spinners) {
+            spinner.value = spinner.start;
+            const Picture shown = look();
+            const std::vector<Box> widgets = shown.lines({0, 0, width_ * 360 / 1280, height_ / 2 - 1}, white_pixel);
+            ASSERT_GT(widgets.size(), spinner.line);
+            const Point arrow = end_glyph(shown, widgets[spinner.line]).centre();
+            click(arrow, right);
+            EXPECT_EQ(spinner.value, spinner.start - 1) << spinner.name << ", right " << right << ", at " << arrow.x;
+        }
+}
+
+// A text so long that ">" is drawn past the spinner's right part: the
+// pointer on it still finds ">".
+TEST_P(SpinnerArrowsAtSize, TheArrowsOfALongTextAnswerWhereTheyAreDrawn)
+{
+    const std::string text(48, 'T');
+    g_mouse_x = g_mouse_y = 0;
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    widget_spinner(10, 100, text.c_str());
+    g_renderer.flush_2d();
+    const Picture shown{back_buffer_read(), width_};
+    const Box line = shown.bounds(whole(), white_pixel);
+    const struct {
+        Point at;
+        int part;
+    } arrows[] = {{end_glyph(shown, line).centre(), 2}, {end_glyph(shown, line, -1).centre(), 1}};
+    for (const auto& arrow : arrows) {
+        g_mouse_x = arrow.at.x;
+        g_mouse_y = arrow.at.y;
+        EXPECT_EQ(widget_spinner(10, 100, text.c_str()), arrow.part) << arrow.at.x << " of " << line.right;
+        EXPECT_EQ(widget_spinner_pressed(MousePress{arrow.at.x, arrow.at.y, true, false}, 10, 100, text.c_str()),
+                  arrow.part);
+    }
+    g_renderer.end_frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SpinnerArrowsAtSize, testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
+                         [](const testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+                         });
+
 TEST_F(LevelEditor, LevelNumberComesFromNamesOfThePrefixForm)
 {
     struct Case {
