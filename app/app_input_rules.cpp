@@ -3,6 +3,7 @@
 #include "app/app_window.h"
 #include "engine/core/helpers.h"
 #include "engine/core/input_state.h"
+#include "engine/core/mouse_press.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/win_messages.h"
 #include "sound/game_sounds.h"
@@ -44,6 +45,15 @@ void app_on_activate(int minimised, int active)
 {
     // A key released while another window had the focus must not stay down.
     std::memset(g_keys, 0, sizeof g_keys);
+    // Nor a button: once the window has lost the focus its release may never
+    // come, so the press ends here and a button still down when the focus
+    // returns is no new press.
+    if (!active) {
+        g_left_click = 0;
+        g_right_click = 0;
+        press_cancel(g_left_press);
+        press_cancel(g_right_press);
+    }
     if (g_setting_sound_system != 1) return;
     if (minimised) music_suspend();
     if (active && g_music_playing) music_resume();

@@ -32,6 +32,9 @@ namespace {
 constexpr int LOAD_PANEL_TEXTURE = 2;
 constexpr int SAVE_PANEL_TEXTURE = 3;
 constexpr int LOAD_ROWS = 10;
+// The load list's rows and arrows, in panel units: the wheel scrolls the list
+// while the pointer is over them.
+constexpr float LIST_LEFT = 12, LIST_TOP = 65, LIST_RIGHT = 370, LIST_BOTTOM = 238;
 constexpr int SAVE_ROWS = 7;
 constexpr int BLINK_SHOWN_ABOVE = 50;
 constexpr const char* SAVE_FAILED = "The level could not be saved.";
@@ -103,7 +106,11 @@ void load_dialog()
     const Panel p = panel_draw(LOAD_PANEL_TEXTURE);
     g_font_main.draw_text(p.px(12), p.py(30), ui_text(56), p.k, 1.0f, 1.0f, 1.0f);
     const int last_scroll = std::max(0, g_file_count - LOAD_ROWS);
-    g_editor_list_scroll = std::clamp(g_editor_list_scroll, 0, last_scroll);
+    // A notch of the wheel moves the list a row, as a press on an arrow does.
+    const int wheel = widget_mouse_in_rect(p.px(LIST_LEFT), p.py(LIST_TOP), p.px(LIST_RIGHT), p.py(LIST_BOTTOM))
+                          ? g_mouse_wheel
+                          : 0;
+    g_editor_list_scroll = std::clamp(g_editor_list_scroll + wheel, 0, last_scroll);
     int clicked = -1;
     for (int j = 0; j < LOAD_ROWS; j++) {
         const int index = g_editor_list_scroll + j;
@@ -247,9 +254,11 @@ void editor_dialogs_frame()
     else
         confirm_dialog();
     // What the dialog left of a press made while it was open is its own:
-    // nothing behind it acts on that press, now or once it has closed.
+    // nothing behind it acts on that press, now or once it has closed; nor
+    // on the wheel.
     press_take(g_left_press);
     press_take(g_right_press);
+    g_mouse_wheel = 0;
 }
 
 bool editor_level_from_name(const char* name, int& level)

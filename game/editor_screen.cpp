@@ -117,9 +117,12 @@ void scroll()
 {
     if (g_keys[VK_UP] == 1) g_camera_y -= KEY_SCROLL;
     if (g_keys[VK_DOWN] == 1) g_camera_y += KEY_SCROLL;
-    if (g_mouse_wheel < 0) g_editor_scroll_speed = -KEY_SCROLL;
-    if (g_mouse_wheel > 0) g_editor_scroll_speed = KEY_SCROLL;
-    g_mouse_wheel = 0;
+    // An open dialog holds the wheel: it scrolls nothing behind it.
+    if (!editor_dialog_open()) {
+        if (g_mouse_wheel < 0) g_editor_scroll_speed = -KEY_SCROLL;
+        if (g_mouse_wheel > 0) g_editor_scroll_speed = KEY_SCROLL;
+        g_mouse_wheel = 0;
+    }
     g_camera_y += g_editor_scroll_speed;
     g_editor_scroll_speed *= SCROLL_DAMPING;
     g_camera_y = std::clamp(g_camera_y, CAMERA_TOP, CAMERA_BOTTOM);
@@ -128,12 +131,18 @@ void scroll()
     editor_view_set();
 }
 
-// +1, -1 or 0 for the spinner at height y under a press of either button
-// that went down on it, which the step takes.
-int spinner_step(float y)
+// A side-panel spinner: its height and the text it shows this frame.
+struct SpinnerRow {
+    float y;
+    char text[EDITOR_PREFIX_SIZE + 32];
+};
+
+// +1, -1 or 0 for the spinner under a press of either button that went down
+// on it, which the step takes.
+int spinner_step(const SpinnerRow& spinner)
 {
     for (MousePress* press : {&g_left_press, &g_right_press}) {
-        const int part = widget_spinner_pressed(*press, WIDGET_X, y);
+        const int part = widget_spinner_pressed(*press, WIDGET_X, spinner.y, spinner.text);
         if (part != 0 && press_take(*press)) return part == SPIN_UP ? 1 : -1;
     }
     return 0;
@@ -184,22 +193,24 @@ constexpr float NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, BRICK_Y = 80, FOLDER_Y = 1
 // pressed. While a dialog is open it holds the presses, and none acts here.
 bool widgets()
 {
+    SpinnerRow brick{BRICK_Y, {}}, spawn{SPAWN_Y, {}}, enemy_type{ENEMY_TYPE_Y, {}}, level{LEVEL_Y, {}},
+        boss{BOSS_Y, {}};
     char line[EDITOR_PREFIX_SIZE + 32];
     widget_button(WIDGET_X, NEW_Y, ui_text(29));
     widget_button(WIDGET_X, LOAD_Y, ui_text(30));
     widget_button(WIDGET_X, SAVE_Y, ui_text(31));
-    std::snprintf(line, sizeof line, "%s %d", ui_text(32), g_editor_brick);
-    widget_spinner(WIDGET_X, BRICK_Y, line);
+    std::snprintf(brick.text, sizeof brick.text, "%s %d", ui_text(32), g_editor_brick);
+    widget_spinner(WIDGET_X, brick.y, brick.text);
     std::snprintf(line, sizeof line, "%s %s", ui_text(33), ui_text(74 + g_editor_folder));
     widget_button(WIDGET_X, FOLDER_Y, line);
-    std::snprintf(line, sizeof line, "%s %d", ui_text(34), g_editor_spawn + 1);
-    widget_spinner(WIDGET_X, SPAWN_Y, line);
-    std::snprintf(line, sizeof line, "%s %d", ui_text(35), g_editor_enemy_type);
-    widget_spinner(WIDGET_X, ENEMY_TYPE_Y, line);
-    std::snprintf(line, sizeof line, "%s %d", ui_text(38), g_editor_level);
-    widget_spinner(WIDGET_X, LEVEL_Y, line);
-    std::snprintf(line, sizeof line, "%s %d", ui_text(39), g_editor_boss);
-    widget_spinner(WIDGET_X, BOSS_Y, line);
+    std::snprintf(spawn.text, sizeof spawn.text, "%s %d", ui_text(34), g_editor_spawn + 1);
+    widget_spinner(WIDGET_X, spawn.y, spawn.text);
+    std::snprintf(enemy_type.text, sizeof enemy_type.text, "%s %d", ui_text(35), g_editor_enemy_type);
+    widget_spinner(WIDGET_X, enemy_type.y, enemy_type.text);
+    std::snprintf(level.text, sizeof level.text, "%s %d", ui_text(38), g_editor_level);
+    widget_spinner(WIDGET_X, level.y, level.text);
+    std::snprintf(boss.text, sizeof boss.text, "%s %d", ui_text(39), g_editor_boss);
+    widget_spinner(WIDGET_X, boss.y, boss.text);
     widget_label(WIDGET_X, 280, ui_text(36));
     widget_label(WIDGET_X, 300, ui_text(37));
     widget_button(WIDGET_X, QUIT_Y, ui_text(9));
@@ -214,13 +225,13 @@ bool widgets()
     if (editor_dialog_open()) return false;
     if (button_clicked(QUIT_Y)) return true;
     if (button_clicked(FOLDER_Y)) folder_step();
-    boss_step(spinner_step(BOSS_Y));
+    boss_step(spinner_step(boss));
     const int spawn_last = std::max(int(g_level.spawn_count) - 1, 0);
-    g_editor_spawn = std::clamp(g_editor_spawn + spinner_step(SPAWN_Y), 0, spawn_last);
-    level_step(spinner_step(LEVEL_Y));
-    brick_step(spinner_step(BRICK_Y));
+    g_editor_spawn = std::clamp(g_editor_spawn + spinner_step(spawn), 0, spawn_last);
+    level_step(spinner_step(level));
+    brick_step(spinner_step(brick));
     const int type_last = std::max(g_enemy_type_count - 1, 0);
-    g_editor_enemy_type = std::clamp(g_editor_enemy_type + spinner_step(ENEMY_TYPE_Y), 0, type_last);
+    g_editor_enemy_type = std::clamp(g_editor_enemy_type + spinner_step(enemy_type), 0, type_last);
     if (button_clicked(NEW_Y)) new_level();
     if (button_clicked(LOAD_Y)) editor_load_dialog_open();
     if (button_clicked(SAVE_Y)) editor_save_dialog_open();

@@ -43,14 +43,33 @@ Area centred_button_area(float x, float y, const char* text)
     return {x - half, y + HOVER_TOP * f, x + half, y + HOVER_BOTTOM * f};
 }
 
-// 2 on the spinner's "<", 1 on its ">", else 0.
-int spinner_part(float x, float y, float px, float py)
+// Left edges of the spinner's "<" and ">", drawn the gap outside its text.
+float down_arrow_left(float x, const char* text, float gap)
+{
+    const float f = widget_scale();
+    const float half = float(g_font_main.text_width(text)) * f / 2;
+    return (x + TEXT_CENTRE) * f - half - gap * f - float(g_font_main.text_width("<")) * f;
+}
+
+float up_arrow_left(float x, const char* text, float gap)
+{
+    const float f = widget_scale();
+    return (x + TEXT_CENTRE) * f + float(g_font_main.text_width(text)) * f / 2 + gap * f;
+}
+
+// 2 on the spinner's "<", 1 on its ">", else 0: on either's area or on the
+// place it is drawn, hovered or not.
+int spinner_part(float x, float y, const char* text, float px, float py)
 {
     const float f = widget_scale();
     const float top = (y + HOVER_TOP) * f;
     const float bottom = (y + HOVER_BOTTOM) * f;
+    const float down_right = down_arrow_left(x, text, ARROW_GAP_HOVERED) + float(g_font_main.text_width("<")) * f;
+    const float up_right = up_arrow_left(x, text, ARROW_GAP) + float(g_font_main.text_width(">")) * f;
     if (Area{x * f, top, (x + SPINNER_DOWN_RIGHT) * f, bottom}.holds(px, py)) return 2;
+    if (Area{down_arrow_left(x, text, ARROW_GAP), top, down_right, bottom}.holds(px, py)) return 2;
     if (Area{(x + SPINNER_UP_LEFT) * f, top, (x + BUTTON_WIDTH) * f, bottom}.holds(px, py)) return 1;
+    if (Area{up_arrow_left(x, text, ARROW_GAP_HOVERED), top, up_right, bottom}.holds(px, py)) return 1;
     return 0;
 }
 
@@ -87,9 +106,9 @@ bool widget_button_centred_pressed(const MousePress& press, float x, float y, co
     return press_on(press, centred_button_area(x, y, text));
 }
 
-int widget_spinner_pressed(const MousePress& press, float x, float y)
+int widget_spinner_pressed(const MousePress& press, float x, float y, const char* text)
 {
-    return press_untaken(press) ? spinner_part(x, y, float(press.x), float(press.y)) : 0;
+    return press_untaken(press) ? spinner_part(x, y, text, float(press.x), float(press.y)) : 0;
 }
 
 int widget_button(float x, float y, const char* text)
@@ -117,18 +136,15 @@ void widget_label(float x, float y, const char* text)
 int widget_spinner(float x, float y, const char* text)
 {
     const float f = widget_scale();
-    const int result = spinner_part(x, y, float(g_mouse_x), float(g_mouse_y));
+    const int result = spinner_part(x, y, text, float(g_mouse_x), float(g_mouse_y));
     widget_button(x, y, text);
 
-    const float centre = (x + TEXT_CENTRE) * f;
-    const float half = float(g_font_main.text_width(text)) * f / 2;
-    const float down_gap = (result == 2 ? ARROW_GAP_HOVERED : ARROW_GAP) * f;
-    const float up_gap = (result == 1 ? ARROW_GAP_HOVERED : ARROW_GAP) * f;
-    const float down_width = float(g_font_main.text_width("<")) * f;
+    const float down_gap = result == 2 ? ARROW_GAP_HOVERED : ARROW_GAP;
+    const float up_gap = result == 1 ? ARROW_GAP_HOVERED : ARROW_GAP;
     const float down_green = result == 2 ? 0.0f : 1.0f;
     const float up_green = result == 1 ? 0.0f : 1.0f;
-    g_font_main.draw_text(centre - half - down_gap - down_width, y * f, "<", f, 1.0f, down_green, down_green);
-    g_font_main.draw_text(centre + half + up_gap, y * f, ">", f, 1.0f, up_green, up_green);
+    g_font_main.draw_text(down_arrow_left(x, text, down_gap), y * f, "<", f, 1.0f, down_green, down_green);
+    g_font_main.draw_text(up_arrow_left(x, text, up_gap), y * f, ">", f, 1.0f, up_green, up_green);
     return result;
 }
 

@@ -21,8 +21,9 @@ int widget_button(float x, float y, const char* text);
 int widget_button_centred(float x, float y, const char* text);
 // White text centred at (x + 185, y) at 0.8 f.
 void widget_label(float x, float y, const char* text);
-// The text as a button between "<" and ">": 2 over x .. x + 100 ("<" drawn
-// red), 1 over x + 200 .. x + 350 (">" drawn red), else 0.
+// The text as a button between "<" and ">": 2 over x .. x + 100 or where "<"
+// is drawn ("<" drawn red), 1 over x + 200 .. x + 350 or where ">" is drawn
+// (">" drawn red), else 0.
 int widget_spinner(float x, float y, const char* text);
 // 1 when x0 < mouse x < x1 and y0 < mouse y < y1 (screen pixels).
 int widget_mouse_in_rect(float x0, float y0, float x1, float y1);
@@ -32,9 +33,9 @@ bool widget_press_in_rect(const MousePress& press, float x0, float y0, float x1,
 bool widget_button_pressed(const MousePress& press, float x, float y);
 // The same for the button widget_button_centred draws.
 bool widget_button_centred_pressed(const MousePress& press, float x, float y, const char* text);
-// The part of the spinner at (x, y) an untaken press went down on: 2 for
-// "<", 1 for ">", else 0.
-int widget_spinner_pressed(const MousePress& press, float x, float y);
+// The part of the spinner widget_spinner draws at (x, y) with the text that
+// an untaken press went down on: 2 for "<", 1 for ">", else 0.
+int widget_spinner_pressed(const MousePress& press, float x, float y, const char* text);
 // Empties the name entry.
 void widget_name_reset();
 // Sets the entry to the text, cut to 10 characters.

@@ -7,6 +7,8 @@ void press_down(MousePress& press, int x, int y) { press = MousePress{x, y, true
 
 void press_up(MousePress& press) { press.held = false; }
 
+void press_cancel(MousePress& press) { press = MousePress{press.x, press.y, false, true}; }
+
 bool press_untaken(const MousePress& press) { return press.held && !press.taken; }
 
 bool press_take(MousePress& press)

@@ -19,6 +19,9 @@ extern MousePress g_right_press;
 void press_down(MousePress& press, int x, int y);
 // The button came up; where it went down and whether it was taken are kept.
 void press_up(MousePress& press);
+// The game can no longer be sure the button is down: the press ends as a
+// release that nothing acts on.
+void press_cancel(MousePress& press);
 // Held and not yet taken.
 bool press_untaken(const MousePress& press);
 // Takes an untaken press and returns true; false when it was not there to take.

@@ -136,6 +136,23 @@ TEST_F(EditorSession, APressActsOnWhatItBeganOnWhereItWasMade)
     expect_editor_kept(openings, {{2, 2}, {8, 8}, {9, 9}}, "clicks taken with the pointer on Back and New");
 }
 
+// A press let go while another window had the focus ends with the focus:
+// moving across the field afterwards with no button down paints nothing
+// (left) and erases nothing (right).
+TEST_F(EditorSession, APressLetGoWhileAwayEndsWithTheFocus)
+{
+    constexpr uint8_t LEFT = 0, RIGHT = 1, ROW = 8;
+    play({PAINT, 10, ROW, 0, PAINT, 15, ROW, 0, PAINT, 20, ROW, 0});
+    play_on({RELEASE_AWAY, LEFT, 2, ROW + 2, 30, ROW + 2});
+    for (int column = 5; column <= 30; column++)
+        EXPECT_EQ(cell_at(g_level, column, ROW + 2).id, BRICK_CELL_EMPTY) << "painted at " << column;
+    EXPECT_NE(cell_at(g_level, 2, ROW + 2).id, BRICK_CELL_EMPTY) << "the press itself painted";
+
+    play_on({RELEASE_AWAY, RIGHT, 2, ROW, 30, ROW});
+    for (int column : {10, 15, 20})
+        EXPECT_NE(cell_at(g_level, column, ROW).id, BRICK_CELL_EMPTY) << "erased at " << column;
+}
+
 // While the save or load dialog or the replace question is open, New, Back
 // and Folder do nothing: the level stays, and so does the file it replaces.
 TEST_F(EditorSession, AnOpenDialogHoldsThePressesBehindIt)

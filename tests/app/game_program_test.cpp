@@ -529,6 +529,48 @@ TEST_F(GameProgram, APressActsOnlyOnTheScreenItWentDownOn)
                 "Options left the menu's right press alone\n");
 }
 
+// The right button goes down, the window loses the focus and the release
+// falls on another window; with the focus back, Escape asks to quit, on the
+// menu and in play, and the menu's next click acts.
+void post_right_press_let_go_away(int frame)
+{
+    if (frame == 0) PostMessageA(g_hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(400, 100));
+    if (frame == 1) PostMessageA(g_hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    if (frame == 2) PostMessageA(g_hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    if (frame == 3) g_keys[VK_ESCAPE] = 1;
+}
+
+void right_press_let_go_away_frame()
+{
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;  // ends the logo intro
+    post_right_press_let_go_away(g_frame - 3);
+    if (g_frame == 8) {
+        if (g_game_screen == SCREEN_QUIT_CONFIRM) std::fprintf(stderr, "escape asked on the menu\n");
+        g_game_screen = SCREEN_MAIN_MENU;  // as No answers
+    }
+    if (g_frame == 10 || g_frame == 12) click_at(400, menu_line_y(0));  // New game, Start
+    static int play_frame = 0;
+    if (play_frame == 0 && g_frame > 12 && g_game_screen == SCREEN_PLAY) play_frame = g_frame;
+    if (play_frame != 0) post_right_press_let_go_away(g_frame - play_frame);
+    if (play_frame != 0 && g_frame == play_frame + 5) {
+        if (g_game_screen == SCREEN_PLAY && g_quit_dialog == 1) std::fprintf(stderr, "escape asked in play\n");
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+    if (g_frame == 200) PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+}
+
+TEST_F(GameProgram, ARightPressLetGoWhileAwayEndsWithTheFocus)
+{
+    LevelFixtureFolder levels;
+    write_level_assets(levels);
+    game_data::write(levels.path());
+    game_ = levels.path();
+    EXPECT_EXIT(run(nullptr, right_press_let_go_away_frame), ::testing::ExitedWithCode(0),
+                "escape asked on the menu\n(.|\n)*escape asked in play\n");
+    main_description_reset();  // the level set's, loaded here by the fixture
+}
+
 // With a level set: New game, Start, and play runs on the first level until
 // F12 ends the program in the middle of it.
 void level_play_frame()

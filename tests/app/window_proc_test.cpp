@@ -164,6 +164,40 @@ TEST_F(WindowProc, ActivationChangesClearAllKeys)
     EXPECT_EQ(g_keys[VK_SPACE], 0);
 }
 
+// Once the focus, the window's showing or its minimising goes, a button's
+// release may never come: its press ends as a release nothing acts on, and a
+// button still down when the focus returns is no new press.
+TEST_F(WindowProc, LosingTheFocusEndsHeldPressesUntaken)
+{
+    const Uint8 losses[] = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN};
+    for (Uint8 loss : losses) {
+        send(WM_LBUTTONDOWN, 0, MAKELPARAM(30, 40));
+        send(WM_RBUTTONDOWN, 0, MAKELPARAM(50, 60));
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = loss;
+        push(event);
+        pump_all();
+        for (const MousePress* press : {&g_left_press, &g_right_press}) {
+            EXPECT_FALSE(press->held) << int(loss);
+            EXPECT_FALSE(press_untaken(*press)) << int(loss);
+        }
+        EXPECT_EQ(g_left_click, 0) << int(loss);
+        EXPECT_EQ(g_right_click, 0) << int(loss);
+        event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        push(event);
+        pump_all();
+        EXPECT_FALSE(g_left_press.held || g_right_press.held) << "the focus back is no press";
+        EXPECT_EQ(g_left_click + g_right_click, 0);
+        EXPECT_EQ(g_left_press.x, 30) << "the press keeps where it went down";
+    }
+    // Gaining the focus keeps a press it follows: the click that gave it.
+    send(WM_LBUTTONDOWN, 0, MAKELPARAM(30, 40));
+    send(WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 0));
+    EXPECT_TRUE(press_untaken(g_left_press));
+    EXPECT_EQ(g_left_click, 1);
+}
+
 TEST_F(WindowProc, FreeMouseReportsWhereItIs)
 {
     EXPECT_EQ(g_mouse_x, -1);

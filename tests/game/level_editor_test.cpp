@@ -484,6 +484,54 @@ TEST_F(LevelEditor, TheSidePanelIsStillUnderAnOpenDialog)
     }
 }
 
+// While a dialog is open the wheel moves nothing behind it; over the load
+// list it moves the list a row a notch, both ways, as its arrows do.
+TEST_F(LevelEditor, TheWheelUnderAnOpenDialogMovesOnlyTheLoadList)
+{
+    for (int i = 1; i <= 13; i++) folder.write("personal 1/LEVEL" + std::to_string(i) + ".niv", "x");
+    const Point over_list = list_row(2), off_list = cell_point(5, 2), panel_title = {260, 120};
+    const auto wheel = [this](Point at, int notch) {
+        g_mouse_wheel = notch;
+        frame(at);
+    };
+    const struct {
+        const char* name;
+        int& open;
+        std::function<void()> opening;
+    } dialogs[] = {
+        {"load", g_editor_load_open, [this] { click(button(LOAD_Y)); }},
+        {"save", g_editor_save_open, [this] { click(button(SAVE_Y)); }},
+        {"replace question", g_editor_confirm_open,
+         [this] {
+             click(button(SAVE_Y));
+             key(VK_RETURN);
+         }},
+    };
+    for (const auto& dialog : dialogs) {
+        dialog.opening();
+        ASSERT_EQ(dialog.open, 1) << dialog.name;
+        const float camera = g_camera_y;
+        for (const Point at : {off_list, panel_title, over_list}) wheel(at, 1);
+        EXPECT_EQ(g_camera_y, camera) << dialog.name;
+        EXPECT_EQ(g_editor_list_scroll, int(&dialog.open == &g_editor_load_open)) << dialog.name;
+        if (&dialog.open == &g_editor_load_open) {
+            for (int notch = 0; notch < 4; notch++) wheel(over_list, 1);
+            EXPECT_EQ(g_editor_list_scroll, 3) << "stops at the list's end";
+            wheel(over_list, -1);
+            frame(over_list);
+            EXPECT_EQ(g_editor_list_scroll, 2) << "a notch moves the list once";
+        }
+        if (&dialog.open == &g_editor_confirm_open)
+            click(CONFIRM_NO);
+        else
+            key(VK_ESCAPE);
+        ASSERT_FALSE(editor_dialog_open()) << dialog.name;
+    }
+    const float camera = g_camera_y;
+    wheel(off_list, 1);
+    EXPECT_GT(g_camera_y, camera) << "with no dialog the wheel scrolls the field";
+}
+
 // A press made while a dialog is open stays the dialog's once Escape closes
 // it with the button still held: the field neither paints with the left
 // button nor erases with the right.
@@ -949,6 +997,82 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorClicksAtSize, testing::Values(ScreenSize{800, 600}, ScreenSize{640, 480}),
+                         [](const testing::TestParamInfo<ScreenSize>& size) {
+                             return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
+                         });
+
+// The first glyph of a line of text (the last with step -1): its columns
+// from the line's end up to the first column without a pixel of it.
+Box end_glyph(const Picture& picture, const Box& line, int step = 1)
+{
+    Box glyph;
+    for (int x = step > 0 ? line.left : line.right; x >= line.left && x <= line.right; x += step) {
+        const Box column = picture.bounds({x, line.top, x, line.bottom}, white_pixel);
+        if (column.empty()) break;
+        glyph.take(column.left, column.top);
+        glyph.take(column.right, column.bottom);
+    }
+    return glyph;
+}
+
+class SpinnerArrowsAtSize : public EditorClicksAtSize {};
+
+// A press of either button on the "<" each spinner of the side panel draws
+// steps it down, aimed at where the frame read back shows the arrow.
+TEST_P(SpinnerArrowsAtSize, APressOnTheDrawnLessThanStepsEachSpinnerDown)
+{
+    g_level.spawn_count = 2;
+    // The spinners' lines among the widget column's: New, Load, Save, Brick,
+    // Folder, Spawn, Enemy, Level, BOSS.
+    const struct {
+        const char* name;
+        size_t line;
+        int& value;
+        int start;
+    } spinners[] = {{"Brick", 3, g_editor_brick, 1},
+                    {"Spawn", 5, g_editor_spawn, 1},
+                    {"Enemy", 6, g_editor_enemy_type, 1},
+                    {"Level", 7, g_editor_level, 5},
+                    {"BOSS", 8, g_editor_boss, 1}};
+    for (const int right : {0, 1})
+        for (const auto& spinner : spinners) {
+            spinner.value = spinner.start;
+            const Picture shown = look();
+            const std::vector<Box> widgets = shown.lines({0, 0, width_ * 360 / 1280, height_ / 2 - 1}, white_pixel);
+            ASSERT_GT(widgets.size(), spinner.line);
+            const Point arrow = end_glyph(shown, widgets[spinner.line]).centre();
+            click(arrow, right);
+            EXPECT_EQ(spinner.value, spinner.start - 1) << spinner.name << ", right " << right << ", at " << arrow.x;
+        }
+}
+
+// A text so long that ">" is drawn past the spinner's right part: the
+// pointer on it still finds ">".
+TEST_P(SpinnerArrowsAtSize, TheArrowsOfALongTextAnswerWhereTheyAreDrawn)
+{
+    const std::string text(48, 'T');
+    g_mouse_x = g_mouse_y = 0;
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    widget_spinner(10, 100, text.c_str());
+    g_renderer.flush_2d();
+    const Picture shown{back_buffer_read(), width_};
+    const Box line = shown.bounds(whole(), white_pixel);
+    const struct {
+        Point at;
+        int part;
+    } arrows[] = {{end_glyph(shown, line).centre(), 2}, {end_glyph(shown, line, -1).centre(), 1}};
+    for (const auto& arrow : arrows) {
+        g_mouse_x = arrow.at.x;
+        g_mouse_y = arrow.at.y;
+        EXPECT_EQ(widget_spinner(10, 100, text.c_str()), arrow.part) << arrow.at.x << " of " << line.right;
+        EXPECT_EQ(widget_spinner_pressed(MousePress{arrow.at.x, arrow.at.y, true, false}, 10, 100, text.c_str()),
+                  arrow.part);
+    }
+    g_renderer.end_frame();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SpinnerArrowsAtSize, testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
                          [](const testing::TestParamInfo<ScreenSize>& size) {
                              return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
                          });

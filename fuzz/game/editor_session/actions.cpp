@@ -202,6 +202,27 @@ void stroke_across(Steps& steps, ActionBytes& bytes)
     steps.button([cell] { return cell.point(); }, SDL_BUTTON_LEFT, false, 1);
 }
 
+// A press on a cell; the focus goes to another window, which the release
+// falls on, so the game never sees it; the focus comes back and the pointer
+// moves, with no button down, in steps to the other cell.
+void release_away(Steps& steps, ActionBytes& bytes)
+{
+    const int which = bytes.next() % 2 ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
+    const CellChoice from = cell_choice(bytes);
+    const CellChoice to = cell_choice(bytes);
+    steps.move([from] { return from.point(); });
+    steps.button([from] { return from.point(); }, which, true, 1);
+    steps.add([] { event_focus(false); }, 1);
+    steps.add([] { event_focus(true); }, 1);
+    for (int i = 1; i <= GRID_COLUMNS; i++)
+        steps.add(
+            [from, to, i] {
+                const ScreenPoint a = from.point(), b = to.point();
+                event_move({a.x + (b.x - a.x) * i / GRID_COLUMNS, a.y + (b.y - a.y) * i / GRID_COLUMNS});
+            },
+            1);
+}
+
 // A click on a cell, and the pointer on a widget before the game has taken
 // the click: the game reaches the click with the pointer resting elsewhere.
 void click_behind(Steps& steps, ActionBytes& bytes)
@@ -357,6 +378,9 @@ bool action_next(ActionBytes& bytes, std::deque<InputStep>& queue)
         break;
     case CLICK_BEHIND:
         click_behind(steps, bytes);
+        break;
+    case RELEASE_AWAY:
+        release_away(steps, bytes);
         break;
     default:
         break;

@@ -3,9 +3,11 @@
 // and every widget, the wheel, key taps and keys held with auto-repeat,
 // names typed into the save dialog, the load list's rows and arrows, the
 // replace question, spawns placed and aimed, pauses, the window's focus,
-// F9, strokes that cross a widget and clicks the game takes behind a backlog. Each action is a few steps; a step pushes its events once the game
-// has taken every message before it, then lets some frames pass. Points are
-// worked out when the step runs, where the editor shows things then.
+// F9, strokes that cross a widget, clicks the game takes behind a backlog
+// and presses let go while another window has the focus. Each action is a
+// few steps; a step pushes its events once the game has taken every message
+// before it, then lets some frames pass. Points are worked out when the step
+// runs, where the editor shows things then.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +40,8 @@ enum EditorActionCode : uint8_t {
     LOAD_FROM,     // Folder clicks, direction, arrow clicks, row
     STROKE_ACROSS, // column, row, widget: a left press on the cell dragged onto the widget, held, and back
     CLICK_BEHIND,  // column, row, widget: a click on the cell, the pointer on the widget before the game takes it
+    RELEASE_AWAY,  // button (odd: right), column, row, column, row: a press on the first cell let go while another
+                   // window has the focus, then the pointer moved to the second with no button down
     ACTION_COUNT
 };
 

@@ -350,6 +350,7 @@ TEST_F(SdlInput, FocusAndMinimisingBecomeActivation)
         {SDL_WINDOWEVENT_FOCUS_GAINED, WA_ACTIVE, 0, TRUE},
         {SDL_WINDOWEVENT_MINIMIZED, WA_INACTIVE, 1, FALSE},
         {SDL_WINDOWEVENT_RESTORED, WA_ACTIVE, 0, TRUE},
+        {SDL_WINDOWEVENT_HIDDEN, WA_INACTIVE, 0, FALSE},
     };
     EXPECT_TRUE(window_is_foreground(hwnd));
     for (const auto& c : cases) {
