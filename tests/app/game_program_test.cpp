@@ -571,6 +571,47 @@ TEST_F(GameProgram, ARightPressLetGoWhileAwayEndsWithTheFocus)
     main_description_reset();  // the level set's, loaded here by the fixture
 }
 
+// In play, the ball in flight, the left button goes down with no gun to fire
+// and the focus goes with the button still down; its release falls on another
+// window. With the focus back and a gun on the paddle, no shot leaves it.
+void left_press_let_go_away_in_play_frame()
+{
+    static int play_frame = 0;
+    static int shots = 0;
+    g_frame++;
+    if (g_frame == 1) g_keys[VK_ESCAPE] = 1;  // ends the logo intro
+    if (g_frame == 3 || g_frame == 5) click_at(400, menu_line_y(0));  // New game, Start
+    if (play_frame == 0 && g_frame > 5 && g_game_screen == SCREEN_PLAY) play_frame = g_frame;
+    const int f = play_frame == 0 ? 0 : g_frame - play_frame;
+    if (f == 1) PostMessageA(g_hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(400, 300));  // launches the ball
+    if (f == 3) PostMessageA(g_hwnd, WM_LBUTTONUP, 0, MAKELPARAM(400, 300));
+    if (f == 5) PostMessageA(g_hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(400, 300));
+    if (f == 6) {
+        if (g_ball_count == 1 && g_balls[0].vy != 0.0f && g_gun_level == 0 && g_left_click == 1)
+            std::fprintf(stderr, "held with the ball in flight\n");
+        PostMessageA(g_hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+    }
+    if (f == 7) PostMessageA(g_hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+    if (f == 8) g_gun_level = 1;  // as the gun capsule leaves it
+    if (f > 8) shots = std::max(shots, g_missile_count);
+    if (f == 20) {
+        std::fprintf(stderr, "shots after the release: %d\n", shots);
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+    }
+    if (g_frame == 200) PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+}
+
+TEST_F(GameProgram, ALeftPressLetGoWhileAwayFiresNoMoreInPlay)
+{
+    LevelFixtureFolder levels;
+    write_level_assets(levels);
+    game_data::write(levels.path());
+    game_ = levels.path();
+    EXPECT_EXIT(run(nullptr, left_press_let_go_away_in_play_frame), ::testing::ExitedWithCode(0),
+                "held with the ball in flight\n(.|\n)*shots after the release: 0\n");
+    main_description_reset();  // the level set's, loaded here by the fixture
+}
+
 // With a level set: New game, Start, and play runs on the first level until
 // F12 ends the program in the middle of it.
 void level_play_frame()
