@@ -560,17 +560,6 @@ void right_press_let_go_away_frame()
     if (g_frame == 200) PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
 }
 
-TEST_F(GameProgram, ARightPressLetGoWhileAwayEndsWithTheFocus)
-{
-    LevelFixtureFolder levels;
-    write_level_assets(levels);
-    game_data::write(levels.path());
-    game_ = levels.path();
-    EXPECT_EXIT(run(nullptr, right_press_let_go_away_frame), ::testing::ExitedWithCode(0),
-                "escape asked on the menu\n(.|\n)*escape asked in play\n");
-    main_description_reset();  // the level set's, loaded here by the fixture
-}
-
 // In play, the ball in flight, the left button goes down with no gun to fire
 // and the focus goes with the button still down; its release falls on another
 // window. With the focus back and a gun on the paddle, no shot leaves it.
@@ -601,12 +590,14 @@ void left_press_let_go_away_in_play_frame()
     if (g_frame == 200) PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
 }
 
-TEST_F(GameProgram, ALeftPressLetGoWhileAwayFiresNoMoreInPlay)
+TEST_F(GameProgram, APressLetGoWhileAwayEndsWithTheFocus)
 {
     LevelFixtureFolder levels;
     write_level_assets(levels);
     game_data::write(levels.path());
     game_ = levels.path();
+    EXPECT_EXIT(run(nullptr, right_press_let_go_away_frame), ::testing::ExitedWithCode(0),
+                "escape asked on the menu\n(.|\n)*escape asked in play\n");
     EXPECT_EXIT(run(nullptr, left_press_let_go_away_in_play_frame), ::testing::ExitedWithCode(0),
                 "held with the ball in flight\n(.|\n)*shots after the release: 0\n");
     main_description_reset();  // the level set's, loaded here by the fixture
