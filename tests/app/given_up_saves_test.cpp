@@ -56,15 +56,17 @@ std::string renamed_to(const seccomp_data& call)
 
 Held g_held = Held::Sync;
 std::string g_held_folder;  // the real folder whose write is held, with a final slash
+int g_held_after = 0;       // how many such calls run before the one held
 
-// Holds the first sync or rename of a temporary in g_held_folder, as g_held
-// says, after sending the process SIGTERM; the calls before it run.
+// Holds a sync or a rename of a temporary in g_held_folder, as g_held says,
+// the first after g_held_after such calls have run, after sending the
+// process SIGTERM.
 long long hold_then_signal(const seccomp_data& call)
 {
     const bool sync = call.nr == __NR_fsync;
     if (sync != (g_held == Held::Sync)) return SYSTEM_CALL_RUNS;
     const std::string file = sync ? system_call_hook_open_path(call.args[0]) : renamed_to(call);
-    if (file.rfind(g_held_folder, 0) != 0) return SYSTEM_CALL_RUNS;
+    if (file.rfind(g_held_folder, 0) != 0 || g_held_after-- > 0) return SYSTEM_CALL_RUNS;
     // The disk does the rename, then the call is held for good.
     if (!sync) syscall(call.nr, call.args[0], call.args[1], call.args[2], call.args[3], call.args[4]);
     kill(getpid(), SIGTERM);
@@ -129,6 +131,7 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         const char* name;
         bool level;  // else the settings and scores
         Held held;
+        int held_after;
         std::string said;
         bool new_in_place;
     };
@@ -137,13 +140,16 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
     const std::string new_level_bytes(reinterpret_cast<const char*>(&new_level), LEVEL_FILE_SIZE);
     const std::string ended = " (exit status 3)\n";
     const Case cases[] = {
-        {"a level, its sync held", true, Held::Sync,
+        {"a level, its sync held", true, Held::Sync, 0,
          level_ + waited + stays + "level\nThe game ends without its level " + level_ + ended, false},
-        {"a level, its rename held", true, Held::RenameDone,
+        {"a level, its rename held", true, Held::RenameDone, 0,
          level_ + waited + may_hold + "level: check it\nThe game ends without its level " + level_ + ended, true},
-        {"the settings, their rename held", false, Held::RenameDone,
+        {"the settings, their rename held", false, Held::RenameDone, 0,
          saves_ + "config.txt" + copy_waited + may_hold + "settings: check it\n" + saves_ + "highscores.dat" +
              copy_waited + stays + "high scores\nThe game ends without its settings and high scores" + ended,
+         true},
+        {"the high scores' sync held, the settings written before", false, Held::Sync, 1,
+         saves_ + "highscores.dat" + copy_waited + stays + "high scores\nThe game ends without its high scores" + ended,
          true},
     };
     for (const Case& c : cases) {
@@ -152,6 +158,7 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         std::ofstream(level_) << OLD;
         g_held = c.held;
         g_held_folder = c.level ? level_folder_ : saves_;
+        g_held_after = c.held_after;
         const int status = run_held([&] {
             if (c.level) level_file_write((g_personal_dirs[0] + "A.niv").c_str(), new_level);
             else exit_saves_write();
@@ -187,6 +194,7 @@ TEST_F(GivenUpSaves, AScreenshotCutShortByTheEndIsSaid)
         std::filesystem::create_directories(shots);
         g_held = c.held;
         g_held_folder = shots;
+        g_held_after = 0;
         const uint8_t rgb[3] = {1, 2, 3};
         const int status = run_held([&] { screenshot_save((shots + "shot").c_str(), rgb, 1, 1); });
         EXPECT_EQ(status, 0);
@@ -227,6 +235,28 @@ TEST_F(GivenUpSaves, ASignalAtTheVeryStartIsTheGamesToHandle)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+// The handling comes before the standard streams are made sure of: started
+// with stdin and stdout closed, the program still gets /dev/null on them,
+// never a descriptor of its own handling (whose pipe a message would wake).
+TEST_F(GivenUpSaves, TheHandlingAtTheStartKeepsClearOfClosedStreams)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        close(STDOUT_FILENO);
+        char program[] = "game";
+        char help[] = "--help";
+        char* argv[] = {program, help, nullptr};
+        program_main(2, argv);
+        for (int stream : {STDIN_FILENO, STDOUT_FILENO})
+            if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(stream)) != "/dev/null") _exit(1);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stream is not the null device";
 }
 
 }  // namespace
