@@ -126,8 +126,9 @@ unsigned copy_given_up()
     for (const CopyFileWrite& write : g_writing) {
         if (write.returned && !write.failed) lost &= ~write.save;
         if (write.returned) continue;
-        file_report_line(write.real, given_up_words("the saves being written", write.save == SETTINGS ? "settings" : "high scores",
-                                                    atomic_file_replace_asked(write.real)));
+        const char* what = write.save == SETTINGS ? "settings" : "high scores";
+        file_report_line(write.real,
+                         given_up_words("the saves being written", what, atomic_file_replace_asked(write.real)));
     }
     return lost;
 }

@@ -500,7 +500,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         if (c.saves_folder_gone)
             said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
                     "highscores.dat: " + std::strerror(ENOENT) + "\n";
-        if (c.hold == HELD) said += named + ": the save being written did not end within 2 s: given up before its data was safe: this file stays as it was, without the new level\n";
+        if (c.hold == HELD)
+            said += named + ": the save being written did not end within 2 s: given up before its data was safe: this "
+                            "file stays as it was, without the new level\n";
         const bool released = c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN || c.hold == HELD_UNTIL_THE_LAST_WORDS_BEGIN;
         if (released && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
         if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + named + " (exit status 3)\n";

@@ -185,8 +185,8 @@ TEST_F(GivenUpSaves, AScreenshotCutShortByTheEndIsSaid)
     };
     const Case cases[] = {
         {Held::Sync, "Cannot save the screenshot " + shot + ": the game ended while it was being written\n", false},
-        {Held::RenameDone, "The screenshot " + shot + " was being put in place when the game ended: check whether it is there\n",
-         true},
+        {Held::RenameDone,
+         "The screenshot " + shot + " was being put in place when the game ended: check whether it is there\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in_place ? "its rename held" : "its sync held");
