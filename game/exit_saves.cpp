@@ -49,11 +49,11 @@ std::atomic<unsigned> g_due{0};
 
 // The files of the copy being written, for a write given up, under
 // g_writing_lock.
+enum class CopyFileState { Writing, Saved, Failed };
 struct CopyFileWrite {
     unsigned save;     // SETTINGS or SCORES
     std::string real;  // its real file
-    bool returned;     // its write has returned
-    bool failed;
+    CopyFileState state;
 };
 std::mutex g_writing_lock;
 std::vector<CopyFileWrite> g_writing;
@@ -99,9 +99,9 @@ void writing_begin(const SavesCopy& copy)
     std::lock_guard<std::mutex> hold(g_writing_lock);
     g_writing.clear();
     if (!copy.config_path.empty())
-        g_writing.push_back({SETTINGS, win_resolve_path(copy.config_path.c_str()), false, false});
+        g_writing.push_back({SETTINGS, win_resolve_path(copy.config_path.c_str()), CopyFileState::Writing});
     if (!copy.scores_path.empty())
-        g_writing.push_back({SCORES, win_resolve_path(copy.scores_path.c_str()), false, false});
+        g_writing.push_back({SCORES, win_resolve_path(copy.scores_path.c_str()), CopyFileState::Writing});
 }
 
 // Writes the published file of `save`: whether it failed.
@@ -110,10 +110,7 @@ bool write_published(unsigned save, const std::string& path, const void* bytes, 
     const bool failed = atomic_file_write(path.c_str(), bytes, size) != 0;
     std::lock_guard<std::mutex> hold(g_writing_lock);
     for (CopyFileWrite& write : g_writing)
-        if (write.save == save) {
-            write.returned = true;
-            write.failed = failed;
-        }
+        if (write.save == save) write.state = failed ? CopyFileState::Failed : CopyFileState::Saved;
     return failed;
 }
 
@@ -124,8 +121,8 @@ unsigned copy_given_up()
     unsigned lost = g_due.load();
     std::lock_guard<std::mutex> hold(g_writing_lock);
     for (const CopyFileWrite& write : g_writing) {
-        if (write.returned && !write.failed) lost &= ~write.save;
-        if (write.returned) continue;
+        if (write.state == CopyFileState::Saved) lost &= ~write.save;
+        if (write.state != CopyFileState::Writing) continue;
         const char* what = write.save == SETTINGS ? "settings" : "high scores";
         file_report_line(write.real,
                          given_up_words("the saves being written", what, atomic_file_replace_asked(write.real)));

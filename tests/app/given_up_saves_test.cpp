@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -179,24 +180,32 @@ TEST_F(GivenUpSaves, AScreenshotCutShortByTheEndIsSaid)
     const std::string shots = scratch_.path() + "/captures/";
     const std::string shot = shots + "shot0000.tga";
     struct Case {
+        const char* name;
         Held held;
+        bool held_for_good;  // else the capture ends, then the signal finds the main thread busy
         std::string said;
         bool in_place;
     };
     const Case cases[] = {
-        {Held::Sync, "Cannot save the screenshot " + shot + ": the game ended while it was being written\n", false},
-        {Held::RenameDone,
+        {"its sync held", Held::Sync, true,
+         "Cannot save the screenshot " + shot + ": the game ended while it was being written\n", false},
+        {"its rename held", Held::RenameDone, true,
          "The screenshot " + shot + " was being put in place when the game ended: check whether it is there\n", true},
+        {"one saved before", Held::Sync, false, "", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.in_place ? "its rename held" : "its sync held");
+        SCOPED_TRACE(c.name);
         std::filesystem::remove_all(shots);
         std::filesystem::create_directories(shots);
         g_held = c.held;
         g_held_folder = shots;
-        g_held_after = 0;
+        g_held_after = c.held_for_good ? 0 : INT_MAX;
         const uint8_t rgb[3] = {1, 2, 3};
-        const int status = run_held([&] { screenshot_save((shots + "shot").c_str(), rgb, 1, 1); });
+        const int status = run_held([&] {
+            screenshot_save((shots + "shot").c_str(), rgb, 1, 1);
+            kill(getpid(), SIGTERM);
+            for (;;) pause();
+        });
         EXPECT_EQ(status, 0);
         EXPECT_EQ(file_bytes(said_path()), c.said);
         EXPECT_EQ(std::filesystem::exists(shot), c.in_place);
@@ -238,19 +247,22 @@ TEST_F(GivenUpSaves, ASignalAtTheVeryStartIsTheGamesToHandle)
 }
 
 // The handling comes before the standard streams are made sure of: started
-// with stdin and stdout closed, the program still gets /dev/null on them,
+// with stdin and stderr closed, the program still gets /dev/null on them,
 // never a descriptor of its own handling (whose pipe a message would wake).
 TEST_F(GivenUpSaves, TheHandlingAtTheStartKeepsClearOfClosedStreams)
 {
     const pid_t child = fork();
     if (child == 0) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(nowhere, STDOUT_FILENO);
+        close(nowhere);
         close(STDIN_FILENO);
-        close(STDOUT_FILENO);
+        close(STDERR_FILENO);
         char program[] = "game";
         char help[] = "--help";
         char* argv[] = {program, help, nullptr};
         program_main(2, argv);
-        for (int stream : {STDIN_FILENO, STDOUT_FILENO})
+        for (int stream : {STDIN_FILENO, STDERR_FILENO})
             if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(stream)) != "/dev/null") _exit(1);
         _exit(0);
     }
