@@ -135,6 +135,7 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         int held_after;
         std::string said;
         bool new_in_place;
+        bool copy_written_before = false;  // the same copy written whole once before
     };
     LevelBlock new_level;
     new_level.boss = 2;
@@ -152,6 +153,10 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         {"the high scores' sync held, the settings written before", false, Held::Sync, 1,
          saves_ + "highscores.dat" + copy_waited + stays + "high scores\nThe game ends without its high scores" + ended,
          true},
+        {"the settings' sync held, the copy written whole before", false, Held::Sync, 2,
+         saves_ + "config.txt" + copy_waited + stays + "settings\n" + saves_ + "highscores.dat" + copy_waited + stays +
+             "high scores\nThe game ends without its settings and high scores" + ended,
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,8 +166,15 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         g_held_folder = c.level ? level_folder_ : saves_;
         g_held_after = c.held_after;
         const int status = run_held([&] {
-            if (c.level) level_file_write((g_personal_dirs[0] + "A.niv").c_str(), new_level);
-            else exit_saves_write();
+            if (c.level) {
+                level_file_write((g_personal_dirs[0] + "A.niv").c_str(), new_level);
+                return;
+            }
+            if (c.copy_written_before) {
+                exit_saves_write();
+                exit_saves_capture();
+            }
+            exit_saves_write();
         });
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
         EXPECT_EQ(file_bytes(said_path()), c.said);
