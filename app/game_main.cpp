@@ -6,6 +6,7 @@
 
 #include "app/app_window.h"
 #include "app/front_end_screens.h"
+#include "app/game_last_words.h"
 #include "app/game_name_file.h"
 #include "app/logo_intro.h"
 #include "app/menu_backdrop.h"
@@ -209,7 +210,7 @@ bool start_up()
     // game must end (a termination signal, the display gone) has the copy
     // of the saves taken before it written.
     exit_saves_begin();
-    termination_signal_set_last_words(exit_saves_write);
+    termination_signal_set_last_words(game_last_words);
     g_renderer.set_aspect_factor(g_aspect_factor);
     g_renderer.reset_screen_mapping();
     g_renderer.clear();

@@ -35,6 +35,9 @@ void print_usage(FILE* out, const char* program)
 
 int program_main(int argc, char** argv)
 {
+    // The signals' handling first: a request from here on ends the game as
+    // its statuses promise.
+    termination_signal_install();
     process_streams_prepare();
     const char* data_dir = nullptr;
     for (int i = 1; i < argc; i++) {
@@ -54,7 +57,6 @@ int program_main(int argc, char** argv)
             return 2;
         }
     }
-    termination_signal_install();
     if (int refused = app_enter_game_folder(data_dir)) return refused;
 
     char command_line[] = "";

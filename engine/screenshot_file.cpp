@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,27 @@ constexpr char TGA_EXTENSION[] = ".tga";
 
 // Said once per process: a disk that is full stays full for every F9.
 std::atomic<bool> g_failure_said{false};
+
+// The real file of the capture being written, empty when none is.
+std::mutex g_under_way_lock;
+std::string g_under_way;  // under g_under_way_lock
+
+// Marks a capture's file as being written for the life of the object.
+class CaptureUnderWay {
+public:
+    explicit CaptureUnderWay(const std::string& real_path)
+    {
+        std::lock_guard<std::mutex> hold(g_under_way_lock);
+        g_under_way = real_path;
+    }
+    ~CaptureUnderWay()
+    {
+        std::lock_guard<std::mutex> hold(g_under_way_lock);
+        g_under_way.clear();
+    }
+    CaptureUnderWay(const CaptureUnderWay&) = delete;
+    CaptureUnderWay& operator=(const CaptureUnderWay&) = delete;
+};
 
 // A prefix cut into its folder, as given (empty, or ending with its
 // separator), and the start of the names.
@@ -142,6 +164,7 @@ int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int heigh
     // A name taken between the choice and the write is passed over.
     for (int attempt = 0; attempt < NAME_ATTEMPTS; attempt++) {
         real_path = screenshot_next_name(prefix);
+        const CaptureUnderWay under_way(real_path);
         error = screenshot_write_tga(real_path, rgb, width, height);
         if (error != EEXIST) break;
     }
@@ -150,4 +173,16 @@ int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int heigh
         fprintf(stderr, "Cannot save the screenshot %s: %s; later failures this run are not said\n",
                 real_path.c_str(), strerror(error));
     return -1;
+}
+
+void screenshot_say_cut_short()
+{
+    std::lock_guard<std::mutex> hold(g_under_way_lock);
+    if (g_under_way.empty()) return;
+    if (atomic_file_replace_asked(g_under_way))
+        fprintf(stderr, "The screenshot %s was being put in place when the game ended: check whether it is there\n",
+                g_under_way.c_str());
+    else
+        fprintf(stderr, "Cannot save the screenshot %s: the game ended while it was being written\n",
+                g_under_way.c_str());
 }

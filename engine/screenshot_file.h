@@ -39,3 +39,8 @@ int screenshot_write_tga(const std::string& real_path, const uint8_t* rgb, int w
 // Returns 0, or -1 when it could not be saved: the first failure of the
 // process is said on stderr, naming the real file and why.
 int screenshot_save(const char* prefix, const uint8_t* rgb, int width, int height);
+
+// Any thread, for the last words of a process ending at once: says the
+// capture screenshot_save is writing, when one is, as lost, or once its
+// rename is asked of the disk, as a file that may be there or not.
+void screenshot_say_cut_short();

@@ -12,6 +12,7 @@
 
 #include "engine/core/file_report.h"
 #include "platform/win32/atomic_file.h"
+#include "platform/win32/win_files.h"
 #include "platform/window/termination_signal.h"
 #include "game/game_paths.h"
 #include "game/high_scores.h"
@@ -46,6 +47,17 @@ bool g_final = false;       // under g_lock
 // not: what is lost when its write is given up (read without the lock).
 std::atomic<unsigned> g_due{0};
 
+// The files of the copy being written, for a write given up, under
+// g_writing_lock.
+enum class CopyFileState { Writing, Saved, Failed };
+struct CopyFileWrite {
+    unsigned save;     // SETTINGS or SCORES
+    std::string real;  // its real file
+    CopyFileState state;
+};
+std::mutex g_writing_lock;
+std::vector<CopyFileWrite> g_writing;
+
 // The level saves of the main thread, under g_level_lock.
 std::mutex g_level_lock;
 std::condition_variable g_level_ended;
@@ -72,23 +84,67 @@ const char* lost_name(unsigned lost, const std::string& level)
     return names->insert(name).first->c_str();
 }
 
+// What a write given up after `waited` leaves of its file, the new `what`'s.
+std::string given_up_words(const char* waited, const std::string& what, bool replace_asked)
+{
+    return std::string(waited) + " did not end within " + std::to_string(WRITE_WAIT.count()) + " s: given up " +
+           (replace_asked ? "after the rename over this file was asked: this file may hold the old or the new " +
+                                what + ": check it"
+                          : "before its data was safe: this file stays as it was, without the new " + what);
+}
+
+// Publishes the files of `copy` before they are written.
+void writing_begin(const SavesCopy& copy)
+{
+    std::lock_guard<std::mutex> hold(g_writing_lock);
+    g_writing.clear();
+    if (!copy.config_path.empty())
+        g_writing.push_back({SETTINGS, win_resolve_path(copy.config_path.c_str()), CopyFileState::Writing});
+    if (!copy.scores_path.empty())
+        g_writing.push_back({SCORES, win_resolve_path(copy.scores_path.c_str()), CopyFileState::Writing});
+}
+
+// Writes the published file of `save`: whether it failed.
+bool write_published(unsigned save, const std::string& path, const void* bytes, size_t size)
+{
+    const bool failed = atomic_file_write(path.c_str(), bytes, size) != 0;
+    std::lock_guard<std::mutex> hold(g_writing_lock);
+    for (CopyFileWrite& write : g_writing)
+        if (write.save == save) write.state = failed ? CopyFileState::Failed : CopyFileState::Saved;
+    return failed;
+}
+
+// The saves due that a write another thread holds loses, each file whose
+// write has not returned said with what it holds.
+unsigned copy_given_up()
+{
+    unsigned lost = g_due.load();
+    std::lock_guard<std::mutex> hold(g_writing_lock);
+    for (const CopyFileWrite& write : g_writing) {
+        if (write.state == CopyFileState::Saved) lost &= ~write.save;
+        if (write.state != CopyFileState::Writing) continue;
+        const char* what = write.save == SETTINGS ? "settings" : "high scores";
+        file_report_line(write.real,
+                         given_up_words("the saves being written", what, atomic_file_replace_asked(write.real)));
+    }
+    return lost;
+}
+
 // The saves of the newest copy that are lost, written unless they are
 // already, waiting until `deadline` for a write another thread is making.
 unsigned copy_write(Deadline deadline)
 {
     std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
-    if (!hold.try_lock_until(deadline)) {
-        std::fprintf(stderr, "The saves being written did not end within %d s: given up\n", int(WRITE_WAIT.count()));
-        return g_due.load();
-    }
+    if (!hold.try_lock_until(deadline)) return copy_given_up();
     if (g_written == g_copy.generation) return g_written_lost;
+    writing_begin(g_copy);
     if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
     unsigned lost = g_copy.unwritable;
     if (!g_copy.config_path.empty() &&
-        atomic_file_write(g_copy.config_path.c_str(), g_copy.config_text.data(), g_copy.config_text.size()) != 0)
+        write_published(SETTINGS, g_copy.config_path, g_copy.config_text.data(), g_copy.config_text.size()))
         lost |= SETTINGS;
     if (!g_copy.scores_path.empty() &&
-        atomic_file_write(g_copy.scores_path.c_str(), g_copy.scores.data(), g_copy.scores.size()) != 0)
+        write_published(SCORES, g_copy.scores_path, g_copy.scores.data(), g_copy.scores.size()))
         lost |= SCORES;
     g_written = g_copy.generation;
     g_written_lost = lost;
@@ -107,9 +163,8 @@ std::string level_write_wait(Deadline deadline)
     const unsigned awaited = g_level_saves;
     if (!g_level_ended.wait_until(hold, deadline,
                                   [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
-        file_report_line(g_level_under_way, "the save being written did not end within " +
-                                                std::to_string(WRITE_WAIT.count()) +
-                                                " s: given up: the level is not saved");
+        file_report_line(g_level_under_way, given_up_words("the save being written", "level",
+                                                           atomic_file_replace_asked(g_level_under_way)));
         return g_level_under_way;
     }
     return g_level_lost;

@@ -14,11 +14,43 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "platform/win32/win_files.h"
 
 namespace {
+
+// The files (as given, and as their links lead) whose replacement a put
+// has asked of the disk and not yet seen end, in any thread.
+std::mutex g_replacing_lock;
+std::multiset<std::string> g_replacing;  // under g_replacing_lock
+
+// Marks a file, named as given and as its links lead, as being replaced
+// for the life of the object.
+class ReplaceAsked {
+public:
+    ReplaceAsked(const std::string& given, const std::string& landing) : given_(given), landing_(landing)
+    {
+        std::lock_guard<std::mutex> hold(g_replacing_lock);
+        g_replacing.insert(given_);
+        g_replacing.insert(landing_);
+    }
+    ~ReplaceAsked()
+    {
+        std::lock_guard<std::mutex> hold(g_replacing_lock);
+        g_replacing.erase(g_replacing.find(given_));
+        g_replacing.erase(g_replacing.find(landing_));
+    }
+    ReplaceAsked(const ReplaceAsked&) = delete;
+    ReplaceAsked& operator=(const ReplaceAsked&) = delete;
+
+private:
+    const std::string given_;
+    const std::string landing_;
+};
 
 constexpr char TEMPORARY_MARK[] = ".tmp-";
 constexpr size_t TEMPORARY_LETTERS = 6;  // mkstemp's XXXXXX
@@ -224,12 +256,17 @@ int atomic_file_put(const std::string& real_path, const void* bytes, size_t size
         const int fd = temporary_create(parts, mode, &temporary);
         if (fd < 0) return errno;
         error = 0;
+        // Asked until the put ends: the folder's sync comes after the rename.
+        std::optional<ReplaceAsked> asked;
         // The rename comes before the close: the temporary is locked all its life.
-        if (write_all(fd, bytes, size) != 0 || fsync(fd) != 0)
+        if (write_all(fd, bytes, size) != 0 || fsync(fd) != 0) {
             error = errno;
-        else if ((how == AtomicPut::Replace ? rename(temporary.c_str(), landing->c_str())
-                                            : rename_without_replacing(temporary, *landing)) != 0)
-            error = errno;
+        } else {
+            asked.emplace(real_path, *landing);
+            if ((how == AtomicPut::Replace ? rename(temporary.c_str(), landing->c_str())
+                                           : rename_without_replacing(temporary, *landing)) != 0)
+                error = errno;
+        }
         close(fd);
         if (error == 0) {
             sync_folder(parts.folder);
@@ -239,6 +276,12 @@ int atomic_file_put(const std::string& real_path, const void* bytes, size_t size
         if (error != ENOENT) break;
     }
     return error;
+}
+
+bool atomic_file_replace_asked(const std::string& real_path)
+{
+    std::lock_guard<std::mutex> hold(g_replacing_lock);
+    return g_replacing.count(real_path) != 0;
 }
 
 int atomic_file_replace_refusal(const std::string& real_path, std::string* landing)

@@ -41,6 +41,12 @@ enum class AtomicPut {
 int atomic_file_put(const std::string& real_path, const void* bytes, size_t size, AtomicPut how, std::string* landing,
                     mode_t new_file_mode = ATOMIC_NEW_FILE_MODE);
 
+// Whether a put of `real_path` (as given, or the file its links lead to) in
+// any thread has asked the disk to rename its temporary over the file and
+// has not yet returned: the file may then hold the old bytes or the new
+// ones. Before that, the file is as it was.
+bool atomic_file_replace_asked(const std::string& real_path);
+
 // Why a Replace of `real_path` would not write over the file at the end of
 // its links: EISDIR for a folder, EINVAL for anything else that is not a
 // regular file (a device, a FIFO, a socket); 0 for a regular file or none

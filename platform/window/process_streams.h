@@ -10,5 +10,6 @@
 // Opens /dev/null on each of 0, 1 and 2 that is closed, and ignores SIGPIPE
 // and SIGXFSZ: a write to a pipe nobody reads, or past the file size limit
 // (EFBIG), fails as any failed write does. Call first thing in main(),
-// before any descriptor is opened.
+// before any descriptor is opened (but those of termination_signal_install,
+// which keep clear of the streams).
 void process_streams_prepare();

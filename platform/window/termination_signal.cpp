@@ -81,6 +81,16 @@ void watch()
     end_process(0);
 }
 
+// `fd`, moved above the standard streams when it took the number of one
+// that was closed (the program makes sure of them after the handling is in).
+int above_the_streams(int fd)
+{
+    if (fd > STDERR_FILENO) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
 // Handles `number` unless it came in ignored and `keep_ignored` says so.
 void handle(int number, bool keep_ignored, const struct sigaction& action)
 {
@@ -94,6 +104,7 @@ void handle(int number, bool keep_ignored, const struct sigaction& action)
 void termination_signal_install()
 {
     if (g_wake[0] >= 0 || pipe2(g_wake, O_CLOEXEC) != 0) return;
+    for (int& end : g_wake) end = above_the_streams(end);
     fcntl(g_wake[1], F_SETFL, O_NONBLOCK);
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, &g_given_mask);

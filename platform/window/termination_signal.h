@@ -28,7 +28,9 @@ constexpr int TERMINATION_LIMIT_MS = 750;
 constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
 // Installs the handlers and starts the watcher; call on the main thread
-// before any other thread starts (each inherits the signals blocked).
+// before any other thread starts (each inherits the signals blocked), first
+// thing in main(): its descriptors keep clear of the standard streams' numbers,
+// which process_streams_prepare may fill after it.
 void termination_signal_install();
 // The signal mask the program was started with, for a program it starts.
 sigset_t termination_signal_given_mask();

@@ -39,6 +39,11 @@ std::string g_level_path;                  // as the editor names it, in the pat
 std::string g_level_folder;                // its real folder, with a final slash
 std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
 
+// A write of the settings or the scores given up before its rename, but for the saves' name.
+constexpr const char* GIVEN_UP_BEFORE_SAFE =
+    "the saves being written did not end within 2 s: given up before its data was safe: this file stays as it was, "
+    "without the new";
+
 class ExitSaves : public PlayerFilesFixture {
 protected:
     void SetUp() override
@@ -394,10 +399,14 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
         const char* name;
         void (*last_copy)();
         const char* lost;
+        std::string given_up;
     };
+    const std::string config_given_up = g_config_path + ": " + GIVEN_UP_BEFORE_SAFE + " settings\n";
+    const std::string scores_given_up = g_highscores_path + ": " + GIVEN_UP_BEFORE_SAFE + " high scores\n";
     const Case cases[] = {
-        {"a copy between two frames", [] { exit_saves_capture(); }, "settings and high scores"},
-        {"the final copy of an Escape quit", [] { exit_saves_capture_final(false); }, "high scores"},
+        {"a copy between two frames", [] { exit_saves_capture(); }, "settings and high scores",
+         config_given_up + scores_given_up},
+        {"the final copy of an Escape quit", [] { exit_saves_capture_final(false); }, "high scores", scores_given_up},
     };
     static const Case* running = nullptr;
     static void (*tell_ready)() = nullptr;
@@ -413,8 +422,7 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
             exit_saves_write();
         });
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS) << c.name;
-        EXPECT_EQ(file_bytes(said_path()), std::string("The saves being written did not end within 2 s: given up\n") +
-                                               "The game ends without its " + c.lost + " (exit status 3)\n")
+        EXPECT_EQ(file_bytes(said_path()), c.given_up + "The game ends without its " + c.lost + " (exit status 3)\n")
             << c.name;
         EXPECT_EQ(file_bytes(g_config_path), OLD_CONFIG) << c.name;
     }
@@ -541,7 +549,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
         if (c.saves_folder_gone)
             said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
                     "highscores.dat: " + std::strerror(ENOENT) + "\n";
-        if (c.hold == HELD) said += named + ": the save being written did not end within 2 s: given up: the level is not saved\n";
+        if (c.hold == HELD)
+            said += named + ": the save being written did not end within 2 s: given up before its data was safe: this "
+                            "file stays as it was, without the new level\n";
         const bool released = c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN || c.hold == HELD_UNTIL_THE_LAST_WORDS_BEGIN;
         if (released && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
         if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + named + " (exit status 3)\n";
@@ -630,10 +640,12 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         if (IsSkipped()) return;
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
         EXPECT_EQ(file_bytes(said_path()),
-                  c.level_save ? real + ": the save being written did not end within 2 s: given up: the level is not "
-                                        "saved\nThe game ends without its level " + real + " (exit status 3)\n"
-                               : std::string("The saves being written did not end within 2 s: given up\n"
-                                             "The game ends without its settings and high scores (exit status 3)\n"));
+                  c.level_save ? real + ": the save being written did not end within 2 s: given up before its data was "
+                                        "safe: this file stays as it was, without the new level\nThe game ends without "
+                                        "its level " + real + " (exit status 3)\n"
+                               : saves + "config.txt: " + GIVEN_UP_BEFORE_SAFE + " settings\n" + saves +
+                                     "highscores.dat: " + GIVEN_UP_BEFORE_SAFE + " high scores\n"
+                                     "The game ends without its settings and high scores (exit status 3)\n");
         // The grace time and the 2 s wait, with room for a loaded machine.
         EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
     }
