@@ -9,3 +9,6 @@
 // xlib_load); call before that driver starts, and again once it has. Without
 // that library loaded, nothing.
 void display_loss_watch();
+
+// What the game says of it on stderr (a line of its own).
+inline constexpr char DISPLAY_LOST_LINE[] = "The connection to the display was lost: the game ends";

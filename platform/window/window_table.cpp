@@ -8,6 +8,7 @@
 
 #include "platform/window/display_loss.h"
 #include "platform/window/display_wait_notice.h"
+#include "platform/window/gl_start_guard.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -92,6 +93,7 @@ bool start_video()
     // connection's first request.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((!asked || !*asked || driver_asked_for("x11")) && xlib_load()) watch_x();
+    const GlStartGuard guard;
     int started;
     {
         const DisplayWaitNotice notice;
