@@ -323,12 +323,13 @@ std::string gl_vendor_library_path()
 }
 
 // The X server killed while the video starts, its connection made: as SDL's
-// x11 driver reads the compose table, as the GL library SDL loads reads its
-// settings and opens its shader cache, and inside the GL library's own
-// start, at several moments after its vendor library is opened (a copy of
-// it, in a folder of this test, which only the program opens). The driver
-// is chosen by SDL. The game says the display is lost and ends with status
-// 1 by its own path: never Xlib's report and exit, never a crash.
+// x11 driver reads Xlib's locale table (a copy, in a folder of this test)
+// and the compose table, as the GL library SDL loads reads its settings and
+// opens its shader cache, and inside the GL library's own start, at several
+// moments after its vendor library is opened (a copy of it, in a folder of
+// this test, which only the program opens). The driver is chosen by SDL, and
+// named. The game says the display is lost and ends with status 1 by its own
+// path: never Xlib's report and exit, never a crash.
 TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
 {
     const std::string home = scratch_.path() + "/home";
@@ -340,10 +341,14 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
     const std::string libraries = scratch_.path() + "/gl";
     std::filesystem::create_directories(libraries);
     std::filesystem::copy_file(vendor, libraries + "/libGLX_mesa.so.0");
+    const std::string locales = scratch_.path() + "/locale";
+    std::filesystem::copy("/usr/share/X11/locale", locales, std::filesystem::copy_options::recursive);
     const struct {
         std::string folder, file;
         int after_ms;
-    } moments[] = {{home, ".XCompose", 0},
+    } moments[] = {{locales, "locale.alias", 0},
+                   {locales, "locale.alias", 2},
+                   {home, ".XCompose", 0},
                    {home, ".drirc", 0},
                    {home + "/.cache/mesa_shader_cache", "index", 0},
                    {libraries, "libGLX_mesa.so.0", 20},
@@ -357,12 +362,16 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
     // The kills that came after the vendor library was opened and before its
     // driver read its settings (~/.drirc), the middle of the library's start.
     std::vector<std::string> inside_the_library_start;
+    for (const bool driver_named : {false, true})
     for (const auto& moment : moments) {
-        const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms";
+        const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
+                                 (driver_named ? ", x11 named" : ", driver chosen by SDL");
         if (!x_server_start()) GTEST_SKIP() << "no private X server here";
         FileEvents opened(moment.folder, IN_OPEN), settings_read(home, IN_OPEN);
         saves_opened_->clear();
-        start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries}, false);
+        start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
+                    "XLOCALEDIR=" + locales},
+                   driver_named);
         ASSERT_TRUE(opened.next(moment.file, std::chrono::seconds(60)))
             << name << ": not opened within 60 s: " << file_bytes(stderr_path_);
         std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
