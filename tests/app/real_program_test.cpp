@@ -362,6 +362,17 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
     // The kills that came after the vendor library was opened and before its
     // driver read its settings (~/.drirc), the middle of the library's start.
     std::vector<std::string> inside_the_library_start;
+    const auto running = [this] {
+        siginfo_t ended = {};
+        return waitid(P_PID, id_t(child_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+    };
+    // The program's open of the file, waited for while it runs (60 s at most).
+    const auto opened_while_running = [&running](FileEvents& opened, const std::string& file) {
+        for (int second = 0; second < 60; second++)
+            if (opened.next(file, std::chrono::seconds(1))) return true;
+            else if (!running()) return false;
+        return false;
+    };
     for (const bool driver_named : {false, true})
     for (const auto& moment : moments) {
         const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
@@ -372,20 +383,19 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
         start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
                     "XLOCALEDIR=" + locales},
                    driver_named);
-        ASSERT_TRUE(opened.next(moment.file, std::chrono::seconds(60)))
-            << name << ": not opened within 60 s: " << file_bytes(stderr_path_);
+        ASSERT_TRUE(opened_while_running(opened, moment.file))
+            << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
         std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
         // Where the kill lands: the video device not made yet, the program
         // still running, and whether the driver's settings were read.
         const bool device_made_before = !saves_opened_->queued().empty();
         const std::vector<std::string> read = settings_read.queued();
-        siginfo_t ended = {};
-        const bool running = waitid(P_PID, id_t(child_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+        const bool running_then = running();
         kill(server_, SIGKILL);
         waitpid(server_, nullptr, 0);
         server_ = -1;
         EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
-        EXPECT_TRUE(running) << name << ": the program ended before the kill";
+        EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
         if (moment.folder == libraries && std::find(read.begin(), read.end(), ".drirc") == read.end())
             inside_the_library_start.push_back(name);
         const int code = wait_exit(60);
