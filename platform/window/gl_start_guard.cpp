@@ -96,5 +96,4 @@ GlStartGuard::~GlStartGuard()
 {
     sigaction(SIGSEGV, &g_previous_segv, nullptr);
     sigaction(SIGBUS, &g_previous_bus, nullptr);
-    g_guarded_thread.store(0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,7 +27,7 @@ namespace {
 // What the faulting process did.
 struct Ending {
     bool said_display_lost = false;  // exit status 1 and the game's line
-    bool crashed = false;            // ended by the fault: the signal, or the sanitizer's report
+    bool crashed = false;            // ended by the fault: its signal, or the sanitizer's report
     std::string said;
 };
 
@@ -34,6 +35,18 @@ void fault()
 {
     volatile int* volatile address = nullptr;
     [[maybe_unused]] const int read = *address;
+}
+
+// A read past the end of a file mapped whole and then cut short.
+void bus_fault()
+{
+    char path[] = "/tmp/gl_start_guard_bus_XXXXXX";
+    const int file = mkstemp(path);
+    unlink(path);
+    if (ftruncate(file, 4096) != 0) return;
+    auto* mapped = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, file, 0));
+    if (mapped == MAP_FAILED || ftruncate(file, 0) != 0) return;
+    [[maybe_unused]] const char read = mapped[0];
 }
 
 // The server of display :number listening, in the place `where` names
@@ -89,8 +102,8 @@ Ending run_faulting(const std::string& display, Body body)
     unlink(path);
     ending.said_display_lost = WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
                                ending.said == std::string(DISPLAY_LOST_LINE) + "\n";
-    ending.crashed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
-                     ending.said.find("SEGV on unknown address") != std::string::npos;
+    ending.crashed = (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS)) ||
+                     ending.said.find(" on unknown address") != std::string::npos;
     return ending;
 }
 
@@ -109,6 +122,11 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
             EXPECT_TRUE(ending.said_display_lost) << name << ": " << ending.said;
         }
     }
+    const Ending bus = run_faulting(":" + std::to_string(free_display_number()), [] {
+        const GlStartGuard guard;
+        bus_fault();
+    });
+    EXPECT_TRUE(bus.said_display_lost) << "a bus error: " << bus.said;
 }
 
 TEST(GlStartGuard, EveryOtherFaultStaysACrash)
@@ -131,6 +149,11 @@ TEST(GlStartGuard, EveryOtherFaultStaysACrash)
              const GlStartGuard guard;
              fault();
          }},
+        {"a bus error, the server listening", ":" + std::to_string(number), "abstract",
+         [] {
+             const GlStartGuard guard;
+             bus_fault();
+         }},
         {"a display not local", "localhost" + gone, nullptr,
          [] {
              const GlStartGuard guard;
@@ -150,6 +173,11 @@ TEST(GlStartGuard, EveryOtherFaultStaysACrash)
          [] {
              { const GlStartGuard guard; }
              fault();
+         }},
+        {"a bus error once the guard has ended", gone, nullptr,
+         [] {
+             { const GlStartGuard guard; }
+             bus_fault();
          }},
     };
     for (const auto& each : cases) {
