@@ -22,8 +22,8 @@ namespace {
 struct LocalServer {
     sockaddr_un abstract = {};
     sockaddr_un file = {};
-    socklen_t abstract_length = 0;
-    socklen_t file_length = 0;
+    socklen_t abstract_length{};
+    socklen_t file_length{};
 };
 
 LocalServer g_server;
@@ -66,16 +66,17 @@ bool server_gone()
     return !accepts(g_server.abstract, g_server.abstract_length) && !accepts(g_server.file, g_server.file_length);
 }
 
-void on_fault(int number, siginfo_t*, void*)
+void on_fault(int, siginfo_t*, void*)
 {
     if (syscall(SYS_gettid) == g_guarded_thread.load() && server_gone()) {
         [[maybe_unused]] ssize_t written = write(2, DISPLAY_LOST_LINE, std::strlen(DISPLAY_LOST_LINE));
         written = write(2, "\n", 1);
         _exit(1);
     }
-    // The fault comes again as the instruction runs again, to the handler
-    // that was there before.
-    sigaction(number, number == SIGSEGV ? &g_previous_segv : &g_previous_bus, nullptr);
+    // The fault comes again as the instruction runs again, to the handlers
+    // that were there before.
+    sigaction(SIGSEGV, &g_previous_segv, nullptr);
+    sigaction(SIGBUS, &g_previous_bus, nullptr);
 }
 
 }  // namespace

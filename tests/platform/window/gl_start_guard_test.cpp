@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -146,6 +147,18 @@ TEST(GlStartGuard, EveryOtherFaultStaysACrash)
          }},
         {"the server listening on its file", ":" + std::to_string(number), "file",
          [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"the server of a screen listening", ":" + std::to_string(number) + ".0", "abstract",
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"no descriptor left to ask the server", gone, nullptr,
+         [] {
+             const rlimit none = {0, 0};
+             setrlimit(RLIMIT_NOFILE, &none);
              const GlStartGuard guard;
              fault();
          }},
