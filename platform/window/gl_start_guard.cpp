@@ -27,8 +27,14 @@ struct LocalServer {
 };
 
 LocalServer g_server;
-std::atomic<long> g_guarded_thread{0};
+std::atomic<long> g_guarded_thread;  // the thread of the guard living
 struct sigaction g_previous_segv, g_previous_bus;
+
+void restore_previous()
+{
+    sigaction(SIGSEGV, &g_previous_segv, nullptr);
+    sigaction(SIGBUS, &g_previous_bus, nullptr);
+}
 
 LocalServer local_server()
 {
@@ -75,8 +81,7 @@ void on_fault(int, siginfo_t*, void*)
     }
     // The fault comes again as the instruction runs again, to the handlers
     // that were there before.
-    sigaction(SIGSEGV, &g_previous_segv, nullptr);
-    sigaction(SIGBUS, &g_previous_bus, nullptr);
+    restore_previous();
 }
 
 }  // namespace
@@ -93,8 +98,4 @@ GlStartGuard::GlStartGuard()
     sigaction(SIGBUS, &action, &g_previous_bus);
 }
 
-GlStartGuard::~GlStartGuard()
-{
-    sigaction(SIGSEGV, &g_previous_segv, nullptr);
-    sigaction(SIGBUS, &g_previous_bus, nullptr);
-}
+GlStartGuard::~GlStartGuard() { restore_previous(); }
