@@ -373,47 +373,49 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
             else if (!running()) return false;
         return false;
     };
-    for (const bool driver_named : {false, true})
-    for (const auto& moment : moments) {
-        const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
-                                 (driver_named ? ", x11 named" : ", driver chosen by SDL");
-        if (!x_server_start()) GTEST_SKIP() << "no private X server here";
-        FileEvents opened(moment.folder, IN_OPEN), settings_read(home, IN_OPEN);
-        saves_opened_->clear();
-        start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
-                    "XLOCALEDIR=" + locales},
-                   driver_named);
-        ASSERT_TRUE(opened_while_running(opened, moment.file))
-            << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
-        // Where the kill lands: the video device not made yet, the program
-        // still running, and whether the driver's settings were read.
-        const bool device_made_before = !saves_opened_->queued().empty();
-        const std::vector<std::string> read = settings_read.queued();
-        const bool running_then = running();
-        kill(server_, SIGKILL);
-        waitpid(server_, nullptr, 0);
-        server_ = -1;
-        EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
-        EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
-        if (moment.folder == libraries && std::find(read.begin(), read.end(), ".drirc") == read.end())
-            inside_the_library_start.push_back(name);
-        const int code = wait_exit(60);
-        const std::string said = file_bytes(stderr_path_);
-        EXPECT_EQ(code, 1) << name << " (-1: killed by a signal or still running after 60 s): " << said;
-        EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
-            << name << ": " << said;
-        for (const char* xlib_said : {"XIO:", "X connection to"})
-            EXPECT_EQ(said.find(xlib_said), std::string::npos) << name << ": " << said;
-        if (child_ > 0) {
-            kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
-            child_ = -1;
+    for (const bool driver_named : {false, true}) {
+        for (const auto& moment : moments) {
+            const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
+                                     (driver_named ? ", x11 named" : ", driver chosen by SDL");
+            if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+            FileEvents opened(moment.folder, IN_OPEN), settings_read(home, IN_OPEN);
+            saves_opened_->clear();
+            start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
+                        "XLOCALEDIR=" + locales},
+                       driver_named);
+            ASSERT_TRUE(opened_while_running(opened, moment.file))
+                << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
+            // Where the kill lands: the video device not made yet, the program
+            // still running, and whether the driver's settings were read.
+            const bool device_made_before = !saves_opened_->queued().empty();
+            const std::vector<std::string> read = settings_read.queued();
+            const bool running_then = running();
+            kill(server_, SIGKILL);
+            waitpid(server_, nullptr, 0);
+            server_ = -1;
+            EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
+            EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
+            if (moment.folder == libraries && std::find(read.begin(), read.end(), ".drirc") == read.end())
+                inside_the_library_start.push_back(name);
+            const int code = wait_exit(60);
+            const std::string said = file_bytes(stderr_path_);
+            EXPECT_EQ(code, 1) << name << " (-1: killed by a signal or still running after 60 s): " << said;
+            EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
+                << name << ": " << said;
+            for (const char* xlib_said : {"XIO:", "X connection to"})
+                EXPECT_EQ(said.find(xlib_said), std::string::npos) << name << ": " << said;
+            if (child_ > 0) {
+                kill(child_, SIGKILL);
+                waitpid(child_, nullptr, 0);
+                child_ = -1;
+            }
         }
     }
     EXPECT_FALSE(inside_the_library_start.empty())
         << "no kill came between the vendor library's open and the driver's reading of ~/.drirc";
-    for (const std::string& name : inside_the_library_start) std::cout << "killed inside the GL library's start: " << name << "\n";
+    for (const std::string& name : inside_the_library_start)
+        std::cout << "killed inside the GL library's start: " << name << "\n";
 }
 
 // Another program destroying the game's window (at the menu) is the display
