@@ -12,7 +12,7 @@ using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
 // Xlib calls it when the connection is lost; it must not return.
 int on_display_lost(void*)
 {
-    termination_end_now("The connection to the display was lost: the game ends", 1);
+    termination_end_now(DISPLAY_LOST_LINE, 1);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #pragma once
 
 // Installs the handler in the X library loaded (by SDL's x11 driver or by
-// xlib_load); call before that driver starts, and again once it has. Without
-// that library loaded, nothing.
+// xlib_load); call before that driver starts. Without that library loaded,
+// nothing.
 void display_loss_watch();
+
+// What the game says of it on stderr (a line of its own).
+inline constexpr char DISPLAY_LOST_LINE[] = "The connection to the display was lost: the game ends";

@@ -8,6 +8,7 @@
 
 #include "platform/window/display_loss.h"
 #include "platform/window/display_wait_notice.h"
+#include "platform/window/gl_start_guard.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -89,9 +90,12 @@ bool start_video()
     if (!g_video_failure.empty()) return false;
     // Where SDL may choose x11, the display can go while its driver starts
     // and loads the GL library: the game's handlers are in place from the
-    // connection's first request.
+    // connection's first request. They stay the game's: SDL's x11 driver
+    // sets no handler of a lost display, and the protocol-error handler it
+    // puts in front calls the one it found.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((!asked || !*asked || driver_asked_for("x11")) && xlib_load()) watch_x();
+    const GlStartGuard guard;
     int started;
     {
         const DisplayWaitNotice notice;
@@ -113,9 +117,6 @@ bool start_video()
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);
-    // SDL's x11 driver has put its own protocol-error handler in front of
-    // the game's as it started.
-    if (driver && strcasecmp(driver, "x11") == 0) watch_x();
     return true;
 }
 

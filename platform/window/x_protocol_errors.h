@@ -12,9 +12,9 @@
 struct SDL_Window;
 
 // Installs the handler in the X library loaded (by SDL's x11 driver or by
-// xlib_load); call before that driver starts, and again once it has (SDL
-// sets its own then, and puts back the one it found wherever it sets one for
-// a while). Without that library, nothing.
+// xlib_load); call before that driver starts (SDL's own, set as it starts,
+// calls it, and SDL puts back the one it found wherever it sets one for a
+// while). Without that library, nothing.
 void x_protocol_errors_watch();
 // A window the game has made: its X window is one of the game's.
 void x_protocol_errors_window_made(SDL_Window* window);

@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <arpa/inet.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -14,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -306,37 +310,101 @@ TEST_P(RealProgramInXStarted, LosingTheDisplaySavesAndEnds)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
 }
 
+// Where the system keeps the GLX vendor library that libglvnd loads for
+// Mesa; empty when it has none.
+std::string gl_vendor_library_path()
+{
+    void* library = dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library) return "";
+    link_map* map = nullptr;
+    const std::string path = dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map ? map->l_name : "";
+    dlclose(library);
+    return path;
+}
+
 // The X server killed while the video starts, its connection made: as SDL's
-// x11 driver reads the compose table, as the GL library SDL loads reads its
-// settings, and as it opens its shader cache for the first context; each
-// moment in a few runs, the driver chosen by SDL. The game says the display is
-// lost and ends with status 1 by its own path: never Xlib's report and exit,
-// never a crash.
+// x11 driver reads Xlib's locale table (a copy, in a folder of this test)
+// and the compose table, as the GL library SDL loads reads its settings and
+// opens its shader cache, and inside the GL library's own start, at several
+// moments after its vendor library is opened (a copy of it, in a folder of
+// this test, which only the program opens). The driver is chosen by SDL, and
+// named. The game says the display is lost and ends with status 1 by its own
+// path: never Xlib's report and exit, never a crash.
 TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
 {
     const std::string home = scratch_.path() + "/home";
     game_data::write_text(home + "/.XCompose", "");
     game_data::write_text(home + "/.drirc", "<driconf/>\n");
     std::filesystem::create_directories(home + "/.cache/mesa_shader_cache");
+    const std::string vendor = gl_vendor_library_path();
+    if (vendor.empty()) GTEST_SKIP() << "no GLX vendor library libGLX_mesa.so.0 here";
+    const std::string libraries = scratch_.path() + "/gl";
+    std::filesystem::create_directories(libraries);
+    std::filesystem::copy_file(vendor, libraries + "/libGLX_mesa.so.0");
+    const std::string locales = scratch_.path() + "/locale";
+    std::filesystem::copy("/usr/share/X11/locale", locales, std::filesystem::copy_options::recursive);
     const struct {
         std::string folder, file;
-    } moments[] = {{home, ".XCompose"}, {home, ".drirc"}, {home + "/.cache/mesa_shader_cache", "index"}};
-    for (const auto& moment : moments) {
-        for (int run = 0; run < 2; run++) {
+        int after_ms;
+    } moments[] = {{locales, "locale.alias", 0},
+                   {locales, "locale.alias", 2},
+                   {home, ".XCompose", 0},
+                   {home, ".drirc", 0},
+                   {home + "/.cache/mesa_shader_cache", "index", 0},
+                   {libraries, "libGLX_mesa.so.0", 20},
+                   {libraries, "libGLX_mesa.so.0", 25},
+                   {libraries, "libGLX_mesa.so.0", 30},
+                   {libraries, "libGLX_mesa.so.0", 40},
+                   {libraries, "libGLX_mesa.so.0", 55},
+                   {libraries, "libGLX_mesa.so.0", 75},
+                   {libraries, "libGLX_mesa.so.0", 100},
+                   {libraries, "libGLX_mesa.so.0", 150}};
+    // The kills that came after the vendor library was opened and before its
+    // driver read its settings (~/.drirc), the middle of the library's start.
+    std::vector<std::string> inside_the_library_start;
+    const auto running = [this] {
+        siginfo_t ended = {};
+        return waitid(P_PID, id_t(child_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+    };
+    // The program's open of the file, waited for while it runs (60 s at most).
+    const auto opened_while_running = [&running](FileEvents& opened, const std::string& file) {
+        for (int second = 0; second < 60; second++)
+            if (opened.next(file, std::chrono::seconds(1))) return true;
+            else if (!running()) return false;
+        return false;
+    };
+    for (const bool driver_named : {false, true}) {
+        for (const auto& moment : moments) {
+            const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
+                                     (driver_named ? ", x11 named" : ", driver chosen by SDL");
             if (!x_server_start()) GTEST_SKIP() << "no private X server here";
-            FileEvents opened(moment.folder, IN_OPEN);
-            start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache"}, false);
-            ASSERT_TRUE(opened.next(moment.file)) << moment.file << ": " << file_bytes(stderr_path_);
+            FileEvents opened(moment.folder, IN_OPEN), settings_read(home, IN_OPEN);
+            saves_opened_->clear();
+            start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
+                        "XLOCALEDIR=" + locales},
+                       driver_named);
+            ASSERT_TRUE(opened_while_running(opened, moment.file))
+                << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
+            // Where the kill lands: the video device not made yet, the program
+            // still running, and whether the driver's settings were read.
+            const bool device_made_before = !saves_opened_->queued().empty();
+            const std::vector<std::string> read = settings_read.queued();
+            const bool running_then = running();
             kill(server_, SIGKILL);
             waitpid(server_, nullptr, 0);
             server_ = -1;
+            EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
+            EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
+            if (moment.folder == libraries && std::find(read.begin(), read.end(), ".drirc") == read.end())
+                inside_the_library_start.push_back(name);
             const int code = wait_exit(60);
             const std::string said = file_bytes(stderr_path_);
-            EXPECT_EQ(code, 1) << moment.file << ": " << said;
+            EXPECT_EQ(code, 1) << name << " (-1: killed by a signal or still running after 60 s): " << said;
             EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
-                << moment.file << ": " << said;
+                << name << ": " << said;
             for (const char* xlib_said : {"XIO:", "X connection to"})
-                EXPECT_EQ(said.find(xlib_said), std::string::npos) << moment.file << ": " << said;
+                EXPECT_EQ(said.find(xlib_said), std::string::npos) << name << ": " << said;
             if (child_ > 0) {
                 kill(child_, SIGKILL);
                 waitpid(child_, nullptr, 0);
@@ -344,6 +412,10 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
             }
         }
     }
+    EXPECT_FALSE(inside_the_library_start.empty())
+        << "no kill came between the vendor library's open and the driver's reading of ~/.drirc";
+    for (const std::string& name : inside_the_library_start)
+        std::cout << "killed inside the GL library's start: " << name << "\n";
 }
 
 // Another program destroying the game's window (at the menu) is the display

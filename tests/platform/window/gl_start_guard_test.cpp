@@ -1,0 +1,205 @@
+// A memory fault while the GL library starts: the display lost when its X
+// server is gone (no connection accepted), said with the game's line and
+// status 1; a crash as ever in every other case. Each case runs in a
+// process of its own, which faults.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/window/display_loss.h"
+#include "platform/window/gl_start_guard.h"
+
+namespace {
+
+// What the faulting process did.
+struct Ending {
+    bool said_display_lost = false;  // exit status 1 and the game's line
+    bool crashed = false;            // ended by the fault: its signal, or the sanitizer's report
+    std::string said;
+};
+
+void fault()
+{
+    volatile int* volatile address = nullptr;
+    [[maybe_unused]] const int read = *address;
+}
+
+// A read past the end of a file mapped whole and then cut short.
+void bus_fault()
+{
+    char path[] = "/tmp/gl_start_guard_bus_XXXXXX";
+    const int file = mkstemp(path);
+    unlink(path);
+    if (ftruncate(file, 4096) != 0) return;
+    auto* mapped = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_READ, MAP_SHARED, file, 0));
+    if (mapped == MAP_FAILED || ftruncate(file, 0) != 0) return;
+    [[maybe_unused]] const char read = mapped[0];
+}
+
+// The server of display :number listening, in the place `where` names
+// ("abstract" or "file"), for the life of the object.
+class ListeningServer {
+public:
+    ListeningServer(int number, const std::string& where) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (where == "file") {
+            mkdir("/tmp/.X11-unix", 01777);
+            unlink(path.c_str());
+            file_ = path;
+        }
+        std::memcpy(address.sun_path + (where == "abstract" ? 1 : 0), path.c_str(), path.size());
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+        EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0) << where << " " << path;
+        EXPECT_EQ(listen(fd_, 4), 0);
+    }
+    ~ListeningServer()
+    {
+        close(fd_);
+        if (!file_.empty()) unlink(file_.c_str());
+    }
+
+private:
+    int fd_;
+    std::string file_;
+};
+
+// Runs `body` in a child process with DISPLAY set and its stderr kept.
+template <typename Body>
+Ending run_faulting(const std::string& display, Body body)
+{
+    char path[] = "/tmp/gl_start_guard_XXXXXX";
+    const int kept = mkstemp(path);
+    Ending ending;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(kept, 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    char buffer[8192];
+    const ssize_t got = pread(kept, buffer, sizeof buffer, 0);
+    ending.said.assign(buffer, got > 0 ? size_t(got) : 0);
+    close(kept);
+    unlink(path);
+    ending.said_display_lost = WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+                               ending.said == std::string(DISPLAY_LOST_LINE) + "\n";
+    ending.crashed = (WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGBUS)) ||
+                     ending.said.find(" on unknown address") != std::string::npos;
+    return ending;
+}
+
+// A display number whose server is not there.
+int free_display_number() { return 40000 + getpid() % 20000; }
+
+TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
+{
+    for (const std::string display : {":", "unix:"}) {
+        for (const std::string screen : {"", ".0"}) {
+            const std::string name = display + std::to_string(free_display_number()) + screen;
+            const Ending ending = run_faulting(name, [] {
+                const GlStartGuard guard;
+                fault();
+            });
+            EXPECT_TRUE(ending.said_display_lost) << name << ": " << ending.said;
+        }
+    }
+    const Ending bus = run_faulting(":" + std::to_string(free_display_number()), [] {
+        const GlStartGuard guard;
+        bus_fault();
+    });
+    EXPECT_TRUE(bus.said_display_lost) << "a bus error: " << bus.said;
+}
+
+TEST(GlStartGuard, EveryOtherFaultStaysACrash)
+{
+    const int number = free_display_number() + 1;
+    const std::string gone = ":" + std::to_string(number + 1);
+    const struct {
+        const char* name;
+        std::string display;
+        const char* listening;  // where a server of `display` listens, if anywhere
+        void (*body)();
+    } cases[] = {
+        {"the server listening on its abstract name", ":" + std::to_string(number), "abstract",
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"the server listening on its file", ":" + std::to_string(number), "file",
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"the server of a screen listening", ":" + std::to_string(number) + ".0", "abstract",
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"no descriptor left to ask the server", gone, nullptr,
+         [] {
+             const rlimit none = {0, 0};
+             setrlimit(RLIMIT_NOFILE, &none);
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"a bus error, the server listening", ":" + std::to_string(number), "abstract",
+         [] {
+             const GlStartGuard guard;
+             bus_fault();
+         }},
+        {"a display not local", "localhost" + gone, nullptr,
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"a display with no number", ":x", nullptr,
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"another thread's fault", gone, nullptr,
+         [] {
+             const GlStartGuard guard;
+             std::thread(fault).join();
+         }},
+        {"a fault once the guard has ended", gone, nullptr,
+         [] {
+             { const GlStartGuard guard; }
+             fault();
+         }},
+        {"a bus error once the guard has ended", gone, nullptr,
+         [] {
+             { const GlStartGuard guard; }
+             bus_fault();
+         }},
+    };
+    for (const auto& each : cases) {
+        std::unique_ptr<ListeningServer> server;
+        if (each.listening) server = std::make_unique<ListeningServer>(number, each.listening);
+        const Ending ending = run_faulting(each.display, each.body);
+        EXPECT_TRUE(ending.crashed) << each.name << ": " << ending.said;
+        EXPECT_FALSE(ending.said_display_lost) << each.name << ": " << ending.said;
+    }
+}
+
+}  // namespace
