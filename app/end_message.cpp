@@ -371,6 +371,9 @@ void end_message_draw(int full)
             draw_bloom();
     }
     draw_text(full);
+    // The end screens' texts are drawn over the message: stage 1, added or
+    // modulating above, would colour their glyphs with its texture.
+    r.set_state(StateCategory::Stage1Op, StageCode::Off);
 }
 
 void end_message_free()

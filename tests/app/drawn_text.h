@@ -1,9 +1,13 @@
 // A line of bitmap text as the game's F9 capture shows it, against the same
 // line drawn from the font's picture alone over the panel behind it. The
-// pixels the glyphs cover (three quarters and more, sampled between texels
-// as the device samples a 2D quad, pixel centres on whole coordinates) must
-// show the glyphs' colour, and those no glyph texel reaches must show the
-// panel, read in the same row just left of the line.
+// pixels a glyph texel reaches (sampled between texels as the device samples
+// a 2D quad, pixel centres on whole coordinates) must show the glyphs over
+// the panel, and the others the panel, read in the same row just left of
+// the line.
+// The device filters the texels' colours as they are, the clear ones black
+// included, and then blends by the filtered coverage: a pixel a glyph covers
+// by a part a shows a * a of its colour. At scales other than 1 the glyphs'
+// edges fall between pixel centres, so such pixels lie inside the glyphs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -78,8 +82,8 @@ public:
 
     bool read() const { return picture_.pixels && picture_.has_alpha; }
 
-    // The line's colour premultiplied by its coverage, and the coverage, at
-    // (u, v) in picture pixels from the line's top-left corner.
+    // The line's filtered colour and its coverage at (u, v) in picture
+    // pixels from the line's top-left corner.
     std::array<double, 4> sample(const std::string& text, double u, double v) const
     {
         double pen = 0;
@@ -100,7 +104,7 @@ public:
     int height() const { return picture_.height; }
 
 private:
-    // Bilinear between the glyph's texel centres; texels past its edges are clear.
+    // Bilinear between the glyph's texel centres; texels past its edges are clear and black.
     std::array<double, 4> glyph_sample(const BitmapGlyph& glyph, double u, double v) const
     {
         std::array<double, 4> sum = {0, 0, 0, 0};
@@ -114,9 +118,8 @@ private:
                 const double weight = (dx ? x - left : 1 - (x - left)) * (dy ? y - top : 1 - (y - top));
                 const size_t at = size_t(ty) * size_t(picture_.width) + size_t(glyph.source_column + tx);
                 const uint8_t* p = picture_.pixels + at * 4;
-                const double alpha = weight * p[3] / 255.0;
-                for (int c = 0; c < 3; c++) sum[c] += alpha * p[c];
-                sum[3] += alpha;
+                for (int c = 0; c < 3; c++) sum[c] += weight * p[c];
+                sum[3] += weight * p[3] / 255.0;
             }
         return sum;
     }
@@ -127,7 +130,7 @@ private:
 
 // How the capture shows a line drawn at (x, y) at the scale.
 struct DrawnText {
-    int covered = 0, clear = 0;  // pixels compared of each kind
+    int covered = 0, clear = 0;  // pixels three quarters and more covered, and those no glyph reaches
     int wrong = 0;
     std::string first_wrong;
 };
@@ -144,20 +147,20 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
         const Capture::Pixel panel = capture.at(int(x) - 3, py);
         for (int px = int(x); px < right; px++) {
             const std::array<double, 4> s = font.sample(text, (px - x) / scale, (py - y) / scale);
-            const bool covered = s[3] >= 0.75;
-            if (!covered && s[3] > 0) continue;
+            const bool covered = s[3] >= 0.75, reached = s[3] > 0;
             const Capture::Pixel drawn = capture.at(px, py);
             int off = 0;
             for (int c = 0; c < 3; c++) {
-                const int expected = int(std::lround(s[c] + panel[c] * (1 - s[3])));
+                const int expected = int(std::lround(s[c] * s[3] + panel[c] * (1 - s[3])));
                 off = std::max(off, std::abs(drawn[c] - expected));
             }
-            (covered ? seen.covered : seen.clear)++;
-            if (off <= (covered ? COVERED_TOLERANCE : PANEL_TOLERANCE)) continue;
+            if (covered) seen.covered++;
+            if (!reached) seen.clear++;
+            if (off <= (reached ? COVERED_TOLERANCE : PANEL_TOLERANCE)) continue;
             if (seen.wrong++ == 0) {
                 char line[160];
                 std::snprintf(line, sizeof line, "(%d, %d), %s: drawn %d %d %d over the panel's %d %d %d", px, py,
-                              covered ? "a glyph's" : "no glyph's", drawn[0], drawn[1], drawn[2], panel[0], panel[1],
+                              reached ? "a glyph's" : "no glyph's", drawn[0], drawn[1], drawn[2], panel[0], panel[1],
                               panel[2]);
                 seen.first_wrong = line;
             }

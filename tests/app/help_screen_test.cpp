@@ -15,6 +15,7 @@
 #include "media/text/bitmap_font.h"
 #include "platform/window/win_keys.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/presentation_fixture.h"
 #include "tools/writers/model_writer.h"
@@ -252,6 +253,24 @@ TEST_F(HelpScreen, LeavingFreesTheModelsAndTextures)
         for (int k = 0; k < HELP_MALUS_PICTURES; k++) EXPECT_FALSE(g_renderer.texture_exists(HELP_MALUS_TEXTURES + k));
         for (int k = 0; k < HELP_GEM_PICTURES; k++) EXPECT_FALSE(g_renderer.texture_exists(HELP_GEM_TEXTURES + k));
     }
+}
+
+// Back, read back from the frame where its press lands (the press above aims
+// at its middle).
+TEST_F(HelpScreen, BackIsDrawnWhereItsPressLands)
+{
+    help(numbered_lines(5));
+    game_data::menu_fonts_banded(folder);
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    screen_help();
+    g_renderer.flush_2d();
+    const Capture capture = renderer_capture(fixture_path("shot"));
+    g_renderer.end_frame();
+    ASSERT_EQ(capture.width, 800);
+    const float s = 800.0f / 1024.0f;
+    expect_drawn(capture, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU,
+                 {{"T9", 400 - float(g_font_menu0.text_width("T9")) * s / 2, 600 - 45 * s}}, s, "Help");
 }
 
 TEST_F(HelpScreen, FontWithoutHeightDrawsNoLinesAndKeepsTheScrollAtZero)

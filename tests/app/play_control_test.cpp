@@ -28,6 +28,7 @@
 #include "media/text/bitmap_font.h"
 #include "sound/game_sounds.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
 #include "tests/game/level_asset_fixture.h"
@@ -330,6 +331,25 @@ TEST_F(PlayControl, ScoreOfferSendsOnlyForTheFirstModeWhenAllowed)
     EXPECT_EQ(server.connections(), int(records));
     g_score_settings = ScoreServerSettings();
     g_setting_online_scores = 2;
+}
+
+// The offer, read back from the game-over screen where its press lands.
+TEST_F(PlayControl, ScoreOfferIsDrawnWhereItsPressLands)
+{
+    game_data::menu_fonts_banded(folder_.path());
+    g_setting_online_scores = 1;  // ask
+    g_game_over_countdown = GAME_OVER_FRAMES;
+    g_score_qualified = 1;
+    g_score_sent = 0;
+    g_score = 250001;
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    play_control_frame();
+    const Capture capture = renderer_capture(folder_.path() + "/shot");
+    g_renderer.end_frame();
+    ASSERT_EQ(capture.width, 1024);
+    expect_drawn(capture, "data/gfx/fontes/fontemenu0.png", FONT_LIST_MENU,
+                 {{"T64", 512 - float(g_font_menu0.text_width("T64")) / 2, 768 - 40}}, 1.0f, "the score offer");
 }
 
 }  // namespace

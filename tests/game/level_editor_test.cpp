@@ -996,6 +996,52 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
     }
 }
 
+// The side panel as the player sees it, read back in a font whose glyphs are
+// told apart by their rows: each button's text, each spinner's label and
+// value between its "<" and ">", and the two notes, each in its place.
+TEST_P(EditorClicksAtSize, TheSidePanelDrawsEachRowWithItsArrows)
+{
+    game_data::write_font(folder.path() + "/font_main.png", FONT_LIST_MAIN, 12, 255, 255, 255,
+                          game_data::GlyphRows::Banded);
+    g_font_main.release_textures();
+    g_font_main.build("font_main.png", FONT_LIST_MAIN, 500);
+    g_editor_level = 7;
+    const Picture shown = look();
+    const Capture capture(shown.rgba, width_, height_);
+
+    const float f = widget_scale(), centre = (10 + 185) * f;
+    const auto numbered = [](int text, int value) { return std::string(ui_text(text)) + " " + std::to_string(value); };
+    const struct {
+        std::string text;
+        float y;
+        bool spinner;
+    } rows[] = {{ui_text(29), 10, false},
+                {ui_text(30), 30, false},
+                {ui_text(31), 50, false},
+                {numbered(32, g_editor_brick), 80, true},
+                {std::string(ui_text(33)) + " " + ui_text(74 + g_editor_folder), 110, false},
+                {numbered(34, g_editor_spawn + 1), 140, true},
+                {numbered(35, g_editor_enemy_type), 160, true},
+                {numbered(38, g_editor_level), 190, true},
+                {numbered(39, g_editor_boss), 220, true},
+                {ui_text(9), 340, false}};
+    std::vector<DrawnLine> lines;
+    for (const auto& row : rows) {
+        const float half = float(g_font_main.text_width(row.text.c_str())) * f / 2;
+        lines.push_back({row.text, std::floor(centre - half), row.y * f});
+        if (!row.spinner) continue;
+        lines.push_back({"<", centre - half - 15 * f - float(g_font_main.text_width("<")) * f, row.y * f});
+        lines.push_back({">", centre + half + 15 * f, row.y * f});
+    }
+    expect_drawn(capture, "font_main.png", FONT_LIST_MAIN, lines, f, "the side panel");
+    std::vector<DrawnLine> notes;
+    for (const auto& [text, y] : {std::pair{36, 280.0f}, std::pair{37, 300.0f}}) {
+        const float half = float(g_font_main.text_width(ui_text(text))) * 0.8f * f / 2;
+        notes.push_back({ui_text(text), std::floor(centre - half), y * f});
+    }
+    expect_drawn(capture, "font_main.png", FONT_LIST_MAIN, notes, 0.8f * f, "the side panel's notes");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorClicksAtSize, testing::Values(ScreenSize{800, 600}, ScreenSize{640, 480}),
                          [](const testing::TestParamInfo<ScreenSize>& size) {
                              return std::to_string(size.param.width) + "x" + std::to_string(size.param.height);
