@@ -3,6 +3,8 @@
 // in the 800 x 600 picture the game draws on the 1024 x 768 screen.
 #pragma once
 
+#include <X11/Xlib.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -82,4 +84,18 @@ protected:
     }
     // The menu's first line (the fixture's red menu font) in capture n.
     void expect_menu_shown(int n) const { EXPECT_GT(pixel(shot(n), 397, 307)[0], 200) << "capture " << n; }
+
+    // Escape leaves the editor for the menu, asks to quit there and says yes
+    // with the last one; `other` (the test's own X connection) is closed
+    // before the program's end is awaited.
+    void quit_from_the_editor(Display* other)
+    {
+        run_xdotool({"key", "Escape"});
+        ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+        run_xdotool({"key", "Escape"});
+        ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+        run_xdotool({"key", "Escape"});
+        XCloseDisplay(other);
+        EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
+    }
 };

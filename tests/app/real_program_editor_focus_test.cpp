@@ -65,13 +65,7 @@ TEST_F(RealProgramEditor, APressLetGoOverAnotherWindowPaintsAndErasesNothingAfte
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     EXPECT_GT(green_in_cell(3), 10) << "the right button erased after its release";
 
-    run_xdotool({"key", "Escape"});
-    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    run_xdotool({"key", "Escape"});
-    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    run_xdotool({"key", "Escape"});
-    XCloseDisplay(other);
-    EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
+    quit_from_the_editor(other);
 }
 
 }  // namespace

@@ -78,13 +78,7 @@ TEST_F(RealProgramEditor, SavesALevelThatTheNextStartLoads)
     click_at(350, 228);
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     EXPECT_GT(green_in_cell(6), 10) << "the loaded brick";
-    run_xdotool({"key", "Escape"});
-    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    run_xdotool({"key", "Escape"});
-    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    run_xdotool({"key", "Escape"});
-    XCloseDisplay(held);
-    EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
+    quit_from_the_editor(held);
 }
 
 }  // namespace
