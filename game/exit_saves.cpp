@@ -67,21 +67,30 @@ unsigned g_level_saves = 0;     // level saves begun
 // request to end came (one lost before was said to the player, who went on).
 std::string g_level_lost;
 
-// The closing line's name for the saves `lost` and the level save lost at
-// `level` (empty: none); null for none. Each name is kept unchanged for the
-// life of the process: a caller on another thread may still be saying one.
-const char* lost_name(unsigned lost, const std::string& level)
+// What the closing line says after "The game ends": the saves `lost`, the
+// saves whose replacement was asked before their write was given up
+// (`unsure`), and the level save at `level` (empty: none), lost or, when
+// `level_unsure`, given up after its replacement was asked; null for none.
+// Each text is kept unchanged for the life of the process: a caller on
+// another thread may still be saying one.
+const char* closing_words(unsigned lost, unsigned unsure, const std::string& level, bool level_unsure)
 {
-    std::vector<std::string> parts;
-    if (lost & SETTINGS) parts.push_back("settings");
-    if (lost & SCORES) parts.push_back("high scores");
-    if (!level.empty()) parts.push_back("level " + level);
-    if (parts.empty()) return nullptr;
-    const std::string name = report_list_words(parts);
-    static std::mutex names_lock;
-    static auto* const names = new std::set<std::string>;  // never destroyed: see above
-    std::lock_guard<std::mutex> hold(names_lock);
-    return names->insert(name).first->c_str();
+    std::vector<std::string> gone, unknown;
+    for (auto [save, name] : {std::pair{SETTINGS, "settings"}, std::pair{SCORES, "high scores"}}) {
+        if (lost & save) gone.push_back(name);
+        if (unsure & save) unknown.push_back(name);
+    }
+    if (!level.empty()) (level_unsure ? unknown : gone).push_back("level " + level);
+    std::string words;
+    if (!gone.empty()) words = "without its " + report_list_words(gone);
+    if (!unknown.empty())
+        words += std::string(gone.empty() ? "" : ", ") + "not knowing what the disk holds of its " +
+                 report_list_words(unknown);
+    if (words.empty()) return nullptr;
+    static std::mutex words_lock;
+    static auto* const said = new std::set<std::string>;  // never destroyed: see above
+    std::lock_guard<std::mutex> hold(words_lock);
+    return said->insert(words).first->c_str();
 }
 
 // What a write given up after `waited` leaves of its file, the new `what`'s.
@@ -114,29 +123,39 @@ bool write_published(unsigned save, const std::string& path, const void* bytes, 
     return failed;
 }
 
-// The saves due that a write another thread holds loses, each file whose
+// The saves a write of the copy lost, and those it may have made: their
+// replacement was asked of the disk when the write was given up.
+struct CopyLoss {
+    unsigned lost = 0;
+    unsigned unsure = 0;
+};
+
+// What a write another thread holds leaves of the saves due, each file whose
 // write has not returned said with what it holds.
-unsigned copy_given_up()
+CopyLoss copy_given_up()
 {
-    unsigned lost = g_due.load();
+    CopyLoss loss{g_due.load()};
     std::lock_guard<std::mutex> hold(g_writing_lock);
     for (const CopyFileWrite& write : g_writing) {
-        if (write.state == CopyFileState::Saved) lost &= ~write.save;
+        if (write.state == CopyFileState::Saved) loss.lost &= ~write.save;
         if (write.state != CopyFileState::Writing) continue;
         const char* what = write.save == SETTINGS ? "settings" : "high scores";
-        file_report_line(write.real,
-                         given_up_words("the saves being written", what, atomic_file_replace_asked(write.real)));
+        const bool replace_asked = atomic_file_replace_asked(write.real);
+        file_report_line(write.real, given_up_words("the saves being written", what, replace_asked));
+        if (!replace_asked) continue;
+        loss.lost &= ~write.save;
+        loss.unsure |= write.save;
     }
-    return lost;
+    return loss;
 }
 
-// The saves of the newest copy that are lost, written unless they are
-// already, waiting until `deadline` for a write another thread is making.
-unsigned copy_write(Deadline deadline)
+// What the newest copy's saves lose, written unless they are already,
+// waiting until `deadline` for a write another thread is making.
+CopyLoss copy_write(Deadline deadline)
 {
     std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
     if (!hold.try_lock_until(deadline)) return copy_given_up();
-    if (g_written == g_copy.generation) return g_written_lost;
+    if (g_written == g_copy.generation) return {g_written_lost};
     writing_begin(g_copy);
     if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
     unsigned lost = g_copy.unwritable;
@@ -148,26 +167,33 @@ unsigned copy_write(Deadline deadline)
         lost |= SCORES;
     g_written = g_copy.generation;
     g_written_lost = lost;
-    return lost;
+    return {lost};
 }
+
+// The level a save lost, or may have lost: `unsure` once its replacement
+// was asked of the disk when it was given up.
+struct LevelLoss {
+    std::string file;  // empty: none
+    bool unsure = false;
+};
 
 // The real file of the level lost by the save under way: waited for until
 // `deadline` and given up then (said), or ended losing it (the newest save
 // to end, should the main thread have made another before this wakes, and
 // one that ended since the request came, before these last words began);
 // empty when none lost its level after the request.
-std::string level_write_wait(Deadline deadline)
+LevelLoss level_write_wait(Deadline deadline)
 {
     std::unique_lock<std::mutex> hold(g_level_lock);
-    if (g_level_under_way.empty()) return g_level_lost;
+    if (g_level_under_way.empty()) return {g_level_lost};
     const unsigned awaited = g_level_saves;
     if (!g_level_ended.wait_until(hold, deadline,
                                   [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
-        file_report_line(g_level_under_way, given_up_words("the save being written", "level",
-                                                           atomic_file_replace_asked(g_level_under_way)));
-        return g_level_under_way;
+        const bool replace_asked = atomic_file_replace_asked(g_level_under_way);
+        file_report_line(g_level_under_way, given_up_words("the save being written", "level", replace_asked));
+        return {g_level_under_way, replace_asked};
     }
-    return g_level_lost;
+    return {g_level_lost};
 }
 
 void capture(bool with_settings, bool final)
@@ -215,8 +241,9 @@ void exit_saves_capture_final(bool with_settings) { capture(with_settings, true)
 const char* exit_saves_write()
 {
     const Deadline deadline = std::chrono::steady_clock::now() + WRITE_WAIT;
-    const unsigned lost = copy_write(deadline);
-    return lost_name(lost, level_write_wait(deadline));
+    const CopyLoss copy = copy_write(deadline);
+    const LevelLoss level = level_write_wait(deadline);
+    return closing_words(copy.lost, copy.unsure, level.file, level.unsure);
 }
 
 LevelSaveUnderWay::LevelSaveUnderWay(const std::string& real_file)

@@ -24,13 +24,16 @@ void exit_saves_capture_final(bool with_settings);
 // first, then highscores.dat), waiting for a write another thread is making,
 // then waits for a level save under way. Both waits end together, at most
 // 2 s after the call. Null when every save the copy is due to make is
-// written and no level save is lost; else the saves lost, named for a
-// closing line ("settings", "high scores", "level FILE", joined as "settings,
-// high scores and level FILE"): a write that failed or was given up (said on
-// stderr), or a save this run cannot make at all (its folder or its file was
-// found unfit at the start, and said then). The settings of a copy that holds
-// none are not due. For a copy already written, what its write gave. The
-// text lives as long as the process.
+// written and no level save is lost; else what the closing line says after
+// "The game ends": the saves lost ("without its settings", "... high
+// scores", "... level FILE", joined as "without its settings, high scores
+// and level FILE"), a write that failed or was given up (said on stderr), or
+// a save this run cannot make at all (its folder or its file was found unfit
+// at the start, and said then); then the saves given up once the rename over
+// their file was asked, which may be in place ("not knowing what the disk
+// holds of its level FILE", after ", " when others are lost). The
+// settings of a copy that holds none are not due. For a copy already
+// written, what its write gave. The text lives as long as the process.
 const char* exit_saves_write();
 
 // Main thread: a level save under way, from the making of the guard to its

@@ -52,7 +52,7 @@ int status_after_last_words(int status)
     const char* lost = last_words ? last_words() : nullptr;
     if (!lost) return status;
     if (!g_saves_lost_said.exchange(true))
-        std::fprintf(stderr, "The game ends without its %s (exit status %d)\n", lost, TERMINATION_SAVES_LOST_STATUS);
+        std::fprintf(stderr, "The game ends %s (exit status %d)\n", lost, TERMINATION_SAVES_LOST_STATUS);
     return TERMINATION_SAVES_LOST_STATUS;
 }
 

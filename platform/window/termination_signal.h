@@ -35,8 +35,8 @@ void termination_signal_install();
 // The signal mask the program was started with, for a program it starts.
 sigset_t termination_signal_given_mask();
 // What the watcher runs before ending the program: null when every save it
-// is due to make is made, else what was lost, as the closing line names it
-// ("settings"); nullptr for nothing to run.
+// is due to make is made, else what the closing line says of them after
+// "The game ends" ("without its settings"); nullptr for nothing to run.
 void termination_signal_set_last_words(const char* (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();

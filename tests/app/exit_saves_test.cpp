@@ -685,8 +685,10 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
     const std::string level = scratch_.path() + "/A.niv";
     const Case cases[] = {
         {"a level save that ends while waited for", false, true, nullptr, milliseconds(0), milliseconds(2000)},
-        {"a level save held past the wait", false, false, "level", milliseconds(2000), milliseconds(3500)},
-        {"the settings' write and a level save held together", true, false, "settings, high scores and level",
+        {"a level save held past the wait", false, false, "without its level", milliseconds(2000),
+         milliseconds(3500)},
+        {"the settings' write and a level save held together", true, false,
+         "without its settings, high scores and level",
          milliseconds(2000), milliseconds(4000)},
     };
     static std::promise<void>* writing = nullptr;

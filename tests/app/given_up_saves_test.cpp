@@ -145,10 +145,14 @@ TEST_F(GivenUpSaves, TheLineAndTheFileAgreeWhereverTheDiskHoldsTheWrite)
         {"a level, its sync held", true, Held::Sync, 0,
          level_ + waited + stays + "level\nThe game ends without its level " + level_ + ended, false},
         {"a level, its rename held", true, Held::RenameDone, 0,
-         level_ + waited + may_hold + "level: check it\nThe game ends without its level " + level_ + ended, true},
+         level_ + waited + may_hold + "level: check it\nThe game ends not knowing what the disk holds of its level " +
+             level_ + ended,
+         true},
         {"the settings, their rename held", false, Held::RenameDone, 0,
          saves_ + "config.txt" + copy_waited + may_hold + "settings: check it\n" + saves_ + "highscores.dat" +
-             copy_waited + stays + "high scores\nThe game ends without its settings and high scores" + ended,
+             copy_waited + stays +
+             "high scores\nThe game ends without its high scores, not knowing what the disk holds of its settings" +
+             ended,
          true},
         {"the high scores' sync held, the settings written before", false, Held::Sync, 1,
          saves_ + "highscores.dat" + copy_waited + stays + "high scores\nThe game ends without its high scores" + ended,

@@ -21,7 +21,7 @@ std::string g_saved_path;
 const char* save_settings_sized_file()
 {
     const std::string text(120, 's');
-    return atomic_file_write(g_saved_path.c_str(), text.data(), text.size()) == 0 ? nullptr : "settings";
+    return atomic_file_write(g_saved_path.c_str(), text.data(), text.size()) == 0 ? nullptr : "without its settings";
 }
 
 void BM_SigtermToEndOfABusyProgram(benchmark::State& state)
