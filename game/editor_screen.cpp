@@ -137,6 +137,15 @@ struct SpinnerRow {
     char text[EDITOR_PREFIX_SIZE + 32];
 };
 
+// Draws the spinner at height y showing the label and the value.
+SpinnerRow spinner_drawn(float y, const char* label, int value)
+{
+    SpinnerRow row{y, {}};
+    std::snprintf(row.text, sizeof row.text, "%s %d", label, value);
+    widget_spinner(WIDGET_X, row.y, row.text);
+    return row;
+}
+
 // +1, -1 or 0 for the spinner under a press of either button that went down
 // on it, which the step takes.
 int spinner_step(const SpinnerRow& spinner)
@@ -193,24 +202,17 @@ constexpr float NEW_Y = 10, LOAD_Y = 30, SAVE_Y = 50, BRICK_Y = 80, FOLDER_Y = 1
 // pressed. While a dialog is open it holds the presses, and none acts here.
 bool widgets()
 {
-    SpinnerRow brick{BRICK_Y, {}}, spawn{SPAWN_Y, {}}, enemy_type{ENEMY_TYPE_Y, {}}, level{LEVEL_Y, {}},
-        boss{BOSS_Y, {}};
     char line[EDITOR_PREFIX_SIZE + 32];
     widget_button(WIDGET_X, NEW_Y, ui_text(29));
     widget_button(WIDGET_X, LOAD_Y, ui_text(30));
     widget_button(WIDGET_X, SAVE_Y, ui_text(31));
-    std::snprintf(brick.text, sizeof brick.text, "%s %d", ui_text(32), g_editor_brick);
-    widget_spinner(WIDGET_X, brick.y, brick.text);
+    const SpinnerRow brick = spinner_drawn(BRICK_Y, ui_text(32), g_editor_brick);
     std::snprintf(line, sizeof line, "%s %s", ui_text(33), ui_text(74 + g_editor_folder));
     widget_button(WIDGET_X, FOLDER_Y, line);
-    std::snprintf(spawn.text, sizeof spawn.text, "%s %d", ui_text(34), g_editor_spawn + 1);
-    widget_spinner(WIDGET_X, spawn.y, spawn.text);
-    std::snprintf(enemy_type.text, sizeof enemy_type.text, "%s %d", ui_text(35), g_editor_enemy_type);
-    widget_spinner(WIDGET_X, enemy_type.y, enemy_type.text);
-    std::snprintf(level.text, sizeof level.text, "%s %d", ui_text(38), g_editor_level);
-    widget_spinner(WIDGET_X, level.y, level.text);
-    std::snprintf(boss.text, sizeof boss.text, "%s %d", ui_text(39), g_editor_boss);
-    widget_spinner(WIDGET_X, boss.y, boss.text);
+    const SpinnerRow spawn = spinner_drawn(SPAWN_Y, ui_text(34), g_editor_spawn + 1);
+    const SpinnerRow enemy_type = spinner_drawn(ENEMY_TYPE_Y, ui_text(35), g_editor_enemy_type);
+    const SpinnerRow level = spinner_drawn(LEVEL_Y, ui_text(38), g_editor_level);
+    const SpinnerRow boss = spinner_drawn(BOSS_Y, ui_text(39), g_editor_boss);
     widget_label(WIDGET_X, 280, ui_text(36));
     widget_label(WIDGET_X, 300, ui_text(37));
     widget_button(WIDGET_X, QUIT_Y, ui_text(9));
