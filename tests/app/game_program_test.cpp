@@ -2,6 +2,7 @@
 // a child process, driven frame by frame through the screen loop's hook.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -705,10 +706,22 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
     // The help goes to standard output, and says how to open the editor and
     // where its levels go: the level folders the game makes in the default
     // game folder, the home folder written "~".
-    testing::internal::CaptureStdout();
-    char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--help"), nullptr};
-    EXPECT_EQ(program_main(2, argv), 0);
-    const std::string help = testing::internal::GetCapturedStdout();
+    // program_main takes the requests to end for the rest of its process:
+    // the help is asked of a child, as a player's shell asks it.
+    const std::string help_file = scratch_.path() + "/help.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!std::freopen(help_file.c_str(), "w", stdout)) _exit(99);
+        char* argv[] = {const_cast<char*>("game_d3d9"), const_cast<char*>("--help"), nullptr};
+        const int code = program_main(2, argv);
+        std::fflush(stdout);
+        _exit(code);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string help = file_bytes(help_file);
     EXPECT_NE(help.find("--editor"), std::string::npos) << help;
     const std::string home = scratch_.path() + "/home";
     const std::string home_before = getenv("HOME") ? getenv("HOME") : "";
