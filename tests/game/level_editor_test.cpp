@@ -753,6 +753,27 @@ TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeep
     EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
 }
 
+// The wheel moves the list wherever a press on it would act, up to its
+// edges: from the first row's top and its left edge to the arrows' right
+// and the down arrow's bottom, strictly inside (panel x 12 .. 370, y 65 ..
+// 238).
+TEST_F(LoadDialogAtFullScale, TheWheelMovesTheListUpToItsEdges)
+{
+    struct Case {
+        int x, y, scroll;
+    };
+    const Case cases[] = {
+        {397, 400, 6}, {396, 400, 5}, {753, 400, 6}, {754, 400, 5},
+        {500, 322, 6}, {500, 321, 5}, {500, 493, 6}, {500, 494, 5},
+    };
+    for (const Case& c : cases) {
+        g_editor_list_scroll = 5;
+        g_mouse_wheel = 1;
+        frame(c.x, c.y, 0);
+        EXPECT_EQ(g_editor_list_scroll, c.scroll) << c.x << ", " << c.y;
+    }
+}
+
 // A rectangle of screen pixels, edges included.
 struct Box {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -971,8 +992,9 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         EXPECT_NEAR(drawn[i].right - drawn[i].left + 1, float(font.text_width(text)) * f, 2.0f) << text;
     }
 
-    // Presses on each answer's drawn text and three pixels beside it (its
-    // area ends up to a pixel past the glyphs), the pointer resting
+    // Presses on each answer's drawn text, at its middle and its two ends,
+    // and three pixels beside it (its area ends up to a pixel past the
+    // glyphs), the pointer resting
     // elsewhere by the frame: 1 replaces, 2 keeps, 0 leaves the question.
     const Box &yes = drawn[0], &no = drawn[1];
     const struct {
@@ -985,6 +1007,10 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         {{yes.right + 3, yes.centre().y}, yes.centre(), 0},
         {{no.left - 3, no.centre().y}, no.centre(), 0},
         {{no.right + 3, no.centre().y}, no.centre(), 0},
+        {{yes.left + 1, yes.centre().y}, no.centre(), 1},
+        {{yes.right - 1, yes.centre().y}, no.centre(), 1},
+        {{no.left + 1, no.centre().y}, yes.centre(), 2},
+        {{no.right - 1, no.centre().y}, yes.centre(), 2},
     };
     for (const auto& press : presses) {
         folder.write("personal 1/LEVEL1.niv", std::string(kept.begin(), kept.end()));
