@@ -641,6 +641,23 @@ TEST_F(LevelEditor, TheLoadDialogActsWhereAPressWentDownNotWhereThePointerRests)
     EXPECT_EQ(at(3, 4).hits, 3) << "the second row shown names A02.niv";
 }
 
+// A row of the load list takes a press on its top line of pixels (panel y
+// just past 65 + 15 x row, here pixel 153 for the first row) and loads its
+// file; the line above it is the panel's and loads nothing.
+TEST_F(LevelEditor, ALoadListRowTakesAPressFromItsTopLine)
+{
+    LevelBlock level;
+    level.cells[grid_index(3, 4)] = {brick_id_make(0, 1), 1, 0};
+    folder.write("personal 1/A.niv", std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_file_count, 1);
+    click({260, 152});
+    EXPECT_EQ(g_editor_load_open, 1) << "above the first row";
+    click({260, 153});
+    EXPECT_EQ(g_editor_load_open, 0) << "the first row's top line";
+    EXPECT_EQ(at(3, 4).hits, 1);
+}
+
 // The enemy-type spinner steps through the types there are, either way and
 // with either button. A spawn placed takes the type shown, and one aimed
 // takes it when its press ends, even in the frame after it went down.
