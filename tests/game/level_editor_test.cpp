@@ -641,6 +641,23 @@ TEST_F(LevelEditor, TheLoadDialogActsWhereAPressWentDownNotWhereThePointerRests)
     EXPECT_EQ(at(3, 4).hits, 3) << "the second row shown names A02.niv";
 }
 
+// A row of the load list takes a press on its top line of pixels (panel y
+// just past 65 + 15 x row, here pixel 153 for the first row) and loads its
+// file; the line above it is the panel's and loads nothing.
+TEST_F(LevelEditor, ALoadListRowTakesAPressFromItsTopLine)
+{
+    LevelBlock level;
+    level.cells[grid_index(3, 4)] = {brick_id_make(0, 1), 1, 0};
+    folder.write("personal 1/A.niv", std::string(reinterpret_cast<const char*>(&level), sizeof level));
+    click(button(LOAD_Y));
+    ASSERT_EQ(g_file_count, 1);
+    click({260, 152});
+    EXPECT_EQ(g_editor_load_open, 1) << "above the first row";
+    click({260, 153});
+    EXPECT_EQ(g_editor_load_open, 0) << "the first row's top line";
+    EXPECT_EQ(at(3, 4).hits, 1);
+}
+
 // The enemy-type spinner steps through the types there are, either way and
 // with either button. A spawn placed takes the type shown, and one aimed
 // takes it when its press ends, even in the frame after it went down.
@@ -751,6 +768,27 @@ TEST_F(LoadDialogAtFullScale, ScrollZonesTakeClicksStrictlyInsideAndThePanelKeep
     const auto blue = [&](int x, int y) { return rgba[(size_t(y) * 1024 + x) * 4 + 2] > 150; };
     EXPECT_TRUE(blue(384, 256) && blue(767, 511));
     EXPECT_FALSE(blue(383, 300) || blue(768, 300) || blue(500, 255) || blue(500, 512));
+}
+
+// The wheel moves the list wherever a press on it would act, up to its
+// edges: from the first row's top and its left edge to the arrows' right
+// and the down arrow's bottom, strictly inside (panel x 12 .. 370, y 65 ..
+// 238).
+TEST_F(LoadDialogAtFullScale, TheWheelMovesTheListUpToItsEdges)
+{
+    struct Case {
+        int x, y, scroll;
+    };
+    const Case cases[] = {
+        {397, 400, 6}, {396, 400, 5}, {753, 400, 6}, {754, 400, 5},
+        {500, 322, 6}, {500, 321, 5}, {500, 493, 6}, {500, 494, 5},
+    };
+    for (const Case& c : cases) {
+        g_editor_list_scroll = 5;
+        g_mouse_wheel = 1;
+        frame(c.x, c.y, 0);
+        EXPECT_EQ(g_editor_list_scroll, c.scroll) << c.x << ", " << c.y;
+    }
 }
 
 // A rectangle of screen pixels, edges included.
@@ -971,8 +1009,9 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         EXPECT_NEAR(drawn[i].right - drawn[i].left + 1, float(font.text_width(text)) * f, 2.0f) << text;
     }
 
-    // Presses on each answer's drawn text and three pixels beside it (its
-    // area ends up to a pixel past the glyphs), the pointer resting
+    // Presses on each answer's drawn text, at its middle and its two ends,
+    // and three pixels beside it (its area ends up to a pixel past the
+    // glyphs), the pointer resting
     // elsewhere by the frame: 1 replaces, 2 keeps, 0 leaves the question.
     const Box &yes = drawn[0], &no = drawn[1];
     const struct {
@@ -985,6 +1024,10 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         {{yes.right + 3, yes.centre().y}, yes.centre(), 0},
         {{no.left - 3, no.centre().y}, no.centre(), 0},
         {{no.right + 3, no.centre().y}, no.centre(), 0},
+        {{yes.left + 1, yes.centre().y}, no.centre(), 1},
+        {{yes.right - 1, yes.centre().y}, no.centre(), 1},
+        {{no.left + 1, no.centre().y}, yes.centre(), 2},
+        {{no.right - 1, no.centre().y}, yes.centre(), 2},
     };
     for (const auto& press : presses) {
         folder.write("personal 1/LEVEL1.niv", std::string(kept.begin(), kept.end()));
