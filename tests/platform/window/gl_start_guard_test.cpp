@@ -89,7 +89,9 @@ Ending run_faulting(const std::string& display, Body body)
     Ending ending;
     const pid_t child = fork();
     if (child == 0) {
+        // Only through its stderr: the line and its end go to the same place.
         dup2(kept, 2);
+        close(kept);
         setenv("DISPLAY", display.c_str(), 1);
         body();
         _exit(0);
