@@ -105,6 +105,14 @@ void termination_signal_install()
 {
     if (g_wake[0] >= 0 || pipe2(g_wake, O_CLOEXEC) != 0) return;
     for (int& end : g_wake) end = above_the_streams(end);
+    // Without both ends the requests are left to the system, as without a pipe.
+    if (g_wake[0] < 0 || g_wake[1] < 0) {
+        for (int& end : g_wake) {
+            if (end >= 0) close(end);
+            end = -1;
+        }
+        return;
+    }
     fcntl(g_wake[1], F_SETFL, O_NONBLOCK);
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, &g_given_mask);

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +286,33 @@ TEST_F(GivenUpSaves, TheHandlingAtTheStartKeepsClearOfClosedStreams)
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a stream is not the null device";
+}
+
+// A pipe that cannot be moved clear of a closed stream's number (no
+// descriptor left above them) leaves the handling out, as when the pipe
+// itself cannot be made: a request then ends the process as the system
+// would, never blocked with no thread left to take it.
+TEST_F(GivenUpSaves, AHandlingThatCannotKeepClearOfTheStreamsIsLeftOut)
+{
+    constexpr int BLOCKED_FOR_GOOD = 2;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(STDIN_FILENO);
+        for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
+        // The pipe takes 0 and 3, and nothing is left above the streams.
+        const rlimit four = {4, 4};
+        if (setrlimit(RLIMIT_NOFILE, &four) != 0) _exit(3);
+        termination_signal_install();
+        kill(getpid(), SIGTERM);
+        sigset_t pending;
+        sigpending(&pending);
+        _exit(sigismember(&pending, SIGTERM) ? BLOCKED_FOR_GOOD : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+        << (WIFEXITED(status) && WEXITSTATUS(status) == BLOCKED_FOR_GOOD ? "the request is blocked for good"
+                                                                           : "ended otherwise");
 }
 
 }  // namespace
