@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/game_last_words.h"
 #include "app/program_main.h"
@@ -295,24 +296,36 @@ TEST_F(GivenUpSaves, TheHandlingAtTheStartKeepsClearOfClosedStreams)
 TEST_F(GivenUpSaves, AHandlingThatCannotKeepClearOfTheStreamsIsLeftOut)
 {
     constexpr int BLOCKED_FOR_GOOD = 2;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(STDIN_FILENO);
-        for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
-        // The pipe takes 0 and 3, and nothing is left above the streams.
-        const rlimit four = {4, 4};
-        if (setrlimit(RLIMIT_NOFILE, &four) != 0) _exit(3);
-        termination_signal_install();
-        kill(getpid(), SIGTERM);
-        sigset_t pending;
-        sigpending(&pending);
-        _exit(sigismember(&pending, SIGTERM) ? BLOCKED_FOR_GOOD : 0);
+    struct Case {
+        const char* name;
+        std::vector<int> closed;
+    };
+    // Four descriptors at most: the pipe takes the closed streams' numbers
+    // (and 3), and one end finds nothing left above the streams.
+    const Case cases[] = {
+        {"stdin closed: the reading end", {STDIN_FILENO}},
+        {"stdin and stdout closed: the writing end", {STDIN_FILENO, STDOUT_FILENO}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int fd : c.closed) close(fd);
+            for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
+            const rlimit four = {4, 4};
+            if (setrlimit(RLIMIT_NOFILE, &four) != 0) _exit(3);
+            termination_signal_install();
+            kill(getpid(), SIGTERM);
+            sigset_t pending;
+            sigpending(&pending);
+            _exit(sigismember(&pending, SIGTERM) ? BLOCKED_FOR_GOOD : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << (WIFEXITED(status) && WEXITSTATUS(status) == BLOCKED_FOR_GOOD ? "the request is blocked for good"
+                                                                               : "ended otherwise");
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
-        << (WIFEXITED(status) && WEXITSTATUS(status) == BLOCKED_FOR_GOOD ? "the request is blocked for good"
-                                                                           : "ended otherwise");
 }
 
 }  // namespace
