@@ -5,7 +5,8 @@
 // called and the process faults inside the library.
 //
 // While a guard lives, a memory fault on the thread that made it, with the
-// X server found gone (its socket refuses a connection), is the display
+// X server found gone (a connection of the process to it ended by the
+// server, or its socket refusing a new one), is the display
 // lost: the game's line is said and the process ends with status 1, as the
 // handler in Xlib would end it. Nothing is saved then: the start comes
 // before the saves are the game's to keep. Any other fault stays a crash.

@@ -69,6 +69,18 @@ public:
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0) << where << " " << path;
         EXPECT_EQ(listen(fd_, 4), 0);
     }
+    // A client connected to the server, which the server then hangs up on,
+    // as a dying server does before its listening sockets go; the client's
+    // end stays open.
+    void hang_up_a_client() const
+    {
+        const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        if (connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0) return;
+        close(accept(fd_, nullptr, nullptr));
+    }
     ~ListeningServer()
     {
         close(fd_);
@@ -130,6 +142,17 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
         bus_fault();
     });
     EXPECT_TRUE(bus.said_display_lost) << "a bus error: " << bus.said;
+    for (const char* where : {"abstract", "file"}) {
+        const int number = free_display_number() + 3;
+        const Ending hung_up = run_faulting(":" + std::to_string(number), [number, where] {
+            const ListeningServer server(number, where);
+            server.hang_up_a_client();
+            const GlStartGuard guard;
+            fault();
+        });
+        EXPECT_TRUE(hung_up.said_display_lost) << "still listening, the game's connection ended, " << where << ": "
+                                               << hung_up.said;
+    }
 }
 
 TEST(GlStartGuard, EveryOtherFaultStaysACrash)
