@@ -25,8 +25,6 @@ struct LocalServer {
     sockaddr_un file = {};
     socklen_t abstract_length{};
     socklen_t file_length{};
-    char path[sizeof(sockaddr_un::sun_path)] = {};  // the file's, which the abstract name repeats
-    size_t path_size{};
 };
 
 // The connections of the process that are looked at for one the server
@@ -55,8 +53,6 @@ LocalServer local_server()
     const std::string path = "/tmp/.X11-unix/X" + number;
     server.file.sun_family = AF_UNIX;
     server.abstract.sun_family = AF_UNIX;
-    std::memcpy(server.path, path.c_str(), path.size());
-    server.path_size = path.size();
     std::memcpy(server.file.sun_path, path.c_str(), path.size());
     std::memcpy(server.abstract.sun_path + 1, path.c_str(), path.size());
     server.file_length = socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
@@ -75,19 +71,18 @@ bool accepts(const sockaddr_un& address, socklen_t length)
     return accepted;
 }
 
-// Whether `fd` is a connection to the server, by the name it connected to
-// (abstract or the file's).
+// Whether `fd` is a connection to the server: its peer is one of the
+// server's two addresses (the system gives a peer's address as it was bound,
+// the file's with its terminating zero, as `local_server` makes them).
 bool connected_to_the_server(int fd)
 {
     sockaddr_un peer = {};
     socklen_t length = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sun_family != AF_UNIX) return false;
-    const size_t named = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
-    const bool abstract = named > 0 && peer.sun_path[0] == '\0';
-    const char* name = peer.sun_path + (abstract ? 1 : 0);
-    size_t size = abstract ? named - 1 : strnlen(peer.sun_path, named);
-    while (size > 0 && name[size - 1] == '\0') size--;
-    return size == g_server.path_size && std::memcmp(name, g_server.path, size) == 0;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+    const auto is = [&](const sockaddr_un& address, socklen_t address_length) {
+        return length == address_length && std::memcmp(&peer, &address, length) == 0;
+    };
+    return is(g_server.abstract, g_server.abstract_length) || is(g_server.file, g_server.file_length);
 }
 
 // Whether the server has ended a connection of the process: as it dies,
@@ -97,7 +92,7 @@ bool connection_ended()
     for (int fd = 0; fd < DESCRIPTORS_LOOKED_AT; fd++) {
         if (!connected_to_the_server(fd)) continue;
         pollfd watched = {fd, POLLRDHUP, 0};
-        if (poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return true;
+        if (poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR))) return true;
     }
     return false;
 }
