@@ -69,17 +69,24 @@ public:
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0) << where << " " << path;
         EXPECT_EQ(listen(fd_, 4), 0);
     }
-    // A client connected to the server, which the server then hangs up on,
-    // as a dying server does before its listening sockets go; the client's
-    // end stays open.
-    void hang_up_a_client() const
+    // A client connected to the server, at descriptor `at` when one is
+    // given. The server hangs up on it, as a dying server does before its
+    // listening sockets go, or answers with a byte that waits unread; the
+    // client's end stays open.
+    void connect_a_client(bool hang_up, int at = -1) const
     {
-        const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address = {};
         socklen_t length = sizeof address;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         if (connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0) return;
-        close(accept(fd_, nullptr, nullptr));
+        const int served = accept(fd_, nullptr, nullptr);
+        if (hang_up) close(served);
+        else [[maybe_unused]] ssize_t sent = write(served, "x", 1);
+        if (at >= 0 && client != at) {
+            dup2(client, at);
+            close(client);
+        }
     }
     ~ListeningServer()
     {
@@ -142,16 +149,59 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
         bus_fault();
     });
     EXPECT_TRUE(bus.said_display_lost) << "a bus error: " << bus.said;
-    for (const char* where : {"abstract", "file"}) {
-        const int number = free_display_number() + 3;
-        const Ending hung_up = run_faulting(":" + std::to_string(number), [number, where] {
-            const ListeningServer server(number, where);
-            server.hang_up_a_client();
+    const int number = free_display_number() + 3;
+    const struct {
+        const char* name;
+        const char* where;
+        int at;
+    } hung_up_cases[] = {
+        {"its abstract name", "abstract", -1},
+        {"its file", "file", -1},
+        {"its abstract name, the connection at descriptor 0", "abstract", 0},
+    };
+    for (const auto& each : hung_up_cases) {
+        const Ending hung_up = run_faulting(":" + std::to_string(number), [&] {
+            const ListeningServer server(number, each.where);
+            server.connect_a_client(true, each.at);
             const GlStartGuard guard;
             fault();
         });
-        EXPECT_TRUE(hung_up.said_display_lost) << "still listening, the game's connection ended, " << where << ": "
-                                               << hung_up.said;
+        EXPECT_TRUE(hung_up.said_display_lost)
+            << "still listening on " << each.name << ", the game's connection ended: " << hung_up.said;
+    }
+}
+
+// The server listening and its connection to the game up, while another
+// descriptor of the game has ended: a crash.
+TEST(GlStartGuard, AConnectionEndedElsewhereLeavesAFaultACrash)
+{
+    const int number = free_display_number() + 5;
+    const int other = number + 1;  // as many digits, so that only the name tells them apart
+    const struct {
+        const char* name;
+        void (*ended)(int other);
+    } cases[] = {
+        {"another server's connection ended",
+         [](int other_number) {
+             const ListeningServer other_server(other_number, "abstract");
+             other_server.connect_a_client(true);
+         }},
+        {"a pipe whose writer has gone",
+         [](int) {
+             int ends[2];
+             if (pipe(ends) == 0) close(ends[1]);
+         }},
+    };
+    for (const auto& each : cases) {
+        const Ending ending = run_faulting(":" + std::to_string(number), [&] {
+            const ListeningServer server(number, "abstract");
+            server.connect_a_client(false);
+            each.ended(other);
+            const GlStartGuard guard;
+            fault();
+        });
+        EXPECT_TRUE(ending.crashed) << each.name << ": " << ending.said;
+        EXPECT_FALSE(ending.said_display_lost) << each.name << ": " << ending.said;
     }
 }
 
