@@ -91,8 +91,9 @@ bool connection_ended()
 {
     for (int fd = 0; fd < DESCRIPTORS_LOOKED_AT; fd++) {
         if (!connected_to_the_server(fd)) continue;
+        // Only its end is asked for: data waiting does not count.
         pollfd watched = {fd, POLLRDHUP, 0};
-        if (poll(&watched, 1, 0) == 1 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR))) return true;
+        if (poll(&watched, 1, 0) == 1) return true;
     }
     return false;
 }
