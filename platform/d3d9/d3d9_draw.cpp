@@ -104,6 +104,12 @@ void D3D9Device::build_pixel_key(D3D9PixelKey& key)
         const DWORD* ts = m_stage_states[i];
         if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE || ts[D3DTSS_COLOROP] > D3DTOP_LERP)
             break;
+        // A stage whose first colour argument is a texture it does not have
+        // is disabled, and the stages above it with it, as Direct3D's
+        // reference rasterizer does: an untextured stage 0 draws the diffuse
+        // colour, and an untextured stage 1 leaves the colour below it.
+        if (!m_textures[i] && (ts[D3DTSS_COLORARG1] & D3DTA_SELECTMASK) == D3DTA_TEXTURE)
+            break;
         D3D9StageKey& stage = key.stages[i];
         stage.color_op = (uint8_t)ts[D3DTSS_COLOROP];
         stage.color_args[0] = (uint8_t)ts[D3DTSS_COLORARG0];

@@ -82,8 +82,10 @@ std::string d3d9_generate_pixel_body(const D3D9PixelKey& key)
     for (int i = 0; i < key.stage_count; ++i) {
         const D3D9StageKey& stage = key.stages[i];
         std::string n = std::to_string(i);
-        // A stage without a texture reads opaque white, so MODULATE keeps the diffuse colour.
-        std::string sample = stage.texture_bound ? cat({"texture(s", n, ", oT", n, ".xy)"}) : "vec4(1.0)";
+        // A texture the stage does not have reads as opaque black (a stage
+        // whose first colour argument it is has ended the chain instead).
+        std::string sample =
+            stage.texture_bound ? cat({"texture(s", n, ", oT", n, ".xy)"}) : "vec4(0.0, 0.0, 0.0, 1.0)";
         text.append(cat({"  vec4 t", n, " = ", sample, ";\n"}));
         std::string c0 = argument(stage.color_args[0], i), c1 = argument(stage.color_args[1], i),
                     c2 = argument(stage.color_args[2], i);

@@ -2,8 +2,10 @@
 // order, both scenes on a device, and the guards for missing enemy models.
 #include "tests/app/presentation_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/end_message.h"
 #include "engine/core/frame_timer.h"
@@ -222,12 +224,35 @@ TEST_F(EndMessageScene, GameOverDrawsOnlyFlyersAndText)
     // The all-levels-done scene adds the bloom's target switches, the 2 x 192
     // orbit triangles, six discs and the streaks.
     end_message_setup(ui_text(END_ALL_DONE_TEXT), 1);
+    for (EndFlyer& flyer : g_end_flyers) {
+        flyer.position = {0.0f, 0.0f, 45.0f};
+        flyer.velocity = {};
+    }
     const std::vector<std::string> full_calls = traced_frame(1);
     EXPECT_GE(count(full_calls, "SetRenderTarget"), 3);
     EXPECT_GE(count(full_calls, "DrawIndexedPrimitive"), draws + 2 * END_ORBIT_COUNT + 6 + 1);
+    // Its sky, of colour (0, 0.01, 0.04), stays dark around the glows: a
+    // large part of the frame is dark, and the corners the game-over scene
+    // leaves black, away from the glows, the orbits and the text, show the
+    // sky's deep blue under the bloom's haze.
     const std::vector<uint32_t> full_pixels = screen();
-    for (int corner : {0, PRESENTATION_WIDTH - 1, (PRESENTATION_HEIGHT - 1) * PRESENTATION_WIDTH})
-        EXPECT_NE(full_pixels[corner], 0u) << corner;
+    const auto channel = [](uint32_t pixel, int shift) { return static_cast<int>((pixel >> shift) & 0xFF); };
+    const auto brightest = [&](uint32_t pixel) {
+        return std::max({channel(pixel, 16), channel(pixel, 8), channel(pixel, 0)});
+    };
+    const auto dark = std::count_if(full_pixels.begin(), full_pixels.end(),
+                                    [&](uint32_t pixel) { return brightest(pixel) <= 48; });
+    EXPECT_GT(dark, PRESENTATION_WIDTH * PRESENTATION_HEIGHT / 3);
+    constexpr int BLOCK = 24;
+    for (const auto& [left, top] : {std::pair{0, 0}, std::pair{PRESENTATION_WIDTH - BLOCK, 0},
+                                    std::pair{0, PRESENTATION_HEIGHT - BLOCK}})
+        for (int y = top; y < top + BLOCK; ++y)
+            for (int x = left; x < left + BLOCK; ++x) {
+                const uint32_t pixel = full_pixels[y * PRESENTATION_WIDTH + x];
+                ASSERT_LE(brightest(pixel), 24) << x << "," << y << ": " << std::hex << pixel;
+                ASSERT_GE(channel(pixel, 0), 8) << x << "," << y << ": " << std::hex << pixel;
+                ASSERT_LE(channel(pixel, 16), channel(pixel, 0)) << x << "," << y << ": " << std::hex << pixel;
+            }
 }
 
 TEST_F(EndMessageScene, NoEnemyTypesAndSingleFrameTypes)

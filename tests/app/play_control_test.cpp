@@ -3,6 +3,7 @@
 // score, and the score offer of the game-over screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,11 +27,14 @@
 #include "game/settings.h"
 #include "game/text_tables.h"
 #include "media/text/bitmap_font.h"
+#include "platform/win32/win_timer.h"
 #include "sound/game_sounds.h"
 #include "tests/app/app_fixture.h"
 #include "tests/app/drawn_text.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
+#include "tests/app/players_eye_front_contrast.h"
+#include "tests/engine/renderer/back_buffer_pixels.h"
 #include "tests/game/level_asset_fixture.h"
 
 namespace {
@@ -352,4 +356,76 @@ TEST_F(PlayControl, ScoreOfferIsDrawnWhereItsPressLands)
                  {{"T64", 512 - float(g_font_menu0.text_width("T64")) / 2, 768 - 40}}, 1.0f, "the score offer");
 }
 
+// The all-levels-done lines, white over the scene, against the scene right
+// behind them: the scene drawn alone, then again from the same state with
+// the screen's lines over it. The orbits may cross a line: most of what is
+// behind it (its median) is the sky.
+TEST_F(PlayControl, AllLevelsDoneLinesStandOutFromTheScene)
+{
+    const char* lines[4] = {"Congratulations! Every level is done.", "The last one was the hardest of them all,",
+                            "and you came through it: well played.", "Your score stands among the best."};
+    std::string texts = game_data::texts_file(100);
+    for (int k = 0; k < 4; k++) {
+        const std::string placeholder = "\"T" + std::to_string(78 + k) + "\"";
+        texts.replace(texts.find(placeholder), placeholder.size(), "\"" + std::string(lines[k]) + "\"");
+    }
+    game_data::write_text(folder_.path() + "/data/Textes0.txt", texts);
+    texts_free();
+    texts_load("data/Textes0.txt");
+    win_timer_set_manual(true);
+    g_font_main.set_renderer(&g_renderer);
+    g_font_main.build("data/gfx/fontes/FONTE.PNG", FONT_LIST_MAIN, 500);
+    static FrontContrastMeter meter;
+    static std::vector<FrontTextLine> drawn;
+    meter = FrontContrastMeter();
+    drawn.clear();
+    meter.add_font(&g_font_main, "data/gfx/fontes/FONTE.PNG");
+    end_message_free();
+    end_message_setup(ui_text(END_ALL_DONE_TEXT), 1);
+    g_all_done_countdown = ALL_DONE_FRAMES;
+    g_score_qualified = 0;
+    const float roll = g_end_roll, time = g_end_time;
+
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    end_message_draw(1);
+    const std::vector<uint8_t> scene = read_back_buffer(g_renderer);
+    meter.backdrop_drawn(scene, int(g_renderer.width), int(g_renderer.height));
+    g_renderer.end_frame();
+
+    g_end_roll = roll;
+    g_end_time = time;
+    g_bitmap_text_hook = [](const BitmapFont& font, float x, float y, const char* text, float scale, float, float,
+                            float) {
+        meter.line_drawn({&font, x, y, scale, font.alpha, text});
+        drawn.push_back({&font, x, y, scale, font.alpha, text});
+    };
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
+    play_control_frame();
+    meter.screen_drawn("all levels done", read_back_buffer(g_renderer));
+    g_renderer.end_frame();
+    g_bitmap_text_hook = nullptr;
+    g_font_main.release_textures();
+    win_timer_set_manual(false);
+
+    ASSERT_EQ(drawn.size(), 4u);
+    for (const FrontTextLine& line : drawn) {
+        ASSERT_EQ(meter.figures().count(line.text), 1u) << line.text;
+        std::vector<double> behind;
+        const int x1 = int(line.x + float(line.font->text_width(line.text.c_str())) * line.scale);
+        const int y1 = int(line.y + float(line.font->glyph_height) * line.scale);
+        for (int y = int(line.y); y < y1; y++)
+            for (int x = int(line.x); x < x1; x++) {
+                const uint8_t* p = &scene[(size_t(y) * g_renderer.width + size_t(x)) * 3];
+                behind.push_back(front_relative_luminance(p[0] / 255.0, p[1] / 255.0, p[2] / 255.0));
+            }
+        std::nth_element(behind.begin(), behind.begin() + long(behind.size() / 2), behind.end());
+        const double letters = meter.figures().at(line.text).letters, median = behind[behind.size() / 2];
+        EXPECT_GE(front_contrast_ratio(letters, median), 4.5)
+            << line.text << ": letters " << letters << ", behind " << median;
+    }
+}
+
 }  // namespace
+

@@ -124,31 +124,48 @@ TEST_F(Draw, FlatShadingTakesTheFirstVertexColour)
     EXPECT_TRUE(near_color(pixel(28, 2), 0x0fef00, 24));
 }
 
-TEST_F(Draw, StagesChainAndAStageWithoutTextureReadsWhite)
+// Stage 0 gives the diffuse colour D = (0x33, 0x66, 0x99) modulated by its
+// texture, stage 1 combines its own with that. A stage without its texture
+// reads it as opaque black, and one whose first colour argument is that
+// texture is disabled with every stage above it.
+TEST_F(Draw, StagesChainAndAStageWithoutItsTextureEndsTheChain)
 {
     IDirect3DTexture9* red = this->texture(1, 1, D3DFMT_X8R8G8B8, {0x00ff0000});
     IDirect3DTexture9* grey = this->texture(1, 1, D3DFMT_X8R8G8B8, {0x00808080});
+    struct Case {
+        const char* what;
+        IDirect3DTexture9* texture0;
+        DWORD op0;
+        IDirect3DTexture9* texture1;
+        DWORD op1, arg1, arg2;
+        DWORD expected;
+    } cases[] = {
+        {"no texture, modulate: D", nullptr, D3DTOP_MODULATE, nullptr, D3DTOP_DISABLE, 0, 0, 0x336699},
+        {"D times red, plus grey", red, D3DTOP_MODULATE, grey, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, 0xb38080},
+        {"stage 1 disabled", red, D3DTOP_MODULATE, grey, D3DTOP_DISABLE, 0, 0, 0x330000},
+        {"stage 0 disabled: D alone", red, D3DTOP_DISABLE, grey, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, 0x336699},
+        {"stage 1 adds its missing texture", red, D3DTOP_MODULATE, nullptr, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT,
+         0x330000},
+        {"stage 1 modulates by its missing texture", red, D3DTOP_MODULATE, nullptr, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_CURRENT, 0x330000},
+        {"untextured stage 0 leaves stage 1 out", nullptr, D3DTOP_MODULATE, grey, D3DTOP_ADD, D3DTA_TEXTURE,
+         D3DTA_CURRENT, 0x336699},
+        {"a missing texture as second argument is black", red, D3DTOP_MODULATE, nullptr, D3DTOP_SELECTARG2,
+         D3DTA_CURRENT, D3DTA_TEXTURE, 0x000000},
+    };
     flat_2d();
-    // No texture, MODULATE: the diffuse colour.
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    quad(0, 0, 8, 8, 0xff336699);
-    EXPECT_TRUE(near_color(pixel(4, 4), 0x336699));
-    // Stage 0 modulates the diffuse colour by red, stage 1 adds grey to the result.
-    device->SetTexture(0, red);
-    device->SetTexture(1, grey);
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
-    device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
-    quad(0, 0, 8, 8, 0xff336699);
-    EXPECT_TRUE(near_color(pixel(4, 4), 0xb38080));
-    // Disabling stage 1 ends the chain; disabling stage 0 leaves the diffuse colour.
-    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    quad(0, 0, 8, 8, 0xff336699);
-    EXPECT_TRUE(near_color(pixel(4, 4), 0x330000));
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    quad(0, 0, 8, 8, 0xff336699);
-    EXPECT_TRUE(near_color(pixel(4, 4), 0x336699));
+    for (const Case& c : cases) {
+        device->SetTexture(0, c.texture0);
+        device->SetTexture(1, c.texture1);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.op0);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, c.op1);
+        device->SetTextureStageState(1, D3DTSS_COLORARG1, c.arg1);
+        device->SetTextureStageState(1, D3DTSS_COLORARG2, c.arg2);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        quad(0, 0, 8, 8, 0xff336699);
+        EXPECT_TRUE(near_color(pixel(4, 4), c.expected)) << c.what;
+    }
     red->Release();
     grey->Release();
 }
