@@ -698,6 +698,9 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
         {{"--editor=x"}, 2, "unknown argument '--editor=x'"},
         {{"--editors", "--data-dir", "DIR"}, 2, "unknown argument '--editors'"},
         {{"--data-dir", "DIR", "--editor", "-e"}, 2, "unknown argument '-e'"},
+        {{"--data-dir"}, 2, "the folder is missing after '--data-dir'\nUsage:"},
+        {{"--editor", "--data-dir", ""}, 2, "the folder is missing after '--data-dir'\nUsage:"},
+        {{"--data-dir="}, 2, "the folder is missing after '--data-dir='\nUsage:"},
     };
     // An argument taken by mistake starts the game, which this quits at once.
     static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
@@ -743,6 +746,28 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
     const std::string names = "\"" + levels[0].filename().string() + "\" to \"" +
                               levels[PERSONAL_DIR_COUNT - 1].filename().string() + "\"";
     EXPECT_NE(help.find(names), std::string::npos) << names << " in\n" << help;
+}
+
+// A --data-dir folder without the game data is said with why, and the game
+// starts from the next folder of the search, $GAME_DATA_DIR here.
+TEST_F(GameProgram, AGivenFolderWithoutTheDataIsSaidAndTheSearchGoesOn)
+{
+    scratch_.write("plain file", "");
+    const struct {
+        std::string folder;
+        const char* why;
+    } cases[] = {{scratch_.path() + "/nothing", "does not exist"},
+                 {scratch_.path() + "/plain file/game", "does not exist"},
+                 {scratch_.path() + "/plain file", "is not a folder"},
+                 {scratch_.path(), "holds no data/"}};
+    static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
+    setenv("GAME_DATA_DIR", game_.c_str(), 1);
+    for (const auto& c : cases)
+        EXPECT_EXIT(run_with({"--data-dir", c.folder}, quit_at_once), ::testing::ExitedWithCode(0),
+                    "The folder given with --data-dir, " + c.folder + ", " + c.why +
+                        "; looking for the game data in the other folders\\.\n")
+            << c.folder;
+    unsetenv("GAME_DATA_DIR");
 }
 
 // A key held while the game takes one message a frame (several seconds of
