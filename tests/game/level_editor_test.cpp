@@ -999,6 +999,7 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         const float x = std::floor(answers[i].centre - float(font.text_width(text)) * f / 2);
         const DrawnText seen = drawn_text(capture, font, text, x, answers_y, f);
         EXPECT_GE(seen.covered, int(text.size())) << text;
+        EXPECT_EQ(seen.unseen, "") << text << ": glyphs not seen";
         EXPECT_EQ(seen.wrong, 0) << text << ": " << seen.first_wrong;
         // Nothing more of the line is drawn beside the text.
         const int half = int(float(font.text_width(text)) * f / 2) + 12;
