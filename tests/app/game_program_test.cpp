@@ -698,9 +698,9 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
         {{"--editor=x"}, 2, "unknown argument '--editor=x'"},
         {{"--editors", "--data-dir", "DIR"}, 2, "unknown argument '--editors'"},
         {{"--data-dir", "DIR", "--editor", "-e"}, 2, "unknown argument '-e'"},
-        {{"--data-dir"}, 2, "the folder is missing after '--data-dir'\nUsage:"},
-        {{"--editor", "--data-dir", ""}, 2, "the folder is missing after '--data-dir'\nUsage:"},
-        {{"--data-dir="}, 2, "the folder is missing after '--data-dir='\nUsage:"},
+        {{"--data-dir"}, 2, "game_d3d9: the folder is missing after '--data-dir'\nUsage: game_d3d9 "},
+        {{"--editor", "--data-dir", ""}, 2, "game_d3d9: the folder is missing after '--data-dir'\nUsage: game_d3d9 "},
+        {{"--data-dir="}, 2, "game_d3d9: the folder is missing after '--data-dir='\nUsage: game_d3d9 "},
     };
     // An argument taken by mistake starts the game, which this quits at once.
     static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
@@ -756,14 +756,18 @@ TEST_F(GameProgram, AGivenFolderWithoutTheDataIsSaidAndTheSearchGoesOn)
     const struct {
         std::string folder;
         const char* why;
-    } cases[] = {{scratch_.path() + "/nothing", "does not exist"},
-                 {scratch_.path() + "/plain file/game", "does not exist"},
-                 {scratch_.path() + "/plain file", "is not a folder"},
-                 {scratch_.path(), "holds no data/"}};
+        bool joined;  // given as --data-dir=DIR
+    } cases[] = {{scratch_.path() + "/nothing", "does not exist", false},
+                 {scratch_.path() + "/plain file/game", "does not exist", false},
+                 {scratch_.path() + "/plain file", "is not a folder", true},
+                 {scratch_.path(), "holds no data/", false}};
     static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
     setenv("GAME_DATA_DIR", game_.c_str(), 1);
     for (const auto& c : cases)
-        EXPECT_EXIT(run_with({"--data-dir", c.folder}, quit_at_once), ::testing::ExitedWithCode(0),
+        EXPECT_EXIT(run_with(c.joined ? std::vector<std::string>{"--data-dir=" + c.folder}
+                                      : std::vector<std::string>{"--data-dir", c.folder},
+                             quit_at_once),
+                    ::testing::ExitedWithCode(0),
                     "The folder given with --data-dir, " + c.folder + ", " + c.why +
                         "; looking for the game data in the other folders\\.\n")
             << c.folder;
