@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/start_up_checks.h"
 #include "platform/win32/win_files.h"
@@ -41,6 +43,20 @@ bool holds_data(const std::string& folder)
     return stat(data.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Why the folder given with --data-dir is passed over, on stderr.
+void say_given_folder_passed(const std::string& folder)
+{
+    struct stat info;
+    std::string why = "holds no data/";
+    if (stat(folder.c_str(), &info) != 0)
+        why = errno == ENOENT || errno == ENOTDIR ? "does not exist"
+                                                  : "cannot be reached (" + std::string(std::strerror(errno)) + ")";
+    else if (!S_ISDIR(info.st_mode))
+        why = "is not a folder";
+    std::fprintf(stderr, "The folder given with --data-dir, %s, %s; looking for the game data in the other folders.\n",
+                 folder.c_str(), why.c_str());
+}
+
 }  // namespace
 
 std::vector<std::string> game_folder_candidates(const char* data_dir)
@@ -60,7 +76,10 @@ int app_enter_game_folder(const char* data_dir)
 {
     const std::vector<std::string> candidates = game_folder_candidates(data_dir);
     for (const std::string& folder : candidates) {
-        if (!holds_data(folder)) continue;
+        if (!holds_data(folder)) {
+            if (&folder == &candidates.front() && data_dir && *data_dir) say_given_folder_passed(folder);
+            continue;
+        }
         int missing = 0;
         for (const char* file : GAME_REQUIRED_FILES) {
             if (win_path_exists((folder + "/" + file).c_str())) continue;

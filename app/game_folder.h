@@ -15,7 +15,9 @@ extern const char* const GAME_REQUIRED_FILES[5];
 // searched.
 std::vector<std::string> game_folder_candidates(const char* data_dir);
 
-// Changes into the first candidate holding data/ (any letter case). Returns 0,
-// or 2 after printing every folder tried, every required file missing from
-// the chosen folder, or every damaged one (start_up_files_check), on stderr.
+// Changes into the first candidate holding data/ (any letter case); a
+// `data_dir` passed over is said on stderr, with why, before the search goes
+// on. Returns 0, or 2 after printing every folder tried, every required file
+// missing from the chosen folder, or every damaged one (start_up_files_check),
+// on stderr.
 int app_enter_game_folder(const char* data_dir);

@@ -45,10 +45,16 @@ int program_main(int argc, char** argv)
             print_usage(stdout, argv[0]);
             return 0;
         }
-        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
-            data_dir = argv[++i];
-        } else if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
-            data_dir = argv[i] + 11;
+        const char* option = argv[i];
+        const bool data_dir_apart = std::strcmp(option, "--data-dir") == 0;
+        if (data_dir_apart || std::strncmp(option, "--data-dir=", 11) == 0) {
+            // The folder follows as the next argument or after the "=".
+            data_dir = data_dir_apart ? (i + 1 < argc ? argv[++i] : "") : option + 11;
+            if (*data_dir == 0) {
+                std::fprintf(stderr, "%s: the folder is missing after '%s'\n", argv[0], option);
+                print_usage(stderr, argv[0]);
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--editor") == 0) {
             g_start_in_editor = 1;
         } else {

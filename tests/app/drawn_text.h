@@ -3,7 +3,8 @@
 // pixels a glyph texel reaches (sampled between texels as the device samples
 // a 2D quad, pixel centres on whole coordinates) must show the glyphs over
 // the panel, and the others the panel, read in the same row just left of
-// the line.
+// the line. Each glyph must show pixels standing out of that panel: a line
+// missing, or drawn over a panel of its own colour, cannot pass unseen.
 // The device filters the texels' colours as they are, the clear ones black
 // included, and then blends by the filtered coverage: a pixel a glyph covers
 // by a part a shows a * a of its colour. At scales other than 1 the glyphs'
@@ -83,23 +84,29 @@ public:
     bool read() const { return picture_.pixels && picture_.has_alpha; }
 
     // The line's filtered colour and its coverage at (u, v) in picture
-    // pixels from the line's top-left corner.
-    std::array<double, 4> sample(const std::string& text, double u, double v) const
+    // pixels from the line's top-left corner, and the place in the text of
+    // the glyph sampled (the text's length past its last glyph).
+    struct Sample {
+        std::array<double, 4> colour;
+        size_t character;
+    };
+    Sample sample(const std::string& text, double u, double v) const
     {
         double pen = 0;
-        for (char c : text) {
-            if (c == ' ') {
+        for (size_t i = 0; i < text.size(); i++) {
+            if (text[i] == ' ') {
                 pen += layout_.space_width;
                 continue;
             }
-            const int g = layout_.glyph_index(uint8_t(c));
+            const int g = layout_.glyph_index(uint8_t(text[i]));
             if (g < 0) continue;
             const BitmapGlyph& glyph = layout_.glyphs[g];
-            if (u < pen + glyph.width) return glyph_sample(glyph, u - pen, v);
+            if (u < pen + glyph.width) return {glyph_sample(glyph, u - pen, v), i};
             pen += glyph.width + layout_.spacing;
         }
-        return {0, 0, 0, 0};
+        return {{0, 0, 0, 0}, text.size()};
     }
+    bool has_glyph(char c) const { return c != ' ' && layout_.glyph_index(uint8_t(c)) >= 0; }
     int text_width(const std::string& text) const { return layout_.text_width(text.c_str()); }
     int height() const { return picture_.height; }
 
@@ -130,9 +137,12 @@ private:
 
 // How the capture shows a line drawn at (x, y) at the scale.
 struct DrawnText {
-    int covered = 0, clear = 0;  // pixels three quarters and more covered, and those no glyph reaches
+    // Pixels three quarters and more covered that the capture shows as the
+    // glyph's, standing out of the panel, and those no glyph reaches.
+    int covered = 0, clear = 0;
     int wrong = 0;
     std::string first_wrong;
+    std::string unseen;  // the line's glyphs of which the capture shows no such covered pixel
 };
 
 inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, const std::string& text, float x, float y,
@@ -141,22 +151,30 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
     constexpr int COVERED_TOLERANCE = 40;  // filtering differs at the strokes' edges
     constexpr int PANEL_TOLERANCE = 8;
     DrawnText seen;
+    std::vector<bool> shown(text.size(), false);
     const int right = int(std::ceil(x + float(font.text_width(text)) * scale));
     const int bottom = int(std::ceil(y + float(font.height()) * scale));
     for (int py = int(y); py < bottom; py++) {
         const Capture::Pixel panel = capture.at(int(x) - 3, py);
         for (int px = int(x); px < right; px++) {
-            const std::array<double, 4> s = font.sample(text, (px - x) / scale, (py - y) / scale);
+            const FontPicture::Sample sample = font.sample(text, (px - x) / scale, (py - y) / scale);
+            const std::array<double, 4>& s = sample.colour;
             const bool covered = s[3] >= 0.75, reached = s[3] > 0;
             const Capture::Pixel drawn = capture.at(px, py);
-            int off = 0;
+            int off = 0, standing_out = 0;
             for (int c = 0; c < 3; c++) {
                 const int expected = int(std::lround(s[c] * s[3] + panel[c] * (1 - s[3])));
                 off = std::max(off, std::abs(drawn[c] - expected));
+                standing_out = std::max(standing_out, std::abs(drawn[c] - panel[c]));
             }
-            if (covered) seen.covered++;
             if (!reached) seen.clear++;
-            if (off <= (reached ? COVERED_TOLERANCE : PANEL_TOLERANCE)) continue;
+            if (off <= (reached ? COVERED_TOLERANCE : PANEL_TOLERANCE)) {
+                if (covered && standing_out > COVERED_TOLERANCE) {
+                    seen.covered++;
+                    shown[sample.character] = true;
+                }
+                continue;
+            }
             if (seen.wrong++ == 0) {
                 char line[160];
                 std::snprintf(line, sizeof line, "(%d, %d), %s: drawn %d %d %d over the panel's %d %d %d", px, py,
@@ -166,6 +184,8 @@ inline DrawnText drawn_text(const Capture& capture, const FontPicture& font, con
             }
         }
     }
+    for (size_t i = 0; i < text.size(); i++)
+        if (font.has_glyph(text[i]) && !shown[i]) seen.unseen += text[i];
     return seen;
 }
 
@@ -184,6 +204,7 @@ inline void expect_drawn(const Capture& capture, const char* picture, const char
     for (const DrawnLine& line : lines) {
         const DrawnText seen = drawn_text(capture, font, line.text, line.x, line.y, scale);
         EXPECT_GE(seen.covered, int(line.text.size())) << where << ", " << line.text;
+        EXPECT_EQ(seen.unseen, "") << where << ", " << line.text << ": glyphs not seen";
         EXPECT_EQ(seen.wrong, 0) << where << ", " << line.text << ": " << seen.first_wrong;
     }
 }

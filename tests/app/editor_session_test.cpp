@@ -236,6 +236,7 @@ TEST_F(EditorSession, SaveDialogDrawsItsNamesInTheFileFontsGlyphs)
         // A pixel or more of each kind for each character: the line is where it was looked for.
         EXPECT_GE(seen.covered, int(line.text.size())) << line.text;
         EXPECT_GE(seen.clear, int(line.text.size())) << line.text;
+        EXPECT_EQ(seen.unseen, "") << line.text << ": glyphs not seen";
         EXPECT_EQ(seen.wrong, 0) << line.text << ": " << seen.first_wrong;
     }
 }

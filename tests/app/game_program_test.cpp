@@ -698,6 +698,9 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
         {{"--editor=x"}, 2, "unknown argument '--editor=x'"},
         {{"--editors", "--data-dir", "DIR"}, 2, "unknown argument '--editors'"},
         {{"--data-dir", "DIR", "--editor", "-e"}, 2, "unknown argument '-e'"},
+        {{"--data-dir"}, 2, "game_d3d9: the folder is missing after '--data-dir'\nUsage: game_d3d9 "},
+        {{"--editor", "--data-dir", ""}, 2, "game_d3d9: the folder is missing after '--data-dir'\nUsage: game_d3d9 "},
+        {{"--data-dir="}, 2, "game_d3d9: the folder is missing after '--data-dir='\nUsage: game_d3d9 "},
     };
     // An argument taken by mistake starts the game, which this quits at once.
     static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
@@ -743,6 +746,32 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
     const std::string names = "\"" + levels[0].filename().string() + "\" to \"" +
                               levels[PERSONAL_DIR_COUNT - 1].filename().string() + "\"";
     EXPECT_NE(help.find(names), std::string::npos) << names << " in\n" << help;
+}
+
+// A --data-dir folder without the game data is said with why, and the game
+// starts from the next folder of the search, $GAME_DATA_DIR here.
+TEST_F(GameProgram, AGivenFolderWithoutTheDataIsSaidAndTheSearchGoesOn)
+{
+    scratch_.write("plain file", "");
+    const struct {
+        std::string folder;
+        const char* why;
+        bool joined;  // given as --data-dir=DIR
+    } cases[] = {{scratch_.path() + "/nothing", "does not exist", false},
+                 {scratch_.path() + "/plain file/game", "does not exist", false},
+                 {scratch_.path() + "/plain file", "is not a folder", true},
+                 {scratch_.path(), "holds no data/", false}};
+    static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
+    setenv("GAME_DATA_DIR", game_.c_str(), 1);
+    for (const auto& c : cases)
+        EXPECT_EXIT(run_with(c.joined ? std::vector<std::string>{"--data-dir=" + c.folder}
+                                      : std::vector<std::string>{"--data-dir", c.folder},
+                             quit_at_once),
+                    ::testing::ExitedWithCode(0),
+                    "The folder given with --data-dir, " + c.folder + ", " + c.why +
+                        "; looking for the game data in the other folders\\.\n")
+            << c.folder;
+    unsetenv("GAME_DATA_DIR");
 }
 
 // A key held while the game takes one message a frame (several seconds of

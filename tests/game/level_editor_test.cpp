@@ -999,6 +999,7 @@ TEST_P(EditorClicksAtSize, TheReplaceQuestionReadsItsAnswersAndEachTakesPressesO
         const float x = std::floor(answers[i].centre - float(font.text_width(text)) * f / 2);
         const DrawnText seen = drawn_text(capture, font, text, x, answers_y, f);
         EXPECT_GE(seen.covered, int(text.size())) << text;
+        EXPECT_EQ(seen.unseen, "") << text << ": glyphs not seen";
         EXPECT_EQ(seen.wrong, 0) << text << ": " << seen.first_wrong;
         // Nothing more of the line is drawn beside the text.
         const int half = int(float(font.text_width(text)) * f / 2) + 12;
@@ -1159,6 +1160,42 @@ TEST_P(SpinnerArrowsAtSize, TheArrowsOfALongTextAnswerWhereTheyAreDrawn)
                   arrow.part);
     }
     g_renderer.end_frame();
+}
+
+bool red_pixel(const uint8_t* p) { return p[0] > 200 && p[1] < 100 && p[2] < 100; }
+
+// The arrow under the pointer turns red and comes 5 units nearer the text,
+// the other stays white where it rests: read back with the pointer on
+// neither, on "<" and on ">".
+TEST_P(SpinnerArrowsAtSize, TheArrowUnderThePointerComesInAndTheOtherStays)
+{
+    const auto shown_with_pointer_at = [this](Point pointer) {
+        g_mouse_x = pointer.x;
+        g_mouse_y = pointer.y;
+        EXPECT_TRUE(g_renderer.begin_frame());
+        g_renderer.clear();
+        widget_spinner(10, 100, "T5");
+        g_renderer.flush_2d();
+        Picture shown{back_buffer_read(), width_};
+        g_renderer.end_frame();
+        return shown;
+    };
+    const Picture resting = shown_with_pointer_at({0, 0});
+    const Box line = resting.bounds(whole(), white_pixel);
+    const Box arrows[] = {end_glyph(resting, line), end_glyph(resting, line, -1)};
+    const std::string names[] = {"the pointer on <", "the pointer on >"};
+    const float step = 5 * widget_scale();
+    for (const int on : {0, 1}) {
+        const Picture shown = shown_with_pointer_at(arrows[on].centre());
+        const Box row = {0, line.top, width_ - 1, line.bottom};
+        const Box hovered = shown.bounds(row, red_pixel), other = shown.bounds(row, white_pixel);
+        ASSERT_FALSE(hovered.empty() || other.empty()) << names[on];
+        const float inward = on == 0 ? step : -step;
+        EXPECT_NEAR(hovered.left - arrows[on].left, inward, 1.0f) << names[on];
+        EXPECT_NEAR(hovered.right - arrows[on].right, inward, 1.0f) << names[on];
+        EXPECT_EQ(other.left, arrows[1 - on].left) << names[on];
+        EXPECT_EQ(other.right, arrows[1 - on].right) << names[on];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SpinnerArrowsAtSize, testing::Values(ScreenSize{1024, 768}, ScreenSize{800, 600}),
