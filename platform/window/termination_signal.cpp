@@ -34,8 +34,14 @@ sigset_t termination_signals()
     return signals;
 }
 
+// The last words of a request that came before the program set any: it
+// ends without saving, whatever words are set while it waits to be taken.
+const char* no_last_words() { return nullptr; }
+
 void on_request(int)
 {
+    const char* (*none_set)() = nullptr;
+    g_last_words.compare_exchange_strong(none_set, no_last_words);
     g_pending.store(true);
     g_requested.store(true);
     const int saved_errno = errno;
@@ -126,7 +132,14 @@ void termination_signal_install()
     handle(SIGHUP, true, action);
 }
 
-void termination_signal_set_last_words(const char* (*last_words)()) { g_last_words.store(last_words); }
+bool termination_signal_set_last_words(const char* (*last_words)())
+{
+    const char* (*current)() = g_last_words.load();
+    do {
+        if (current == no_last_words) return false;
+    } while (!g_last_words.compare_exchange_weak(current, last_words));
+    return true;
+}
 
 sigset_t termination_signal_given_mask()
 {

@@ -37,7 +37,9 @@ sigset_t termination_signal_given_mask();
 // What the watcher runs before ending the program: null when every save it
 // is due to make is made, else what the closing line says of them after
 // "The game ends" ("without its settings"); nullptr for nothing to run.
-void termination_signal_set_last_words(const char* (*last_words)());
+// False, setting nothing, once a request came before any were set: that
+// request ends the program without saving, taken or not.
+bool termination_signal_set_last_words(const char* (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();
 // Whether a request came this run, taken or not.
