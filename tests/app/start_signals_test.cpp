@@ -98,15 +98,12 @@ protected:
     {
         game_ = scratch_.path() + "/game";
         game_data::write(game_);
-        std::filesystem::create_directories(saves());
-        game_data::write_text(saves() + "config.txt", PLAYERS_CONFIG);
         // The first-run scores with a byte left after a name's end, which
         // a save writes as zero.
         highscores_reset();
         scores_.resize(HIGH_SCORE_FILE_BYTES);
         highscores_to_bytes(g_high_scores, reinterpret_cast<uint8_t*>(scores_.data()));
         scores_[4 + 40] = 'x';
-        game_data::write_text(saves() + "highscores.dat", scores_);
         setenv("XDG_DATA_HOME", (scratch_.path() + "/xdg").c_str(), 1);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -149,6 +146,14 @@ protected:
     }
 
     std::string saves() const { return game_ + "/Games/Saves/"; }
+
+    // The player's settings and scores, as a save would never write them.
+    void write_players_files() const
+    {
+        std::filesystem::remove_all(saves());
+        game_data::write_text(saves() + "config.txt", PLAYERS_CONFIG);
+        game_data::write_text(saves() + "highscores.dat", scores_);
+    }
 
     std::set<std::string> saves_folder() const
     {
@@ -196,9 +201,10 @@ TEST_F(StartSignals, ARequestBeforeTheDeviceEndsTheGameWithoutSavingThoughTheDev
         {"HUP as the settings are read", SIGHUP, Moment::SettingsRead, {}},
         {"TERM as the settings are read, editor", SIGTERM, Moment::SettingsRead, {"--editor"}},
     };
-    const std::set<std::string> folder_before = saves_folder();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        write_players_files();
+        const std::set<std::string> folder_before = saves_folder();
         g_request = c.request;
         g_moment = c.moment;
         const pid_t child = fork();
@@ -207,10 +213,14 @@ TEST_F(StartSignals, ARequestBeforeTheDeviceEndsTheGameWithoutSavingThoughTheDev
         ASSERT_TRUE(end.in_time) << "the child did not end within 120 s";
         if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == SYSTEM_CALL_HOOK_REFUSED)
             GTEST_SKIP() << "this kernel refuses the system call hook's listener (Linux 5.0)";
-        ASSERT_TRUE(WIFEXITED(end.status)) << "ended by signal " << WTERMSIG(end.status);
+        if (!WIFEXITED(end.status)) {
+            ADD_FAILURE() << "ended by signal " << WTERMSIG(end.status) << " (" << strsignal(WTERMSIG(end.status))
+                          << "): the request was not the game's to handle";
+            continue;
+        }
         EXPECT_EQ(WEXITSTATUS(end.status), 0) << why(WEXITSTATUS(end.status));
         EXPECT_EQ(file_bytes(saves() + "config.txt"), PLAYERS_CONFIG);
-        EXPECT_EQ(file_bytes(saves() + "highscores.dat"), scores_);
+        EXPECT_TRUE(file_bytes(saves() + "highscores.dat") == scores_) << "highscores.dat was rewritten";
         EXPECT_EQ(saves_folder(), folder_before);
     }
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,8 +137,12 @@ TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowser
         EXPECT_EQ(file_bytes(table_path()), streams + (c.handled ? "above: pipe pipe" : "above:"));
         ASSERT_TRUE(said.next("xdg-open.said", std::chrono::seconds(60))) << "the browser said nothing within 60 s";
         const std::string browser = file_bytes(said_path());
-        EXPECT_NE(browser.find(" 0 -> /dev/null"), std::string::npos) << browser;
-        EXPECT_EQ(browser.find("pipe:"), std::string::npos) << browser;
+        EXPECT_NE(browser.find(" 0 -> /dev/null"), std::string::npos) << "not a listing of descriptors: " << browser;
+        std::string handed;
+        std::istringstream lines(browser);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("pipe:") != std::string::npos) handed += line.substr(line.rfind(' ', line.find(" -> ") - 1) + 1) + "\n";
+        EXPECT_EQ(handed, "") << "the browser was started with a pipe of the game's";
     }
 }
 
