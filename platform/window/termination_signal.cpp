@@ -135,10 +135,9 @@ void termination_signal_install()
 bool termination_signal_set_last_words(const char* (*last_words)())
 {
     const char* (*current)() = g_last_words.load();
-    do {
-        if (current == no_last_words) return false;
-    } while (!g_last_words.compare_exchange_weak(current, last_words));
-    return true;
+    while (current != no_last_words)
+        if (g_last_words.compare_exchange_weak(current, last_words)) return true;
+    return false;
 }
 
 sigset_t termination_signal_given_mask()
