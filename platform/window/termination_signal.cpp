@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/window/process_streams.h"
+
 namespace {
 
 // Set by the signal handler: a lock-free atomic, safe to store from there.
@@ -122,7 +124,6 @@ void termination_signal_install()
     fcntl(g_wake[1], F_SETFL, O_NONBLOCK);
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, &g_given_mask);
-    std::thread(watch).detach();
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_request;
@@ -130,6 +131,11 @@ void termination_signal_install()
     handle(SIGTERM, false, action);
     handle(SIGINT, true, action);
     handle(SIGHUP, true, action);
+    // The watcher last: a request waits for it, handled. A new thread may
+    // open descriptors as it starts (a sanitizer's runtime does), which
+    // would take the numbers of closed streams: those are filled first.
+    process_streams_prepare();
+    std::thread(watch).detach();
 }
 
 bool termination_signal_set_last_words(const char* (*last_words)())

@@ -29,8 +29,10 @@ constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
 // Installs the handlers and starts the watcher; call on the main thread
 // before any other thread starts (each inherits the signals blocked), first
-// thing in main(): its descriptors keep clear of the standard streams' numbers,
-// which process_streams_prepare may fill after it.
+// thing in main(): its descriptors keep clear of the standard streams'
+// numbers, and it fills the closed ones (process_streams_prepare) before its
+// thread starts; main() calls that after it all the same, for a handling
+// left out.
 void termination_signal_install();
 // The signal mask the program was started with, for a program it starts.
 sigset_t termination_signal_given_mask();
