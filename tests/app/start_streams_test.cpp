@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "app/page_opener.h"
 #include "app/program_main.h"
+#include "platform/window/termination_signal.h"
 #include "tests/app/child_end.h"
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
@@ -65,10 +67,11 @@ protected:
     std::string said_path() const { return scratch_.path() + "/bin/xdg-open.said"; }
     std::string table_path() const { return scratch_.path() + "/descriptors.txt"; }
 
-    // In the child: the program's start (its help) with the streams
-    // `closed` (the others the null device) and, when `no_room`, no descriptor free above the streams
-    // but the one the pipe takes; its descriptors written down, then the
-    // browser started and a request to end sent.
+    // In the child: the program's first line, then its start (its help),
+    // with the streams `closed` (the others the null device) and, when
+    // `no_room`, no descriptor free above the streams but the one the pipe
+    // takes; the descriptors after each written down, then the browser
+    // started and a request to end sent.
     [[noreturn]] void start_then_end(const std::vector<int>& closed, bool no_room)
     {
         // The streams left open are the null device, whatever this test runs under.
@@ -84,10 +87,12 @@ protected:
         char program[] = "game";
         char help[] = "--help";
         char* argv[] = {program, help, nullptr};
-        program_main(2, argv);
-        const std::string table = descriptors();
+        termination_signal_install();
+        const std::string handled = descriptors();
+        program_main(2, argv);  // whose own first line finds the handling in
+        const std::string started = descriptors();
         setrlimit(RLIMIT_NOFILE, &given);
-        std::ofstream(table_path()) << table;
+        std::ofstream(table_path()) << handled << "\n--\n" << started;
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", (scratch_.path() + "/bin:" + path).c_str(), 1);
         unsetenv("GAME_NO_BROWSER");
@@ -103,9 +108,19 @@ protected:
 // left out): the three streams come out the null device, the pipe's two ends
 // above them, and the browser gets no pipe; a request then ends the game
 // with its handling (status 0), or as the system would when it is left out.
+// The handling fills the streams before its thread starts (one that opens
+// descriptors as it starts would take their numbers), a handling left out
+// leaves that to the start.
 TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowserGetsNoneOfIt)
 {
     const std::string streams = "0 /dev/null\n1 /dev/null\n2 /dev/null\n";
+    const auto left_out = [](const std::vector<int>& closed) {
+        std::string table;
+        for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
+            table += std::to_string(fd) +
+                     (std::find(closed.begin(), closed.end(), fd) == closed.end() ? " /dev/null\n" : " closed\n");
+        return table + "above:";
+    };
     struct Case {
         const char* name;
         std::vector<int> closed;
@@ -134,7 +149,8 @@ TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowser
         else
             EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
                 << "not ended as the system ends a program: status " << end.status;
-        EXPECT_EQ(file_bytes(table_path()), streams + (c.handled ? "above: pipe pipe" : "above:"));
+        EXPECT_EQ(file_bytes(table_path()), c.handled ? streams + "above: pipe pipe\n--\n" + streams + "above: pipe pipe"
+                                                       : left_out(c.closed) + "\n--\n" + streams + "above:");
         ASSERT_TRUE(said.next("xdg-open.said", std::chrono::seconds(60))) << "the browser said nothing within 60 s";
         const std::string browser = file_bytes(said_path());
         EXPECT_NE(browser.find(" 0 -> /dev/null"), std::string::npos) << "not a listing of descriptors: " << browser;
