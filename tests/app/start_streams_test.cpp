@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/page_opener.h"
@@ -30,8 +32,10 @@
 
 namespace {
 
-// The child's status when the limit on descriptors could not be set.
+// The child's statuses when the limit on descriptors could not be set, and
+// when the handling's watcher was never seen reading.
 constexpr int LIMIT_NOT_SET = 95;
+constexpr int WATCHER_NOT_READING = 94;
 
 // The file descriptor `fd` has open, any pipe named "pipe".
 std::string stream_file(int fd)
@@ -41,16 +45,42 @@ std::string stream_file(int fd)
     return file.rfind("pipe:", 0) == 0 ? "pipe" : file;
 }
 
-// The three streams' files, then those of the descriptors above them.
-std::string descriptors()
+// The three streams' files.
+std::string streams()
 {
     std::string table;
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
         table += std::to_string(fd) + " " + (fcntl(fd, F_GETFD) == -1 ? "closed" : stream_file(fd)) + "\n";
-    table += "above:";
+    return table;
+}
+
+// The three streams' files, then those of the descriptors above them.
+std::string descriptors()
+{
+    std::string table = streams() + "above:";
     for (int fd = STDERR_FILENO + 1; fd < 64; fd++)
         if (fcntl(fd, F_GETFD) != -1) table += " " + stream_file(fd);
     return table;
+}
+
+// Waits until another thread of the process is held reading (the
+// watcher, on its wake pipe): its start has ended then, and with it what
+// a sanitizer's runtime opens for a moment as a thread starts. Bounded, to
+// catch a watcher that never reads; false then.
+bool watcher_reading()
+{
+    const std::string own = std::to_string(syscall(SYS_gettid));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            if (task.path().filename() == own) continue;
+            std::ifstream call(task.path() / "syscall");
+            long number = -1;
+            if (call >> number && number == SYS_read) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 class StartStreams : public ::testing::Test {
@@ -72,7 +102,7 @@ protected:
     // `no_room`, no descriptor free above the streams but the one the pipe
     // takes; the descriptors after each written down, then the browser
     // started and a request to end sent.
-    [[noreturn]] void start_then_end(const std::vector<int>& closed, bool no_room)
+    [[noreturn]] void start_then_end(const std::vector<int>& closed, bool no_room, bool handled_in)
     {
         // The streams left open are the null device, whatever this test runs under.
         const int nowhere = open("/dev/null", O_RDWR);
@@ -88,11 +118,12 @@ protected:
         char help[] = "--help";
         char* argv[] = {program, help, nullptr};
         termination_signal_install();
-        const std::string handled = descriptors();
+        const std::string handled = streams();  // above them, what the watcher's start holds for a moment
         program_main(2, argv);  // whose own first line finds the handling in
+        if (handled_in && !watcher_reading()) _exit(WATCHER_NOT_READING);
         const std::string started = descriptors();
         setrlimit(RLIMIT_NOFILE, &given);
-        std::ofstream(table_path()) << handled << "\n--\n" << started;
+        std::ofstream(table_path()) << handled << "--\n" << started;
         const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
         setenv("PATH", (scratch_.path() + "/bin:" + path).c_str(), 1);
         unsetenv("GAME_NO_BROWSER");
@@ -113,13 +144,13 @@ protected:
 // leaves that to the start.
 TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowserGetsNoneOfIt)
 {
-    const std::string streams = "0 /dev/null\n1 /dev/null\n2 /dev/null\n";
-    const auto left_out = [](const std::vector<int>& closed) {
+    const std::string null_streams = "0 /dev/null\n1 /dev/null\n2 /dev/null\n";
+    const auto as_closed = [](const std::vector<int>& closed) {
         std::string table;
         for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++)
             table += std::to_string(fd) +
                      (std::find(closed.begin(), closed.end(), fd) == closed.end() ? " /dev/null\n" : " closed\n");
-        return table + "above:";
+        return table;
     };
     struct Case {
         const char* name;
@@ -140,17 +171,19 @@ TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowser
         std::filesystem::remove(table_path());
         FileEvents said(scratch_.path() + "/bin", IN_CLOSE_WRITE);
         const pid_t child = fork();
-        if (child == 0) start_then_end(c.closed, c.no_room);
+        if (child == 0) start_then_end(c.closed, c.no_room, c.handled);
         const ChildEnd end = child_end(child, std::chrono::seconds(60));
         ASSERT_TRUE(end.in_time) << "the child did not end within 60 s";
         if (c.handled)
             EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
-                << "not ended by the game's handling: status " << end.status;
+                << (WIFEXITED(end.status) && WEXITSTATUS(end.status) == WATCHER_NOT_READING
+                        ? "the handling's watcher was never seen reading within 30 s"
+                        : "not ended by the game's handling: status " + std::to_string(end.status));
         else
             EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
                 << "not ended as the system ends a program: status " << end.status;
-        EXPECT_EQ(file_bytes(table_path()), c.handled ? streams + "above: pipe pipe\n--\n" + streams + "above: pipe pipe"
-                                                       : left_out(c.closed) + "\n--\n" + streams + "above:");
+        EXPECT_EQ(file_bytes(table_path()), (c.handled ? null_streams : as_closed(c.closed)) + "--\n" + null_streams +
+                                                (c.handled ? "above: pipe pipe" : "above:"));
         ASSERT_TRUE(said.next("xdg-open.said", std::chrono::seconds(60))) << "the browser said nothing within 60 s";
         const std::string browser = file_bytes(said_path());
         EXPECT_NE(browser.find(" 0 -> /dev/null"), std::string::npos) << "not a listing of descriptors: " << browser;
