@@ -210,7 +210,12 @@ bool start_up()
     // game must end (a termination signal, the display gone) has the copy
     // of the saves taken before it written.
     exit_saves_begin();
-    termination_signal_set_last_words(game_last_words);
+    // A request to end that came before the device existed, even one still
+    // waiting to be taken while it was made, ends the game without saving.
+    if (!termination_signal_set_last_words(game_last_words)) {
+        g_renderer.free_video();
+        return false;
+    }
     g_renderer.set_aspect_factor(g_aspect_factor);
     g_renderer.reset_screen_mapping();
     g_renderer.clear();

@@ -11,5 +11,6 @@
 // and SIGXFSZ: a write to a pipe nobody reads, or past the file size limit
 // (EFBIG), fails as any failed write does. Call first thing in main(),
 // before any descriptor is opened (but those of termination_signal_install,
-// which keep clear of the streams).
+// which keep clear of the streams and calls this before its thread starts)
+// and before any thread starts.
 void process_streams_prepare();

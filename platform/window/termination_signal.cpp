@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/window/process_streams.h"
+
 namespace {
 
 // Set by the signal handler: a lock-free atomic, safe to store from there.
@@ -34,8 +36,14 @@ sigset_t termination_signals()
     return signals;
 }
 
+// The last words of a request that came before the program set any: it
+// ends without saving, whatever words are set while it waits to be taken.
+const char* no_last_words() { return nullptr; }
+
 void on_request(int)
 {
+    const char* (*none_set)() = nullptr;
+    g_last_words.compare_exchange_strong(none_set, no_last_words);
     g_pending.store(true);
     g_requested.store(true);
     const int saved_errno = errno;
@@ -116,7 +124,6 @@ void termination_signal_install()
     fcntl(g_wake[1], F_SETFL, O_NONBLOCK);
     const sigset_t signals = termination_signals();
     pthread_sigmask(SIG_BLOCK, &signals, &g_given_mask);
-    std::thread(watch).detach();
     struct sigaction action = {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_request;
@@ -124,9 +131,20 @@ void termination_signal_install()
     handle(SIGTERM, false, action);
     handle(SIGINT, true, action);
     handle(SIGHUP, true, action);
+    // The watcher last: a request waits for it, handled. A new thread may
+    // open descriptors as it starts (a sanitizer's runtime does), which
+    // would take the numbers of closed streams: those are filled first.
+    process_streams_prepare();
+    std::thread(watch).detach();
 }
 
-void termination_signal_set_last_words(const char* (*last_words)()) { g_last_words.store(last_words); }
+bool termination_signal_set_last_words(const char* (*last_words)())
+{
+    const char* (*current)() = g_last_words.load();
+    while (current != no_last_words)
+        if (g_last_words.compare_exchange_weak(current, last_words)) return true;
+    return false;
+}
 
 sigset_t termination_signal_given_mask()
 {

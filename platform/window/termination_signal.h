@@ -29,15 +29,19 @@ constexpr int TERMINATION_SAVES_LOST_STATUS = 3;
 
 // Installs the handlers and starts the watcher; call on the main thread
 // before any other thread starts (each inherits the signals blocked), first
-// thing in main(): its descriptors keep clear of the standard streams' numbers,
-// which process_streams_prepare may fill after it.
+// thing in main(): its descriptors keep clear of the standard streams'
+// numbers, and it fills the closed ones (process_streams_prepare) before its
+// thread starts; main() calls that after it all the same, for a handling
+// left out.
 void termination_signal_install();
 // The signal mask the program was started with, for a program it starts.
 sigset_t termination_signal_given_mask();
 // What the watcher runs before ending the program: null when every save it
 // is due to make is made, else what the closing line says of them after
 // "The game ends" ("without its settings"); nullptr for nothing to run.
-void termination_signal_set_last_words(const char* (*last_words)());
+// False, setting nothing, once a request came before any were set: that
+// request ends the program without saving, taken or not.
+bool termination_signal_set_last_words(const char* (*last_words)());
 // Whether a request is waiting.
 bool termination_signal_pending();
 // Whether a request came this run, taken or not.
