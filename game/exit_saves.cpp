@@ -1,8 +1,8 @@
 #include "game/exit_saves.h"
 
-#include <atomic>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>

@@ -30,8 +30,8 @@
 #include "game/level_file.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/window/termination_signal.h"
-#include "tests/app/bounded_child.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/bounded_child.h"
 #include "tests/platform/win32/system_call_hook.h"
 
 namespace {
@@ -516,6 +516,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
                 if (running->failed_first) level_file_write(g_level_path.c_str(), *g_new_level, how);
                 if (running->hold == NO_SAVE_UNDER_WAY) tell_ready();
                 else level_file_write(g_level_path.c_str(), *g_new_level, how);
+                // A save that never came to the sync held never told it was ready.
+                if (running->hold != NO_SAVE_UNDER_WAY && syncs < 1 + running->failed_first)
+                    _exit(MAIN_THREAD_CAME_THROUGH);
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(g_save_ended[1], &byte, 1);
                 for (;;) pause();
@@ -524,7 +527,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
             [&] {
                 if (c.hold != HELD_UNTIL_THE_SCORES_ARE_WRITTEN) return;
                 const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (file_bytes(saves + "highscores.dat") != scores && std::chrono::steady_clock::now() < bound)
+                // A child that ended has written all it will.
+                while (file_bytes(saves + "highscores.dat") != scores && !child_has_ended(child_) &&
+                       std::chrono::steady_clock::now() < bound)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
@@ -624,6 +629,7 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                     HeldCall::AsOnADisk);
                 if (running->level_save) level_file_write(g_level_path.c_str(), *g_new_level, AtomicPut::KeepExisting);
                 else exit_saves_write_here();
+                if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
                 for (;;) pause();
             },
             nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
@@ -758,6 +764,7 @@ TEST_F(ExitSaves, ALevelRenameAskedDuringTheWaitIsSaidAsMaybeInPlace)
     const std::string new_level(reinterpret_cast<const char*>(g_new_level.get()), LEVEL_FILE_SIZE);
     ASSERT_EQ(pipe(g_release), 0);
     static void (*tell_ready)() = nullptr;
+    static bool held = false;
     // Before the signal: the main thread held in the level's sync (in the
     // hook, whose thread waits in a read), the watcher waiting for the
     // signal in a read. The last words' writer thread comes and goes; then
@@ -776,6 +783,7 @@ TEST_F(ExitSaves, ALevelRenameAskedDuringTheWaitIsSaidAsMaybeInPlace)
                     if (call.nr != __NR_fsync ||
                         system_call_hook_open_path(call.args[0]).rfind(g_level_folder, 0) != 0)
                         return SYSTEM_CALL_RUNS;
+                    held = true;
                     tell_ready();
                     char byte;
                     [[maybe_unused]] ssize_t got = read(g_release[0], &byte, 1);
@@ -783,6 +791,7 @@ TEST_F(ExitSaves, ALevelRenameAskedDuringTheWaitIsSaidAsMaybeInPlace)
                 },
                 HeldCall::AsOnADisk);
             level_file_write(g_level_path.c_str(), *g_new_level);
+            if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
             for (;;) pause();
         },
         nullptr,

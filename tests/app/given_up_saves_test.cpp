@@ -33,8 +33,8 @@
 #include "game/settings.h"
 #include "platform/win32/atomic_file.h"
 #include "platform/window/termination_signal.h"
-#include "tests/app/bounded_child.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/bounded_child.h"
 #include "tests/platform/win32/system_call_hook.h"
 
 namespace {

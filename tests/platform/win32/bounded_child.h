@@ -50,7 +50,14 @@ inline std::optional<int> child_ended_before(pid_t child, ChildBound bound)
     return status;
 }
 
-// The same within CHILD_BOUND from now, failing the test with `awaited`
+// Whether `child` has ended, left to be reaped.
+inline bool child_has_ended(pid_t child)
+{
+    siginfo_t info{};
+    return waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
+// child_ended_before within CHILD_BOUND from now, failing the test with `awaited`
 // (what the child was to do) when it does not end.
 inline std::optional<int> child_ended_in_time(pid_t child, const char* awaited)
 {
