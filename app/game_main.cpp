@@ -462,7 +462,7 @@ void shut_down(int leave_code)
 {
     // Decided once: whatever ends the program from here saves this copy.
     exit_saves_capture_final(leave_code != 2);
-    exit_saves_write();
+    exit_saves_write_here();
     presentation_play_exit();
     presentation_free();
     if (g_setting_sound_system == 1) game_sounds_free();

@@ -1,13 +1,19 @@
 #include "game/exit_saves.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/core/file_report.h"
@@ -38,7 +44,7 @@ struct SavesCopy {
     unsigned generation = 0;
 };
 
-std::timed_mutex g_lock;
+std::mutex g_lock;
 SavesCopy g_copy;           // under g_lock
 unsigned g_written = 0;     // the generation last written, under g_lock
 unsigned g_written_lost = 0;  // the saves its write lost, under g_lock
@@ -53,6 +59,7 @@ enum class CopyFileState { Writing, Saved, Failed };
 struct CopyFileWrite {
     unsigned save;     // SETTINGS or SCORES
     std::string real;  // its real file
+    bool existed;      // whether that file (or the one its links lead to) was there before the write
     CopyFileState state;
 };
 std::mutex g_writing_lock;
@@ -62,6 +69,7 @@ std::vector<CopyFileWrite> g_writing;
 std::mutex g_level_lock;
 std::condition_variable g_level_ended;
 std::string g_level_under_way;  // the real file of the save under way; empty when none is
+bool g_level_existed = false;   // whether that file was there before the save
 unsigned g_level_saves = 0;     // level saves begun
 // The real file of the last one ended, when it lost the level after a
 // request to end came (one lost before was said to the player, who went on).
@@ -93,13 +101,26 @@ const char* closing_words(unsigned lost, unsigned unsure, const std::string& lev
     return said->insert(words).first->c_str();
 }
 
-// What a write given up after `waited` leaves of its file, the new `what`'s.
-std::string given_up_words(const char* waited, const std::string& what, bool replace_asked)
+// What a write given up after `waited` leaves of its file, the new `what`'s:
+// the old file or none (`existed` says which) until the rename was asked.
+std::string given_up_words(const char* waited, const std::string& what, bool replace_asked, bool existed)
 {
-    return std::string(waited) + " did not end within " + std::to_string(WRITE_WAIT.count()) + " s: given up " +
-           (replace_asked ? "after the rename over this file was asked: this file may hold the old or the new " +
-                                what + ": check it"
-                          : "before its data was safe: this file stays as it was, without the new " + what);
+    const std::string given_up =
+        std::string(waited) + " did not end within " + std::to_string(WRITE_WAIT.count()) + " s: given up ";
+    if (replace_asked)
+        return given_up + "after the rename over this file was asked: this file may hold the old or the new " + what +
+               ": check it";
+    return given_up + "before its data was safe: " +
+           (existed ? "this file stays as it was, without the new " + what
+                    : "this file is not made: the game loses the new " + what);
+}
+
+// Whether `file` (or the file its links lead to) is there: taken before a
+// write, by the thread that makes it, which the disk may hold there.
+bool file_there(const std::string& file)
+{
+    struct stat info;
+    return stat(file.c_str(), &info) == 0;
 }
 
 // Publishes the files of `copy` before they are written.
@@ -107,10 +128,11 @@ void writing_begin(const SavesCopy& copy)
 {
     std::lock_guard<std::mutex> hold(g_writing_lock);
     g_writing.clear();
-    if (!copy.config_path.empty())
-        g_writing.push_back({SETTINGS, win_resolve_path(copy.config_path.c_str()), CopyFileState::Writing});
-    if (!copy.scores_path.empty())
-        g_writing.push_back({SCORES, win_resolve_path(copy.scores_path.c_str()), CopyFileState::Writing});
+    for (auto [save, path] : {std::pair{SETTINGS, &copy.config_path}, std::pair{SCORES, &copy.scores_path}}) {
+        if (path->empty()) continue;
+        const std::string real = win_resolve_path(path->c_str());
+        g_writing.push_back({save, real, file_there(real), CopyFileState::Writing});
+    }
 }
 
 // Writes the published file of `save`: whether it failed.
@@ -141,7 +163,7 @@ CopyLoss copy_given_up()
         if (write.state != CopyFileState::Writing) continue;
         const char* what = write.save == SETTINGS ? "settings" : "high scores";
         const bool replace_asked = atomic_file_replace_asked(write.real);
-        file_report_line(write.real, given_up_words("the saves being written", what, replace_asked));
+        file_report_line(write.real, given_up_words("the saves being written", what, replace_asked, write.existed));
         if (!replace_asked) continue;
         loss.lost &= ~write.save;
         loss.unsure |= write.save;
@@ -149,12 +171,12 @@ CopyLoss copy_given_up()
     return loss;
 }
 
-// What the newest copy's saves lose, written unless they are already,
-// waiting until `deadline` for a write another thread is making.
-CopyLoss copy_write(Deadline deadline)
+// What the newest copy's saves lose, written on this thread unless they
+// are already, after a write another thread is making, however long the
+// disk takes.
+CopyLoss copy_write_here()
 {
-    std::unique_lock<std::timed_mutex> hold(g_lock, std::defer_lock);
-    if (!hold.try_lock_until(deadline)) return copy_given_up();
+    std::lock_guard<std::mutex> hold(g_lock);
     if (g_written == g_copy.generation) return {g_written_lost};
     writing_begin(g_copy);
     if (g_exit_saves_writing_hook) g_exit_saves_writing_hook();
@@ -168,6 +190,23 @@ CopyLoss copy_write(Deadline deadline)
     g_written = g_copy.generation;
     g_written_lost = lost;
     return {lost};
+}
+
+// The same within `deadline`: written by a thread of its own, which the
+// disk may hold past it (a stalled network folder) while this one gives
+// the write up then, its own or another thread's. Without a thread to be
+// had, written here.
+CopyLoss copy_write(Deadline deadline)
+{
+    const auto loss = std::make_shared<std::promise<CopyLoss>>();
+    std::future<CopyLoss> written = loss->get_future();
+    try {
+        std::thread([loss] { loss->set_value(copy_write_here()); }).detach();
+    } catch (const std::system_error&) {
+        return copy_write_here();
+    }
+    if (written.wait_until(deadline) != std::future_status::ready) return copy_given_up();
+    return written.get();
 }
 
 // The level a save lost, or may have lost: `unsure` once its replacement
@@ -190,7 +229,8 @@ LevelLoss level_write_wait(Deadline deadline)
     if (!g_level_ended.wait_until(hold, deadline,
                                   [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
         const bool replace_asked = atomic_file_replace_asked(g_level_under_way);
-        file_report_line(g_level_under_way, given_up_words("the save being written", "level", replace_asked));
+        file_report_line(g_level_under_way,
+                         given_up_words("the save being written", "level", replace_asked, g_level_existed));
         return {g_level_under_way, replace_asked};
     }
     return {g_level_lost};
@@ -213,7 +253,7 @@ void capture(bool with_settings, bool final)
     } else {
         copy.unwritable |= SCORES;
     }
-    std::lock_guard<std::timed_mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_lock);
     if (g_final) return;
     copy.generation = g_copy.generation + 1;
     g_copy = std::move(copy);
@@ -228,7 +268,7 @@ void (*g_exit_saves_writing_hook)() = nullptr;
 void exit_saves_begin()
 {
     {
-        std::lock_guard<std::timed_mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_lock);
         g_final = false;
     }
     capture(true, false);
@@ -237,6 +277,8 @@ void exit_saves_begin()
 void exit_saves_capture() { capture(true, false); }
 
 void exit_saves_capture_final(bool with_settings) { capture(with_settings, true); }
+
+void exit_saves_write_here() { copy_write_here(); }
 
 const char* exit_saves_write()
 {
@@ -248,8 +290,10 @@ const char* exit_saves_write()
 
 LevelSaveUnderWay::LevelSaveUnderWay(const std::string& real_file)
 {
+    const bool existed = file_there(real_file);
     std::lock_guard<std::mutex> hold(g_level_lock);
     g_level_under_way = real_file;
+    g_level_existed = existed;
     g_level_saves++;
 }
 

@@ -20,11 +20,20 @@ void exit_saves_capture();
 // session's options unsaved), whatever comes after.
 void exit_saves_capture_final(bool with_settings);
 
-// Any thread: writes the newest copy unless it is already written (config.txt
-// first, then highscores.dat), waiting for a write another thread is making,
+// Main thread, on the way out: writes the newest copy on this thread unless
+// it is already written, however long the disk takes (a quit waits for its
+// saves; last words said meanwhile give this write up within their wait).
+void exit_saves_write_here();
+
+// Any thread, for the last words: writes the newest copy unless it is
+// already written (config.txt first, then highscores.dat), on a thread of its
+// own that the disk may hold, or waits for a write another thread is making,
 // then waits for a level save under way. Both waits end together, at most
-// 2 s after the call. Null when every save the copy is due to make is
-// written and no level save is lost; else what the closing line says after
+// 2 s after the call, the saves not written by then given up (said with
+// what their files hold: as they were, not made when there were none, or
+// either version once the rename was asked). Null when every save the copy
+// is due to make is written and no level save is lost; else what the
+// closing line says after
 // "The game ends": the saves lost ("without its settings", "... high
 // scores", "... level FILE", joined as "without its settings, high scores
 // and level FILE"), a write that failed or was given up (said on stderr), or
@@ -53,6 +62,6 @@ private:
     bool lost_ = false;
 };
 
-// Test-only: called by exit_saves_write once it holds the copy, before it
-// writes; null in the program.
+// Test-only: called by the thread that writes the copy once it holds it,
+// before it writes; null in the program.
 extern void (*g_exit_saves_writing_hook)();

@@ -31,6 +31,7 @@
 #include "platform/win32/atomic_file.h"
 #include "platform/window/termination_signal.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/bounded_child.h"
 #include "tests/platform/win32/system_call_hook.h"
 
 namespace {
@@ -43,6 +44,10 @@ std::unique_ptr<LevelBlock> g_new_level;   // what the editor saves there
 constexpr const char* GIVEN_UP_BEFORE_SAFE =
     "the saves being written did not end within 2 s: given up before its data was safe: this file stays as it was, "
     "without the new";
+// The same of a file that was not there.
+constexpr const char* GIVEN_UP_NOT_MADE =
+    "the saves being written did not end within 2 s: given up before its data was safe: this file is not made: the "
+    "game loses the new";
 
 class ExitSaves : public PlayerFilesFixture {
 protected:
@@ -111,36 +116,21 @@ protected:
             _exit(MAIN_THREAD_CAME_THROUGH);  // the watcher never ended it
         }
         close(ready_[1]);
-        const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-        if (ended < 0) ADD_FAILURE() << "pidfd_open: " << std::strerror(errno) << ": the child's end cannot be awaited";
-        const auto bound = std::chrono::steady_clock::now() + CHILD_BOUND;
-        // Whether `fd` can be read before the bound: the ready byte (or the
-        // pipe's end), or the child's end.
-        const auto readable = [&](int fd) {
-            for (;;) {
-                using std::chrono::milliseconds;
-                const auto left = std::chrono::ceil<milliseconds>(bound - std::chrono::steady_clock::now());
-                pollfd wanted = {fd, POLLIN, 0};
-                const int polled = left.count() > 0 ? poll(&wanted, 1, int(left.count())) : 0;
-                if (polled >= 0 || errno != EINTR) return polled == 1;
-            }
-        };
+        child_ = child;
+        const ChildBound bound = std::chrono::steady_clock::now() + CHILD_BOUND;
         char byte;
-        const bool ready = readable(ready_[0]) && read(ready_[0], &byte, 1) == 1;
+        const bool ready = readable_before(ready_[0], bound) && read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
         if (ready) kill(child, number);
         if (ready && after_signal) after_signal();
-        const bool in_time = ended >= 0 && readable(ended);
-        if (ended >= 0) close(ended);
-        if (!in_time) kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (!in_time) {
+        const std::optional<int> ended = child_ended_before(child, bound);
+        if (!ended) {
             ADD_FAILURE() << "the child was not "
                           << (!ready ? "ready" : number ? std::string("ended by ") + strsignal(number) : "ended")
                           << " within " << CHILD_BOUND.count() << " s";
             return CHILD_HELD;
         }
+        const int status = *ended;
         const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (exit_status == SYSTEM_CALL_HOOK_REFUSED) skip_without_the_hook();
         if (exit_status == SYSTEM_CALL_HOOK_FAILED || exit_status == SYSTEM_CALL_HOOK_RUNAWAY ||
@@ -165,8 +155,8 @@ protected:
     // The child's own statuses, apart from the game's and the hook's.
     static constexpr int MAIN_THREAD_CAME_THROUGH = 90;
     static constexpr int CHILD_HELD = -3;
-    static constexpr std::chrono::seconds CHILD_BOUND{30};
     static int ready_[2];
+    pid_t child_ = -1;  // the child of the last run
 };
 
 int ExitSaves::ready_[2];
@@ -249,7 +239,7 @@ int saves_then_folder_gone_then_request_taken(void (*ready)())
     saves_then_folder_gone(ready);
     while (!termination_signal_take()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     exit_saves_capture_final(true);
-    exit_saves_write();
+    exit_saves_write_here();
     return termination_end_status(0);
 }
 
@@ -402,7 +392,7 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
         std::string given_up;
     };
     const std::string config_given_up = g_config_path + ": " + GIVEN_UP_BEFORE_SAFE + " settings\n";
-    const std::string scores_given_up = g_highscores_path + ": " + GIVEN_UP_BEFORE_SAFE + " high scores\n";
+    const std::string scores_given_up = g_highscores_path + ": " + GIVEN_UP_NOT_MADE + " high scores\n";
     const Case cases[] = {
         {"a copy between two frames", [] { exit_saves_capture(); }, "settings and high scores",
          config_given_up + scores_given_up},
@@ -419,7 +409,7 @@ TEST_F(ExitSaves, ASaveThatDoesNotEndIsGivenUp)
                 for (;;) pause();
             };
             running->last_copy();
-            exit_saves_write();
+            exit_saves_write_here();
         });
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS) << c.name;
         EXPECT_EQ(file_bytes(said_path()), c.given_up + "The game ends without its " + c.lost + " (exit status 3)\n")
@@ -526,6 +516,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
                 if (running->failed_first) level_file_write(g_level_path.c_str(), *g_new_level, how);
                 if (running->hold == NO_SAVE_UNDER_WAY) tell_ready();
                 else level_file_write(g_level_path.c_str(), *g_new_level, how);
+                // A save that never came to the sync held never told it was ready.
+                if (running->hold != NO_SAVE_UNDER_WAY && syncs < 1 + running->failed_first)
+                    _exit(MAIN_THREAD_CAME_THROUGH);
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(g_save_ended[1], &byte, 1);
                 for (;;) pause();
@@ -534,7 +527,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
             [&] {
                 if (c.hold != HELD_UNTIL_THE_SCORES_ARE_WRITTEN) return;
                 const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (file_bytes(saves + "highscores.dat") != scores && std::chrono::steady_clock::now() < bound)
+                // A child that ended has written all it will.
+                while (file_bytes(saves + "highscores.dat") != scores && !child_has_ended(child_) &&
+                       std::chrono::steady_clock::now() < bound)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
@@ -550,8 +545,9 @@ TEST_F(ExitSaves, ALevelSaveUnderWayIsWaitedForAndNamedWhenLost)
             said += "Cannot write " + saves + "config.txt: " + std::strerror(ENOENT) + "\nCannot write " + saves +
                     "highscores.dat: " + std::strerror(ENOENT) + "\n";
         if (c.hold == HELD)
-            said += named + ": the save being written did not end within 2 s: given up before its data was safe: this "
-                            "file stays as it was, without the new level\n";
+            said += named + ": the save being written did not end within 2 s: given up before its data was safe: " +
+                    (c.old_level ? "this file stays as it was, without the new level\n"
+                                 : "this file is not made: the game loses the new level\n");
         const bool released = c.hold == HELD_UNTIL_THE_SCORES_ARE_WRITTEN || c.hold == HELD_UNTIL_THE_LAST_WORDS_BEGIN;
         if (released && c.sync_then != SYSTEM_CALL_RUNS) said += failed;
         if (c.lost) said += std::string("The game ends without its ") + c.lost + "level " + named + " (exit status 3)\n";
@@ -632,7 +628,8 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                     },
                     HeldCall::AsOnADisk);
                 if (running->level_save) level_file_write(g_level_path.c_str(), *g_new_level, AtomicPut::KeepExisting);
-                else exit_saves_write();
+                else exit_saves_write_here();
+                if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
                 for (;;) pause();
             },
             nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
@@ -641,14 +638,183 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
         EXPECT_EQ(file_bytes(said_path()),
                   c.level_save ? real + ": the save being written did not end within 2 s: given up before its data was "
-                                        "safe: this file stays as it was, without the new level\nThe game ends without "
-                                        "its level " + real + " (exit status 3)\n"
-                               : saves + "config.txt: " + GIVEN_UP_BEFORE_SAFE + " settings\n" + saves +
-                                     "highscores.dat: " + GIVEN_UP_BEFORE_SAFE + " high scores\n"
+                                        "safe: this file is not made: the game loses the new level\nThe game ends "
+                                        "without its level " + real + " (exit status 3)\n"
+                               : saves + "config.txt: " + GIVEN_UP_NOT_MADE + " settings\n" + saves +
+                                     "highscores.dat: " + GIVEN_UP_NOT_MADE + " high scores\n"
                                      "The game ends without its settings and high scores (exit status 3)\n");
         // The grace time and the 2 s wait, with room for a loaded machine.
         EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
     }
+}
+
+// The calls of a save the hooks below hold.
+const std::vector<long> SAVE_CALLS = {__NR_fsync, __NR_rename, __NR_renameat, __NR_renameat2};
+
+// Whether a rename call renames into `folder` (with a final slash).
+bool renames_into(const seccomp_data& call, const std::string& folder)
+{
+    if (call.nr == __NR_fsync) return false;
+    const uint64_t to = call.nr == __NR_rename ? call.args[1] : call.args[3];
+    return std::string(reinterpret_cast<const char*>(to)).rfind(folder, 0) == 0;
+}
+
+// Lets a rename run, then holds it for good: the disk has put the file in
+// place, and the call does not return.
+[[noreturn]] void rename_then_hold(const seccomp_data& call)
+{
+    syscall(call.nr, call.args[0], call.args[1], call.args[2], call.args[3], call.args[4]);
+    for (;;) pause();
+}
+
+// The watcher's own write of the settings held by the disk past the last
+// words' wait (its sync, or its rename once the disk has done it), the main
+// thread busy in a frame: the lines given up and the status come within the
+// grace time and the wait, and what the file holds once the held call is
+// gone agrees with its line; the high scores, never begun, are not made.
+TEST_F(ExitSaves, TheWatchersOwnWriteHeldIsGivenUpWithinTheWait)
+{
+    struct Case {
+        const char* name;
+        bool rename_held;  // else the temporary's sync
+        std::string said;
+        bool new_in_place;
+    };
+    const std::string settings = g_config_path + ": the saves being written did not end within 2 s: given up ";
+    const std::string scores_not_made = g_highscores_path + ": " + GIVEN_UP_NOT_MADE + " high scores\n";
+    const Case cases[] = {
+        {"its sync held", false,
+         settings + "before its data was safe: this file stays as it was, without the new settings\n" +
+             scores_not_made + "The game ends without its settings and high scores (exit status 3)\n",
+         false},
+        {"its rename held", true,
+         settings + "after the rename over this file was asked: this file may hold the old or the new settings: check "
+                    "it\n" +
+             scores_not_made +
+             "The game ends without its high scores, not knowing what the disk holds of its settings (exit status 3)\n",
+         true},
+    };
+    static const Case* running = nullptr;
+    static std::string held_folder;
+    held_folder = scratch_.path() + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_.write("config.txt", OLD_CONFIG);
+        std::filesystem::remove(g_highscores_path);
+        running = &c;
+        std::chrono::steady_clock::time_point signalled;
+        // Hooked before the watcher starts, which has the hook then.
+        const int status = run_then_signal(
+            SIGTERM, busy,
+            [] {
+                system_call_hook_install(
+                    SAVE_CALLS,
+                    [](const seccomp_data& call) -> long long {
+                        if (running->rename_held ? !renames_into(call, held_folder)
+                                                 : call.nr != __NR_fsync ||
+                                                       system_call_hook_open_path(call.args[0]).rfind(held_folder, 0) !=
+                                                           0)
+                            return SYSTEM_CALL_RUNS;
+                        if (running->rename_held) rename_then_hold(call);
+                        for (;;) pause();
+                    },
+                    HeldCall::AsOnADisk);
+            },
+            [&] { signalled = std::chrono::steady_clock::now(); });
+        const auto took = std::chrono::steady_clock::now() - signalled;
+        if (IsSkipped()) return;
+        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+        EXPECT_EQ(file_bytes(said_path()), c.said);
+        // The grace time and the 2 s wait, with room for a loaded machine.
+        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        g_setting_volume = 3;
+        EXPECT_EQ(file_bytes(g_config_path), c.new_in_place ? config_text() : std::string(OLD_CONFIG));
+    }
+}
+
+// The threads of process `pid` and, of them, those asleep in a futex.
+struct ThreadsAsleep {
+    int threads = 0;
+    int in_a_futex = 0;
+};
+ThreadsAsleep threads_asleep(pid_t pid)
+{
+    ThreadsAsleep seen;
+    const std::string futex = std::to_string(SYS_futex) + " ";
+    std::error_code gone;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        seen.threads++;
+        seen.in_a_futex += file_bytes(task.path().string() + "/syscall").rfind(futex, 0) == 0;
+    }
+    return seen;
+}
+
+// A level save whose sync the disk holds when the signal comes, let go once
+// the last words wait for it (the settings and scores written before), and
+// whose rename the disk then does and holds: the rename was asked during
+// the wait, and the line given up says the file may hold either level,
+// which it then does.
+TEST_F(ExitSaves, ALevelRenameAskedDuringTheWaitIsSaidAsMaybeInPlace)
+{
+    const LevelPaths paths = init_with_level();
+    const std::string& real = paths.real;
+    clear_saves_and_level(paths);
+    std::ofstream(real, std::ios::binary) << "the old level";
+    g_new_level->boss = 2;
+    const std::string new_level(reinterpret_cast<const char*>(g_new_level.get()), LEVEL_FILE_SIZE);
+    ASSERT_EQ(pipe(g_release), 0);
+    static void (*tell_ready)() = nullptr;
+    static bool held = false;
+    // Before the signal: the main thread held in the level's sync (in the
+    // hook, whose thread waits in a read), the watcher waiting for the
+    // signal in a read. The last words' writer thread comes and goes; then
+    // the watcher sleeps in a futex: the level save's wait.
+    bool waiting = false;
+    const int status = run_then_signal(
+        SIGTERM,
+        [](void (*ready)()) {
+            tell_ready = ready;
+            exit_saves_begin();
+            exit_saves_write_here();
+            system_call_hook_install(
+                SAVE_CALLS,
+                [](const seccomp_data& call) -> long long {
+                    if (renames_into(call, g_level_folder)) rename_then_hold(call);
+                    if (call.nr != __NR_fsync ||
+                        system_call_hook_open_path(call.args[0]).rfind(g_level_folder, 0) != 0)
+                        return SYSTEM_CALL_RUNS;
+                    held = true;
+                    tell_ready();
+                    char byte;
+                    [[maybe_unused]] ssize_t got = read(g_release[0], &byte, 1);
+                    return SYSTEM_CALL_RUNS;
+                },
+                HeldCall::AsOnADisk);
+            level_file_write(g_level_path.c_str(), *g_new_level);
+            if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
+            for (;;) pause();
+        },
+        nullptr,
+        [&] {
+            const auto bound = std::chrono::steady_clock::now() + CHILD_BOUND;
+            for (ThreadsAsleep seen = threads_asleep(child_); !(waiting = seen.threads == 3 && seen.in_a_futex == 1);
+                 seen = threads_asleep(child_))
+                if (std::chrono::steady_clock::now() > bound) break;
+                else std::this_thread::yield();
+            const char byte = 1;
+            [[maybe_unused]] ssize_t written = ::write(g_release[1], &byte, 1);
+        });
+    for (int end : g_release) close(end);
+    if (IsSkipped()) return;
+    EXPECT_TRUE(waiting) << "the last words were not seen waiting for the level save within " << CHILD_BOUND.count()
+                         << " s";
+    EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+    EXPECT_EQ(file_bytes(said_path()),
+              real + ": the save being written did not end within 2 s: given up after the rename over this file was "
+                     "asked: this file may hold the old or the new level: check it\nThe game ends not knowing what "
+                     "the disk holds of its level " +
+                  real + " (exit status 3)\n");
+    EXPECT_EQ(file_bytes(real), new_level);
 }
 
 // Waits until thread `tid` of this process sleeps in a futex (a condition
@@ -705,7 +871,7 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
                 writing->set_value();
                 release.wait();
             };
-            other = std::thread([] { exit_saves_write(); });
+            other = std::thread([] { exit_saves_write_here(); });
             entered.get_future().wait();
         }
         auto save = std::make_unique<LevelSaveUnderWay>(level);

@@ -8,11 +8,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_window.h"
@@ -51,6 +53,7 @@
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
 #include "tests/game/level_asset_fixture.h"
+#include "tests/platform/win32/system_call_hook.h"
 #include "tools/writers/sound_writer.h"
 
 namespace {
@@ -241,6 +244,40 @@ TEST_F(GameProgram, SigtermIntoAHungFrameSavesWhatTheFramesBeforeHad)
     };
     EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0), "");
     EXPECT_NE(file_bytes(saves() + "config.txt").find("VOLUME 4\r\n"), std::string::npos);
+}
+
+// The child's status when its held capture was not ended by the watcher.
+constexpr int CAPTURE_HELD_STATUS = 8;
+
+// An F9 capture whose sync the disk holds when a SIGTERM comes, in the real
+// start: the last words the start registers say the capture cut short, and
+// the game ends with 0, its saves written.
+TEST_F(GameProgram, ACaptureCutShortBySigtermIsSaidByTheLastWordsOfTheStart)
+{
+    static std::string captures;
+    captures = game_ + "/Games/Captures/";
+    static const ScriptStep script[] = {
+        {1, [] { g_keys[VK_ESCAPE] = 1; }},  // ends the logo intro
+        {3, [] {
+             system_call_hook_install(
+                 {__NR_fsync},
+                 [](const seccomp_data& call) -> long long {
+                     if (system_call_hook_open_path(call.args[0]).rfind(captures, 0) != 0) return SYSTEM_CALL_RUNS;
+                     kill(getpid(), SIGTERM);  // to the process, as a real request comes
+                     // Held until the watcher ends the process, within a bound.
+                     std::this_thread::sleep_for(std::chrono::seconds(30));
+                     std::fprintf(stderr, "the watcher did not end the game within 30 s of the signal\n");
+                     _exit(CAPTURE_HELD_STATUS);
+                 },
+                 HeldCall::AsOnADisk);
+         }},
+        {4, [] { g_keys[VK_F9] = 1; }},
+        {0, nullptr},
+    };
+    EXPECT_EXIT(run(script), ::testing::ExitedWithCode(0),
+                "Cannot save the screenshot .*/Games/Captures/screenshot0000.tga: the game ended while it was being "
+                "written");
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), FIRST_RUN_CONFIG);
 }
 
 // Saves that cannot be written (their folder went away during the game) are

@@ -21,9 +21,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/platform/win32/bounded_child.h"
 
 // The child's status when the hook could not be set.
 constexpr int SYSTEM_CALL_HOOK_FAILED = 99;
@@ -103,8 +106,13 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
     listener->notify_one();
 }
 
+// The status run_with_system_call_hook gives for a child that did not end
+// within its bound (killed then, the test failed saying so).
+constexpr int SYSTEM_CALL_HOOK_CHILD_HELD = 95;
+
 // Runs `body` in a child process with the hook installed; the child's exit
-// status (body's result), or 128 + the signal that ended it.
+// status (body's result), or 128 + the signal that ended it, or
+// SYSTEM_CALL_HOOK_CHILD_HELD.
 inline int run_with_system_call_hook(const std::vector<long>& calls, const SystemCallDecision& decide,
                                      const std::function<int()>& body)
 {
@@ -116,9 +124,9 @@ inline int run_with_system_call_hook(const std::vector<long>& calls, const Syste
         system_call_hook_install(calls, decide);
         _exit(body());
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::optional<int> ended = child_ended_in_time(child, "end its hooked run");
+    if (!ended) return SYSTEM_CALL_HOOK_CHILD_HELD;
+    return WIFEXITED(*ended) ? WEXITSTATUS(*ended) : 128 + WTERMSIG(*ended);
 }
 
 // The path that descriptor `fd` of this process has open.
