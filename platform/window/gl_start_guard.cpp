@@ -93,8 +93,7 @@ DisplayServer display_server()
     const std::string number = name.substr(colon + 1, name.find('.', colon) - colon - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return server;
     if (host.empty() || host == "unix") set_local(&server, number);
-    // "host::N" is DECnet, which Xlib no longer speaks.
-    else if (host.back() != ':' || host.front() == '[') set_tcp(&server, host, number);
+    else set_tcp(&server, host, number);
     return server;
 }
 
