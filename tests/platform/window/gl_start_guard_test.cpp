@@ -328,6 +328,11 @@ TEST(GlStartGuard, EveryOtherFaultStaysACrash)
              const GlStartGuard guard;
              fault();
          }},
+        {"a display over TCP whose number has no port", "localhost:99999999999", nullptr,
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
         {"a display with no number", ":x", nullptr,
          [] {
              const GlStartGuard guard;
