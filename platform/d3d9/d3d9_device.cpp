@@ -11,6 +11,7 @@
 #include "platform/d3d9/d3d9_formats.h"
 #include "platform/d3d9/d3d9_frame_capture_hooks.h"
 #include "platform/d3d9/d3d9_heap.h"
+#include "platform/window/display_wait_notice.h"
 #include "platform/window/window_bridge.h"
 
 D3D9DeviceLink::D3D9DeviceLink(D3D9Device* device, bool default_pool, D3D9RefCounts* self)
@@ -40,14 +41,19 @@ HRESULT D3D9Device::create(IDirect3D9* d3d, const D3DCAPS9& caps, HWND focus_win
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context)
-        return D3DERR_NOTAVAILABLE;
-    SDL_GL_MakeCurrent(window, context);
-    D3D9Device* device = new D3D9Device(d3d, caps, window, context, hwnd);
-    if (!device->init_gl()) {
-        device->Release();
-        return D3DERR_NOTAVAILABLE;
+    D3D9Device* device;
+    {
+        // The context's making asks the X server, as the window's did.
+        const DisplayWaitNotice notice;
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return D3DERR_NOTAVAILABLE;
+        SDL_GL_MakeCurrent(window, context);
+        device = new D3D9Device(d3d, caps, window, context, hwnd);
+        if (!device->init_gl()) {
+            device->Release();
+            return D3DERR_NOTAVAILABLE;
+        }
     }
     if (!device->configure(*params)) {
         device->Release();
@@ -331,7 +337,7 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     // The back buffer holds its top row first; the window's framebuffer is bottom-up.
     glBlitFramebuffer(0, 0, (GLint)m_back_buffer->width(), (GLint)m_back_buffer->height(), area.left,
                       drawable_h - area.top, area.right, drawable_h - area.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    SDL_GL_SwapWindow(m_window);
+    window_swap(m_window);
     m_framebuffer_dirty = true;
     m_render_states_dirty = D3D9_STATES_ALL;
     return D3D_OK;

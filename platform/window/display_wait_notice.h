@@ -1,7 +1,10 @@
-// A display server that accepts the connection but never answers holds the
-// start of the video for as long as it stays silent. While the video starts,
-// a notice stands ready: when the start has not ended DISPLAY_WAIT_NOTICE_MS
-// later, stderr says which display the game waits for and that Ctrl-C ends it.
+// A display server that accepts the connection but never answers, or stops
+// answering later, holds the start of the game for as long as it stays
+// silent. Each step of the start that waits on the server (the video's start
+// and the GL library's, the window's making and showing, the GL context's,
+// the first picture shown) stands a notice ready: when the step has not
+// ended DISPLAY_WAIT_NOTICE_MS later, stderr says which display the game
+// waits for and that Ctrl-C ends it.
 #pragma once
 
 #include <chrono>

@@ -5,10 +5,11 @@
 // called and the process faults inside the library.
 //
 // While a guard lives, a memory fault on the thread that made it, with the
-// X server found gone (a connection of the process to it ended by the
-// server, or its socket refusing a new one), is the display
-// lost: the game's line is said and the process ends with status 1, as the
-// handler in Xlib would end it. Nothing is saved then: the start comes
+// X server found gone, is the display lost: the game's line is said and the
+// process ends with status 1, as the handler in Xlib would end it. Gone is a
+// connection of the process to the server's address that the server has
+// ended, the display local or reached over TCP, or a local server's sockets
+// refusing a new one. Nothing is saved then: the start comes
 // before the saves are the game's to keep. Any other fault stays a crash.
 #pragma once
 

@@ -22,3 +22,8 @@ RECT window_present_rect(HWND hwnd);
 // TRUE from creation until the window is minimised or loses the focus, TRUE
 // again once it is restored or regains it.
 BOOL window_is_foreground(HWND hwnd);
+
+// Shows the picture drawn in the window's GL back buffer. The first one ends
+// the start: the notice of a display that does not answer stands until the
+// server has answered after it.
+void window_swap(SDL_Window* window);

@@ -116,7 +116,10 @@ bool start_video()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_GL_LoadLibrary(nullptr);
+    {
+        const DisplayWaitNotice notice;
+        SDL_GL_LoadLibrary(nullptr);
+    }
     return true;
 }
 
@@ -235,9 +238,13 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
             title += char(0x80 | (byte & 0x3F));
         }
     }
-    SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-    if (!sdl) return nullptr;
-    x_protocol_errors_window_made(sdl);
+    SDL_Window* sdl;
+    {
+        const DisplayWaitNotice notice;
+        sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (!sdl) return nullptr;
+        x_protocol_errors_window_made(sdl);
+    }
     // Keys are read as keys: no text input, no input method.
     SDL_StopTextInput();
 
@@ -258,6 +265,8 @@ BOOL ShowWindow(HWND hwnd, int show_command)
     WindowRecord* record = window_live_record(hwnd);
     if (!record) return FALSE;
     BOOL was_visible = (SDL_GetWindowFlags(record->sdl) & SDL_WINDOW_SHOWN) ? TRUE : FALSE;
+    // SDL's x11 driver waits for the window to be mapped.
+    const DisplayWaitNotice notice;
     switch (show_command) {
     case SW_HIDE:
         SDL_HideWindow(record->sdl);

@@ -32,6 +32,7 @@
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/platform/win32/odd_entries.h"
+#include "tests/platform/window/x_display_held.h"
 #include "tests/platform/window/xvfb_session.h"
 #include "tests/sanitizer_options.h"
 #include "tools/writers/level_writer.h"
@@ -627,11 +628,11 @@ protected:
         if (server_ <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
         setenv("DISPLAY", display_.c_str(), 1);
         // The server ends with its last client: this one keeps it up between programs.
-        held_ = XOpenDisplay(display_.c_str());
+        held_.reset(XOpenDisplay(display_.c_str()));
     }
     void TearDown() override
     {
-        if (held_) XCloseDisplay(held_);
+        held_.reset();  // while its server runs
         if (server_ > 0) {
             kill(server_, SIGTERM);
             waitpid(server_, nullptr, 0);
@@ -653,7 +654,7 @@ protected:
     ScratchFolder scratch_;
     std::string display_;
     pid_t server_ = -1;
-    Display* held_ = nullptr;
+    XDisplayHeld held_;
 };
 
 // Every cell of the first level a brick of 5000 hits, in the tilted look:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/app/real_program_fixture.h"
+#include "tests/platform/window/x_display_held.h"
 
 class RealProgramEditor : public RealProgramInX {
 protected:
@@ -87,15 +88,15 @@ protected:
 
     // Escape leaves the editor for the menu, asks to quit there and says yes
     // with the last one; `other` (the test's own X connection) is closed
-    // before the program's end is awaited.
-    void quit_from_the_editor(Display* other)
+    // before the program's end is awaited, while its server runs.
+    void quit_from_the_editor(XDisplayHeld& other)
     {
         run_xdotool({"key", "Escape"});
         ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
         run_xdotool({"key", "Escape"});
         ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
         run_xdotool({"key", "Escape"});
-        XCloseDisplay(other);
+        other.reset();
         EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
     }
 };

@@ -24,8 +24,9 @@ TEST_F(RealProgramEditor, APressLetGoOverAnotherWindowPaintsAndErasesNothingAfte
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     // The other client; its connection also keeps the server up.
-    Display* other = XOpenDisplay(display_.c_str());
-    ASSERT_NE(other, nullptr);
+    XDisplayHeld held(XOpenDisplay(display_.c_str()));
+    ASSERT_NE(held, nullptr);
+    Display* other = held.get();
     start_in_x_with({"--editor", "--data-dir", game_});
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     run_xdotool({"mousemove", "1000", "10"});
@@ -65,7 +66,7 @@ TEST_F(RealProgramEditor, APressLetGoOverAnotherWindowPaintsAndErasesNothingAfte
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     EXPECT_GT(green_in_cell(3), 10) << "the right button erased after its release";
 
-    quit_from_the_editor(other);
+    quit_from_the_editor(held);
 }
 
 }  // namespace

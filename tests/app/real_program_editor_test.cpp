@@ -22,7 +22,7 @@ TEST_F(RealProgramEditor, SavesALevelThatTheNextStartLoads)
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
     // The server ends with its last client: a connection of the test's own
     // keeps it between the two starts.
-    Display* held = XOpenDisplay(display_.c_str());
+    XDisplayHeld held(XOpenDisplay(display_.c_str()));
     ASSERT_NE(held, nullptr);
     const std::string personal = game_ + "/Games/Data/personal 1/";
     std::filesystem::create_directories(personal);

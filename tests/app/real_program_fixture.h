@@ -52,6 +52,8 @@ protected:
         }
         if (server_ > 0) {
             kill(server_, SIGTERM);
+            // A server a test stopped takes the signal once let go on.
+            kill(server_, SIGCONT);
             waitpid(server_, nullptr, 0);
         }
     }
@@ -147,12 +149,15 @@ protected:
     }
 
     // A private X server for the program; false (the test is skipped) when
-    // Xvfb or xdotool cannot be had here.
-    bool x_server_start()
+    // Xvfb or xdotool cannot be had here. The program reaches it over TCP
+    // ("localhost:N", as ssh -X forwards X) when `over_tcp`, else by its
+    // local socket; the test by its local socket.
+    bool x_server_start(bool over_tcp = false)
     {
         if (!on_path("Xvfb") || !on_path("xdotool")) return false;
-        server_ = xvfb_start(&display_);
+        server_ = xvfb_start(&display_, over_tcp);
         if (server_ <= 0) return false;
+        program_display_ = over_tcp ? "localhost" + display_ : display_;
         setenv("DISPLAY", display_.c_str(), 1);
         return true;
     }
@@ -163,7 +168,7 @@ protected:
     // they unload, whose stacks cannot be told apart.
     void start_in_x(const std::vector<std::string>& environment = {}, bool driver_named = true)
     {
-        std::vector<std::string> settings = {"DISPLAY=" + display_, "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> settings = {"DISPLAY=" + program_display_, "ASAN_OPTIONS=detect_leaks=0"};
         if (driver_named) settings.push_back("SDL_VIDEODRIVER=x11");
         settings.insert(settings.end(), environment.begin(), environment.end());
         start({"--data-dir", game_}, settings);
@@ -211,7 +216,7 @@ protected:
     bool screen_loop_seen_ = false;
     int shots_ = 0;
     std::string program_ = GAME_PROGRAM_PATH;
-    std::string game_, stderr_path_, display_;
+    std::string game_, stderr_path_, display_, program_display_;
     // A descriptor to start the program with as its stderr, its input and
     // output closed; -1: stderr_path_, the others as this test's.
     int error_stream_ = -1;

@@ -10,15 +10,18 @@
 #include <link.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "game/high_scores.h"
+#include "platform/window/display_wait_notice.h"
 #include "tests/app/real_program_fixture.h"
 
 namespace {
@@ -286,6 +290,8 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
     EXPECT_FALSE(std::filesystem::exists(game_ + "/Games/Captures/screenshot0000.tga"));
     EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
+    // A server that answers all along: no step of the start waited for it.
+    EXPECT_EQ(file_bytes(stderr_path_).find("Waiting for the display"), std::string::npos) << file_bytes(stderr_path_);
 }
 
 // The X server going away under the game (here killed once its video device
@@ -322,45 +328,94 @@ std::string gl_vendor_library_path()
     return path;
 }
 
+// A copy of the GLX vendor library in `folder`, which only the program
+// opens (given LD_LIBRARY_PATH): its open is seen there, as the GL library
+// starts. False when the system has none.
+bool gl_vendor_library_copied(const std::string& folder)
+{
+    const std::string vendor = gl_vendor_library_path();
+    if (vendor.empty()) return false;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(vendor, folder + "/libGLX_mesa.so.0");
+    return true;
+}
+
+// A connection of the test's own to the X server, by xcb: unlike Xlib's, it
+// can be closed once its server has gone. Closed however the test ends.
+using XcbHeld = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+XcbHeld xcb_held(const std::string& display) { return XcbHeld(xcb_connect(display.c_str(), nullptr), &xcb_disconnect); }
+
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, decltype(&std::free)>;
+
+xcb_window_t xcb_root(xcb_connection_t* connection)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
+// Whether the window is named `name`.
+bool xcb_named(xcb_connection_t* connection, xcb_window_t window, const std::string& name)
+{
+    const XcbReply<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+                                                0, 64),
+                               nullptr),
+        &std::free);
+    return property && std::string(static_cast<const char*>(xcb_get_property_value(property.get())),
+                                   size_t(xcb_get_property_value_length(property.get()))) == name;
+}
+
+// Whether a top-level window of the server is named `name`.
+bool xcb_top_level_named(xcb_connection_t* connection, const std::string& name)
+{
+    const XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_root(connection)), nullptr), &std::free);
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); i++)
+        if (xcb_named(connection, children[i], name)) return true;
+    return false;
+}
+
 // The X server killed while the video starts, its connection made: as SDL's
 // x11 driver reads Xlib's locale table (a copy, in a folder of this test)
 // and the compose table, as the GL library SDL loads reads its settings and
 // opens its shader cache, and inside the GL library's own start, at several
-// moments after its vendor library is opened (a copy of it, in a folder of
-// this test, which only the program opens). The driver is chosen by SDL, and
-// named. The game says the display is lost and ends with status 1 by its own
-// path: never Xlib's report and exit, never a crash.
+// moments after its vendor library is opened. The driver is chosen by SDL,
+// and named; and the display reached over TCP, as ssh -X forwards it. The
+// game says the display is lost and ends with status 1 by its own path:
+// never Xlib's report and exit, never a crash.
 TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
 {
     const std::string home = scratch_.path() + "/home";
     game_data::write_text(home + "/.XCompose", "");
     game_data::write_text(home + "/.drirc", "<driconf/>\n");
     std::filesystem::create_directories(home + "/.cache/mesa_shader_cache");
-    const std::string vendor = gl_vendor_library_path();
-    if (vendor.empty()) GTEST_SKIP() << "no GLX vendor library libGLX_mesa.so.0 here";
     const std::string libraries = scratch_.path() + "/gl";
-    std::filesystem::create_directories(libraries);
-    std::filesystem::copy_file(vendor, libraries + "/libGLX_mesa.so.0");
+    if (!gl_vendor_library_copied(libraries)) GTEST_SKIP() << "no GLX vendor library libGLX_mesa.so.0 here";
     const std::string locales = scratch_.path() + "/locale";
     std::filesystem::copy("/usr/share/X11/locale", locales, std::filesystem::copy_options::recursive);
-    const struct {
+    struct Moment {
         std::string folder, file;
-        int after_ms;
-    } moments[] = {{locales, "locale.alias", 0},
-                   {locales, "locale.alias", 2},
-                   {home, ".XCompose", 0},
-                   {home, ".drirc", 0},
-                   {home + "/.cache/mesa_shader_cache", "index", 0},
-                   {libraries, "libGLX_mesa.so.0", 20},
-                   {libraries, "libGLX_mesa.so.0", 25},
-                   {libraries, "libGLX_mesa.so.0", 30},
-                   {libraries, "libGLX_mesa.so.0", 40},
-                   {libraries, "libGLX_mesa.so.0", 55},
-                   {libraries, "libGLX_mesa.so.0", 75},
-                   {libraries, "libGLX_mesa.so.0", 100},
-                   {libraries, "libGLX_mesa.so.0", 150}};
-    // The kills that came after the vendor library was opened and before its
-    // driver read its settings (~/.drirc), the middle of the library's start.
+        std::vector<int> after_ms;
+    };
+    const std::vector<Moment> local_moments = {{locales, "locale.alias", {0, 2}},
+                         {home, ".XCompose", {0}},
+                         {home, ".drirc", {0}},
+                         {home + "/.cache/mesa_shader_cache", "index", {0}},
+                         {libraries, "libGLX_mesa.so.0", {20, 25, 30, 40, 55, 75, 100, 150}}};
+    const std::vector<Moment> tcp_moments = {
+        {libraries, "libGLX_mesa.so.0", {0, 5, 10, 15, 20, 25, 30, 40, 55, 75, 100}}};
+    const struct {
+        const char* name;
+        bool over_tcp, driver_named;
+        const std::vector<Moment>& moments;
+    } starts[] = {{"driver chosen by SDL", false, false, local_moments},
+                  {"x11 named", false, true, local_moments},
+                  {"over TCP, driver chosen by SDL", true, false, tcp_moments}};
+    // The kills that came after the vendor library was opened and before the
+    // game's window was made: inside the GL library's start, or between it
+    // and the window.
     std::vector<std::string> inside_the_library_start;
     const auto running = [this] {
         siginfo_t ended = {};
@@ -373,49 +428,143 @@ TEST_F(RealProgramInX, LosingTheDisplayWhileTheVideoStartsIsSaidAndEnds)
             else if (!running()) return false;
         return false;
     };
-    for (const bool driver_named : {false, true}) {
-        for (const auto& moment : moments) {
-            const std::string name = moment.file + " +" + std::to_string(moment.after_ms) + " ms" +
-                                     (driver_named ? ", x11 named" : ", driver chosen by SDL");
-            if (!x_server_start()) GTEST_SKIP() << "no private X server here";
-            FileEvents opened(moment.folder, IN_OPEN), settings_read(home, IN_OPEN);
-            saves_opened_->clear();
-            start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
-                        "XLOCALEDIR=" + locales},
-                       driver_named);
-            ASSERT_TRUE(opened_while_running(opened, moment.file))
-                << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(moment.after_ms));
-            // Where the kill lands: the video device not made yet, the program
-            // still running, and whether the driver's settings were read.
-            const bool device_made_before = !saves_opened_->queued().empty();
-            const std::vector<std::string> read = settings_read.queued();
-            const bool running_then = running();
+    for (const auto& start : starts) {
+        for (const auto& moment : start.moments) {
+            for (const int after_ms : moment.after_ms) {
+                const std::string name =
+                    moment.file + " +" + std::to_string(after_ms) + " ms, " + start.name;
+                if (!x_server_start(start.over_tcp)) GTEST_SKIP() << "no private X server here";
+                const XcbHeld test_connection = xcb_held(display_);
+                ASSERT_EQ(xcb_connection_has_error(test_connection.get()), 0) << name;
+                FileEvents opened(moment.folder, IN_OPEN);
+                saves_opened_->clear();
+                start_in_x({"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "LD_LIBRARY_PATH=" + libraries,
+                            "XLOCALEDIR=" + locales},
+                           start.driver_named);
+                ASSERT_TRUE(opened_while_running(opened, moment.file))
+                    << name << ": the program ended, or did not open it within 60 s: " << file_bytes(stderr_path_);
+                std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+                // Where the kill lands: the video device not made yet, the
+                // program still running, and whether its window was made. The
+                // server grabbed by the test takes no request of the game's
+                // from the look to the kill.
+                xcb_grab_server(test_connection.get());
+                const bool window_made_before = xcb_top_level_named(test_connection.get(), "3D Orvinax");
+                const bool device_made_before = !saves_opened_->queued().empty();
+                const bool running_then = running();
+                kill(server_, SIGKILL);
+                waitpid(server_, nullptr, 0);
+                server_ = -1;
+                EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
+                EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
+                if (moment.folder == libraries && !window_made_before) inside_the_library_start.push_back(name);
+                const int code = wait_exit(60);
+                const std::string said = file_bytes(stderr_path_);
+                EXPECT_EQ(code, 1) << name << " (-1: killed by a signal or still running after 60 s): " << said;
+                EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
+                    << name << ": " << said;
+                for (const char* xlib_said : {"XIO:", "X connection to"})
+                    EXPECT_EQ(said.find(xlib_said), std::string::npos) << name << ": " << said;
+                if (child_ > 0) {
+                    kill(child_, SIGKILL);
+                    waitpid(child_, nullptr, 0);
+                    child_ = -1;
+                }
+            }
+        }
+        const auto proven = [&](const std::string& kill) { return kill.ends_with(std::string(", ") + start.name); };
+        EXPECT_TRUE(std::any_of(inside_the_library_start.begin(), inside_the_library_start.end(), proven))
+            << start.name << ": no kill came between the vendor library's open and the game's window";
+    }
+    for (const std::string& name : inside_the_library_start)
+        std::cout << "killed inside the GL library's start: " << name << "\n";
+}
+
+// The X server stopped (as SIGSTOP does, or a host that hangs) once the game
+// has connected, at two moments of the start before its first picture: after
+// the GL vendor library's open, and once its window is mapped, the video
+// device not made yet. The waiting notice comes within the README's three
+// seconds of the stop (bounded here with a margin for a loaded machine);
+// then the server killed ends the game as a lost display, or let go on lets
+// it start, and a SIGTERM ends it as usual.
+TEST_F(RealProgramInX, AServerThatStopsAnsweringAsTheGameStartsIsSaid)
+{
+    const std::string libraries = scratch_.path() + "/gl";
+    if (!gl_vendor_library_copied(libraries)) GTEST_SKIP() << "no GLX vendor library libGLX_mesa.so.0 here";
+    const auto notice_margin = std::chrono::seconds(2);
+    const struct {
+        const char* name;
+        bool window_mapped;  // the moment: its window mapped, else the vendor library opened
+        bool server_killed;  // then: the server killed, else let go on
+    } moments[] = {{"the vendor library opened", false, true}, {"the window mapped", true, false}};
+    for (const auto& moment : moments) {
+        if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+        const XcbHeld test_connection = xcb_held(display_);
+        ASSERT_EQ(xcb_connection_has_error(test_connection.get()), 0) << moment.name;
+        // Told of every window mapped on the screen.
+        const uint32_t told = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(test_connection.get(), xcb_root(test_connection.get()), XCB_CW_EVENT_MASK,
+                                     &told);
+        xcb_flush(test_connection.get());
+        FileEvents vendor_opened(libraries, IN_OPEN);
+        saves_opened_->clear();
+        start_in_x({"LD_LIBRARY_PATH=" + libraries}, false);
+        if (moment.window_mapped) {
+            // Waits for the map of the game's window (60 s at most).
+            bool mapped = false;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!mapped && std::chrono::steady_clock::now() < end) {
+                pollfd wait = {xcb_get_file_descriptor(test_connection.get()), POLLIN, 0};
+                poll(&wait, 1, 100);
+                while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(test_connection.get()),
+                                                                 &std::free}) {
+                    if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY) continue;
+                    const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event.get());
+                    mapped = mapped || xcb_named(test_connection.get(), map->window, "3D Orvinax");
+                }
+            }
+            ASSERT_TRUE(mapped) << moment.name << ": no window of the game mapped within 60 s"
+                                << file_bytes(stderr_path_);
+        } else {
+            ASSERT_TRUE(vendor_opened.next("libGLX_mesa.so.0", std::chrono::seconds(60)))
+                << moment.name << ": not within 60 s: " << file_bytes(stderr_path_);
+        }
+        kill(server_, SIGSTOP);
+        const auto stopped = std::chrono::steady_clock::now();
+        // Before the first picture: the video device, which draws it, not made yet.
+        EXPECT_TRUE(saves_opened_->queued().empty()) << moment.name << ": the stop came after the device was made";
+        const std::string notice = "Waiting for the display \"" + program_display_ +
+                                   "\", which does not answer; Ctrl-C ends the game\n";
+        const bool noticed = said(notice, 10);
+        const auto noticed_after = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - stopped);
+        EXPECT_TRUE(noticed) << moment.name << ": no notice within 10 s: " << file_bytes(stderr_path_);
+        EXPECT_LE(noticed_after, std::chrono::milliseconds(DISPLAY_WAIT_NOTICE_MS) + notice_margin)
+            << moment.name << ": the notice came " << noticed_after.count() << " ms after the stop";
+        std::cout << moment.name << ": the notice came " << noticed_after.count() << " ms after the stop\n";
+        if (moment.server_killed) {
             kill(server_, SIGKILL);
             waitpid(server_, nullptr, 0);
             server_ = -1;
-            EXPECT_FALSE(device_made_before) << name << ": the kill came after the start";
-            EXPECT_TRUE(running_then) << name << ": the program ended before the kill";
-            if (moment.folder == libraries && std::find(read.begin(), read.end(), ".drirc") == read.end())
-                inside_the_library_start.push_back(name);
-            const int code = wait_exit(60);
-            const std::string said = file_bytes(stderr_path_);
-            EXPECT_EQ(code, 1) << name << " (-1: killed by a signal or still running after 60 s): " << said;
-            EXPECT_NE(said.find("The connection to the display was lost: the game ends\n"), std::string::npos)
-                << name << ": " << said;
-            for (const char* xlib_said : {"XIO:", "X connection to"})
-                EXPECT_EQ(said.find(xlib_said), std::string::npos) << name << ": " << said;
-            if (child_ > 0) {
-                kill(child_, SIGKILL);
-                waitpid(child_, nullptr, 0);
-                child_ = -1;
-            }
+            EXPECT_EQ(wait_exit(60), 1) << moment.name << ": " << file_bytes(stderr_path_);
+            EXPECT_NE(file_bytes(stderr_path_).find("The connection to the display was lost: the game ends\n"),
+                      std::string::npos)
+                << moment.name << ": " << file_bytes(stderr_path_);
+        } else {
+            kill(server_, SIGCONT);
+            EXPECT_TRUE(device_made()) << moment.name << ": " << file_bytes(stderr_path_);
+            EXPECT_TRUE(screen_loop_runs()) << moment.name << ": " << file_bytes(stderr_path_);
+            kill(child_, SIGTERM);
+            EXPECT_EQ(exit_code_then_stop_x(60), 0) << moment.name << ": " << file_bytes(stderr_path_);
         }
+        EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
+        if (child_ > 0) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+            child_ = -1;
+        }
+        xvfb_stop(&server_);
     }
-    EXPECT_FALSE(inside_the_library_start.empty())
-        << "no kill came between the vendor library's open and the driver's reading of ~/.drirc";
-    for (const std::string& name : inside_the_library_start)
-        std::cout << "killed inside the GL library's start: " << name << "\n";
 }
 
 // Another program destroying the game's window (at the menu) is the display

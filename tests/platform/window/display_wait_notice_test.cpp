@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,9 +63,9 @@ TEST(DisplayWaitNoticeEnd, AStartThatEndsSaysNothingAndDoesNotWait)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// The README's "said within three seconds": the notice the start of the
-// video arms, reached as the game reaches it (the desktop's size is asked
-// first), is due within three seconds (bench/platform/window measures the
+// The README's "said within three seconds": the notices the start of the
+// video arms (its start's and the GL library's), reached as the game reaches
+// it (the desktop's size is asked first), are due within three seconds (bench/platform/window measures the
 // notice on a start that does not end). In a process of its own, whose video
 // has not started yet; it leaves without the leak check, as SDL's video stays
 // up for the rest of a process.
@@ -80,9 +81,11 @@ TEST(DisplayWaitNoticeEnd, TheStartOfTheVideoArmsItForThreeSecondsAtMost)
             std::fprintf(stderr, "notices armed for:");
             for (long long ms : armed) std::fprintf(stderr, " %lld ms", ms);
             std::fprintf(stderr, "\n");
-            _exit(armed.size() == 1 && armed[0] > 0 && armed[0] <= 3000 ? 0 : 1);
+            const bool each_within =
+                std::all_of(armed.begin(), armed.end(), [](long long ms) { return ms > 0 && ms <= 3000; });
+            _exit(!armed.empty() && each_within ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "notices armed for: [0-9]+ ms\n");
+        ::testing::ExitedWithCode(0), "notices armed for:( [0-9]+ ms)+\n");
 }
 
 }  // namespace

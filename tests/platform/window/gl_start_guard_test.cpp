@@ -1,10 +1,12 @@
 // A memory fault while the GL library starts: the display lost when its X
-// server is gone (no connection accepted), said with the game's line and
-// status 1; a crash as ever in every other case. Each case runs in a
+// server is gone (the game's connection to it ended, or, a local one, no
+// connection accepted), said with the game's line and status 1; a crash as
+// ever in every other case. Each case runs in a
 // process of its own, which faults.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <netinet/in.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -54,7 +56,8 @@ void bus_fault()
 // ("abstract" or "file"), for the life of the object.
 class ListeningServer {
 public:
-    ListeningServer(int number, const std::string& where) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    ListeningServer(int number, const std::string& where)
+        : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)), family_(AF_UNIX)
     {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
         sockaddr_un address = {};
@@ -69,14 +72,40 @@ public:
         EXPECT_EQ(bind(fd_, reinterpret_cast<sockaddr*>(&address), length), 0) << where << " " << path;
         EXPECT_EQ(listen(fd_, 4), 0);
     }
+    // A server reached over TCP on the loopback address of `family`
+    // (127.0.0.1 or ::1), at the first display number from `first` whose
+    // port is free.
+    ListeningServer(sa_family_t family, int first) : fd_(socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0)), family_(family)
+    {
+        for (number_ = first; number_ < first + 1000; number_++) {
+            sockaddr_storage address = {};
+            socklen_t length = sizeof(sockaddr_in);
+            if (family == AF_INET) {
+                auto& in = reinterpret_cast<sockaddr_in&>(address);
+                in.sin_family = AF_INET;
+                in.sin_port = htons(uint16_t(6000 + number_));
+                in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            } else {
+                auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+                in6.sin6_family = AF_INET6;
+                in6.sin6_port = htons(uint16_t(6000 + number_));
+                in6.sin6_addr = in6addr_loopback;
+                length = sizeof(sockaddr_in6);
+            }
+            if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0) break;
+        }
+        EXPECT_EQ(listen(fd_, 4), 0) << "no free port from display " << first;
+    }
+    // Its display number (the TCP servers').
+    int number() const { return number_; }
     // A client connected to the server, at descriptor `at` when one is
     // given. The server hangs up on it, as a dying server does before its
     // listening sockets go, or answers with a byte that waits unread; the
     // client's end stays open.
     void connect_a_client(bool hang_up, int at = -1) const
     {
-        int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
+        int client = socket(family_, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_storage address = {};
         socklen_t length = sizeof address;
         getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         if (connect(client, reinterpret_cast<sockaddr*>(&address), length) != 0) return;
@@ -96,6 +125,8 @@ public:
 
 private:
     int fd_;
+    sa_family_t family_;
+    int number_ = -1;
     std::string file_;
 };
 
@@ -169,6 +200,28 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
         EXPECT_TRUE(hung_up.said_display_lost)
             << "still listening on " << each.name << ", the game's connection ended: " << hung_up.said;
     }
+    // A display reached over TCP, as ssh -X forwards it: the server hangs up
+    // on the game's connection and still listens, as it does while it dies.
+    const struct {
+        sa_family_t family;
+        std::string before, after;  // the display's name around its number
+    } tcp_cases[] = {
+        {AF_INET, "localhost:", ""},
+        {AF_INET, "127.0.0.1:", ".0"},
+        {AF_INET, "tcp/localhost:", ""},
+        {AF_INET6, "[::1]:", ""},
+        {AF_INET6, "::1:", ".0"},
+    };
+    for (const auto& each : tcp_cases) {
+        const ListeningServer server(each.family, 100 + getpid() % 2000);
+        const std::string name = each.before + std::to_string(server.number()) + each.after;
+        const Ending hung_up = run_faulting(name, [&] {
+            server.connect_a_client(true);
+            const GlStartGuard guard;
+            fault();
+        });
+        EXPECT_TRUE(hung_up.said_display_lost) << name << ", the game's connection ended: " << hung_up.said;
+    }
 }
 
 // The server listening and its connection to the game up, while another
@@ -202,6 +255,34 @@ TEST(GlStartGuard, AConnectionEndedElsewhereLeavesAFaultACrash)
         });
         EXPECT_TRUE(ending.crashed) << each.name << ": " << ending.said;
         EXPECT_FALSE(ending.said_display_lost) << each.name << ": " << ending.said;
+    }
+    // Over TCP: the display's server keeps its connection while another
+    // display's server of the same host, or the same port of another host,
+    // has ended one; or the display's server listens and the game has no
+    // connection to it (a server over TCP is not asked for a new one).
+    const ListeningServer tcp(AF_INET, 100 + getpid() % 2000);
+    const ListeningServer other_port(AF_INET, tcp.number() + 1);
+    const ListeningServer same_port_v6(AF_INET6, tcp.number());
+    const std::string tcp_name = "127.0.0.1:" + std::to_string(tcp.number());
+    const struct {
+        const char* name;
+        const ListeningServer* kept;
+        const ListeningServer* ended;
+    } tcp_cases[] = {
+        {"another display's port ended", &tcp, &other_port},
+        {"the same port of another address ended", &tcp, &same_port_v6},
+        {"no connection to the display's server", nullptr, &other_port},
+    };
+    ASSERT_EQ(same_port_v6.number(), tcp.number()) << "the IPv6 loopback's port of the display is taken";
+    for (const auto& each : tcp_cases) {
+        const Ending ending = run_faulting(tcp_name, [&] {
+            if (each.kept) each.kept->connect_a_client(false);
+            each.ended->connect_a_client(true);
+            const GlStartGuard guard;
+            fault();
+        });
+        EXPECT_TRUE(ending.crashed) << tcp_name << ", " << each.name << ": " << ending.said;
+        EXPECT_FALSE(ending.said_display_lost) << tcp_name << ", " << each.name << ": " << ending.said;
     }
 }
 
@@ -243,6 +324,11 @@ TEST(GlStartGuard, EveryOtherFaultStaysACrash)
              bus_fault();
          }},
         {"a display not local", "localhost" + gone, nullptr,
+         [] {
+             const GlStartGuard guard;
+             fault();
+         }},
+        {"a display over TCP whose number has no port", "localhost:99999999999", nullptr,
          [] {
              const GlStartGuard guard;
              fault();

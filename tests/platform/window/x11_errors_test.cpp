@@ -16,6 +16,7 @@
 
 #include "platform/window/window_test_hooks.h"
 #include "tests/platform/window/window_fixture.h"
+#include "tests/platform/window/x_display_held.h"
 #include "tests/platform/window/xvfb_session.h"
 
 namespace {
@@ -78,10 +79,9 @@ protected:
     // Another client destroys the game's window.
     void destroyed_by_another_client() const
     {
-        Display* other = XOpenDisplay(nullptr);
+        const XDisplayHeld other(XOpenDisplay(nullptr));
         ASSERT_NE(other, nullptr);
-        XDestroyWindow(other, x_window);
-        XCloseDisplay(other);
+        XDestroyWindow(other.get(), x_window);
     }
 
     // What is said while the request is made and its answer has come.

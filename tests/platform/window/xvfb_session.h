@@ -61,13 +61,14 @@ inline int run_xdotool(const std::vector<std::string>& arguments, int output_fd 
 // failure of an x_server test that scripts/run-tests.sh runs a second time.
 constexpr const char* XVFB_DID_NOT_START = "xvfb_start: the private X server did not start";
 
-// Starts Xvfb on a free display with one 1024x768 screen; it ends by itself
-// once the last client's connection closes. Returns its pid and sets
+// Starts Xvfb on a free display with one 1024x768 screen, listening on its
+// local sockets and, when `over_tcp`, on TCP port 6000 + N of every address
+// as well; it ends by itself once the last client's connection closes. Returns its pid and sets
 // *display (":N"), or -1 (saying XVFB_DID_NOT_START) when no display came
 // within 30 seconds. A test that CTest runs must be labelled as one that
 // starts a server (game_add_test's X_SERVER_SUITES sets GAME_X_SERVER_TEST=1,
 // others have 0): the process ends with 1 otherwise.
-inline pid_t xvfb_start(std::string* display)
+inline pid_t xvfb_start(std::string* display, bool over_tcp = false)
 {
     if (const char* labelled = std::getenv("GAME_X_SERVER_TEST"); labelled && std::strcmp(labelled, "1") != 0) {
         std::fprintf(stderr, "xvfb_start: this test starts a private X server but is not labelled x_server: "
@@ -80,8 +81,8 @@ inline pid_t xvfb_start(std::string* display)
         return -1;
     }
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                          "1024x768x24", "-nolisten",  "tcp",      "-terminate", nullptr};
+    const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",   "0",
+                          "1024x768x24", over_tcp ? "-listen" : "-nolisten", "tcp", "-terminate", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
