@@ -12,6 +12,7 @@ struct WindowRecord {
     SDL_Window* sdl;   // kept after DestroyWindow until window_close_all
     bool live;         // from CreateWindowExA to DestroyWindow
     bool foreground;
+    bool windowed;     // a development window (GAME_WINDOWED), never full-screen
     WNDPROC proc;
     int backbuffer_width;
     int backbuffer_height;
