@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/window/win_keys.h"
 #include "tests/platform/window/window_fixture.h"
 
@@ -86,6 +89,44 @@ TEST_F(MessageQueue, CloseDestroysTheWindowAndQuitsWithoutHanging)
     EXPECT_EQ(g_received.size(), received);
     // The SDL window stays for the closing frames.
     EXPECT_NE(window_sdl_handle(hwnd), nullptr);
+}
+
+// The wait for input ends with the first message queued: one already there
+// (left queued), the quit, or SDL input coming from another thread; with
+// none it lasts its limit. The stand-in has no objects to wait on.
+TEST_F(MessageQueue, WaitForInputEndsAtAMessageOrAtItsLimit)
+{
+    using std::chrono::steady_clock;
+    constexpr DWORD LIMIT_MS = 30000;
+    const auto start = steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(60));
+
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    MSG msg;
+    ASSERT_TRUE(pump_one(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+
+    PostQuitMessage(3);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+
+    std::thread closer([id = sdl_id()] {
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = id;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+    });
+    const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT);
+    closer.join();
+    EXPECT_EQ(woken, WAIT_OBJECT_0);
+    ASSERT_TRUE(pump_one(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_CLOSE));
+
+    HANDLE object = nullptr;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &object, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
 }
 
 TEST_F(MessageQueue, AltF4ClosesButF4AloneAndF10DoNot)
