@@ -11,8 +11,7 @@
 
 namespace {
 
-// The longest stretch a wait sleeps in SDL: a termination signal reaches the
-// queue through sdl_events_pump, not as an SDL event.
+// The longest sleep of a wait without SDL's events.
 constexpr DWORD WAIT_STEP_MS = 10;
 
 std::deque<MSG> g_queue;
@@ -130,11 +129,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
         const Uint64 waited = SDL_GetTicks64() - start;
         if (milliseconds != INFINITE && waited >= milliseconds) return WAIT_TIMEOUT;
         const DWORD left = milliseconds == INFINITE ? WAIT_STEP_MS : DWORD(milliseconds - waited);
-        const DWORD step = std::min(WAIT_STEP_MS, left);
+        // A request to end wakes SDL's wait (see sdl_events_wake); without
+        // SDL's events it is seen at the next step.
         if (SDL_WasInit(SDL_INIT_VIDEO))
-            SDL_WaitEventTimeout(nullptr, int(step));
+            SDL_WaitEventTimeout(nullptr, milliseconds == INFINITE ? -1 : int(std::min<DWORD>(left, INT32_MAX)));
         else
-            SDL_Delay(step);
+            SDL_Delay(std::min(WAIT_STEP_MS, left));
     }
     return WAIT_OBJECT_0 + count;
 }

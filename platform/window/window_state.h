@@ -54,3 +54,5 @@ void queue_reset();
 
 // Moves pending SDL events into the queue as window messages.
 void sdl_events_pump();
+// Ends a wait for SDL events from any thread (an event that means nothing).
+void sdl_events_wake();

@@ -10,6 +10,7 @@
 #include "platform/window/display_loss.h"
 #include "platform/window/display_wait_notice.h"
 #include "platform/window/gl_start_guard.h"
+#include "platform/window/termination_signal.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -118,6 +119,8 @@ bool start_video()
         return false;
     }
     SDL_GL_LoadLibrary(nullptr);
+    // A request to end wakes a wait for messages, as the events do.
+    termination_signal_set_waker(sdl_events_wake);
     return true;
 }
 
