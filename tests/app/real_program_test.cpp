@@ -451,22 +451,119 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramInXStarted,
                          [](const ::testing::TestParamInfo<XStart>& start) { return std::string(start.param.name); });
 
 
+// A window manager for the private server: openbox, started and managing
+// (its check window named on the root) within 30 s; -1 when it cannot be had.
+pid_t window_manager_start(const std::string& display_name)
+{
+    if (!on_path("openbox")) return -1;
+    std::vector<std::string> settings = {"DISPLAY=" + display_name};
+    for (const char* name : {"PATH", "HOME"})
+        if (const char* value = std::getenv(name)) settings.push_back(std::string(name) + "=" + value);
+    std::string name = "openbox";
+    std::vector<char*> argv = {name.data(), nullptr}, envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    pid_t manager = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&manager, "openbox", &actions, nullptr, argv.data(), envp.data()) != 0) manager = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    Display* display = manager > 0 ? XOpenDisplay(display_name.c_str()) : nullptr;
+    bool managing = false;
+    for (int waited = 0; display && waited < 3000 && !managing; waited++) {
+        Atom type;
+        int format;
+        unsigned long count, left;
+        unsigned char* data = nullptr;
+        managing = XGetWindowProperty(display, DefaultRootWindow(display),
+                                      XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                      XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+                   count == 1;
+        if (data) XFree(data);
+        if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (display) XCloseDisplay(display);
+    if (!managing && manager > 0) {
+        kill(manager, SIGTERM);
+        waitpid(manager, nullptr, 0);
+        return -1;
+    }
+    return manager;
+}
+
+// The window named `name` anywhere in the tree (a window manager puts it
+// in a frame of its own), or 0.
+Window x11_named(Display* display, Window parent, const char* name)
+{
+    char* window_name = nullptr;
+    if (XFetchName(display, parent, &window_name) && window_name) {
+        const bool named = std::string(window_name) == name;
+        XFree(window_name);
+        if (named) return parent;
+    }
+    Window root = 0, up = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; i++) found = x11_named(display, children[i], name);
+    if (children) XFree(children);
+    return found;
+}
+
+// The frame a window manager puts round a window, from _NET_FRAME_EXTENTS:
+// left, right, top, bottom (0s without one).
+std::array<long, 4> frame_extents(Display* display, Window window)
+{
+    std::array<long, 4> extents = {0, 0, 0, 0};
+    Atom type;
+    int format;
+    unsigned long count, left;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+        count == 4)
+        for (int i = 0; i < 4; i++) extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data) XFree(data);
+    return extents;
+}
+
 // GAME_WINDOWED=1 opens a window of the display option's size (the
 // settings' resolution, 800 x 600 at first), centred on the 1024 x 768
 // desktop, and the game's picture fills it pixel for pixel: the window shows
-// what the capture holds.
+// what the capture holds. Under a window manager a mode as large as the
+// desktop is held to what the desktop holds with the window's frame, the
+// frame whole on the screen.
 struct WindowedCase {
     const char* name;
     const char* resolution;  // the settings' line, none for a first run
+    bool window_manager;
     int width, height;
 };
 inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
-class RealProgramWindowed : public RealProgramInX, public ::testing::WithParamInterface<WindowedCase> {};
+class RealProgramWindowed : public RealProgramInX, public ::testing::WithParamInterface<WindowedCase> {
+protected:
+    void TearDown() override
+    {
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+        RealProgramInX::TearDown();
+    }
+    pid_t manager_ = -1;
+};
 
-TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeCentredAndFilledByThePicture)
+TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByThePicture)
 {
     const WindowedCase& c = GetParam();
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    // The test's own client, which also keeps the server up.
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    if (c.window_manager) {
+        manager_ = window_manager_start(display_);
+        if (manager_ <= 0) GTEST_SKIP() << "openbox cannot be had here";
+    }
     if (c.resolution) {
         std::string config = FIRST_RUN_CONFIG;
         config.replace(config.find("RESOLUTION 1"), 12, c.resolution);
@@ -477,41 +574,50 @@ TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeCentredAndFilledByThePic
     // Without a window manager the keyboard follows the pointer.
     run_xdotool({"mousemove", "512", "384"});
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    Display* display = XOpenDisplay(display_.c_str());
-    ASSERT_NE(display, nullptr);
-    const Window game = x11_top_level(display, "3D Orvinax");
+    const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
     XWindowAttributes shown = {};
     ASSERT_TRUE(game && XGetWindowAttributes(display, game, &shown));
-    EXPECT_EQ(shown.width, c.width);
-    EXPECT_EQ(shown.height, c.height);
-    EXPECT_EQ(shown.x, (1024 - c.width) / 2);
-    EXPECT_EQ(shown.y, (768 - c.height) / 2);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    const auto [left, right, top, bottom] = frame_extents(display, game);
+    EXPECT_EQ(c.window_manager, top > 0) << "the frame's title bar";
+    const int room_width = 1024 - int(left + right), room_height = 768 - int(top + bottom);
+    const int width = std::min(c.width, room_width), height = std::min(c.height, room_height);
+    EXPECT_EQ(shown.width, width);
+    EXPECT_EQ(shown.height, height);
+    EXPECT_EQ(x, left + (room_width - width) / 2);
+    EXPECT_EQ(y, top + (room_height - height) / 2);
 
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + size_t(c.width) * c.height * 3);
-    XImage* image = XGetImage(display, game, 0, 0, c.width, c.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    int alike = 0;
-    for (int y = 0; y < c.height; y++)
-        for (int x = 0; x < c.width; x++) {
-            const size_t at = 18 + (size_t(y) * c.width + x) * 3;
-            const unsigned long pixel = XGetPixel(image, x, y);
-            const int difference = std::abs(int(pixel >> 16 & 0xFF) - uint8_t(tga[at + 2])) +
-                                   std::abs(int(pixel >> 8 & 0xFF) - uint8_t(tga[at + 1])) +
-                                   std::abs(int(pixel & 0xFF) - uint8_t(tga[at]));
-            alike += difference < 24;
-        }
-    XDestroyImage(image);
+    if (shown.width == c.width && shown.height == c.height) {
+        XImage* image = XGetImage(display, game, 0, 0, c.width, c.height, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        int alike = 0;
+        for (int row = 0; row < c.height; row++)
+            for (int column = 0; column < c.width; column++) {
+                const size_t at = 18 + (size_t(row) * c.width + column) * 3;
+                const unsigned long pixel = XGetPixel(image, column, row);
+                const int difference = std::abs(int(pixel >> 16 & 0xFF) - uint8_t(tga[at + 2])) +
+                                       std::abs(int(pixel >> 8 & 0xFF) - uint8_t(tga[at + 1])) +
+                                       std::abs(int(pixel & 0xFF) - uint8_t(tga[at]));
+                alike += difference < 24;
+            }
+        XDestroyImage(image);
+        EXPECT_GT(alike, c.width * c.height * 9 / 10) << "of " << c.width * c.height << " pixels";
+    }
     XCloseDisplay(display);
-    EXPECT_GT(alike, c.width * c.height * 9 / 10) << "of " << c.width * c.height << " pixels";
     kill(child_, SIGTERM);
     EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
 }
 
-INSTANTIATE_TEST_SUITE_P(, RealProgramWindowed,
-                         ::testing::Values(WindowedCase{"FirstRun", nullptr, 800, 600},
-                                           WindowedCase{"Resolution640x480", "RESOLUTION 0", 640, 480}),
-                         [](const ::testing::TestParamInfo<WindowedCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , RealProgramWindowed,
+    ::testing::Values(WindowedCase{"FirstRun", nullptr, false, 800, 600},
+                      WindowedCase{"Resolution640x480", "RESOLUTION 0", false, 640, 480},
+                      WindowedCase{"DesktopSizedModeUnderOpenbox", "RESOLUTION 2", true, 1024, 768}),
+    [](const ::testing::TestParamInfo<WindowedCase>& c) { return std::string(c.param.name); });
 
 // The processor time a process has used so far, all its threads, in seconds;
 // -1 when it cannot be read.
