@@ -136,7 +136,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
         else
             SDL_Delay(std::min(WAIT_STEP_MS, left));
     }
-    return WAIT_OBJECT_0 + count;
+    return WAIT_OBJECT_0;  // WAIT_OBJECT_0 + count: input came
 }
 
 BOOL TranslateMessage(const MSG* msg) { return FALSE; }

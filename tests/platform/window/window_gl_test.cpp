@@ -128,8 +128,17 @@ TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeCentredOnTheDesktop)
         EXPECT_EQ(x, usable.x + (usable.w - width) / 2) << mode.width;
         EXPECT_EQ(y, usable.y + (usable.h - height) / 2) << mode.height;
     }
+    // No mode, or another window: nothing moves.
+    int x, y, width, height;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    for (const Mode& none : {Mode{0, 480, 0, 0}, Mode{640, 0, 0, 0}}) {
+        window_take_display_mode(windowed, none.width, none.height);
+        int now_x, now_y;
+        SDL_GetWindowPosition(sdl, &now_x, &now_y);
+        EXPECT_EQ(now_x, x) << none.width << "x" << none.height;
+        EXPECT_EQ(now_y, y) << none.width << "x" << none.height;
+    }
     window_take_display_mode(hwnd, 640, 480);
-    int width, height;
     SDL_GetWindowSize(window_sdl_handle(hwnd), &width, &height);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 600);
