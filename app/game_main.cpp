@@ -94,7 +94,8 @@ constexpr int TEXTURE_PHONG = 103;
 constexpr int TEXTURE_WHITE = 1010;
 constexpr int TEXTURE_UP = 1011;
 constexpr int TEXTURE_TITLE_MAP = 511;
-
+// The longest rest while nothing can be drawn; a message ends it at once.
+constexpr DWORD DEVICE_LOST_REST_MS = 100;
 
 void title_map_load()
 {
@@ -164,12 +165,22 @@ void video_failure()
     page_open_file(page.c_str());
 }
 
+// Nothing can be drawn while the device is lost (the window minimised or
+// behind another): the loop waits for the next message, such as the focus
+// coming back, the window's close or the request to end, instead of going
+// round again at once.
+void rest_while_device_lost()
+{
+    if (g_renderer.device_lost()) MsgWaitForMultipleObjects(0, nullptr, FALSE, DEVICE_LOST_REST_MS, QS_ALLINPUT);
+}
+
 // Between two frames one window message is taken; a quit ends the intro and
 // is posted again for the screen loop. Escape ends it after one more frame.
 void logo_intro_play()
 {
     logo_intro_build();
     while (!logo_intro_frame()) {
+        rest_while_device_lost();
         if (app_pump_message() == 0) {
             PostQuitMessage(0);
             break;
@@ -415,6 +426,8 @@ int main_loop()
                 g_renderer.clear();
                 media_removed_draw();
                 timer_frame_factor();
+            } else {
+                rest_while_device_lost();
             }
             g_renderer.end_frame();
             g_renderer.present();
@@ -427,7 +440,10 @@ int main_loop()
         music_set_max_volume(float(g_setting_volume) * 0.1f);
         music_set_fade(g_setting_music == 1 ? 4 : 3);
 
-        if (!g_renderer.begin_frame()) continue;
+        if (!g_renderer.begin_frame()) {
+            rest_while_device_lost();
+            continue;
+        }
         g_renderer.clear();
         if (g_keys[VK_PRIOR] == 1) g_view2d.tilt += 1.0f;
         if (g_keys[VK_NEXT] == 1) g_view2d.tilt -= 1.0f;

@@ -157,6 +157,9 @@ struct Renderer {
     int create_device(unsigned w, unsigned h, int colour_mode);
     void reset_screen_mapping();
     bool begin_frame();
+    // The device is lost and cannot be reset yet (a full-screen window
+    // minimised or behind another): no frame can be drawn until that ends.
+    bool device_lost();
     void clear();
     void clear_depth();
     void end_frame();

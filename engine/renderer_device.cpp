@@ -421,6 +421,11 @@ bool Renderer::begin_frame()
     return false;
 }
 
+bool Renderer::device_lost()
+{
+    return device && device->TestCooperativeLevel() == D3DERR_DEVICELOST;
+}
+
 void Renderer::clear()
 {
     if (!device)

@@ -139,6 +139,8 @@ bool D3D9Device::configure(const D3DPRESENT_PARAMETERS& requested)
         return false;
     m_params = params;
     window_set_backbuffer_size(m_hwnd, (int)params.BackBufferWidth, (int)params.BackBufferHeight);
+    if (!params.Windowed)
+        window_take_display_mode(m_hwnd, (int)params.BackBufferWidth, (int)params.BackBufferHeight);
     int interval = 1;
     switch (params.PresentationInterval) {
     case D3DPRESENT_INTERVAL_IMMEDIATE: interval = 0; break;

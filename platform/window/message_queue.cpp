@@ -11,6 +11,9 @@
 
 namespace {
 
+// The longest sleep of a wait without SDL's events.
+constexpr DWORD WAIT_STEP_MS = 10;
+
 std::deque<MSG> g_queue;
 bool g_quit_pending = false;
 int g_quit_code = 0;
@@ -111,9 +114,29 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max)
 {
     if (!msg) return -1;
     while (!PeekMessageA(msg, hwnd, filter_min, filter_max, PM_REMOVE)) {
-        if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WaitEventTimeout(nullptr, 10)) Sleep(1);
+        if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_WaitEventTimeout(nullptr, int(WAIT_STEP_MS))) Sleep(1);
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                DWORD wake_mask)
+{
+    if (count != 0) return WAIT_FAILED;
+    const Uint64 start = SDL_GetTicks64();
+    MSG msg;
+    while (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        const Uint64 waited = SDL_GetTicks64() - start;
+        if (milliseconds != INFINITE && waited >= milliseconds) return WAIT_TIMEOUT;
+        const DWORD left = milliseconds == INFINITE ? WAIT_STEP_MS : DWORD(milliseconds - waited);
+        // A request to end wakes SDL's wait (see sdl_events_wake); without
+        // SDL's events it is seen at the next step.
+        if (SDL_WasInit(SDL_INIT_VIDEO))
+            SDL_WaitEventTimeout(nullptr, milliseconds == INFINITE ? -1 : int(std::min<DWORD>(left, INT32_MAX)));
+        else
+            SDL_Delay(std::min(WAIT_STEP_MS, left));
+    }
+    return WAIT_OBJECT_0;  // WAIT_OBJECT_0 + count: input came
 }
 
 BOOL TranslateMessage(const MSG* msg) { return FALSE; }

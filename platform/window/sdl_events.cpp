@@ -151,6 +151,13 @@ void translate(const SDL_Event& event)
 
 }  // namespace
 
+void sdl_events_wake()
+{
+    SDL_Event event = {};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 void sdl_events_pump()
 {
     // A termination signal: the window is closed as for SDL_QUIT.

@@ -21,6 +21,7 @@ std::atomic<bool> g_requested{false};  // a request came this run, taken or not
 static_assert(std::atomic<bool>::is_always_lock_free);
 int g_wake[2] = {-1, -1};  // the handler writes a byte; the watcher reads it
 std::atomic<const char* (*)()> g_last_words{nullptr};
+std::atomic<void (*)()> g_waker{nullptr};
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_saves_lost_said{false};
 sigset_t g_given_mask;  // the mask the program started with, set before any thread
@@ -81,6 +82,7 @@ void watch()
     char byte;
     while (read(g_wake[0], &byte, 1) != 1)
         if (errno != EINTR) return;
+    if (void (*wake)() = g_waker.load()) wake();
     const auto signalled = std::chrono::steady_clock::now();
     const auto grace_end = signalled + std::chrono::milliseconds(TERMINATION_GRACE_MS);
     while (g_pending.load() && std::chrono::steady_clock::now() < grace_end)
@@ -145,6 +147,8 @@ bool termination_signal_set_last_words(const char* (*last_words)())
         if (g_last_words.compare_exchange_weak(current, last_words)) return true;
     return false;
 }
+
+void termination_signal_set_waker(void (*wake)()) { g_waker.store(wake); }
 
 sigset_t termination_signal_given_mask()
 {

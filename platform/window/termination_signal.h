@@ -42,6 +42,10 @@ sigset_t termination_signal_given_mask();
 // False, setting nothing, once a request came before any were set: that
 // request ends the program without saving, taken or not.
 bool termination_signal_set_last_words(const char* (*last_words)());
+// What the watcher runs, on its own thread, as soon as a request comes: it
+// wakes a program waiting for its messages, so the request is taken at once;
+// nullptr for nothing to run.
+void termination_signal_set_waker(void (*wake)());
 // Whether a request is waiting.
 bool termination_signal_pending();
 // Whether a request came this run, taken or not.

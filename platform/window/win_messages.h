@@ -34,6 +34,13 @@
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+// MsgWaitForMultipleObjects: the input it waits for, and its answers.
+#define QS_ALLINPUT 0x04FF
+#define INFINITE 0xFFFFFFFFu
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
+
 // One step of a wheel, in WM_MOUSEWHEEL's delta units.
 #define WHEEL_DELTA 120
 #define GET_WHEEL_DELTA_WPARAM(w) ((short)HIWORD(w))
@@ -63,6 +70,13 @@ struct MSG {
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max, UINT remove);
 // Waits for a message; 0 for WM_QUIT, else TRUE.
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max);
+// Waits until a message is queued (WAIT_OBJECT_0 + count) or `milliseconds`
+// have passed (WAIT_TIMEOUT; INFINITE for no limit), moving SDL input into
+// the queue as it comes; a message already queued ends it at once. Every
+// message is input here, whatever `wake_mask` asks (QS_ALLINPUT). There are
+// no objects to wait on: any `count` but 0 is WAIT_FAILED.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD milliseconds,
+                                DWORD wake_mask);
 // Nothing reads character messages, so none are made; always FALSE.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the procedure of the message's window; 0 for no or a destroyed window.

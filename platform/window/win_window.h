@@ -43,7 +43,8 @@ ATOM RegisterClassA(const WNDCLASSA* window_class);
 
 // Makes an SDL window able to carry an OpenGL context, hidden until
 // ShowWindow. A WS_POPUP window that covers the desktop is full-screen on the
-// desktop (windowed when GAME_WINDOWED is set, for development). The system
+// desktop (windowed when GAME_WINDOWED is set, for development: a window
+// the display mode sizes, see window_take_display_mode). The system
 // cursor is hidden over it when the class has no cursor. Null for an unknown
 // class or when SDL cannot make the window.
 HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style, int x, int y, int width,

@@ -15,6 +15,12 @@ SDL_Window* window_sdl_handle(HWND hwnd);
 // aspect, and mouse positions are reported in these pixels.
 void window_set_backbuffer_size(HWND hwnd, int width, int height);
 
+// The display mode a full-screen device takes. A development window
+// (GAME_WINDOWED) is given that size, as far as the desktop's usable area
+// holds it with the window's frame, and is centred there; a full-screen
+// window keeps covering the desktop.
+void window_take_display_mode(HWND hwnd, int width, int height);
+
 // The rectangle of the window's drawable (in drawable pixels, origin at the
 // top left) into which the back buffer is scaled, letterbox excluded.
 RECT window_present_rect(HWND hwnd);

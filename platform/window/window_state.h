@@ -12,6 +12,7 @@ struct WindowRecord {
     SDL_Window* sdl;   // kept after DestroyWindow until window_close_all
     bool live;         // from CreateWindowExA to DestroyWindow
     bool foreground;
+    bool windowed;     // a development window (GAME_WINDOWED), never full-screen
     WNDPROC proc;
     int backbuffer_width;
     int backbuffer_height;
@@ -53,3 +54,5 @@ void queue_reset();
 
 // Moves pending SDL events into the queue as window messages.
 void sdl_events_pump();
+// Ends a wait for SDL events from any thread (an event that means nothing).
+void sdl_events_wake();

@@ -1,6 +1,7 @@
 // Window classes, the windows made from them and the desktop.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include "platform/window/display_loss.h"
 #include "platform/window/display_wait_notice.h"
 #include "platform/window/gl_start_guard.h"
+#include "platform/window/termination_signal.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
@@ -120,6 +122,8 @@ bool start_video()
         const DisplayWaitNotice notice;
         SDL_GL_LoadLibrary(nullptr);
     }
+    // A request to end wakes a wait for messages, as the events do.
+    termination_signal_set_waker(sdl_events_wake);
     return true;
 }
 
@@ -217,8 +221,9 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     int desktop_width, desktop_height;
     desktop_size(&desktop_width, &desktop_height);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    const char* windowed = std::getenv("GAME_WINDOWED");
-    if (windowed && windowed[0] && std::strcmp(windowed, "0") != 0) {
+    const char* development = std::getenv("GAME_WINDOWED");
+    const bool windowed = development && development[0] && std::strcmp(development, "0") != 0;
+    if (windowed) {
         flags |= SDL_WINDOW_RESIZABLE;
     } else if ((style & WS_POPUP) != 0) {
         flags |= SDL_WINDOW_BORDERLESS;
@@ -253,6 +258,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     record.sdl = sdl;
     record.live = true;
     record.foreground = true;
+    record.windowed = windowed;
     record.proc = window_class->proc;
     record.backbuffer_width = width;
     record.backbuffer_height = height;
@@ -354,6 +360,22 @@ void window_set_backbuffer_size(HWND hwnd, int width, int height)
     if (!record || width <= 0 || height <= 0) return;
     record->backbuffer_width = width;
     record->backbuffer_height = height;
+}
+
+void window_take_display_mode(HWND hwnd, int width, int height)
+{
+    WindowRecord* record = window_any_record(hwnd);
+    if (!record || !record->windowed || width <= 0 || height <= 0) return;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(record->sdl), 0), &usable) != 0) return;
+    // The frame a window manager puts round the window (none known: 0).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(record->sdl, &top, &left, &bottom, &right);
+    const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
+    const int shown_width = std::min(width, room_width), shown_height = std::min(height, room_height);
+    SDL_SetWindowSize(record->sdl, shown_width, shown_height);
+    SDL_SetWindowPosition(record->sdl, usable.x + left + (room_width - shown_width) / 2,
+                          usable.y + top + (room_height - shown_height) / 2);
 }
 
 RECT window_present_rect(HWND hwnd)

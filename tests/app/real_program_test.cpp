@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -23,8 +24,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -594,5 +597,300 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramInXStarted,
                                            XStart{"X11NamedWindowed", true, {"GAME_WINDOWED=1"}},
                                            XStart{"X11NamedFullScreen", true, {}}),
                          [](const ::testing::TestParamInfo<XStart>& start) { return std::string(start.param.name); });
+
+
+// A window manager for the private server: openbox, started and managing
+// (its check window named on the root) within 30 s; -1 when it cannot be had.
+pid_t window_manager_start(const std::string& display_name)
+{
+    if (!on_path("openbox")) return -1;
+    std::vector<std::string> settings = {"DISPLAY=" + display_name};
+    for (const char* name : {"PATH", "HOME"})
+        if (const char* value = std::getenv(name)) settings.push_back(std::string(name) + "=" + value);
+    std::string name = "openbox";
+    std::vector<char*> argv = {name.data(), nullptr}, envp;
+    for (std::string& setting : settings) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    pid_t manager = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&manager, "openbox", &actions, nullptr, argv.data(), envp.data()) != 0) manager = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    Display* display = manager > 0 ? XOpenDisplay(display_name.c_str()) : nullptr;
+    bool managing = false;
+    for (int waited = 0; display && waited < 3000 && !managing; waited++) {
+        Atom type;
+        int format;
+        unsigned long count, left;
+        unsigned char* data = nullptr;
+        managing = XGetWindowProperty(display, DefaultRootWindow(display),
+                                      XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                                      XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+                   count == 1;
+        if (data) XFree(data);
+        if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (display) XCloseDisplay(display);
+    if (!managing && manager > 0) {
+        kill(manager, SIGTERM);
+        waitpid(manager, nullptr, 0);
+        return -1;
+    }
+    return manager;
+}
+
+// The window named `name` anywhere in the tree (a window manager puts it
+// in a frame of its own), or 0.
+Window x11_named(Display* display, Window parent, const char* name)
+{
+    char* window_name = nullptr;
+    if (XFetchName(display, parent, &window_name) && window_name) {
+        const bool named = std::string(window_name) == name;
+        XFree(window_name);
+        if (named) return parent;
+    }
+    Window root = 0, up = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; i++) found = x11_named(display, children[i], name);
+    if (children) XFree(children);
+    return found;
+}
+
+// The frame a window manager puts round a window, from _NET_FRAME_EXTENTS:
+// left, right, top, bottom (0s without one).
+std::array<long, 4> frame_extents(Display* display, Window window)
+{
+    std::array<long, 4> extents = {0, 0, 0, 0};
+    Atom type;
+    int format;
+    unsigned long count, left;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &left, &data) == Success &&
+        count == 4)
+        for (int i = 0; i < 4; i++) extents[i] = reinterpret_cast<long*>(data)[i];
+    if (data) XFree(data);
+    return extents;
+}
+
+// GAME_WINDOWED=1 opens a window of the display option's size (the
+// settings' resolution, 800 x 600 at first), centred on the 1024 x 768
+// desktop, and the game's picture fills it pixel for pixel: the window shows
+// what the capture holds. Under a window manager a mode as large as the
+// desktop is held to what the desktop holds with the window's frame, the
+// frame whole on the screen.
+struct WindowedCase {
+    const char* name;
+    const char* resolution;  // the settings' line, none for a first run
+    bool window_manager;
+    int width, height;
+};
+inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
+class RealProgramWindowed : public RealProgramInX, public ::testing::WithParamInterface<WindowedCase> {
+protected:
+    void TearDown() override
+    {
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+        RealProgramInX::TearDown();
+    }
+    pid_t manager_ = -1;
+};
+
+TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByThePicture)
+{
+    const WindowedCase& c = GetParam();
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    // The test's own client, which also keeps the server up.
+    Display* display = XOpenDisplay(display_.c_str());
+    ASSERT_NE(display, nullptr);
+    if (c.window_manager) {
+        manager_ = window_manager_start(display_);
+        if (manager_ <= 0) GTEST_SKIP() << "openbox cannot be had here";
+    }
+    if (c.resolution) {
+        std::string config = FIRST_RUN_CONFIG;
+        config.replace(config.find("RESOLUTION 1"), 12, c.resolution);
+        game_data::write_text(saves() + "config.txt", config);
+    }
+    start_in_x({"GAME_WINDOWED=1"});
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    // Without a window manager the keyboard follows the pointer.
+    run_xdotool({"mousemove", "512", "384"});
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
+    XWindowAttributes shown = {};
+    ASSERT_TRUE(game && XGetWindowAttributes(display, game, &shown));
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    const auto [left, right, top, bottom] = frame_extents(display, game);
+    EXPECT_EQ(c.window_manager, top > 0) << "the frame's title bar";
+    const int room_width = 1024 - int(left + right), room_height = 768 - int(top + bottom);
+    const int width = std::min(c.width, room_width), height = std::min(c.height, room_height);
+    EXPECT_EQ(shown.width, width);
+    EXPECT_EQ(shown.height, height);
+    EXPECT_EQ(x, left + (room_width - width) / 2);
+    EXPECT_EQ(y, top + (room_height - height) / 2);
+
+    const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
+    ASSERT_EQ(tga.size(), 18u + size_t(c.width) * c.height * 3);
+    if (shown.width == c.width && shown.height == c.height) {
+        XImage* image = XGetImage(display, game, 0, 0, c.width, c.height, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        int alike = 0;
+        for (int row = 0; row < c.height; row++)
+            for (int column = 0; column < c.width; column++) {
+                const size_t at = 18 + (size_t(row) * c.width + column) * 3;
+                const unsigned long pixel = XGetPixel(image, column, row);
+                const int difference = std::abs(int(pixel >> 16 & 0xFF) - uint8_t(tga[at + 2])) +
+                                       std::abs(int(pixel >> 8 & 0xFF) - uint8_t(tga[at + 1])) +
+                                       std::abs(int(pixel & 0xFF) - uint8_t(tga[at]));
+                alike += difference < 24;
+            }
+        XDestroyImage(image);
+        EXPECT_GT(alike, c.width * c.height * 9 / 10) << "of " << c.width * c.height << " pixels";
+    }
+    XCloseDisplay(display);
+    kill(child_, SIGTERM);
+    EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RealProgramWindowed,
+    ::testing::Values(WindowedCase{"FirstRun", nullptr, false, 800, 600},
+                      WindowedCase{"Resolution640x480", "RESOLUTION 0", false, 640, 480},
+                      WindowedCase{"DesktopSizedModeUnderOpenbox", "RESOLUTION 2", true, 1024, 768}),
+    [](const ::testing::TestParamInfo<WindowedCase>& c) { return std::string(c.param.name); });
+
+// The processor time a process has used so far, all its threads, in seconds;
+// -1 when it cannot be read.
+double processor_seconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the name, which ends at the last ')': the state is
+    // field 3, the user and system times fields 14 and 15.
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) return -1;
+    std::istringstream fields(line.substr(name_end + 1));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int number = 3; number <= 15 && fields >> field; number++) {
+        if (number == 14) user = std::stoull(field);
+        if (number == 15) system = std::stoull(field);
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one core a process uses over `span`: a measurement window,
+// not a wait for anything.
+double core_share(pid_t pid, std::chrono::milliseconds span)
+{
+    const double used_before = processor_seconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const double used = processor_seconds(pid) - used_before;
+    return used / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// How the player leaves the game and comes back: another client's window
+// takes the focus and gives it back, or the game's window is minimised (a
+// window manager unmaps it) and restored.
+enum class Away { AnotherWindowFocused, Minimised };
+struct AwayCase {
+    const char* name;
+    Away away;
+};
+inline void PrintTo(const AwayCase& away, std::ostream* out) { *out << away.name; }
+
+class RealProgramAtRest : public RealProgramInX, public ::testing::WithParamInterface<AwayCase> {
+protected:
+    static constexpr double REST_SHARE = 0.10;
+
+    void leave(Display* other, Window game)
+    {
+        if (GetParam().away == Away::Minimised) {
+            XUnmapWindow(other, game);
+        } else {
+            notice_ = XCreateSimpleWindow(other, DefaultRootWindow(other), 100, 100, 200, 200, 0, 0,
+                                          WhitePixel(other, DefaultScreen(other)));
+            XMapRaised(other, notice_);
+            XSync(other, False);
+            XSetInputFocus(other, notice_, RevertToPointerRoot, CurrentTime);
+        }
+        XSync(other, False);
+    }
+    void come_back(Display* other, Window game)
+    {
+        if (notice_) XDestroyWindow(other, notice_);
+        notice_ = 0;
+        XMapRaised(other, game);
+        XSync(other, False);
+        XSetInputFocus(other, game, RevertToPointerRoot, CurrentTime);
+        XSync(other, False);
+    }
+    // Waits, at most 30 s, for the program to use less than REST_SHARE of a
+    // core over a fifth of a second: it rests once it has seen the focus go,
+    // which SDL tells it a moment after X does. Then the share over 1.5 s.
+    double share_at_rest()
+    {
+        double share = 1;
+        for (int slice = 0; slice < 150 && share >= REST_SHARE; slice++)
+            share = core_share(child_, std::chrono::milliseconds(200));
+        if (share >= REST_SHARE) return share;
+        return core_share(child_, std::chrono::milliseconds(1500));
+    }
+
+    Window notice_ = 0;
+};
+
+// Away from the game, twice, it draws nothing and rests instead of going
+// round its loop: almost no processor time; back, it draws the menu again;
+// and the window's close still ends it, with its saves, while it rests.
+TEST_P(RealProgramAtRest, UsesAlmostNoProcessorAwayAndDrawsAgainOnceBack)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    game_data::write_text(saves() + "config.txt", ODD_CONFIG);
+    // The test's own client, which also keeps the server up.
+    Display* other = XOpenDisplay(display_.c_str());
+    ASSERT_NE(other, nullptr);
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    run_xdotool({"mousemove", "512", "100"});
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    const Window game = x11_top_level(other, "3D Orvinax");
+    ASSERT_NE(game, 0u);
+    for (int round = 1; round <= 2; round++) {
+        leave(other, game);
+        const double share = share_at_rest();
+        EXPECT_LT(share, REST_SHARE) << "round " << round << ": " << int(share * 100) << "% of a core away";
+        std::cout << "round " << round << ": " << share * 100 << "% of a core away\n";
+        come_back(other, game);
+        ASSERT_TRUE(screenshot_taken()) << "round " << round << "\n" << file_bytes(stderr_path_);
+        // The capture is the frame drawn after F9: the menu's first line, red.
+        const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot000" + std::to_string(round) + ".tga");
+        ASSERT_EQ(tga.size(), 18u + 800 * 600 * 3);
+        const size_t at = 18 + (size_t(300 + 7) * 800 + 397) * 3;
+        EXPECT_GT(uint8_t(tga[at + 2]), 200) << "round " << round;
+        EXPECT_LT(uint8_t(tga[at + 1]), 50) << "round " << round;
+    }
+    leave(other, game);
+    ASSERT_LT(share_at_rest(), REST_SHARE);
+    ASSERT_TRUE(x11_close_window(display_, "3D Orvinax"));
+    XCloseDisplay(other);
+    EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
+    EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG_REWRITTEN);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealProgramAtRest,
+                         ::testing::Values(AwayCase{"AnotherWindowFocused", Away::AnotherWindowFocused},
+                                           AwayCase{"Minimised", Away::Minimised}),
+                         [](const ::testing::TestParamInfo<AwayCase>& away) { return std::string(away.param.name); });
 
 }  // namespace

@@ -61,7 +61,6 @@ env -u GAME_DRIVE_ROOT -u GAME_DATA_DIR SDL_VIDEODRIVER=x11 HOME="$work/home" XD
   "$program" 2>"$work/stderr.txt" >/dev/null &
 pid=\$!
 window=\$(timeout 300 xdotool search --sync --onlyvisible --pid \$pid | head -1)
-eval \$(xdotool getwindowgeometry --shell "\$window")
 # Keys go to the focused window: there is no window manager to give it focus.
 xdotool windowfocus --sync "\$window"
 xdotool mousemove --window "\$window" 10 10
@@ -76,6 +75,9 @@ for i in \$(seq 1 30); do
   [ -n "\$(find "$work/xdg" -name screenshot0000.tga)" ] && break
   xdotool key Escape
 done
+# The window takes the size of the display mode once the video device is
+# made: it is measured once the menu runs.
+eval \$(xdotool getwindowgeometry --shell "\$window")
 # New game is the first menu line, at half height; Start the first line of the next screen.
 xdotool mousemove --window "\$window" \$((WIDTH / 2)) \$((HEIGHT / 2 + HEIGHT / 60)) click 1
 sleep 3

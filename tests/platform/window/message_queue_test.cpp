@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/window/termination_signal.h"
 #include "platform/window/win_keys.h"
 #include "tests/platform/window/window_fixture.h"
 
@@ -86,6 +97,88 @@ TEST_F(MessageQueue, CloseDestroysTheWindowAndQuitsWithoutHanging)
     EXPECT_EQ(g_received.size(), received);
     // The SDL window stays for the closing frames.
     EXPECT_NE(window_sdl_handle(hwnd), nullptr);
+}
+
+// The wait for input ends with the first message queued: one already there
+// (left queued), the quit, or SDL input coming from another thread; with
+// none it lasts its limit. The stand-in has no objects to wait on.
+TEST_F(MessageQueue, WaitForInputEndsAtAMessageOrAtItsLimit)
+{
+    using std::chrono::steady_clock;
+    constexpr DWORD LIMIT_MS = 30000;
+    const auto start = steady_clock::now();
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(50));
+
+    PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    MSG msg;
+    ASSERT_TRUE(pump_one(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+
+    PostQuitMessage(3);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+
+    std::thread closer([id = sdl_id()] {
+        SDL_Event event = {};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = id;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&event);
+    });
+    const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT);
+    closer.join();
+    EXPECT_EQ(woken, WAIT_OBJECT_0);
+    ASSERT_TRUE(pump_one(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_CLOSE));
+
+    HANDLE object = nullptr;
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &object, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+}
+
+// Whether the thread is asleep in a system call that sleeps for a time (as
+// SDL_Delay does while SDL waits for events on a driver that has no wait).
+bool asleep_in_a_timed_sleep(pid_t thread)
+{
+    std::ifstream current("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    current >> number;
+    return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
+// A request to end that comes while the wait for input sleeps wakes it at
+// once, with the window's close queued, long before the wait's limit (the
+// watcher would end the process without the line at 400 ms).
+TEST(MessageQueueAndSignals, ARequestToEndWakesTheWaitForInput)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            termination_signal_install();
+            WNDCLASSA window_class = {};
+            window_class.lpfnWndProc = recording_proc;
+            window_class.lpszClassName = "TEST";
+            RegisterClassA(&window_class);
+            if (!CreateWindowExA(0, "TEST", "test", WS_POPUP, 0, 0, 80, 60, nullptr, nullptr, nullptr, nullptr))
+                _exit(2);
+            const pid_t waiting = pid_t(syscall(SYS_gettid));
+            std::thread requester([waiting] {
+                int tries = 0;
+                while (!asleep_in_a_timed_sleep(waiting) && tries++ < 10000) usleep(1000);
+                std::fprintf(stderr, "the request came %s\n", tries <= 10000 ? "in the wait's sleep" : "late");
+                kill(getpid(), SIGTERM);
+            });
+            const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, 30000, QS_ALLINPUT);
+            requester.join();
+            MSG msg;
+            const bool closed = PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_CLOSE;
+            std::fprintf(stderr, "woken %s, %s\n", woken == WAIT_OBJECT_0 ? "by input" : "at the limit",
+                         closed ? "the close queued" : "no close");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "the request came in the wait's sleep\nwoken by input, the close queued\n");
 }
 
 TEST_F(MessageQueue, AltF4ClosesButF4AloneAndF10DoNot)

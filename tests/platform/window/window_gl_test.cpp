@@ -102,4 +102,46 @@ TEST_F(RealWindow, DevelopmentWindowIsNeverFullScreen)
     EXPECT_TRUE(flags & SDL_WINDOW_RESIZABLE);
 }
 
+// The display mode a full-screen device takes is a development window's
+// size, held to the desktop's usable area, centred there; other windows keep
+// their size.
+TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeCentredOnTheDesktop)
+{
+    setenv("GAME_WINDOWED", "1", 1);
+    HWND windowed = CreateWindowExA(0, "TEST", "dev", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
+    unsetenv("GAME_WINDOWED");
+    ASSERT_NE(windowed, nullptr);
+    SDL_Window* sdl = window_sdl_handle(windowed);
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    struct Mode {
+        int width, height, shown_width, shown_height;
+    };
+    for (const Mode& mode : {Mode{640, 480, 640, 480}, Mode{800, 600, 800, 600},
+                             Mode{usable.w + 300, usable.h + 1, usable.w, usable.h}}) {
+        window_take_display_mode(windowed, mode.width, mode.height);
+        int x, y, width, height;
+        SDL_GetWindowPosition(sdl, &x, &y);
+        SDL_GetWindowSize(sdl, &width, &height);
+        EXPECT_EQ(width, mode.shown_width) << mode.width;
+        EXPECT_EQ(height, mode.shown_height) << mode.height;
+        EXPECT_EQ(x, usable.x + (usable.w - width) / 2) << mode.width;
+        EXPECT_EQ(y, usable.y + (usable.h - height) / 2) << mode.height;
+    }
+    // No mode, or another window: nothing moves.
+    int x, y, width, height;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    for (const Mode& none : {Mode{0, 480, 0, 0}, Mode{640, 0, 0, 0}}) {
+        window_take_display_mode(windowed, none.width, none.height);
+        int now_x, now_y;
+        SDL_GetWindowPosition(sdl, &now_x, &now_y);
+        EXPECT_EQ(now_x, x) << none.width << "x" << none.height;
+        EXPECT_EQ(now_y, y) << none.width << "x" << none.height;
+    }
+    window_take_display_mode(hwnd, 640, 480);
+    SDL_GetWindowSize(window_sdl_handle(hwnd), &width, &height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+}
+
 }  // namespace
