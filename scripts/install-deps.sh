@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config jq
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev
-  libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth xdotool
+  libgl1-mesa-dri libegl-mesa0 libglx-mesa0 xvfb xauth xdotool openbox
   libfreetype-dev libopenjp2-7-dev libvorbis-dev
   zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev libopenmpt-dev liblua5.4-dev
