@@ -87,13 +87,9 @@ bool x11_input_event(const SDL_SysWMmsg& message, SDL_Event* event)
     case ButtonRelease: {
         const Uint8 button = sdl_button(x_event.xbutton.button);
         if (button == 0) return false;
-        const bool down = x_event.type == ButtonPress;
-        event->button.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event->button.timestamp = SDL_GetTicks();
+        event->button.type = x_event.type == ButtonPress ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         event->button.windowID = SDL_GetWindowID(window);
         event->button.button = button;
-        event->button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event->button.clicks = 1;
         event->button.x = x_event.xbutton.x;
         event->button.y = x_event.xbutton.y;
         return true;
@@ -102,7 +98,6 @@ bool x11_input_event(const SDL_SysWMmsg& message, SDL_Event* event)
     case FocusOut:
         if (!focus_changed(x_event.xfocus)) return false;
         event->window.type = SDL_WINDOWEVENT;
-        event->window.timestamp = SDL_GetTicks();
         event->window.windowID = SDL_GetWindowID(window);
         event->window.event = x_event.type == FocusIn ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
         return true;

@@ -24,7 +24,8 @@ void x11_input_window_ending(SDL_Window* window);
 // Whether the buttons and the focus of the SDL window are taken from X's
 // events (SDL's own events for them are then passed over).
 bool x11_input_follows(SDL_Window* window);
-// The SDL event an X event of such a window stands for: one of the three
+// The SDL event an X event of such a window stands for (what the stand-in
+// reads of it: its kind, window, button and point): one of the three
 // buttons going down or up, or the focus gained or lost; false for any
 // other.
 bool x11_input_event(const SDL_SysWMmsg& message, SDL_Event* event);
