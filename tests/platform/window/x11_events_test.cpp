@@ -52,6 +52,12 @@ protected:
         if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
         if (server <= 0) GTEST_SKIP() << "Xvfb is installed but did not start here";
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        make_window();
+    }
+
+    // The test's window, shown, with the pointer in it.
+    void make_window()
+    {
         WNDCLASSA window_class = {};
         window_class.lpfnWndProc = quiet_proc;
         window_class.lpszClassName = "X11TEST";
@@ -290,7 +296,9 @@ TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
     ASSERT_EQ(XGrabKeyboard(other.display, notice, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
     XUngrabKeyboard(other.display, CurrentTime);
     XSync(other.display, False);
-    EXPECT_EQ(activations(taken_up_to_a_key()), std::vector<WORD>{}) << "a keyboard grab";
+    const std::vector<MSG> taken = taken_up_to_a_key();
+    EXPECT_EQ(activations(taken), std::vector<WORD>{}) << "a keyboard grab";
+    EXPECT_EQ(count_of(taken, WM_MOUSEMOVE), 0) << "a keyboard grab";
 
     // The pointer is in the game's window: it takes the keys, but only
     // because of where the pointer is.
@@ -303,10 +311,17 @@ TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
 // pointer go: the game hears no release. Its next click comes whole.
 TEST_F(X11Events, AReleaseLetGoOverAnotherWindowLeavesTheNextClickWhole)
 {
+    // The window made again as many times as the stand-in holds windows:
+    // each one that ends leaves its place to the next.
+    for (int again = 0; again < 8; again++) {
+        window_close_all();
+        make_window();
+        ASSERT_FALSE(HasFatalFailure());
+    }
     const OtherClient other;
     ASSERT_NE(other.display, nullptr);
     const Window game = x_window_of(hwnd);
-    // The pointer is at (100, 100), where the set-up put it.
+    // The pointer is at (100, 100), where the window's making put it.
     other.focus(game);
     taken_up_to_a_key();
     ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
