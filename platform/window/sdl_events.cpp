@@ -7,6 +7,7 @@
 #include "platform/window/termination_signal.h"
 #include "platform/window/win_keys.h"
 #include "platform/window/window_state.h"
+#include "platform/window/x11_input_events.h"
 
 namespace {
 
@@ -118,6 +119,31 @@ void translate_wheel(const SDL_MouseWheelEvent& event)
     post(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(point.x, point.y));
 }
 
+// A window whose buttons and focus are taken from X's events: SDL's own
+// events for them are passed over.
+bool taken_from_x(HWND hwnd)
+{
+    const WindowRecord* record = window_live_record(hwnd);
+    return record && x11_input_follows(record->sdl);
+}
+
+bool is_focus_change(const SDL_WindowEvent& event)
+{
+    return event.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.event == SDL_WINDOWEVENT_FOCUS_LOST;
+}
+
+// An X event SDL hands on: a button or the focus of a window whose input
+// is taken from X, translated as SDL's own would be.
+void translate_x_input(const SDL_SysWMmsg& message)
+{
+    SDL_Event event;
+    if (!x11_input_event(message, &event)) return;
+    if (event.type == SDL_WINDOWEVENT)
+        translate_window_event(event.window);
+    else
+        translate_button(event.button);
+}
+
 void translate(const SDL_Event& event)
 {
     switch (event.type) {
@@ -127,8 +153,12 @@ void translate(const SDL_Event& event)
         if (hwnd && !queue_holds(hwnd, WM_CLOSE)) post(hwnd, WM_CLOSE, 0, 0);
         break;
     }
+    case SDL_SYSWMEVENT:
+        translate_x_input(*event.syswm.msg);
+        break;
     case SDL_WINDOWEVENT:
-        translate_window_event(event.window);
+        if (!is_focus_change(event.window) || !taken_from_x(window_for_sdl_id(event.window.windowID)))
+            translate_window_event(event.window);
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -139,7 +169,7 @@ void translate(const SDL_Event& event)
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        translate_button(event.button);
+        if (!taken_from_x(window_for_sdl_id(event.button.windowID))) translate_button(event.button);
         break;
     case SDL_MOUSEWHEEL:
         translate_wheel(event.wheel);

@@ -15,6 +15,7 @@
 #include "platform/window/window_geometry.h"
 #include "platform/window/window_state.h"
 #include "platform/window/window_test_hooks.h"
+#include "platform/window/x11_input_events.h"
 #include "platform/window/x_protocol_errors.h"
 #include "platform/window/xlib_loaded.h"
 
@@ -249,6 +250,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
         sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
         if (!sdl) return nullptr;
         x_protocol_errors_window_made(sdl);
+        x11_input_window_made(sdl);
     }
     // Keys are read as keys: no text input, no input method.
     SDL_StopTextInput();
@@ -336,6 +338,7 @@ void window_close_all()
     for (WindowRecord& record : g_windows) {
         if (record.sdl) {
             x_protocol_errors_window_ending(record.sdl);
+            x11_input_window_ending(record.sdl);
             SDL_DestroyWindow(record.sdl);
         }
         record = WindowRecord{};
