@@ -1,6 +1,7 @@
 // The play screen on a real device with a small level set: which level file
 // each counter loads, what each level result does to the counter and the
-// score, and the score offer of the game-over screen.
+// score, the score offer of the game-over screen, and the all-levels-done
+// lines read over their scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -395,13 +396,13 @@ TEST_F(PlayControl, AllLevelsDoneLinesStandOutFromTheScene)
 
     g_end_roll = roll;
     g_end_time = time;
+    ASSERT_TRUE(g_renderer.begin_frame());
+    g_renderer.clear();
     g_bitmap_text_hook = [](const BitmapFont& font, float x, float y, const char* text, float scale, float, float,
                             float) {
         meter.line_drawn({&font, x, y, scale, font.alpha, text});
         drawn.push_back({&font, x, y, scale, font.alpha, text});
     };
-    ASSERT_TRUE(g_renderer.begin_frame());
-    g_renderer.clear();
     play_control_frame();
     meter.screen_drawn("all levels done", read_back_buffer(g_renderer));
     g_renderer.end_frame();
@@ -428,4 +429,3 @@ TEST_F(PlayControl, AllLevelsDoneLinesStandOutFromTheScene)
 }
 
 }  // namespace
-
