@@ -15,6 +15,23 @@ namespace {
 
 using RendererRecovery = DeviceFixture;
 
+// Lost is what no frame can come out of: neither a working device, nor one
+// waiting for its reset (the next frame does it), nor none at all.
+TEST_F(RendererRecovery, LostOnlyWhileTheDeviceCannotBeReset)
+{
+    EXPECT_FALSE(r->device_lost()) << "no device";
+    make_device();
+    EXPECT_FALSE(r->device_lost()) << "a working device";
+    d3d9_force_device_lost(r->device, 2);
+    EXPECT_TRUE(r->device_lost());
+    EXPECT_TRUE(r->device_lost());
+    EXPECT_FALSE(r->device_lost()) << "waiting for its reset";
+    EXPECT_FALSE(r->begin_frame());
+    EXPECT_FALSE(r->device_lost()) << "reset";
+    EXPECT_TRUE(r->begin_frame());
+    r->end_frame();
+}
+
 TEST_F(RendererRecovery, LostThenResetInOrderAndTheFrameAfterIsDrawn)
 {
     r->set_state(8, 39);
