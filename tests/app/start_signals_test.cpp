@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,9 +29,9 @@
 #include "game/high_scores.h"
 #include "platform/d3d9/d3d9_test_hooks.h"
 #include "platform/window/window_test_hooks.h"
-#include "tests/app/child_end.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
+#include "tests/platform/win32/bounded_child.h"
 #include "tests/platform/win32/system_call_hook.h"
 
 namespace {
@@ -209,16 +210,18 @@ TEST_F(StartSignals, ARequestBeforeTheDeviceEndsTheGameWithoutSavingThoughTheDev
         g_moment = c.moment;
         const pid_t child = fork();
         if (child == 0) run_child(c.arguments);
-        const ChildEnd end = child_end(child, std::chrono::seconds(120));
-        ASSERT_TRUE(end.in_time) << "the child did not end within 120 s";
-        if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == SYSTEM_CALL_HOOK_REFUSED)
+        const std::optional<int> ended =
+            child_ended_before(child, std::chrono::steady_clock::now() + std::chrono::seconds(120));
+        ASSERT_TRUE(ended) << "the child did not end within 120 s";
+        const int status = *ended;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == SYSTEM_CALL_HOOK_REFUSED)
             GTEST_SKIP() << "this kernel refuses the system call hook's listener (Linux 5.0)";
-        if (!WIFEXITED(end.status)) {
-            ADD_FAILURE() << "ended by signal " << WTERMSIG(end.status) << " (" << strsignal(WTERMSIG(end.status))
+        if (!WIFEXITED(status)) {
+            ADD_FAILURE() << "ended by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status))
                           << "): the request was not the game's to handle";
             continue;
         }
-        EXPECT_EQ(WEXITSTATUS(end.status), 0) << why(WEXITSTATUS(end.status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << why(WEXITSTATUS(status));
         EXPECT_EQ(file_bytes(saves() + "config.txt"), PLAYERS_CONFIG);
         EXPECT_TRUE(file_bytes(saves() + "highscores.dat") == scores_) << "highscores.dat was rewritten";
         EXPECT_EQ(saves_folder(), folder_before);

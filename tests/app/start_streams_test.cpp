@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,9 +27,9 @@
 #include "app/page_opener.h"
 #include "app/program_main.h"
 #include "platform/window/termination_signal.h"
-#include "tests/app/child_end.h"
 #include "tests/app/file_events.h"
 #include "tests/app/front_end_files_fixture.h"
+#include "tests/platform/win32/bounded_child.h"
 
 namespace {
 
@@ -172,16 +173,18 @@ TEST_F(StartStreams, TheStreamsAreTheNullDeviceTheWakePipeAboveThemAndTheBrowser
         FileEvents said(scratch_.path() + "/bin", IN_CLOSE_WRITE);
         const pid_t child = fork();
         if (child == 0) start_then_end(c.closed, c.no_room, c.handled);
-        const ChildEnd end = child_end(child, std::chrono::seconds(60));
-        ASSERT_TRUE(end.in_time) << "the child did not end within 60 s";
+        const std::optional<int> ended =
+            child_ended_before(child, std::chrono::steady_clock::now() + std::chrono::seconds(60));
+        ASSERT_TRUE(ended) << "the child did not end within 60 s";
+        const int status = *ended;
         if (c.handled)
-            EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
-                << (WIFEXITED(end.status) && WEXITSTATUS(end.status) == WATCHER_NOT_READING
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << (WIFEXITED(status) && WEXITSTATUS(status) == WATCHER_NOT_READING
                         ? "the handling's watcher was never seen reading within 30 s"
-                        : "not ended by the game's handling: status " + std::to_string(end.status));
+                        : "not ended by the game's handling: status " + std::to_string(status));
         else
-            EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == SIGTERM)
-                << "not ended as the system ends a program: status " << end.status;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+                << "not ended as the system ends a program: status " << status;
         EXPECT_EQ(file_bytes(table_path()), (c.handled ? null_streams : as_closed(c.closed)) + "--\n" + null_streams +
                                                 (c.handled ? "above: pipe pipe" : "above:"));
         ASSERT_TRUE(said.next("xdg-open.said", std::chrono::seconds(60))) << "the browser said nothing within 60 s";
