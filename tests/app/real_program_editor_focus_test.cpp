@@ -55,7 +55,9 @@ protected:
         ASSERT_TRUE(x_server_start()) << "no private X server here";
         other_.reset(XOpenDisplay(display_.c_str()));
         ASSERT_NE(other_, nullptr);
-        if (GetParam().openbox) ASSERT_TRUE(openbox_started());
+        if (GetParam().openbox) {
+            ASSERT_TRUE(openbox_started());
+        }
         std::vector<std::string> settings = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + display_,
                                              "ASAN_OPTIONS=detect_leaks=0"};
         settings.insert(settings.end(), environment.begin(), environment.end());

@@ -270,8 +270,11 @@ TEST_F(X11Events, EachButtonComesOnceAndTheWheelAsAWheel)
         const std::vector<MSG> taken = taken_up_to_a_key();
         EXPECT_EQ(count_of(taken, c.down), 1) << c.button;
         EXPECT_EQ(count_of(taken, c.up), 1) << c.button;
-        for (const MSG& msg : taken)
-            if (msg.message == c.down || msg.message == c.up) EXPECT_EQ(msg.lParam, MAKELPARAM(300, 200)) << c.button;
+        for (const MSG& msg : taken) {
+            if (msg.message == c.down || msg.message == c.up) {
+                EXPECT_EQ(msg.lParam, MAKELPARAM(300, 200)) << c.button;
+            }
+        }
     }
     ASSERT_EQ(xdotool({"click", "4"}), 0);
     const std::vector<MSG> taken = taken_up_to_a_key();
