@@ -293,8 +293,6 @@ TEST_F(RealProgramInX, ClosingTheWindowDuringTheLogoIntroEndsAndSaves)
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
     EXPECT_FALSE(std::filesystem::exists(game_ + "/Games/Captures/screenshot0000.tga"));
     EXPECT_EQ(file_bytes(stderr_path_).find("ERROR"), std::string::npos) << file_bytes(stderr_path_);
-    // A server that answers all along: no step of the start waited for it.
-    EXPECT_EQ(file_bytes(stderr_path_).find("Waiting for the display"), std::string::npos) << file_bytes(stderr_path_);
 }
 
 // The X server going away under the game (here killed once its video device

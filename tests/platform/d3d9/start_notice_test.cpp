@@ -22,6 +22,9 @@
 namespace {
 
 int g_armed = 0;
+// Every delay armed so far was three seconds: a notice sooner would call a
+// display that answers one that does not.
+bool g_each_three_seconds = true;
 
 LRESULT CALLBACK start_notice_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -34,7 +37,10 @@ TEST(StartNotice, EachStepOfTheStartArmsItUntilTheFirstPicture)
     EXPECT_EXIT(
         {
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            g_display_wait_notice_armed = [](std::chrono::milliseconds) { g_armed++; };
+            g_display_wait_notice_armed = [](std::chrono::milliseconds after) {
+                g_armed++;
+                g_each_three_seconds = g_each_three_seconds && after == std::chrono::seconds(3);
+            };
             const auto armed_by = [](const char* step, auto&& run) {
                 const int before = g_armed;
                 run();
@@ -66,10 +72,10 @@ TEST(StartNotice, EachStepOfTheStartArmsItUntilTheFirstPicture)
             if (!device) _exit(1);
             armed_by("first picture", [&] { device->Present(nullptr, nullptr, nullptr, nullptr); });
             armed_by("next picture", [&] { device->Present(nullptr, nullptr, nullptr, nullptr); });
-            std::fprintf(stderr, "\n");
+            std::fprintf(stderr, "each for %s\n", g_each_three_seconds ? "3 s" : "another time");
             _exit(0);
         },
-        ::testing::ExitedWithCode(0), "window 3, shown 1, device 1, first picture 1, next picture 0, \n");
+        ::testing::ExitedWithCode(0), "window 3, shown 1, device 1, first picture 1, next picture 0, each for 3 s\n");
 }
 
 }  // namespace
