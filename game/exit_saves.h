@@ -33,8 +33,7 @@ void exit_saves_write_here();
 // what their files hold: as they were, not made when there were none, or
 // either version once the rename was asked). Null when every save the copy
 // is due to make is written and no level save is lost; else what the
-// closing line says after
-// "The game ends": the saves lost ("without its settings", "... high
+// closing line says after "The game ends": the saves lost ("without its settings", "... high
 // scores", "... level FILE", joined as "without its settings, high scores
 // and level FILE"), a write that failed or was given up (said on stderr), or
 // a save this run cannot make at all (its folder or its file was found unfit

@@ -2,10 +2,10 @@
 // picture on the screen: until the server has answered after it, a server
 // that stops answering is said, as in every step of the start before.
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include "platform/window/display_wait_notice.h"
 #include "platform/window/window_bridge.h"
+#include "platform/window/x11_window_info.h"
 #include "platform/window/xlib_loaded.h"
 
 namespace {
@@ -17,8 +17,7 @@ bool g_first_picture_shown = false;  // on the thread that draws
 void server_answers(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!x11_window_info(window, &info)) return;
     if (auto sync = reinterpret_cast<decltype(&XSync)>(xlib_loaded_function("XSync"))) sync(info.info.x11.display, False);
 }
 

@@ -1,7 +1,8 @@
 #include "platform/window/x11_input_events.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+
+#include "platform/window/x11_window_info.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ bool focus_changed(const XFocusChangeEvent& change)
 void x11_input_window_made(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!x11_window_info(window, &info)) return;
     for (FollowedWindow& place : g_followed) {
         if (place.sdl) continue;
         place = FollowedWindow{window, info.info.x11.window};

@@ -10,8 +10,6 @@
 // X saw them.
 #pragma once
 
-#include <cstdint>
-
 union SDL_Event;
 struct SDL_SysWMmsg;
 struct SDL_Window;

@@ -1,12 +1,10 @@
 #include "platform/window/x_protocol_errors.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
-
 #include <atomic>
 #include <cstdio>
 
 #include "platform/window/termination_signal.h"
+#include "platform/window/x11_window_info.h"
 #include "platform/window/xlib_loaded.h"
 
 namespace {
@@ -38,14 +36,6 @@ constexpr int KINDS_SAID_MAX = 16;
 std::atomic<ErrorKind> g_kinds_said[KINDS_SAID_MAX];
 
 decltype(&XGetErrorText) g_error_text = nullptr;
-
-// SDL's record of the window's X window and display; false for a window
-// of another video driver.
-bool x11_info(SDL_Window* window, SDL_SysWMinfo* info)
-{
-    SDL_VERSION(&info->version);
-    return SDL_GetWindowWMInfo(window, info) && info->subsystem == SDL_SYSWM_X11;
-}
 
 bool names_a_missing_drawable(const XErrorEvent& error)
 {
@@ -105,7 +95,7 @@ void x_protocol_errors_watch()
 void x_protocol_errors_window_made(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    if (!x11_info(window, &info)) return;
+    if (!x11_window_info(window, &info)) return;
     for (std::atomic<unsigned long>& place : g_game_windows) {
         unsigned long free_place = 0;
         if (place.compare_exchange_strong(free_place, info.info.x11.window)) break;
@@ -122,7 +112,7 @@ void x_protocol_errors_window_made(SDL_Window* window)
 void x_protocol_errors_window_ending(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    if (!x11_info(window, &info)) return;
+    if (!x11_window_info(window, &info)) return;
     for (std::atomic<unsigned long>& place : g_game_windows) {
         unsigned long held = info.info.x11.window;
         place.compare_exchange_strong(held, 0);
