@@ -152,6 +152,8 @@ TEST_F(Draw, StagesChainAndAStageWithoutItsTextureEndsTheChain)
          D3DTA_CURRENT, 0x336699},
         {"a missing texture as second argument is black", red, D3DTOP_MODULATE, nullptr, D3DTOP_SELECTARG2,
          D3DTA_CURRENT, D3DTA_TEXTURE, 0x000000},
+        {"a missing texture's alpha, put in the colour, is opaque", red, D3DTOP_MODULATE, nullptr, D3DTOP_SELECTARG2,
+         D3DTA_CURRENT, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, 0xffffff},
     };
     flat_2d();
     device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
