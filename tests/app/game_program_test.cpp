@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/app_window.h"
+#include "app/game_folder.h"
 #include "app/game_main.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
@@ -790,12 +791,16 @@ TEST_F(GameProgram, ArgumentsTheProgramRefusesOrExplains)
 TEST_F(GameProgram, AGivenFolderWithoutTheDataIsSaidAndTheSearchGoesOn)
 {
     scratch_.write("plain file", "");
+    // A link to itself: stat fails with another error than a missing path,
+    // for root too.
+    std::filesystem::create_symlink("loop", scratch_.path() + "/loop");
     const struct {
         std::string folder;
-        const char* why;
-        bool joined;  // given as --data-dir=DIR
+        const char* why;  // a regular expression
+        bool joined;      // given as --data-dir=DIR
     } cases[] = {{scratch_.path() + "/nothing", "does not exist", false},
                  {scratch_.path() + "/plain file/game", "does not exist", false},
+                 {scratch_.path() + "/loop", "cannot be reached \\(Too many levels of symbolic links\\)", false},
                  {scratch_.path() + "/plain file", "is not a folder", true},
                  {scratch_.path(), "holds no data/", false}};
     static const ScriptStep quit_at_once[] = {{1, [] { PostQuitMessage(0); }}, {0, nullptr}};
@@ -808,6 +813,27 @@ TEST_F(GameProgram, AGivenFolderWithoutTheDataIsSaidAndTheSearchGoesOn)
                     "The folder given with --data-dir, " + c.folder + ", " + c.why +
                         "; looking for the game data in the other folders\\.\n")
             << c.folder;
+    unsetenv("GAME_DATA_DIR");
+}
+
+// With the game data nowhere, the folder given with --data-dir is the only
+// one said as passed over: $GAME_DATA_DIR's folder, passed over after it,
+// and the program's own are named in the closing list alone.
+TEST_F(GameProgram, WithoutGameDataOnlyTheGivenFolderIsSaidThenEveryFolderIsNamed)
+{
+    const std::string given = scratch_.path() + "/nothing", empty = scratch_.path() + "/empty";
+    std::filesystem::create_directories(empty);
+    setenv("GAME_DATA_DIR", empty.c_str(), 1);
+    const std::vector<std::string> folders = game_folder_candidates(given.c_str());
+    ASSERT_EQ(folders.size(), 4u);
+    ASSERT_EQ(folders[1], empty);
+    for (const std::string& folder : folders) ASSERT_FALSE(std::filesystem::exists(folder + "/data")) << folder;
+    std::string expected = "The folder given with --data-dir, " + given +
+                           ", does not exist; looking for the game data in the other folders.\n"
+                           "No game data found: none of these folders holds data/:\n";
+    for (const std::string& folder : folders) expected += "  " + folder + "\n";
+    expected += "Give the folder with --data-dir DIR or GAME_DATA_DIR.\n";
+    EXPECT_EXIT(run_with({"--data-dir", given}, nullptr), ::testing::ExitedWithCode(2), ::testing::Eq(expected));
     unsetenv("GAME_DATA_DIR");
 }
 
