@@ -122,9 +122,13 @@ protected:
         char byte;
         const bool ready = readable_before(ready_[0], bound) && read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
-        if (ready) kill(child, number);
+        if (ready) {
+            kill(child, number);
+            signalled_ = std::chrono::steady_clock::now();
+        }
         if (ready && after_signal) after_signal();
         const std::optional<int> ended = child_ended_before(child, bound);
+        ended_ = std::chrono::steady_clock::now();
         if (!ended) {
             ADD_FAILURE() << "the child was not "
                           << (!ready ? "ready" : number ? std::string("ended by ") + strsignal(number) : "ended")
@@ -153,6 +157,17 @@ protected:
     // What the child said on stderr.
     std::string said_path() const { return scratch_.path() + "/said.txt"; }
 
+    // The last words of the last run given up within their wait: the
+    // status of lost saves and exactly `said` on stderr, the child ended
+    // within the grace time and the 2 s wait after the signal, with room
+    // for a loaded machine.
+    void expect_given_up_in_time(int status, const std::string& said) const
+    {
+        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+        EXPECT_EQ(file_bytes(said_path()), said);
+        EXPECT_LT(ended_ - signalled_, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+    }
+
     static constexpr const char* OLD_CONFIG = "settings before the session";
     // The child's own statuses, apart from the game's and the hook's.
     static constexpr int MAIN_THREAD_CAME_THROUGH = 90;
@@ -160,6 +175,7 @@ protected:
     static constexpr int CHILD_HELD = -3;
     static int ready_[2];
     pid_t child_ = -1;  // the child of the last run
+    std::chrono::steady_clock::time_point signalled_, ended_;  // when the last run was signalled, and ended
 };
 
 int ExitSaves::ready_[2];
@@ -611,7 +627,6 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         running = &c;
         held_folder = c.level_save ? g_level_folder : saves;
         held = false;
-        std::chrono::steady_clock::time_point signalled;
         const int status = run_then_signal(
             c.number,
             [](void (*ready)()) {
@@ -634,20 +649,15 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                 else exit_saves_write_here();
                 if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
                 for (;;) pause();
-            },
-            nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
-        const auto took = std::chrono::steady_clock::now() - signalled;
+            });
         if (IsSkipped()) return;
-        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-        EXPECT_EQ(file_bytes(said_path()),
-                  c.level_save ? real + ": the save being written did not end within 2 s: given up before its data was "
-                                        "safe: this file is not made: the game loses the new level\nThe game ends "
-                                        "without its level " + real + " (exit status 3)\n"
-                               : saves + "config.txt: " + GIVEN_UP_NOT_MADE + " settings\n" + saves +
-                                     "highscores.dat: " + GIVEN_UP_NOT_MADE + " high scores\n"
-                                     "The game ends without its settings and high scores (exit status 3)\n");
-        // The grace time and the 2 s wait, with room for a loaded machine.
-        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        expect_given_up_in_time(
+            status, c.level_save ? real + ": the save being written did not end within 2 s: given up before its data "
+                                          "was safe: this file is not made: the game loses the new level\nThe game "
+                                          "ends without its level " + real + " (exit status 3)\n"
+                                 : saves + "config.txt: " + GIVEN_UP_NOT_MADE + " settings\n" + saves +
+                                       "highscores.dat: " + GIVEN_UP_NOT_MADE + " high scores\n"
+                                       "The game ends without its settings and high scores (exit status 3)\n");
     }
 }
 
@@ -705,7 +715,6 @@ TEST_F(ExitSaves, TheWatchersOwnWriteHeldIsGivenUpWithinTheWait)
         scratch_.write("config.txt", OLD_CONFIG);
         std::filesystem::remove(g_highscores_path);
         running = &c;
-        std::chrono::steady_clock::time_point signalled;
         // Hooked before the watcher starts, which has the hook then.
         const int status = run_then_signal(
             SIGTERM, busy,
@@ -722,14 +731,9 @@ TEST_F(ExitSaves, TheWatchersOwnWriteHeldIsGivenUpWithinTheWait)
                         for (;;) pause();
                     },
                     HeldCall::AsOnADisk);
-            },
-            [&] { signalled = std::chrono::steady_clock::now(); });
-        const auto took = std::chrono::steady_clock::now() - signalled;
+            });
         if (IsSkipped()) return;
-        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-        EXPECT_EQ(file_bytes(said_path()), c.said);
-        // The grace time and the 2 s wait, with room for a loaded machine.
-        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        expect_given_up_in_time(status, c.said);
         g_setting_volume = 3;
         EXPECT_EQ(file_bytes(g_config_path), c.new_in_place ? config_text() : std::string(OLD_CONFIG));
     }
@@ -801,7 +805,6 @@ TEST_F(ExitSaves, ALookUpHeldIsGivenUpWithinTheWait)
         std::ofstream(config) << OLD_CONFIG;
         std::ofstream(real, std::ios::binary) << "the old level";
         running = &c;
-        std::chrono::steady_clock::time_point signalled;
         // Hooked before the watcher starts, which has the hook then, as
         // the threads it starts to write the saves do.
         const int status = run_then_signal(
@@ -833,14 +836,9 @@ TEST_F(ExitSaves, ALookUpHeldIsGivenUpWithinTheWait)
                         return SYSTEM_CALL_HELD_FOR_GOOD;
                     },
                     HeldCall::AsOnADisk);
-            },
-            [&] { signalled = std::chrono::steady_clock::now(); });
-        const auto took = std::chrono::steady_clock::now() - signalled;
+            });
         if (IsSkipped()) return;
-        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-        EXPECT_EQ(file_bytes(said_path()), c.said);
-        // The grace time and the 2 s wait, with room for a loaded machine.
-        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        expect_given_up_in_time(status, c.said);
         g_setting_volume = 3;
         EXPECT_EQ(file_bytes(config), c.settings_saved ? config_text() : std::string(OLD_CONFIG));
         EXPECT_EQ(std::filesystem::exists(scores) ? file_bytes(scores) : std::string("(none)"),
