@@ -53,13 +53,17 @@ bool g_final = false;       // under g_lock
 // not: what is lost when its write is given up (read without the lock).
 std::atomic<unsigned> g_due{0};
 
+// What was at a save's file before its write (the file its links lead to,
+// when they do): unknown until the look-up of its path has returned.
+enum class FileBefore { Unknown, There, None };
+
 // The files of the copy being written, for a write given up, under
 // g_writing_lock.
 enum class CopyFileState { Writing, Saved, Failed };
 struct CopyFileWrite {
     unsigned save;     // SETTINGS or SCORES
-    std::string real;  // its real file
-    bool existed;      // whether that file (or the one its links lead to) was there before the write
+    std::string file;  // its real file once looked up, else its path as spelled
+    FileBefore before;
     CopyFileState state;
 };
 std::mutex g_writing_lock;
@@ -68,8 +72,10 @@ std::vector<CopyFileWrite> g_writing;
 // The level saves of the main thread, under g_level_lock.
 std::mutex g_level_lock;
 std::condition_variable g_level_ended;
-std::string g_level_under_way;  // the real file of the save under way; empty when none is
-bool g_level_existed = false;   // whether that file was there before the save
+// The file of the save under way, real once looked up, else as spelled;
+// empty when none is.
+std::string g_level_under_way;
+FileBefore g_level_before = FileBefore::Unknown;
 unsigned g_level_saves = 0;     // level saves begun
 // The real file of the last one ended, when it lost the level after a
 // request to end came (one lost before was said to the player, who went on).
@@ -102,36 +108,56 @@ const char* closing_words(unsigned lost, unsigned unsure, const std::string& lev
 }
 
 // What a write given up after `waited` leaves of its file, the new `what`'s:
-// the old file or none (`existed` says which) until the rename was asked.
-std::string given_up_words(const char* waited, const std::string& what, bool replace_asked, bool existed)
+// the old file or none (`before` says which, when its look-up has told)
+// until the rename was asked.
+std::string given_up_words(const char* waited, const std::string& what, bool replace_asked, FileBefore before)
 {
     const std::string given_up =
         std::string(waited) + " did not end within " + std::to_string(WRITE_WAIT.count()) + " s: given up ";
     if (replace_asked)
         return given_up + "after the rename over this file was asked: this file may hold the old or the new " + what +
                ": check it";
+    if (before == FileBefore::Unknown)
+        return given_up + "before its path was looked up: this file stays as it was, whether there or not, " +
+               "without the new " + what;
     return given_up + "before its data was safe: " +
-           (existed ? "this file stays as it was, without the new " + what
-                    : "this file is not made: the game loses the new " + what);
+           (before == FileBefore::There ? "this file stays as it was, without the new " + what
+                                        : "this file is not made: the game loses the new " + what);
 }
 
-// Whether `file` (or the file its links lead to) is there: taken before a
+// What is at `file` (or at the file its links lead to): taken before a
 // write, by the thread that makes it, which the disk may hold there.
-bool file_there(const std::string& file)
+FileBefore file_before(const std::string& file)
 {
     struct stat info;
-    return stat(file.c_str(), &info) == 0;
+    return stat(file.c_str(), &info) == 0 ? FileBefore::There : FileBefore::None;
 }
 
-// Publishes the files of `copy` before they are written.
-void writing_begin(const SavesCopy& copy)
+// Makes `files` the files of the copy being written.
+void writing_publish(const std::vector<CopyFileWrite>& files)
 {
     std::lock_guard<std::mutex> hold(g_writing_lock);
-    g_writing.clear();
+    g_writing = files;
+}
+
+// Publishes the files of `copy` before they are written: by their paths as
+// spelled at once, then each by its real file once looked up. The disk may
+// hold a look-up past the last words' wait, which read these then: the
+// lock is never held across one.
+void writing_begin(const SavesCopy& copy)
+{
+    std::vector<CopyFileWrite> files;
+    std::vector<const std::string*> paths;
     for (auto [save, path] : {std::pair{SETTINGS, &copy.config_path}, std::pair{SCORES, &copy.scores_path}}) {
         if (path->empty()) continue;
-        const std::string real = win_resolve_path(path->c_str());
-        g_writing.push_back({save, real, file_there(real), CopyFileState::Writing});
+        files.push_back({save, win_spelled_path(path->c_str()), FileBefore::Unknown, CopyFileState::Writing});
+        paths.push_back(path);
+    }
+    writing_publish(files);
+    for (size_t i = 0; i < files.size(); i++) {
+        files[i].file = win_resolve_path(paths[i]->c_str());
+        files[i].before = file_before(files[i].file);
+        writing_publish(files);
     }
 }
 
@@ -162,8 +188,8 @@ CopyLoss copy_given_up()
         if (write.state == CopyFileState::Saved) loss.lost &= ~write.save;
         if (write.state != CopyFileState::Writing) continue;
         const char* what = write.save == SETTINGS ? "settings" : "high scores";
-        const bool replace_asked = atomic_file_replace_asked(write.real);
-        file_report_line(write.real, given_up_words("the saves being written", what, replace_asked, write.existed));
+        const bool replace_asked = atomic_file_replace_asked(write.file);
+        file_report_line(write.file, given_up_words("the saves being written", what, replace_asked, write.before));
         if (!replace_asked) continue;
         loss.lost &= ~write.save;
         loss.unsure |= write.save;
@@ -230,7 +256,7 @@ LevelLoss level_write_wait(Deadline deadline)
                                   [&] { return g_level_under_way.empty() || g_level_saves != awaited; })) {
         const bool replace_asked = atomic_file_replace_asked(g_level_under_way);
         file_report_line(g_level_under_way,
-                         given_up_words("the save being written", "level", replace_asked, g_level_existed));
+                         given_up_words("the save being written", "level", replace_asked, g_level_before));
         return {g_level_under_way, replace_asked};
     }
     return {g_level_lost};
@@ -288,13 +314,21 @@ const char* exit_saves_write()
     return closing_words(copy.lost, copy.unsure, level.file, level.unsure);
 }
 
-LevelSaveUnderWay::LevelSaveUnderWay(const std::string& real_file)
+LevelSaveUnderWay::LevelSaveUnderWay(const char* path)
 {
-    const bool existed = file_there(real_file);
+    const std::string spelled = win_spelled_path(path);
+    std::lock_guard<std::mutex> hold(g_level_lock);
+    g_level_under_way = spelled;
+    g_level_before = FileBefore::Unknown;
+    g_level_saves++;
+}
+
+void LevelSaveUnderWay::found(const std::string& real_file)
+{
+    const FileBefore before = file_before(real_file);
     std::lock_guard<std::mutex> hold(g_level_lock);
     g_level_under_way = real_file;
-    g_level_existed = existed;
-    g_level_saves++;
+    g_level_before = before;
 }
 
 LevelSaveUnderWay::~LevelSaveUnderWay()

@@ -29,9 +29,11 @@ void exit_saves_write_here();
 // already written (config.txt first, then highscores.dat), on a thread of its
 // own that the disk may hold, or waits for a write another thread is making,
 // then waits for a level save under way. Both waits end together, at most
-// 2 s after the call, the saves not written by then given up (said with
-// what their files hold: as they were, not made when there were none, or
-// either version once the rename was asked). Null when every save the copy
+// 2 s after the call, whatever call the disk holds, a look-up included; the
+// saves not written by then are given up (said with what their files hold:
+// as they were, not made when there were none, as they were whether there
+// or not while their paths were being looked up, or either version once
+// the rename was asked). Null when every save the copy
 // is due to make is written and no level save is lost; else what the
 // closing line says after "The game ends": the saves lost ("without its settings", "... high
 // scores", "... level FILE", joined as "without its settings, high scores
@@ -44,17 +46,21 @@ void exit_saves_write_here();
 // written, what its write gave. The text lives as long as the process.
 const char* exit_saves_write();
 
-// Main thread: a level save under way, from the making of the guard to its
-// end, for the last words: they wait for it, and lose the level when it
-// does not end in time (said then, with `real_file`, its real path) or when
-// the save calls lost() (having said why) after a request to end came,
+// Main thread: a level save under way, from the making of the guard, before
+// anything of the file is asked of the disk, to its end, for the last
+// words: they wait for it, and lose the level when it does not end in time
+// (said then, with its real path once found, else its path as spelled) or
+// when the save calls lost() (having said why) after a request to end came,
 // whether before the last words began or while they wait.
 class LevelSaveUnderWay {
 public:
-    explicit LevelSaveUnderWay(const std::string& real_file);
+    // The save of the level at `path`, a path of the path layer.
+    explicit LevelSaveUnderWay(const char* path);
     ~LevelSaveUnderWay();
     LevelSaveUnderWay(const LevelSaveUnderWay&) = delete;
     LevelSaveUnderWay& operator=(const LevelSaveUnderWay&) = delete;
+    // The look-up of the path has found `real_file`, the file the save lands in.
+    void found(const std::string& real_file);
     void lost();
 
 private:

@@ -155,13 +155,15 @@ int level_file_write(const char* path, const LevelBlock& block, AtomicPut how)
         std::fprintf(stderr, "The level is not saved: this run has no level folder\n");
         return EINVAL;
     }
+    // Under way from before the path's look-up, which the disk may hold too.
+    LevelSaveUnderWay under_way(path);
     const std::string target = win_resolve_path(path);
     std::string landing;
     // A folder, a device, a FIFO or a socket in the name's place, or at the
     // end of its links, is no level to replace: refused before a new name
     // would take it for one to ask about.
     const int refused = atomic_file_replace_refusal(target, &landing);
-    LevelSaveUnderWay under_way(landing.empty() ? target : landing);
+    under_way.found(landing.empty() ? target : landing);
     const int error = refused != 0
                           ? refused
                           : atomic_file_put(target, &block, LEVEL_FILE_SIZE, how, &landing);

@@ -72,6 +72,7 @@ void make_folders(const std::string& path)
 struct SplitPath {
     std::string base;
     std::vector<std::string> components;
+    bool on_a_drive = false;  // the base is a drive's folder under the drive root
 };
 
 SplitPath split_path(const char* path)
@@ -81,7 +82,7 @@ SplitPath split_path(const char* path)
     size_t i = 0;
     if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':') {
         split.base = win_drive_root() + "/" + lower_ascii(text[0]);
-        make_folders(split.base);
+        split.on_a_drive = true;
         i = 2;
     } else if (!text.empty() && is_separator(text[0])) {
         split.base = '/';
@@ -153,6 +154,7 @@ std::string win_drive_root()
 std::string win_resolve_path(const char* path)
 {
     SplitPath split = split_path(path);
+    if (split.on_a_drive) make_folders(split.base);
     std::string resolved = split.base;
     bool folder_exists = true;
     for (const std::string& component : split.components) {
@@ -163,6 +165,14 @@ std::string win_resolve_path(const char* path)
     }
     if (resolved.empty()) return ".";
     return resolved;
+}
+
+std::string win_spelled_path(const char* path)
+{
+    const SplitPath split = split_path(path);
+    std::string spelled = split.base;
+    for (const std::string& component : split.components) spelled = join(spelled, component);
+    return spelled.empty() ? "." : spelled;
 }
 
 namespace {

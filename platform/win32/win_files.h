@@ -19,6 +19,11 @@
 // The real path on this file system that a Windows-style path names.
 std::string win_resolve_path(const char* path);
 
+// The real path that win_resolve_path gives when every component is on the
+// disk as spelled, found without asking the disk: the name of a file whose
+// look-up a stalled disk holds.
+std::string win_spelled_path(const char* path);
+
 // fopen through the path layer, for regular files only: a folder, a socket,
 // a FIFO or a device is refused as a missing file is (null, errno EISDIR for
 // a folder, ENXIO for a socket, EINVAL for the rest; ELOOP for a link loop),

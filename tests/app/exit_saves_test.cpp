@@ -108,7 +108,8 @@ protected:
             signal(SIGHUP, SIG_DFL);
             signal(SIGINT, SIG_DFL);
             termination_signal_install();
-            termination_signal_set_last_words(exit_saves_write);
+            // No request has come: the words are taken.
+            if (!termination_signal_set_last_words(exit_saves_write)) _exit(LAST_WORDS_REFUSED);
             busy([] {
                 const char byte = 1;
                 [[maybe_unused]] ssize_t written = ::write(ready_[1], &byte, 1);
@@ -121,9 +122,13 @@ protected:
         char byte;
         const bool ready = readable_before(ready_[0], bound) && read(ready_[0], &byte, 1) == 1;
         close(ready_[0]);
-        if (ready) kill(child, number);
+        if (ready) {
+            kill(child, number);
+            signalled_ = std::chrono::steady_clock::now();
+        }
         if (ready && after_signal) after_signal();
         const std::optional<int> ended = child_ended_before(child, bound);
+        ended_ = std::chrono::steady_clock::now();
         if (!ended) {
             ADD_FAILURE() << "the child was not "
                           << (!ready ? "ready" : number ? std::string("ended by ") + strsignal(number) : "ended")
@@ -134,10 +139,11 @@ protected:
         const int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         if (exit_status == SYSTEM_CALL_HOOK_REFUSED) skip_without_the_hook();
         if (exit_status == SYSTEM_CALL_HOOK_FAILED || exit_status == SYSTEM_CALL_HOOK_RUNAWAY ||
-            exit_status == MAIN_THREAD_CAME_THROUGH)
+            exit_status == MAIN_THREAD_CAME_THROUGH || exit_status == LAST_WORDS_REFUSED)
             ADD_FAILURE() << "the child ended with status " << exit_status << ": "
                           << (exit_status == SYSTEM_CALL_HOOK_FAILED    ? "the system call hook could not be set"
                               : exit_status == SYSTEM_CALL_HOOK_RUNAWAY ? "its hooked calls never ended"
+                              : exit_status == LAST_WORDS_REFUSED       ? "its last words were refused"
                                                                         : "its main thread came through");
         return exit_status;
     }
@@ -151,12 +157,25 @@ protected:
     // What the child said on stderr.
     std::string said_path() const { return scratch_.path() + "/said.txt"; }
 
+    // The last words of the last run given up within their wait: the
+    // status of lost saves and exactly `said` on stderr, the child ended
+    // within the grace time and the 2 s wait after the signal, with room
+    // for a loaded machine.
+    void expect_given_up_in_time(int status, const std::string& said) const
+    {
+        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
+        EXPECT_EQ(file_bytes(said_path()), said);
+        EXPECT_LT(ended_ - signalled_, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+    }
+
     static constexpr const char* OLD_CONFIG = "settings before the session";
     // The child's own statuses, apart from the game's and the hook's.
     static constexpr int MAIN_THREAD_CAME_THROUGH = 90;
+    static constexpr int LAST_WORDS_REFUSED = 91;
     static constexpr int CHILD_HELD = -3;
     static int ready_[2];
     pid_t child_ = -1;  // the child of the last run
+    std::chrono::steady_clock::time_point signalled_, ended_;  // when the last run was signalled, and ended
 };
 
 int ExitSaves::ready_[2];
@@ -608,7 +627,6 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
         running = &c;
         held_folder = c.level_save ? g_level_folder : saves;
         held = false;
-        std::chrono::steady_clock::time_point signalled;
         const int status = run_then_signal(
             c.number,
             [](void (*ready)()) {
@@ -631,20 +649,15 @@ TEST_F(ExitSaves, ASignalIsHeardWhileTheMainThreadIsHeldInTheSystem)
                 else exit_saves_write_here();
                 if (!held) _exit(MAIN_THREAD_CAME_THROUGH);  // never held, never ready
                 for (;;) pause();
-            },
-            nullptr, [&] { signalled = std::chrono::steady_clock::now(); });
-        const auto took = std::chrono::steady_clock::now() - signalled;
+            });
         if (IsSkipped()) return;
-        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-        EXPECT_EQ(file_bytes(said_path()),
-                  c.level_save ? real + ": the save being written did not end within 2 s: given up before its data was "
-                                        "safe: this file is not made: the game loses the new level\nThe game ends "
-                                        "without its level " + real + " (exit status 3)\n"
-                               : saves + "config.txt: " + GIVEN_UP_NOT_MADE + " settings\n" + saves +
-                                     "highscores.dat: " + GIVEN_UP_NOT_MADE + " high scores\n"
-                                     "The game ends without its settings and high scores (exit status 3)\n");
-        // The grace time and the 2 s wait, with room for a loaded machine.
-        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        expect_given_up_in_time(
+            status, c.level_save ? real + ": the save being written did not end within 2 s: given up before its data "
+                                          "was safe: this file is not made: the game loses the new level\nThe game "
+                                          "ends without its level " + real + " (exit status 3)\n"
+                                 : saves + "config.txt: " + GIVEN_UP_NOT_MADE + " settings\n" + saves +
+                                       "highscores.dat: " + GIVEN_UP_NOT_MADE + " high scores\n"
+                                       "The game ends without its settings and high scores (exit status 3)\n");
     }
 }
 
@@ -702,7 +715,6 @@ TEST_F(ExitSaves, TheWatchersOwnWriteHeldIsGivenUpWithinTheWait)
         scratch_.write("config.txt", OLD_CONFIG);
         std::filesystem::remove(g_highscores_path);
         running = &c;
-        std::chrono::steady_clock::time_point signalled;
         // Hooked before the watcher starts, which has the hook then.
         const int status = run_then_signal(
             SIGTERM, busy,
@@ -719,16 +731,119 @@ TEST_F(ExitSaves, TheWatchersOwnWriteHeldIsGivenUpWithinTheWait)
                         for (;;) pause();
                     },
                     HeldCall::AsOnADisk);
-            },
-            [&] { signalled = std::chrono::steady_clock::now(); });
-        const auto took = std::chrono::steady_clock::now() - signalled;
+            });
         if (IsSkipped()) return;
-        EXPECT_EQ(status, TERMINATION_SAVES_LOST_STATUS);
-        EXPECT_EQ(file_bytes(said_path()), c.said);
-        // The grace time and the 2 s wait, with room for a loaded machine.
-        EXPECT_LT(took, std::chrono::milliseconds(TERMINATION_GRACE_MS + 2000 + 2500));
+        expect_given_up_in_time(status, c.said);
         g_setting_volume = 3;
         EXPECT_EQ(file_bytes(g_config_path), c.new_in_place ? config_text() : std::string(OLD_CONFIG));
+    }
+}
+
+// A save given up before its path was looked up, but for the saves' name.
+constexpr const char* GIVEN_UP_UNLOOKED =
+    "did not end within 2 s: given up before its path was looked up: this file stays as it was, whether there or "
+    "not, without the new";
+
+// A look-up of a save's file (a stat of its path) that the disk holds for
+// good, as a stalled network folder does, with the main thread held too: in
+// a level save's sync while the last words look the settings or the high
+// scores up, in the look-up of the level it saves, or in the look-up of its
+// own write of the saves on the way out. The lines given up come within the
+// grace time and the wait, each naming its file and saying what it holds,
+// the status is that of lost saves, and each file agrees with its line once
+// the process is gone.
+TEST_F(ExitSaves, ALookUpHeldIsGivenUpWithinTheWait)
+{
+    enum MainThread { IN_A_LEVEL_SYNC, IN_THE_LEVEL_LOOK_UP, IN_ITS_OWN_WRITE };
+    struct Case {
+        const char* name;
+        MainThread main_thread;
+        std::string held;  // the real file whose look-up is held
+        std::string said;
+        bool settings_saved, scores_saved;
+    };
+    const LevelPaths paths = init_with_level();
+    const std::string& saves = paths.saves;
+    const std::string& real = paths.real;
+    const std::string config = saves + "config.txt", scores = saves + "highscores.dat";
+    const std::string copy_unlooked = std::string(": the saves being written ") + GIVEN_UP_UNLOOKED;
+    const std::string settings_unlooked = config + copy_unlooked + " settings\n";
+    const std::string scores_unlooked = scores + copy_unlooked + " high scores\n";
+    const std::string level_kept = real + ": the save being written did not end within 2 s: given up before its "
+                                          "data was safe: this file stays as it was, without the new level\n";
+    const std::string ended = " (exit status 3)\n";
+    const Case cases[] = {
+        {"the settings' look-up held, the main thread in a level's sync", IN_A_LEVEL_SYNC, config,
+         settings_unlooked + scores_unlooked + level_kept + "The game ends without its settings, high scores and level " +
+             real + ended,
+         false, false},
+        {"the high scores' look-up held, the main thread in a level's sync", IN_A_LEVEL_SYNC, scores,
+         config + ": the saves being written did not end within 2 s: given up before its data was safe: this file "
+                  "stays as it was, without the new settings\n" +
+             scores_unlooked + level_kept + "The game ends without its settings, high scores and level " + real +
+             ended,
+         false, false},
+        {"the level's look-up held", IN_THE_LEVEL_LOOK_UP, real,
+         real + ": the save being written " + GIVEN_UP_UNLOOKED + " level\nThe game ends without its level " + real +
+             ended,
+         true, true},
+        {"the settings' look-up held in the main thread's own write", IN_ITS_OWN_WRITE, config,
+         settings_unlooked + scores_unlooked + "The game ends without its settings and high scores" + ended, false,
+         false},
+    };
+    g_new_level->boss = 2;
+    g_setting_volume = 3;
+    highscores_reset();
+    highscores_insert(1, 777777, "SESSION");
+    std::vector<uint8_t> scores_bytes(HIGH_SCORE_FILE_BYTES);
+    highscores_to_bytes(g_high_scores, scores_bytes.data());
+    static const Case* running = nullptr;
+    static void (*tell_ready)() = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_saves_and_level(paths);
+        std::ofstream(config) << OLD_CONFIG;
+        std::ofstream(real, std::ios::binary) << "the old level";
+        running = &c;
+        // Hooked before the watcher starts, which has the hook then, as
+        // the threads it starts to write the saves do.
+        const int status = run_then_signal(
+            SIGTERM,
+            [](void (*ready)()) {
+                tell_ready = ready;
+                exit_saves_begin();
+                if (running->main_thread == IN_ITS_OWN_WRITE) {
+                    exit_saves_capture_final(true);
+                    exit_saves_write_here();
+                } else {
+                    level_file_write(g_level_path.c_str(), *g_new_level);
+                }
+            },
+            [] {
+                system_call_hook_install(
+                    {__NR_fsync, __NR_newfstatat},
+                    [](const seccomp_data& call) -> long long {
+                        // The level's temporary (its folder's sync comes after the rename).
+                        const bool level_sync = call.nr == __NR_fsync &&
+                                                system_call_hook_open_path(call.args[0]).rfind(g_level_folder, 0) == 0;
+                        if (level_sync && running->main_thread == IN_A_LEVEL_SYNC) {
+                            tell_ready();
+                            return SYSTEM_CALL_HELD_FOR_GOOD;
+                        }
+                        if (call.nr != __NR_newfstatat || reinterpret_cast<const char*>(call.args[1]) != running->held)
+                            return SYSTEM_CALL_RUNS;
+                        if (running->main_thread != IN_A_LEVEL_SYNC) tell_ready();
+                        return SYSTEM_CALL_HELD_FOR_GOOD;
+                    },
+                    HeldCall::AsOnADisk);
+            });
+        if (IsSkipped()) return;
+        expect_given_up_in_time(status, c.said);
+        g_setting_volume = 3;
+        EXPECT_EQ(file_bytes(config), c.settings_saved ? config_text() : std::string(OLD_CONFIG));
+        EXPECT_EQ(std::filesystem::exists(scores) ? file_bytes(scores) : std::string("(none)"),
+                  c.scores_saved ? std::string(scores_bytes.begin(), scores_bytes.end()) : std::string("(none)"));
+        EXPECT_EQ(file_bytes(real), "the old level");
     }
 }
 
@@ -874,7 +989,8 @@ TEST_F(ExitSaves, TheLevelSaveIsWaitedForTwoSecondsInAllAndNoLonger)
             other = std::thread([] { exit_saves_write_here(); });
             entered.get_future().wait();
         }
-        auto save = std::make_unique<LevelSaveUnderWay>(level);
+        auto save = std::make_unique<LevelSaveUnderWay>(level.c_str());
+        save->found(level);
         testing::internal::CaptureStderr();
         std::promise<pid_t> last_words_thread;
         Clock::time_point called, returned;

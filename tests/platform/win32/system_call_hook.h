@@ -45,8 +45,14 @@ constexpr long SYSTEM_CALL_HOOK_MOST_CALLS = 100000;
 // What a decision returns to let the call run as made.
 constexpr long long SYSTEM_CALL_RUNS = -1000000;
 
-// What becomes of a call: SYSTEM_CALL_RUNS, -errno to fail it with, or the
-// result it gives without running (the work done by the decision itself).
+// What a decision returns to hold the call for good, as a disk that has
+// stalled does: it is never answered, and the hook goes on to the next
+// call (only the end of the process ends the held one).
+constexpr long long SYSTEM_CALL_HELD_FOR_GOOD = -1000001;
+
+// What becomes of a call: SYSTEM_CALL_RUNS, SYSTEM_CALL_HELD_FOR_GOOD,
+// -errno to fail it with, or the result it gives without running (the work
+// done by the decision itself).
 using SystemCallDecision = std::function<long long(const seccomp_data&)>;
 
 // How a call shown to the decision waits for it: as a call into a slow
@@ -80,6 +86,7 @@ inline void system_call_hook_install(const std::vector<long>& calls, const Syste
             std::memset(&answer, 0, sizeof answer);
             answer.id = made.id;
             const long long decision = decide(made.data);
+            if (decision == SYSTEM_CALL_HELD_FOR_GOOD) continue;
             if (decision == SYSTEM_CALL_RUNS)
                 answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
             else if (decision < 0)

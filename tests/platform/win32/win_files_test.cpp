@@ -348,6 +348,42 @@ TEST_F(WinFilesTest, ListsMatchingEntriesInByteOrder)
     EXPECT_TRUE(top[0].is_directory);
 }
 
+// A path named as spelled, to name a file whose look-up the disk holds: the
+// real path the path layer gives wherever the disk spells each component
+// so, the spelling given elsewhere, found without a call to the disk (no
+// drive folder made either).
+TEST_F(WinFilesTest, ASpelledPathIsFoundWithoutTheDisk)
+{
+    const std::string drives = scratch.path() + "/drives";
+    win_set_drive_root(drives.c_str());
+    struct Case {
+        const char* asked;
+        std::string spelled;
+    } cases[] = {
+        {"", "."},
+        {".\\data\\Aide0.txt", "data/Aide0.txt"},
+        {"data//scripts\\\\SCRIPTPRINCIPAL.TXT", "data/scripts/SCRIPTPRINCIPAL.TXT"},
+        {"DATA/AIDE0.TXT", "DATA/AIDE0.TXT"},  // the disk spells it data/Aide0.txt
+        {"/a/../b", "/a/../b"},
+        {"C:\\QEV Games\\Saves\\config.txt", drives + "/c/QEV Games/Saves/config.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win_spelled_path(c.asked), c.spelled) << c.asked;
+    static int calls = 0;
+    const int made = run_with_system_call_hook(
+        {__NR_newfstatat, __NR_statx, __NR_openat, __NR_getdents64, __NR_readlink, __NR_mkdir, __NR_mkdirat},
+        [](const seccomp_data&) -> long long {
+            calls++;
+            return SYSTEM_CALL_RUNS;
+        },
+        [] {
+            win_spelled_path("C:\\QEV Games\\Saves\\config.txt");
+            return calls;
+        });
+    EXPECT_EQ(made, 0) << "calls to the disk made";
+    EXPECT_FALSE(std::filesystem::exists(drives));
+    win_set_drive_root(nullptr);
+}
+
 TEST_F(WinFilesTest, DrivePathsLiveUnderTheDriveRoot)
 {
     win_set_drive_root((scratch.path() + "/drives").c_str());
