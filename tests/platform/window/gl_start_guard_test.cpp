@@ -195,8 +195,9 @@ public:
             const int abstract = bound_socket(address(path, 1), length(path));
             if (abstract < 0) continue;
             // A file or lock of its own: another server's, or one left behind.
+            const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
             struct stat seen;
-            if (lstat(path.c_str(), &seen) == 0 || lstat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &seen) == 0) {
+            if (lstat(path.c_str(), &seen) == 0 || lstat(lock.c_str(), &seen) == 0) {
                 close(abstract);
                 continue;
             }
@@ -231,63 +232,87 @@ private:
         return storage;
     }
     // The file's with its ending zero, the abstract name's with its first.
-    static socklen_t length(const std::string& path) { return socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1); }
+    static socklen_t length(const std::string& path)
+    {
+        return socklen_t(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    }
 };
 
-// The server of display N reached over TCP, listening on port 6000 + N of
-// each of `hosts` (numeric addresses of the loopback), N the first number
-// from 1000 whose port this binds on all of them. Its ports stay below the
-// system's ephemeral ones, which clients are given.
+// A server reached over TCP, on the loopback.
 class TcpServer : public ServerSockets {
 public:
-    explicit TcpServer(std::initializer_list<const char*> hosts)
+    // The server of display N, listening on port 6000 + N of each of
+    // `hosts` (numeric addresses), N the first number from 1000 whose port
+    // this binds on all of them. Its ports stay below the system's
+    // ephemeral ones, which clients are given.
+    explicit TcpServer(const std::vector<std::string>& hosts)
     {
-        for (int number = 1000; 6000 + number < 32768 && number_ < 0; number++) {
-            std::vector<std::pair<std::string, int>> taken;
-            for (const char* host : hosts) {
-                const auto [storage, length] = address(host, uint16_t(6000 + number));
-                const int fd = bound_socket(storage, length);
-                if (fd < 0) break;
-                taken.emplace_back(host, fd);
-            }
-            if (taken.size() < hosts.size()) {
-                for (const auto& [unused, fd] : taken) close(fd);
-                continue;
-            }
-            number_ = number;
-            listening_ = taken;
-            for (const auto& [unused, fd] : taken) held_.push_back(fd);
-        }
+        for (int number = 1000; 6000 + number < 32768 && number_ < 0; number++)
+            if (bound_on_all(hosts, uint16_t(6000 + number))) number_ = number;
         if (number_ < 0) throw std::runtime_error("no display number from 1000 has its port free on every address");
+        listen_on_all();
+    }
+    // A server listening on `port` of the first address from 127.1.0.1 where
+    // that port is free: any port, whatever display it is of.
+    explicit TcpServer(uint16_t port)
+    {
+        for (int host = 1; host < 65536 && listening_.empty(); host++)
+            bound_on_all({"127.1." + std::to_string(host >> 8) + "." + std::to_string(host & 0xff)}, port);
+        if (listening_.empty()) throw std::runtime_error("port " + std::to_string(port) + " is taken on 127.1.x.x");
+        listen_on_all();
+    }
+    // The address it listens on (the first).
+    const std::string& host() const { return listening_.front().first; }
+
+private:
+    // Whether `port` of each of `hosts` is now the server's.
+    bool bound_on_all(const std::vector<std::string>& hosts, uint16_t port)
+    {
+        std::vector<std::pair<std::string, int>> taken;
+        for (const std::string& host : hosts) {
+            const auto [storage, length] = address(host, port);
+            const int fd = bound_socket(storage, length);
+            if (fd < 0) break;
+            taken.emplace_back(host, fd);
+        }
+        if (taken.size() < hosts.size()) {
+            for (const auto& [unused, fd] : taken) close(fd);
+            return false;
+        }
+        listening_ = taken;
+        for (const auto& [unused, fd] : taken) held_.push_back(fd);
+        return true;
+    }
+    void listen_on_all() const
+    {
         for (const int fd : held_)
             if (listen(fd, 4) != 0) throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
     }
-
-private:
-    static std::pair<sockaddr_storage, socklen_t> address(const char* host, uint16_t port)
+    static std::pair<sockaddr_storage, socklen_t> address(const std::string& host, uint16_t port)
     {
         sockaddr_storage storage = {};
         auto& v4 = reinterpret_cast<sockaddr_in&>(storage);
         auto& v6 = reinterpret_cast<sockaddr_in6&>(storage);
-        if (inet_pton(AF_INET, host, &v4.sin_addr) == 1) {
+        if (inet_pton(AF_INET, host.c_str(), &v4.sin_addr) == 1) {
             v4.sin_family = AF_INET;
             v4.sin_port = htons(port);
             return {storage, sizeof v4};
         }
-        if (inet_pton(AF_INET6, host, &v6.sin6_addr) == 1) {
+        if (inet_pton(AF_INET6, host.c_str(), &v6.sin6_addr) == 1) {
             v6.sin6_family = AF_INET6;
             v6.sin6_port = htons(port);
             return {storage, sizeof v6};
         }
-        throw std::invalid_argument(std::string("not a numeric address: ") + host);
+        throw std::invalid_argument("not a numeric address: " + host);
     }
 };
 
 // Gives `name` the addresses `addresses` in this process alone: its own
 // /etc/hosts, a file bound over the system's in a mount namespace of its
 // own (in a user namespace of its own, so that a user who may not mount
-// can). The name then resolves to them as the guard asks, which is checked.
-void give_addresses(const std::string& name, const std::multiset<std::string>& addresses)
+// can). Returns them in the order the name resolves to them, as the guard
+// and Xlib ask, once that is checked.
+std::vector<std::string> give_addresses(const std::string& name, const std::vector<std::string>& addresses)
 {
     std::string path = temporary_pattern("gl_start_guard_hosts");
     const int file = mkstemp(path.data());
@@ -305,20 +330,21 @@ void give_addresses(const std::string& name, const std::multiset<std::string>& a
     addrinfo hints = {};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    std::multiset<std::string> resolved;
+    std::vector<std::string> resolved;
     if (getaddrinfo(name.c_str(), nullptr, &hints, &found) == 0) {
         for (const addrinfo* each = found; each; each = each->ai_next) {
             char numeric[NI_MAXHOST];
             if (getnameinfo(each->ai_addr, each->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) == 0)
-                resolved.insert(numeric);
+                resolved.emplace_back(numeric);
         }
         freeaddrinfo(found);
     }
-    if (resolved != addresses) {
+    if (std::multiset(resolved.begin(), resolved.end()) != std::multiset(addresses.begin(), addresses.end())) {
         std::string listed;
         for (const std::string& address : resolved) listed += " " + address;
         setup_failed(name + " resolves to" + (listed.empty() ? " nothing" : listed));
     }
+    return resolved;
 }
 
 // Runs `body` in a child process with DISPLAY set and its stderr kept.
@@ -417,7 +443,7 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
     // A host of several addresses, the game's connection to any of them
     // (Xlib takes the first that answers).
     const std::string host = "gl-start-guard-host";
-    const std::multiset<std::string> addresses = {"127.0.0.2", "::1"};
+    const std::vector<std::string> addresses = {"127.0.0.2", "::1"};
     for (const std::string& to : addresses) {
         const std::string name = host + ":" + std::to_string(tcp.number());
         const Ending hung_up = run_faulting(name, [&] {
@@ -429,6 +455,29 @@ TEST(GlStartGuard, AFaultWithTheServerGoneIsTheDisplayLost)
         EXPECT_TRUE(hung_up.said_display_lost)
             << name << " (127.0.0.2 and ::1), the game's connection to " << to << " ended: " << hung_up.said;
     }
+    // A host of more addresses than the guard keeps, the game's connection
+    // to the first, which Xlib tries first.
+    std::vector<std::string> many;
+    for (int last = 2; last < 14; last++) many.push_back("127.0.0." + std::to_string(last));
+    const TcpServer many_server(many);
+    const std::string many_name = host + ":" + std::to_string(many_server.number());
+    const Ending many_hung_up = run_faulting(many_name, [&] {
+        const std::vector<std::string> resolved = give_addresses(host, many);
+        many_server.connect_a_client({.to = resolved.front().c_str()});
+        const GlStartGuard guard;
+        fault();
+    });
+    EXPECT_TRUE(many_hung_up.said_display_lost)
+        << many_name << " (127.0.0.2 to 127.0.0.13), the game's connection to the first ended: " << many_hung_up.said;
+    // The display of the last port there is.
+    const TcpServer last_port(65535);
+    const std::string last_name = last_port.host() + ":" + std::to_string(65535 - 6000);
+    const Ending last_hung_up = run_faulting(last_name, [&] {
+        last_port.connect_a_client({.to = last_port.host().c_str()});
+        const GlStartGuard guard;
+        fault();
+    });
+    EXPECT_TRUE(last_hung_up.said_display_lost) << last_name << ", the game's connection ended: " << last_hung_up.said;
 }
 
 // The server listening and its connection to the game up, while another
@@ -467,6 +516,11 @@ TEST(GlStartGuard, AConnectionEndedElsewhereLeavesAFaultACrash)
     // has no connection to it (a server over TCP is not asked for a new one).
     const TcpServer tcp({"127.0.0.1", "::1", "127.0.0.2"});
     const TcpServer other_port({"127.0.0.1"});
+    // A display past the last port, and a server on the port 6000 + N
+    // would wrap to.
+    const int past_the_last = 99999;
+    const TcpServer wrapped(uint16_t((6000 + past_the_last) % 65536));
+    const std::string past_display = wrapped.host() + ":" + std::to_string(past_the_last);
     const std::string v4_display = "127.0.0.1:" + std::to_string(tcp.number());
     const std::string v6_display = "[::1]:" + std::to_string(tcp.number());
     const struct {
@@ -482,6 +536,7 @@ TEST(GlStartGuard, AConnectionEndedElsewhereLeavesAFaultACrash)
         {"the same port of an IPv4-mapped address ended", v6_display, "::1", tcp,
          {.to = "127.0.0.1", .v4_mapped = true}},
         {"no connection to the display's server", v4_display, nullptr, other_port, {.to = "127.0.0.1"}},
+        {"the port its number would wrap to ended", past_display, nullptr, wrapped, {.to = wrapped.host().c_str()}},
     };
     for (const auto& each : tcp_cases) {
         const Ending ending = run_faulting(each.display, [&] {
