@@ -1,8 +1,9 @@
 // A memory fault while the GL library starts: the display lost when its X
 // server is gone (the game's connection to it ended, or, a local one, no
 // connection accepted), said with the game's line and status 1; a crash as
-// ever in every other case. Each case runs in a
-// process of its own, which faults.
+// ever in every other case: the fault handed to the handlers that were
+// there before the guard. Each case runs in a process of its own, which
+// faults.
 //
 // The display numbers are the tests' own for as long as they use them: the
 // bind that takes a server's socket is the claim, so the cases that CTest
@@ -45,9 +46,33 @@ namespace {
 // What the faulting process did.
 struct Ending {
     bool said_display_lost = false;  // exit status 1 and the game's line
-    bool crashed = false;            // ended by the fault: its signal, or the sanitizer's report
+    bool crashed = false;            // the fault handed to the handlers there before the guard
     std::string said;
 };
+
+// The handlers of a case's process before its guard is made: each says which
+// fault came to it and ends the process at once. (The sanitizer's, there
+// otherwise, reports a fault with its stack, which on a loaded machine can
+// outlast the wait for the case.)
+constexpr char SEGV_HANDLED_BEFORE[] = "the handler there before the guard took SIGSEGV\n";
+constexpr char BUS_HANDLED_BEFORE[] = "the handler there before the guard took SIGBUS\n";
+constexpr int HANDLED_BEFORE_STATUS = 4;
+
+[[noreturn]] void handled_before(const char* line)
+{
+    [[maybe_unused]] const ssize_t written = write(2, line, std::strlen(line));
+    _exit(HANDLED_BEFORE_STATUS);
+}
+
+void set_handlers_before_the_guard()
+{
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = [](int) { handled_before(SEGV_HANDLED_BEFORE); };
+    sigaction(SIGSEGV, &action, nullptr);
+    action.sa_handler = [](int) { handled_before(BUS_HANDLED_BEFORE); };
+    sigaction(SIGBUS, &action, nullptr);
+}
 
 // How long a case's process waits for its client to meet the server.
 constexpr int CLIENT_BOUND_MS = 10000;
@@ -364,6 +389,7 @@ Ending run_faulting(const std::string& display, Body body)
         dup2(kept, 2);
         close(kept);
         setenv("DISPLAY", display.c_str(), 1);
+        set_handlers_before_the_guard();
         body();
         _exit(0);
     }
@@ -376,8 +402,8 @@ Ending run_faulting(const std::string& display, Body body)
     if (!status) return ending;
     ending.said_display_lost = WIFEXITED(*status) && WEXITSTATUS(*status) == 1 &&
                                ending.said == std::string(DISPLAY_LOST_LINE) + "\n";
-    ending.crashed = (WIFSIGNALED(*status) && (WTERMSIG(*status) == SIGSEGV || WTERMSIG(*status) == SIGBUS)) ||
-                     ending.said.find(" on unknown address") != std::string::npos;
+    ending.crashed = WIFEXITED(*status) && WEXITSTATUS(*status) == HANDLED_BEFORE_STATUS &&
+                     (ending.said == SEGV_HANDLED_BEFORE || ending.said == BUS_HANDLED_BEFORE);
     return ending;
 }
 
