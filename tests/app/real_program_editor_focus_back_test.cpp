@@ -18,6 +18,14 @@
 
 namespace {
 
+// The click of each round at (10, 20): the left button places a brick in
+// the empty cell, the right one erases it.
+struct Click {
+    const char* button;
+    bool brick_placed;
+};
+constexpr Click CLICKS[] = {{"1", true}, {"3", false}};
+
 class RealProgramEditorFocusBack : public RealProgramEditorFocusMoves {
 protected:
     // The centre of the cell (column, 20) in the game's picture.
@@ -65,56 +73,69 @@ protected:
         return notice_goes ? 0 : notice;
     }
 
-    // F9 and its capture after the drag and a click at (10, 20), which the
-    // game takes only with the keyboard (and, full screen, draws only while
-    // active): the drag erased nothing and the click acted, placing a brick
-    // or erasing it.
-    void expect_the_drag_ended_and_the_click_acted(bool brick_placed)
+    // F9 and its capture, which the game makes only with the keyboard and
+    // while it is active (it draws nothing otherwise, full screen or in a
+    // window); `moment` says when.
+    void capture_taken(const char* moment)
     {
-        ASSERT_TRUE(screenshot_taken()) << "F9 did not reach the game, or it did not draw\n" << file_bytes(stderr_path_);
-        const int n = shots_ - 1;
+        ASSERT_TRUE(screenshot_taken()) << "no capture " << moment
+                                        << ": F9 did not reach the game, or it did not draw\n"
+                                        << file_bytes(stderr_path_);
+    }
+    // The drag erased nothing, in the last capture.
+    void expect_the_drag_ended() const
+    {
         for (int column = 4; column <= 8; column++) {
-            EXPECT_GT(green_in_cell(n, column), 10)
+            EXPECT_GT(green_in_cell(shots_ - 1, column), 10)
                 << "cell (" << column << ", 20): the press held as the focus went erased it, as if the game had "
                 << "kept the focus";
         }
+    }
+    // The click at (10, 20) acted, in the last capture: a left one placed a
+    // brick, a right one erased it.
+    void expect_the_click_acted(bool brick_placed) const
+    {
         if (brick_placed) {
-            EXPECT_GT(green_in_cell(n), 10) << "the left click placed no brick where it was made";
+            EXPECT_GT(green_in_cell(shots_ - 1), 10) << "the left click placed no brick where it was made";
         } else {
-            EXPECT_EQ(green_in_cell(n), 0) << "the right click erased no brick where it was made";
+            EXPECT_EQ(green_in_cell(shots_ - 1), 0) << "the right click erased no brick where it was made";
         }
     }
 };
 
 // First from the focus the game took as it was shown, then from the
 // keyboard that came back by the pointer: each time the notice goes, the
-// game is active again, and the next click of either button acts.
+// game is active again (it takes F9 and draws), and the next click of
+// either button acts.
 TEST_P(RealProgramEditorFocusBack, TheKeyboardBackByThePointerMakesTheGameActiveAgain)
 {
-    start_with_bricks_in_a_row();
-    press_held_as_the_focus_goes(true);
-    click_in_game(CELL_X, CELL_Y, "1");
-    expect_the_drag_ended_and_the_click_acted(true);
-    press_held_as_the_focus_goes(true);
-    click_in_game(CELL_X, CELL_Y, "3");
-    expect_the_drag_ended_and_the_click_acted(false);
+    ASSERT_NO_FATAL_FAILURE(start_with_bricks_in_a_row());
+    for (const Click& click : CLICKS) {
+        press_held_as_the_focus_goes(true);
+        ASSERT_NO_FATAL_FAILURE(capture_taken("once the notice went"));
+        expect_the_drag_ended();
+        click_in_game(CELL_X, CELL_Y, click.button);
+        ASSERT_NO_FATAL_FAILURE(capture_taken("after the click"));
+        expect_the_click_acted(click.brick_placed);
+    }
     quit_from_the_editor(other_);
 }
 
 // The notice keeps the focus: a click on the game gives the game the focus
-// and acts where it was made; the second time from the focus that the
-// first click gave.
+// (it then takes F9, which went to the notice before, and draws) and acts
+// where it was made; the second time from the focus that the first click
+// gave.
 TEST_P(RealProgramEditorFocusBack, AClickGivesTheGameTheFocusAnotherProgramKept)
 {
-    start_with_bricks_in_a_row();
-    Window notice = press_held_as_the_focus_goes(false);
-    click_in_game(CELL_X, CELL_Y, "1");
-    expect_the_drag_ended_and_the_click_acted(true);
-    if (notice) destroy(notice);
-    notice = press_held_as_the_focus_goes(false);
-    click_in_game(CELL_X, CELL_Y, "3");
-    expect_the_drag_ended_and_the_click_acted(false);
-    if (notice) destroy(notice);
+    ASSERT_NO_FATAL_FAILURE(start_with_bricks_in_a_row());
+    for (const Click& click : CLICKS) {
+        const Window notice = press_held_as_the_focus_goes(false);
+        click_in_game(CELL_X, CELL_Y, click.button);
+        ASSERT_NO_FATAL_FAILURE(capture_taken("after the click on the game"));
+        expect_the_drag_ended();
+        expect_the_click_acted(click.brick_placed);
+        if (notice) destroy(notice);
+    }
     quit_from_the_editor(other_);
 }
 
