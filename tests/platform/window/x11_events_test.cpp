@@ -191,12 +191,15 @@ long index_of(const std::vector<MSG>& taken, UINT message)
            taken.begin();
 }
 
-// The window's activations among those taken: WA_ACTIVE or WA_INACTIVE each.
-std::vector<WORD> activations(const std::vector<MSG>& taken)
+// The activations among those taken, of the window named or of any, each
+// "active" or "inactive".
+using Activations = std::vector<std::string>;
+Activations activations(const std::vector<MSG>& taken, HWND window = nullptr)
 {
-    std::vector<WORD> states;
+    Activations states;
     for (const MSG& msg : taken)
-        if (msg.message == WM_ACTIVATE) states.push_back(LOWORD(msg.wParam));
+        if (msg.message == WM_ACTIVATE && (!window || msg.hwnd == window))
+            states.push_back(LOWORD(msg.wParam) == WA_INACTIVE ? "inactive" : "active");
     return states;
 }
 
@@ -330,19 +333,19 @@ TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
     taken_up_to_a_key();
     other.focus(notice);
     other.focus(game);
-    EXPECT_EQ(activations(taken_up_to_a_key()), (std::vector<WORD>{WA_INACTIVE, WA_ACTIVE}));
+    EXPECT_EQ(activations(taken_up_to_a_key()), (Activations{"inactive", "active"}));
 
     ASSERT_TRUE(other.keyboard_grabbed(notice));
     other.focus(notice);
     other.focus(game);
     other.keyboard_let_go();
-    EXPECT_EQ(activations(taken_up_to_a_key()), (std::vector<WORD>{WA_INACTIVE, WA_ACTIVE}))
+    EXPECT_EQ(activations(taken_up_to_a_key()), (Activations{"inactive", "active"}))
         << "the focus moved while another client held the keyboard";
 
     ASSERT_TRUE(other.keyboard_grabbed(notice));
     other.keyboard_let_go();
     const std::vector<MSG> taken = taken_up_to_a_key();
-    EXPECT_EQ(activations(taken), std::vector<WORD>{}) << "a keyboard grab";
+    EXPECT_EQ(activations(taken), Activations{}) << "a keyboard grab";
     EXPECT_EQ(count_of(taken, WM_MOUSEMOVE), 0) << "a keyboard grab";
 }
 
@@ -358,10 +361,10 @@ TEST_F(X11Events, TheKeyboardBackByThePointerActivatesWhereNoWindowManagerRuns)
     const struct {
         const char* desktop;
         bool manager;
-        std::vector<WORD> activations;
+        Activations activations;
     } cases[] = {
-        {"no window manager", false, {WA_INACTIVE, WA_ACTIVE}},
-        {"a window manager", true, {WA_INACTIVE}},
+        {"no window manager", false, {"inactive", "active"}},
+        {"a window manager", true, {"inactive"}},
     };
     for (const auto& c : cases) {
         other.focus(game);
@@ -400,19 +403,19 @@ TEST_F(X11Events, AClickTakesTheFocusWhereNoWindowManagerGivesIt)
         taken_up_to_a_key();
         const Window notice = other.window_around(950, 700);
         other.focus(notice);
-        EXPECT_EQ(activations(take_until(WM_ACTIVATE)), std::vector<WORD>{WA_INACTIVE}) << c.click;
+        EXPECT_EQ(activations(take_until(WM_ACTIVATE)), Activations{"inactive"}) << c.click;
         if (c.manager) other.manages_windows();
         ASSERT_EQ(xdotool({"click", c.button}), 0);
         const std::vector<MSG> taken = take_until(c.message);
         ASSERT_EQ(count_of(taken, c.message), 1) << c.click << ": no press within 20 s";
         if (c.focus_taken) {
-            EXPECT_EQ(activations(taken), std::vector<WORD>{WA_ACTIVE}) << c.click;
+            EXPECT_EQ(activations(taken), Activations{"active"}) << c.click;
             EXPECT_LT(index_of(taken, WM_ACTIVATE), index_of(taken, c.message))
                 << c.click << ": the focus comes before the press";
-            EXPECT_EQ(other.focus_holder(), game) << c.click;
+            EXPECT_EQ(other.focus_holder(), game) << c.click << ": the keyboard's window";
         } else {
-            EXPECT_EQ(activations(taken), std::vector<WORD>{}) << c.click;
-            EXPECT_EQ(other.focus_holder(), notice) << c.click;
+            EXPECT_EQ(activations(taken), Activations{}) << c.click;
+            EXPECT_EQ(other.focus_holder(), notice) << c.click << ": the keyboard's window";
         }
         other.destroy(notice);
     }
@@ -435,10 +438,8 @@ TEST_F(X11Events, AWindowEndingLeavesTheOthersFollowed)
     const Window notice = other.window_around(950, 700);
     other.focus(notice);
     other.destroy(notice);
-    std::vector<WORD> first_activations;
-    for (const MSG& msg : taken_up_to_a_key())
-        if (msg.hwnd == hwnd && msg.message == WM_ACTIVATE) first_activations.push_back(LOWORD(msg.wParam));
-    EXPECT_EQ(first_activations, std::vector<WORD>{WA_ACTIVE}) << "the first window, once the second had ended";
+    EXPECT_EQ(activations(taken_up_to_a_key(), hwnd), Activations{"active"})
+        << "the first window, once the second had ended";
 }
 
 // A button held while another client's window opens under the pointer and
@@ -479,7 +480,7 @@ TEST_F(X11Events, AReleaseLetGoOverAnotherWindowLeavesTheNextClickWhole)
     taken.insert(taken.end(), more.begin(), more.end());
     EXPECT_EQ(count_of(taken, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(count_of(taken, WM_LBUTTONUP), 0) << "a release the window was not given";
-    EXPECT_EQ(activations(taken), (std::vector<WORD>{WA_INACTIVE, WA_ACTIVE}))
+    EXPECT_EQ(activations(taken), (Activations{"inactive", "active"}))
         << "the focus going while the button was down, and coming back";
 
     ASSERT_EQ(xdotool({"click", "1"}), 0);
