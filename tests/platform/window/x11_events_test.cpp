@@ -323,13 +323,14 @@ TEST_F(X11Events, EachButtonComesOnceAndTheWheelAsAWheel)
 // The focus taken by another client and given back is one activation each
 // way, also when that client holds the keyboard meanwhile (a switcher
 // moving the focus while its key is held); a keyboard grab alone (a window
-// manager's key held) is none.
+// manager's key held) is none, nor does it move the cursor.
 TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
 {
     const OtherClient other;
     ASSERT_NE(other.display, nullptr);
     const Window game = x_window_of(hwnd);
     const Window notice = other.window_around(950, 700);
+    ASSERT_EQ(pointer_to(300, 200), 0);
     taken_up_to_a_key();
     other.focus(notice);
     other.focus(game);
@@ -347,6 +348,10 @@ TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
     const std::vector<MSG> taken = taken_up_to_a_key();
     EXPECT_EQ(activations(taken), Activations{}) << "a keyboard grab";
     EXPECT_EQ(count_of(taken, WM_MOUSEMOVE), 0) << "a keyboard grab";
+    POINT cursor;
+    GetCursorPos(&cursor);
+    EXPECT_TRUE(cursor.x == 300 && cursor.y == 200)
+        << "the cursor at (" << cursor.x << ", " << cursor.y << "), moved by a change of the focus";
 }
 
 // A notice of another client takes the focus, to go back to the pointer's
