@@ -133,10 +133,12 @@ bool is_focus_change(const SDL_WindowEvent& event)
 }
 
 // An X event SDL hands on: a button or the focus of a window whose input
-// is taken from X, translated as SDL's own would be.
+// is taken from X, translated as SDL's own would be; a click that gave the
+// window the focus comes after the focus gained.
 void translate_x_input(const SDL_SysWMmsg& message)
 {
     SDL_Event event;
+    if (x11_input_click_focus(message, &event)) translate_window_event(event.window);
     if (!x11_input_event(message, &event)) return;
     if (event.type == SDL_WINDOWEVENT)
         translate_window_event(event.window);

@@ -7,7 +7,11 @@
 // press, no change to what SDL holds, is dropped. X's own events (which SDL
 // hands on, each as it reads it, as SDL_SYSWMEVENT) know no such state, and
 // come in X's order: a press, the focus going and coming back are seen as
-// X saw them.
+// X saw them. SDL also passes over the keyboard coming to a window because
+// the pointer is in it (the focus being the pointer's root): on a desktop
+// without a window manager that is how the keyboard comes back once a
+// window that took it goes; nor does a click there move the focus, unless
+// the window clicked takes it.
 #pragma once
 
 union SDL_Event;
@@ -24,6 +28,12 @@ void x11_input_window_ending(SDL_Window* window);
 bool x11_input_follows(SDL_Window* window);
 // The SDL event an X event of such a window stands for (what the stand-in
 // reads of it: its kind, window, button and point): one of the three
-// buttons going down or up, or the focus gained or lost; false for any
-// other.
+// buttons going down or up, or the keyboard coming to the window or going
+// from it (the focus gained or lost, once each way); false for any other.
 bool x11_input_event(const SDL_SysWMmsg& message, SDL_Event* event);
+// A press of one of the three buttons on such a window that does not hold
+// the keyboard, where no window manager runs (which would give it the focus
+// on a click): the window takes the focus, and `event` is the focus gained
+// that goes before the press, as a manager's does. False, the focus left as
+// it was, for any other event, or when the server kept it elsewhere.
+bool x11_input_click_focus(const SDL_SysWMmsg& message, SDL_Event* event);

@@ -20,6 +20,8 @@ protected:
     // picture: the view is 1.55 field units wide and high from (-0.5, -0.05).
     static constexpr double CELL_X = (10.5 * 0.025 + 0.5) * 800 / 1.55;
     static constexpr double CELL_Y = (20.5 / 30 + 0.05) * 600 / 1.55;
+    // A grid cell's width in the game's picture.
+    static constexpr double CELL_WIDTH = 0.025 * 800 / 1.55;
 
     // What the editor needs beside the small game folder: a brick type of
     // one cell, cut from brick pictures all green (the editor's first level
@@ -65,14 +67,16 @@ protected:
         return {uint8_t(tga[at + 2]), uint8_t(tga[at + 1]), uint8_t(tga[at])};
     }
     static bool green(std::array<int, 3> p) { return p[1] > 150 && p[0] < 80 && p[2] < 80; }
-    // Green pixels of the cell (10, 20) in capture n: a brick there shows its
-    // picture round its hit value and beside the pointer.
-    int green_in_cell(int n) const
+    // Green pixels of the cell (column, 20), by default (10, 20), in
+    // capture n: a brick there shows its picture round its hit value and
+    // beside the pointer.
+    int green_in_cell(int n, int column = 10) const
     {
         const std::string tga = shot(n);
+        const double centre = CELL_X + (column - 10) * CELL_WIDTH;
         int count = 0;
         for (double y = CELL_Y - 6; y < CELL_Y + 6; y++)
-            for (double x = CELL_X - 6; x < CELL_X + 6; x++) count += green(pixel(tga, x, y));
+            for (double x = centre - 6; x < centre + 6; x++) count += green(pixel(tga, x, y));
         return count;
     }
     // The editor, not the menu, in capture n: the green brick picture as the

@@ -5,18 +5,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/window/win_cursor.h"
@@ -25,9 +16,15 @@
 #include "platform/window/win_window.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_test_hooks.h"
+#include "platform/window/x11_input_events.h"
 #include "tests/platform/window/xvfb_session.h"
 
 namespace {
+
+// Where the test's window is made: away from the screen's corner, so that a
+// point of the window is not the same point of the screen.
+constexpr int WINDOW_LEFT = 200;
+constexpr int WINDOW_TOP = 100;
 
 LRESULT CALLBACK quiet_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -63,14 +60,23 @@ protected:
         window_class.lpszClassName = "X11TEST";
         ASSERT_NE(RegisterClassA(&window_class), 0);
         window_test_set_desktop_size(1024, 768);
-        hwnd = CreateWindowExA(0, "X11TEST", "x11", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+        hwnd = CreateWindowExA(0, "X11TEST", "x11", WS_POPUP, WINDOW_LEFT, WINDOW_TOP, 640, 480, nullptr, nullptr,
+                               nullptr, nullptr);
         ASSERT_NE(hwnd, nullptr) << SDL_GetError();
         ShowWindow(hwnd, SW_SHOW);
-        // Without a window manager the keyboard follows the pointer. (No
-        // --sync: it would wait for a move that never comes when the
+        // (No --sync: it would wait for a move that never comes when the
         // pointer is already there.)
-        ASSERT_EQ(xdotool({"mousemove", "100", "100"}), 0);
+        ASSERT_EQ(pointer_to(100, 100, false), 0);
         take_until(WM_NULL, 100);
+    }
+
+    // The pointer to a point of the window; with `sync`, once it is there.
+    static int pointer_to(int x, int y, bool sync = true)
+    {
+        std::vector<std::string> arguments = {"mousemove", std::to_string(WINDOW_LEFT + x),
+                                              std::to_string(WINDOW_TOP + y)};
+        if (sync) arguments.insert(arguments.begin() + 1, "--sync");
+        return xdotool(arguments);
     }
 
     void TearDown() override
@@ -87,28 +93,6 @@ protected:
     }
 
     static int xdotool(const std::vector<std::string>& arguments) { return run_xdotool(arguments, -1); }
-
-    // (Its output goes to a file of the temporary folder, which std::tmpfile()
-    // would take in /tmp whatever $TMPDIR says.)
-    static std::string xdotool_output(const std::vector<std::string>& arguments)
-    {
-        std::string path = (std::filesystem::temp_directory_path() / "xdotool_output_XXXXXX").string();
-        const int descriptor = mkstemp(path.data());
-        if (descriptor < 0) return "";
-        unlink(path.c_str());
-        FILE* file = fdopen(descriptor, "w+");
-        if (!file) {
-            close(descriptor);
-            return "";
-        }
-        run_xdotool(arguments, fileno(file));
-        std::rewind(file);
-        std::string output;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, file)) output += buffer;
-        std::fclose(file);
-        return output;
-    }
 
     // Takes messages until one with this number arrives, or the time is up
     // (by default a bound only a hang reaches).
@@ -150,7 +134,7 @@ TEST_F(X11Events, KeysArriveAsVirtualKeys)
 
 TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
 {
-    ASSERT_EQ(xdotool({"mousemove", "--sync", "300", "200"}), 0);
+    ASSERT_EQ(pointer_to(300, 200), 0);
     std::vector<MSG> taken = take_until(WM_MOUSEMOVE);
     ASSERT_FALSE(taken.empty());
     POINT point;
@@ -172,7 +156,7 @@ TEST_F(X11Events, MouseArrivesInWindowPixelsAndFollowsTheCursorCalls)
     taken = take_until(WM_MOUSEMOVE);
     ASSERT_FALSE(taken.empty());
     EXPECT_EQ(taken.back().lParam, MAKELPARAM(50, 60));
-    EXPECT_EQ(xdotool_output({"getmouselocation"}).rfind("x:50 y:60 ", 0), 0u);
+    EXPECT_EQ(xdotool_output({"getmouselocation"}).rfind("x:250 y:160 ", 0), 0u);
     // The server's report of the warp lands on the same pixel: no second move.
     Uint32 start = SDL_GetTicks();
     MSG msg;
@@ -200,16 +184,28 @@ long count_of(const std::vector<MSG>& taken, UINT message)
     return std::count_if(taken.begin(), taken.end(), [message](const MSG& msg) { return msg.message == message; });
 }
 
-// The window's activations among those taken: WA_ACTIVE or WA_INACTIVE each.
-std::vector<WORD> activations(const std::vector<MSG>& taken)
+// Where the first message of a kind is among those taken.
+long index_of(const std::vector<MSG>& taken, UINT message)
 {
-    std::vector<WORD> states;
+    return std::find_if(taken.begin(), taken.end(), [message](const MSG& msg) { return msg.message == message; }) -
+           taken.begin();
+}
+
+// The activations among those taken, of the window named or of any, each
+// "active" or "inactive".
+using Activations = std::vector<std::string>;
+Activations activations(const std::vector<MSG>& taken, HWND window = nullptr)
+{
+    Activations states;
     for (const MSG& msg : taken)
-        if (msg.message == WM_ACTIVATE) states.push_back(LOWORD(msg.wParam));
+        if (msg.message == WM_ACTIVATE && (!window || msg.hwnd == window))
+            states.push_back(LOWORD(msg.wParam) == WA_INACTIVE ? "inactive" : "active");
     return states;
 }
 
-// Another client of the server: its windows and the focus it moves.
+// Another client of the server: its windows, the focus it moves and the
+// keyboard and pointer it grabs; holding the root window's
+// SubstructureRedirect, it is a window manager as far as the game can tell.
 struct OtherClient {
     Display* display = XOpenDisplay(nullptr);
 
@@ -217,7 +213,7 @@ struct OtherClient {
     {
         if (display) XCloseDisplay(display);
     }
-    // A window around a point, mapped and raised.
+    // A window around a point of the screen, mapped and raised.
     Window window_around(int x, int y) const
     {
         const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x - 50, y - 50, 100, 100, 0,
@@ -226,14 +222,54 @@ struct OtherClient {
         XSync(display, False);
         return window;
     }
+    void destroy(Window window) const
+    {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+    // The focus to the window, to go to the pointer's root should it go.
     void focus(Window window) const
     {
         XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
         XSync(display, False);
     }
+    Window focus_holder() const
+    {
+        Window focus;
+        int revert_to;
+        XGetInputFocus(display, &focus, &revert_to);
+        return focus;
+    }
+    bool keyboard_grabbed(Window window) const
+    {
+        return XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    }
+    void keyboard_let_go() const
+    {
+        XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+    }
+    // Only while no other client holds the pointer.
+    bool pointer_grabbed(Window window) const
+    {
+        return XGrabPointer(display, window, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+               GrabSuccess;
+    }
+    void pointer_let_go() const
+    {
+        XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+    }
+    // The windows of the other clients, the game's among them, mapped by
+    // this one from now on: none may be mapped while it holds them.
+    void manages_windows() const
+    {
+        XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+        XSync(display, False);
+    }
 };
 
-// The X window of the test's window.
+// The X window of a window of the test.
 Window x_window_of(HWND hwnd)
 {
     SDL_SysWMinfo info;
@@ -252,10 +288,10 @@ std::vector<MSG> X11Events::taken_up_to_a_key()
 }
 
 // Each of the three buttons goes down and comes up once, where it was
-// clicked, and the wheel turns as a wheel, not as a button.
+// clicked in the window, and the wheel turns as a wheel, not as a button.
 TEST_F(X11Events, EachButtonComesOnceAndTheWheelAsAWheel)
 {
-    ASSERT_EQ(xdotool({"mousemove", "--sync", "300", "200"}), 0);
+    ASSERT_EQ(pointer_to(300, 200), 0);
     taken_up_to_a_key();
     const struct {
         const char* button;
@@ -272,7 +308,9 @@ TEST_F(X11Events, EachButtonComesOnceAndTheWheelAsAWheel)
         EXPECT_EQ(count_of(taken, c.up), 1) << c.button;
         for (const MSG& msg : taken) {
             if (msg.message == c.down || msg.message == c.up) {
-                EXPECT_EQ(msg.lParam, MAKELPARAM(300, 200)) << c.button;
+                EXPECT_EQ(msg.lParam, MAKELPARAM(300, 200))
+                    << "button " << c.button << " at (" << GET_X_LPARAM(msg.lParam) << ", "
+                    << GET_Y_LPARAM(msg.lParam) << ") of the window, not where it was pressed in it";
             }
         }
     }
@@ -283,35 +321,136 @@ TEST_F(X11Events, EachButtonComesOnceAndTheWheelAsAWheel)
 }
 
 // The focus taken by another client and given back is one activation each
-// way; a keyboard grab (a window manager's key held) and the focus left to
-// the pointer's window are none.
+// way, also when that client holds the keyboard meanwhile (a switcher
+// moving the focus while its key is held); a keyboard grab alone (a window
+// manager's key held) is none, nor does it move the cursor.
 TEST_F(X11Events, TheFocusGoesAndComesAsXMovesIt)
 {
     const OtherClient other;
     ASSERT_NE(other.display, nullptr);
     const Window game = x_window_of(hwnd);
-    const Window notice = other.window_around(800, 600);
+    const Window notice = other.window_around(950, 700);
+    ASSERT_EQ(pointer_to(300, 200), 0);
     taken_up_to_a_key();
     other.focus(notice);
     other.focus(game);
-    EXPECT_EQ(activations(taken_up_to_a_key()), (std::vector<WORD>{WA_INACTIVE, WA_ACTIVE}));
+    EXPECT_EQ(activations(taken_up_to_a_key()), (Activations{"inactive", "active"}));
 
-    ASSERT_EQ(XGrabKeyboard(other.display, notice, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
-    XUngrabKeyboard(other.display, CurrentTime);
-    XSync(other.display, False);
+    ASSERT_TRUE(other.keyboard_grabbed(notice));
+    other.focus(notice);
+    other.focus(game);
+    other.keyboard_let_go();
+    EXPECT_EQ(activations(taken_up_to_a_key()), (Activations{"inactive", "active"}))
+        << "the focus moved while another client held the keyboard";
+
+    ASSERT_TRUE(other.keyboard_grabbed(notice));
+    other.keyboard_let_go();
     const std::vector<MSG> taken = taken_up_to_a_key();
-    EXPECT_EQ(activations(taken), std::vector<WORD>{}) << "a keyboard grab";
+    EXPECT_EQ(activations(taken), Activations{}) << "a keyboard grab";
     EXPECT_EQ(count_of(taken, WM_MOUSEMOVE), 0) << "a keyboard grab";
+    POINT cursor;
+    GetCursorPos(&cursor);
+    EXPECT_TRUE(cursor.x == 300 && cursor.y == 200)
+        << "the cursor at (" << cursor.x << ", " << cursor.y << "), moved by a change of the focus";
+}
 
-    // The pointer is in the game's window: it takes the keys, but only
-    // because of where the pointer is.
-    other.focus(PointerRoot);
-    EXPECT_EQ(activations(taken_up_to_a_key()), std::vector<WORD>{WA_INACTIVE});
+// A notice of another client takes the focus, to go back to the pointer's
+// root, and goes away by itself: the keyboard comes back to the game's
+// window, which the pointer is in. With no window manager that is the
+// focus coming back; where one runs, the focus is the manager's to give.
+TEST_F(X11Events, TheKeyboardBackByThePointerActivatesWhereNoWindowManagerRuns)
+{
+    const OtherClient other;
+    ASSERT_NE(other.display, nullptr);
+    const Window game = x_window_of(hwnd);
+    const struct {
+        const char* desktop;
+        bool manager;
+        Activations activations;
+    } cases[] = {
+        {"no window manager", false, {"inactive", "active"}},
+        {"a window manager", true, {"inactive"}},
+    };
+    for (const auto& c : cases) {
+        other.focus(game);
+        taken_up_to_a_key();
+        if (c.manager) other.manages_windows();
+        const Window notice = other.window_around(950, 700);
+        other.focus(notice);
+        other.destroy(notice);
+        EXPECT_EQ(activations(taken_up_to_a_key()), c.activations) << c.desktop;
+    }
+}
+
+// A click on the game's window while a notice of another client keeps the
+// keyboard: with no window manager the window takes the focus, and the
+// game is told so before the press, as of a click that a manager answers
+// by focusing the window; a wheel turned gives no focus; where a manager
+// runs, the focus is its to give and stays where it was.
+TEST_F(X11Events, AClickTakesTheFocusWhereNoWindowManagerGivesIt)
+{
+    const OtherClient other;
+    ASSERT_NE(other.display, nullptr);
+    const Window game = x_window_of(hwnd);
+    const struct {
+        const char* click;
+        const char* button;
+        UINT message;
+        bool manager, focus_taken;
+    } cases[] = {
+        {"left, no window manager", "1", WM_LBUTTONDOWN, false, true},
+        {"right, no window manager", "3", WM_RBUTTONDOWN, false, true},
+        {"wheel, no window manager", "4", WM_MOUSEWHEEL, false, false},
+        {"left, a window manager", "1", WM_LBUTTONDOWN, true, false},
+    };
+    for (const auto& c : cases) {
+        other.focus(game);
+        taken_up_to_a_key();
+        const Window notice = other.window_around(950, 700);
+        other.focus(notice);
+        EXPECT_EQ(activations(take_until(WM_ACTIVATE)), Activations{"inactive"}) << c.click;
+        if (c.manager) other.manages_windows();
+        ASSERT_EQ(xdotool({"click", c.button}), 0);
+        const std::vector<MSG> taken = take_until(c.message);
+        ASSERT_EQ(count_of(taken, c.message), 1) << c.click << ": no press within 20 s";
+        if (c.focus_taken) {
+            EXPECT_EQ(activations(taken), Activations{"active"}) << c.click;
+            EXPECT_LT(index_of(taken, WM_ACTIVATE), index_of(taken, c.message))
+                << c.click << ": the focus comes before the press";
+            EXPECT_EQ(other.focus_holder(), game) << c.click << ": the keyboard's window";
+        } else {
+            EXPECT_EQ(activations(taken), Activations{}) << c.click;
+            EXPECT_EQ(other.focus_holder(), notice) << c.click << ": the keyboard's window";
+        }
+        other.destroy(notice);
+    }
+}
+
+// Two windows of the game, the second over another part of the screen; the
+// second ends, as each does when the windows are closed: the first's focus
+// is still taken from X's events, which alone say that the keyboard came
+// back to it by the pointer once another client's notice had it.
+TEST_F(X11Events, AWindowEndingLeavesTheOthersFollowed)
+{
+    const HWND second =
+        CreateWindowExA(0, "X11TEST", "x11 second", WS_POPUP, 880, 20, 100, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr) << SDL_GetError();
+    ShowWindow(second, SW_SHOW);
+    taken_up_to_a_key();
+    x11_input_window_ending(window_sdl_handle(second));
+    const OtherClient other;
+    ASSERT_NE(other.display, nullptr);
+    const Window notice = other.window_around(950, 700);
+    other.focus(notice);
+    other.destroy(notice);
+    EXPECT_EQ(activations(taken_up_to_a_key(), hwnd), Activations{"active"})
+        << "the first window, once the second had ended";
 }
 
 // A button held while another client's window opens under the pointer and
-// takes the focus, and let go over that window once the game has let the
-// pointer go: the game hears no release. Its next click comes whole.
+// takes the focus, and let go over that window while that client holds
+// the pointer (which it can only once the game has let it go): the game
+// hears no release, but is told the focus went. Its next click comes whole.
 TEST_F(X11Events, AReleaseLetGoOverAnotherWindowLeavesTheNextClickWhole)
 {
     // The window made again as many times as the stand-in holds windows:
@@ -324,30 +463,30 @@ TEST_F(X11Events, AReleaseLetGoOverAnotherWindowLeavesTheNextClickWhole)
     const OtherClient other;
     ASSERT_NE(other.display, nullptr);
     const Window game = x_window_of(hwnd);
-    // The pointer is at (100, 100), where the window's making put it.
+    // The pointer is at (100, 100) of the window, where its making put it.
     other.focus(game);
     taken_up_to_a_key();
     ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
-    const Window notice = other.window_around(100, 100);
+    const Window notice = other.window_around(WINDOW_LEFT + 100, WINDOW_TOP + 100);
     other.focus(notice);
     std::vector<MSG> taken;
-    bool let_go = false;
-    for (int waited = 0; waited < 2000 && !let_go; waited++) {
+    bool held = false;
+    for (int waited = 0; waited < 2000 && !held; waited++) {
         const std::vector<MSG> more = take_until(WM_NULL, 10);
         taken.insert(taken.end(), more.begin(), more.end());
-        let_go = XGrabPointer(other.display, notice, False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
-                 GrabSuccess;
+        held = other.pointer_grabbed(notice);
     }
-    ASSERT_TRUE(let_go) << "the window kept the pointer 20 s after the focus went";
-    XUngrabPointer(other.display, CurrentTime);
-    XSync(other.display, False);
+    ASSERT_TRUE(held) << "the window kept the pointer 20 s after the focus went";
     ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
-    XDestroyWindow(other.display, notice);
+    other.pointer_let_go();
+    other.destroy(notice);
     other.focus(game);
     const std::vector<MSG> more = taken_up_to_a_key();
     taken.insert(taken.end(), more.begin(), more.end());
     EXPECT_EQ(count_of(taken, WM_LBUTTONDOWN), 1);
     EXPECT_EQ(count_of(taken, WM_LBUTTONUP), 0) << "a release the window was not given";
+    EXPECT_EQ(activations(taken), (Activations{"inactive", "active"}))
+        << "the focus going while the button was down, and coming back";
 
     ASSERT_EQ(xdotool({"click", "1"}), 0);
     taken = taken_up_to_a_key();

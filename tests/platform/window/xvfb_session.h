@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,29 @@ inline int run_xdotool(const std::vector<std::string>& arguments, int output_fd 
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What xdotool writes to its standard output with the arguments ("" when
+// it cannot be had). It goes through a file of the temporary folder, which
+// std::tmpfile() would take in /tmp whatever $TMPDIR says.
+inline std::string xdotool_output(const std::vector<std::string>& arguments)
+{
+    std::string path = (std::filesystem::temp_directory_path() / "xdotool_output_XXXXXX").string();
+    const int descriptor = mkstemp(path.data());
+    if (descriptor < 0) return "";
+    unlink(path.c_str());
+    FILE* file = fdopen(descriptor, "w+");
+    if (!file) {
+        close(descriptor);
+        return "";
+    }
+    run_xdotool(arguments, fileno(file));
+    std::rewind(file);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, file)) output += buffer;
+    std::fclose(file);
+    return output;
 }
 
 // What xvfb_start says on standard error when no server came up: the one
