@@ -856,14 +856,17 @@ TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByTheP
     EXPECT_EQ(c.window_manager, top > 0) << "the frame's title bar";
     const int room_width = 1024 - c.panel_left - int(left + right), room_height = 768 - c.panel_top - int(top + bottom);
     const int width = std::min(c.width, room_width), height = std::min(c.height, room_height);
-    EXPECT_EQ(shown_width, width);
-    EXPECT_EQ(shown_height, height);
-    EXPECT_EQ(x, c.panel_left + left + (room_width - width) / 2);
-    EXPECT_EQ(y, c.panel_top + top + (room_height - height) / 2);
+    const std::string held = "the mode, as far as the work area holds it with the frame";
+    EXPECT_EQ(shown_width, width) << held;
+    EXPECT_EQ(shown_height, height) << held;
+    const std::string centred = "centred on the work area";
+    EXPECT_EQ(x, c.panel_left + left + (room_width - width) / 2) << centred;
+    EXPECT_EQ(y, c.panel_top + top + (room_height - height) / 2) << centred;
 
     // The window's frame on the screen, as a picture of it can only be read there.
     ASSERT_TRUE(x >= left && y >= top && x + shown_width + right <= 1024 && y + shown_height + bottom <= 768)
-        << "the window at " << x << ", " << y << ", " << shown_width << " x " << shown_height;
+        << "the window's frame leaves the screen: the window at " << x << ", " << y << ", " << shown_width << " x "
+        << shown_height;
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + size_t(c.width) * c.height * 3);
     EXPECT_GT(share_showing(display, game, tga, c.width, c.height), 0.99)
@@ -1065,7 +1068,8 @@ std::string place_text(const std::array<int, 4>& place)
 
 using RealProgramWindowPlace = RealProgramDesktop;
 
-// GAME_WINDOWED=1 under openbox, at 640 x 480: the player moves the window.
+// GAME_WINDOWED=1 under openbox, at 640 x 480: the player moves the window
+// and makes it larger.
 // Another client takes the focus and gives it back five times, 15 ms apart,
 // and keeps it until the game rests (its device lost); the focus back, the
 // next frame (drawn after the device's reset) finds the window where the
@@ -1092,14 +1096,15 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     const auto [left, right, top, bottom] = frame_extents(display, game);
     ASSERT_GT(top, 0) << "openbox's frame";
 
-    // The player's move: the frame's corner to (300, 82). The capture after
-    // it is taken once the game has had every event before it.
+    // The player's move and resize: the frame's corner to (300, 82), the
+    // window 700 x 500. The capture after it is taken once the game has had
+    // every event before it.
     const std::array<int, 4> opened = window_place(display, game);
-    const std::array<int, 4> moved = {300 + int(left), 82 + int(top), 640, 480};
-    XMoveWindow(display, game, 300, 82);
+    const std::array<int, 4> moved = {300 + int(left), 82 + int(top), 700, 500};
+    XMoveResizeWindow(display, game, 300, 82, 700, 500);
     XSync(display, False);
     ASSERT_EQ(place_text(place_once(display, game, moved)), place_text(moved))
-        << "openbox did not move the window from " << place_text(opened);
+        << "openbox did not move and resize the window from " << place_text(opened);
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
 
     const Window notice = notice_shown(display);
@@ -1140,7 +1145,8 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     EXPECT_EQ(place_text(place_once(display, game, moved)), place_text(moved)) << "restored";
 
     // Options (menu line 3), the display mode (its line 0) from 640 x 480 to
-    // 800 x 600, and back (line 10), clicked in the window where it stands.
+    // 800 x 600, and back (line 10), clicked in the window where it stands
+    // (the picture as high as the window, its aspect kept).
     const auto [shown_x, shown_y, shown_width, shown_height] = window_place(display, game);
     for (const int line : {3, 0, 10}) {
         const int x = shown_x + shown_width / 2, y = menu_line_y(shown_y, shown_height, line);
