@@ -1068,15 +1068,15 @@ std::string place_text(const std::array<int, 4>& place)
 
 using RealProgramWindowPlace = RealProgramDesktop;
 
-// GAME_WINDOWED=1 under openbox, at 640 x 480: the player moves the window
-// and makes it larger.
-// Another client takes the focus and gives it back five times, 15 ms apart,
-// and keeps it until the game rests (its device lost); the focus back, the
-// next frame (drawn after the device's reset) finds the window where the
-// player put it, and so after a minimise and a restore. Then 800 x 600 is
-// chosen in Options: leaving Options, the window takes that size where it
-// stands, moved left only as far as the screen needs to show it whole,
-// frame included.
+// GAME_WINDOWED=1 under openbox, at 640 x 480, centred: the player moves
+// the window and makes it larger. Another client takes the focus and gives
+// it back five times, 15 ms apart, and keeps it until the game rests (its
+// device lost); the focus back, the next frame (drawn after the device's
+// reset) finds the window as the player left it, and so after a minimise
+// and a restore. Then a new mode chosen in Options sizes the window where it
+// stands, moved only as far as the screen needs to show it whole, frame
+// included: 800 x 600 past the right and the bottom edges, then, the window
+// moved past the left and the top ones, 640 x 480.
 TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
 {
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
@@ -1093,19 +1093,28 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
     ASSERT_NE(game, 0u);
-    const auto [left, right, top, bottom] = frame_extents(display, game);
+    const std::array<long, 4> frame = frame_extents(display, game);
+    const int left = int(frame[0]), right = int(frame[1]), top = int(frame[2]), bottom = int(frame[3]);
     ASSERT_GT(top, 0) << "openbox's frame";
+    const std::array<int, 4> centred = {left + (1024 - left - right - 640) / 2, top + (768 - top - bottom - 480) / 2,
+                                        640, 480};
+    EXPECT_EQ(place_text(window_place(display, game)), place_text(centred)) << "opened";
 
-    // The player's move and resize: the frame's corner to (300, 82), the
-    // window 700 x 500. The capture after it is taken once the game has had
-    // every event before it.
-    const std::array<int, 4> opened = window_place(display, game);
-    const std::array<int, 4> moved = {300 + int(left), 82 + int(top), 700, 500};
-    XMoveResizeWindow(display, game, 300, 82, 700, 500);
-    XSync(display, False);
-    ASSERT_EQ(place_text(place_once(display, game, moved)), place_text(moved))
-        << "openbox did not move and resize the window from " << place_text(opened);
-    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    // The player's move and resize, the frame's corner to (x, y), then the
+    // window's place once openbox has made it so; the capture after it is
+    // taken once the game has had every event before it.
+    const auto moved_by_the_player = [&](int x, int y, int width, int height) {
+        const std::array<int, 4> before = window_place(display, game);
+        const std::array<int, 4> after = {x + left, y + top, width, height};
+        XMoveResizeWindow(display, game, x, y, unsigned(width), unsigned(height));
+        XSync(display, False);
+        EXPECT_EQ(place_text(place_once(display, game, after)), place_text(after))
+            << "openbox did not move the window from " << place_text(before);
+        EXPECT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+        return after;
+    };
+    const std::array<int, 4> moved = moved_by_the_player(300, 200, 700, 500);
+    ASSERT_FALSE(HasFailure());
 
     const Window notice = notice_shown(display);
     ASSERT_NE(notice, 0u) << "openbox did not show the other client's window within 30 s";
@@ -1144,22 +1153,32 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     // (openbox shows the restore by moving the window's frame for a moment)
     EXPECT_EQ(place_text(place_once(display, game, moved)), place_text(moved)) << "restored";
 
-    // Options (menu line 3), the display mode (its line 0) from 640 x 480 to
-    // 800 x 600, and back (line 10), clicked in the window where it stands
-    // (the picture as high as the window, its aspect kept).
-    const auto [shown_x, shown_y, shown_width, shown_height] = window_place(display, game);
-    for (const int line : {3, 0, 10}) {
-        const int x = shown_x + shown_width / 2, y = menu_line_y(shown_y, shown_height, line);
-        ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0) << "xdotool mousemove";
-        ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
-        ASSERT_EQ(run_xdotool({"click", "1"}), 0) << "xdotool click";
-        ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
-    }
-    char last[32];
-    std::snprintf(last, sizeof last, "screenshot%04d.tga", shots_ - 1);
-    ASSERT_EQ(file_bytes(game_ + "/Games/Captures/" + last).size(), 18u + 800 * 600 * 3) << "the new mode's picture";
-    const std::array<int, 4> resized = {1024 - int(right) - 800, moved[1], 800, 600};
-    EXPECT_EQ(place_text(place_once(display, game, resized)), place_text(resized)) << "the new mode";
+    // Options (menu line 3), the display mode (its line 0) one further with
+    // the left button, one back with the right, and back (line 10), clicked
+    // in the window where it stands (the picture as high as the window, its
+    // aspect kept); then the new mode's picture.
+    const auto mode_chosen = [&](const char* button, int width, int height) {
+        const auto [shown_x, shown_y, shown_width, shown_height] = window_place(display, game);
+        for (const int line : {3, 0, 10}) {
+            const int x = shown_x + shown_width / 2, y = menu_line_y(shown_y, shown_height, line);
+            ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0) << "xdotool mousemove";
+            ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
+            ASSERT_EQ(run_xdotool({"click", line == 0 ? button : "1"}), 0) << "xdotool click";
+            ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
+        }
+        char last[32];
+        std::snprintf(last, sizeof last, "screenshot%04d.tga", shots_ - 1);
+        ASSERT_EQ(file_bytes(game_ + "/Games/Captures/" + last).size(), 18u + size_t(width) * height * 3)
+            << "the new mode's picture";
+    };
+    mode_chosen("1", 800, 600);
+    const std::array<int, 4> larger = {1024 - right - 800, 768 - bottom - 600, 800, 600};
+    EXPECT_EQ(place_text(place_once(display, game, larger)), place_text(larger)) << "800 x 600";
+
+    moved_by_the_player(-60, -40, 800, 600);
+    mode_chosen("3", 640, 480);
+    const std::array<int, 4> smaller = {left, top, 640, 480};
+    EXPECT_EQ(place_text(place_once(display, game, smaller)), place_text(smaller)) << "640 x 480";
 
     other_.reset();
     kill(child_, SIGTERM);

@@ -106,7 +106,7 @@ TEST_F(RealWindow, DevelopmentWindowIsNeverFullScreen)
 // size, held to the desktop's usable area: centred there at first; a reset
 // of the same mode leaves the window as the player has it; a new mode keeps
 // the place the player gave it, moved only as far as the area needs to hold
-// it whole. Other windows keep their size.
+// it whole; a size of 0 is no mode. Other windows keep their size.
 TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeWhereThePlayerPutsIt)
 {
     setenv("GAME_WINDOWED", "1", 1);
@@ -136,6 +136,15 @@ TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeWhereThePlayerPutsIt)
          usable.y, 800, 600},
         {"a mode larger than the area", false, 0, 0, 0, 0, usable.w + 300, usable.h + 1, usable.x, usable.y, usable.w,
          usable.h},
+        {"a new height alone", false, 0, 0, 0, 0, usable.w + 300, 600, usable.x, usable.y, usable.w, 600},
+        {"the smallest mode", false, 0, 0, 0, 0, 1, 1, usable.x, usable.y, 1, 1},
+        {"a new mode after the smallest: where the player put it", true, usable.x + 51, usable.y + 82, 1, 1, 640, 480,
+         usable.x + 51, usable.y + 82, 640, 480},
+        {"no width: nothing changes", true, usable.x + 60, usable.y + 70, 700, 500, 0, 480, usable.x + 60,
+         usable.y + 70, 700, 500},
+        {"no height: nothing changes", false, 0, 0, 0, 0, 640, 0, usable.x + 60, usable.y + 70, 700, 500},
+        {"the last mode again: as the player has it", false, 0, 0, 0, 0, 640, 480, usable.x + 60, usable.y + 70, 700,
+         500},
     };
     for (const Step& step : steps) {
         if (step.moved) {
@@ -151,17 +160,8 @@ TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeWhereThePlayerPutsIt)
         EXPECT_EQ(width, step.width) << step.what;
         EXPECT_EQ(height, step.height) << step.what;
     }
-    // No mode, or another window: nothing moves.
-    int x, y, width, height;
-    SDL_GetWindowPosition(sdl, &x, &y);
-    for (const Step& none : {Step{"no width", false, 0, 0, 0, 0, 0, 480, 0, 0, 0, 0},
-                             Step{"no height", false, 0, 0, 0, 0, 640, 0, 0, 0, 0, 0}}) {
-        window_take_display_mode(windowed, none.mode_width, none.mode_height);
-        int now_x, now_y;
-        SDL_GetWindowPosition(sdl, &now_x, &now_y);
-        EXPECT_EQ(now_x, x) << none.what;
-        EXPECT_EQ(now_y, y) << none.what;
-    }
+    // Another window keeps its size.
+    int width, height;
     window_take_display_mode(hwnd, 640, 480);
     SDL_GetWindowSize(window_sdl_handle(hwnd), &width, &height);
     EXPECT_EQ(width, 800);
