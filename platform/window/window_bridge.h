@@ -17,8 +17,11 @@ void window_set_backbuffer_size(HWND hwnd, int width, int height);
 
 // The display mode a full-screen device takes. A development window
 // (GAME_WINDOWED) is given that size, as far as the desktop's usable area
-// holds it with the window's frame, and is centred there; a full-screen
-// window keeps covering the desktop.
+// holds it with the window's frame: centred there the first time; at a
+// change of mode it stays where the player has put it, moved only as far as
+// the usable area needs to hold it whole; the same mode again (a reset once
+// the focus is back) leaves it as it is. A full-screen window keeps covering
+// the desktop.
 void window_take_display_mode(HWND hwnd, int width, int height);
 
 // The rectangle of the window's drawable (in drawable pixels, origin at the

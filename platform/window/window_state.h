@@ -13,6 +13,8 @@ struct WindowRecord {
     bool live;         // from CreateWindowExA to DestroyWindow
     bool foreground;
     bool windowed;     // a development window (GAME_WINDOWED), never full-screen
+    int mode_width;    // the display mode a development window last took (0: none yet)
+    int mode_height;
     WNDPROC proc;
     int backbuffer_width;
     int backbuffer_height;

@@ -369,6 +369,9 @@ void window_take_display_mode(HWND hwnd, int width, int height)
 {
     WindowRecord* record = window_any_record(hwnd);
     if (!record || !record->windowed || width <= 0 || height <= 0) return;
+    // A reset that keeps the mode (the focus back, a restore) leaves the
+    // window as the player has it.
+    if (width == record->mode_width && height == record->mode_height) return;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(record->sdl), 0), &usable) != 0) return;
     // The frame a window manager puts round the window (none known: 0).
@@ -376,9 +379,16 @@ void window_take_display_mode(HWND hwnd, int width, int height)
     SDL_GetWindowBordersSize(record->sdl, &top, &left, &bottom, &right);
     const int room_width = usable.w - left - right, room_height = usable.h - top - bottom;
     const int shown_width = std::min(width, room_width), shown_height = std::min(height, room_height);
+    // Centred at first; later where the player has put it, moved only as far
+    // as the usable area needs to hold it whole, frame included.
+    int x = usable.x + left + (room_width - shown_width) / 2, y = usable.y + top + (room_height - shown_height) / 2;
+    if (record->mode_width > 0) SDL_GetWindowPosition(record->sdl, &x, &y);
+    x = std::clamp(x, usable.x + left, usable.x + usable.w - right - shown_width);
+    y = std::clamp(y, usable.y + top, usable.y + usable.h - bottom - shown_height);
+    record->mode_width = width;
+    record->mode_height = height;
     SDL_SetWindowSize(record->sdl, shown_width, shown_height);
-    SDL_SetWindowPosition(record->sdl, usable.x + left + (room_width - shown_width) / 2,
-                          usable.y + top + (room_height - shown_height) / 2);
+    SDL_SetWindowPosition(record->sdl, x, y);
 }
 
 RECT window_present_rect(HWND hwnd)

@@ -35,6 +35,7 @@
 #include "game/high_scores.h"
 #include "platform/window/display_wait_notice.h"
 #include "tests/app/real_program_fixture.h"
+#include "tests/platform/window/x_display_held.h"
 
 namespace {
 
@@ -97,6 +98,11 @@ constexpr const char* ODD_CONFIG_REWRITTEN =
 constexpr const char* FIRST_RUN_CONFIG =
     "RESOLUTION 1\r\nCARTESON 1\r\nSOUND 1\r\nMUSIC 1\r\nVOLUME 10\r\nLANGUE 0\r\nAFFICHAGE3D 1\r\n"
     "COLLISION 0\r\nZAVRO_MANIAC 1\r\n";
+
+// The screen row of a menu line's middle, in a picture of a 4:3 mode shown
+// `height` pixels high from row `top`: the lines stand 20 x w / 1024 pixels
+// of the picture apart from h / 2.
+int menu_line_y(int top, int height, int line) { return top + int(height * (0.5 + (line + 0.5) * 20 / 768)); }
 
 
 
@@ -186,26 +192,25 @@ TEST_F(RealProgramInX, XdotoolDrivesTheMenuAndOptionsThenQuits)
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     // A capture once the screen loop runs: it shows the menu. Without a
     // window manager the keyboard follows the pointer.
-    run_xdotool({"mousemove", "512", "100"});
+    ASSERT_EQ(run_xdotool({"mousemove", "512", "100"}), 0) << "xdotool mousemove";
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    // Menu lines stand 20 x 800 / 1024 pixels apart from y = 300 of the
-    // 800 x 600 picture, which the window shows scaled to the 1024 x 768
-    // screen: options (line 3), then on that screen music (line 2) and back
-    // (line 10), the quit line (6) and Escape on the confirmation. A capture
-    // after the pointer's move and one after the click: each lands once what
-    // came before it has been taken.
+    // The 800 x 600 picture shown scaled to the 1024 x 768 screen: options
+    // (line 3), then on that screen music (line 2) and back (line 10), the
+    // quit line (6) and Escape on the confirmation. A capture after the
+    // pointer's move and one after the click: each lands once what came
+    // before it has been taken.
     const auto click_line = [&](int line) {
-        const double y = 300 + (line + 0.5) * 20 * 800 / 1024;
-        run_xdotool({"mousemove", "512", std::to_string(int(y * 1024 / 800))});
+        ASSERT_EQ(run_xdotool({"mousemove", "512", std::to_string(menu_line_y(0, 768, line))}), 0)
+            << "xdotool mousemove, line " << line;
         ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
-        run_xdotool({"click", "1"});
+        ASSERT_EQ(run_xdotool({"click", "1"}), 0) << "xdotool click, line " << line;
         ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
     };
     click_line(3);
     click_line(2);
     click_line(10);
     click_line(6);
-    run_xdotool({"key", "Escape"});
+    ASSERT_EQ(run_xdotool({"key", "Escape"}), 0) << "xdotool key";
     EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
     // The quit line: the settings are written, with the music switched off.
     std::string expected = FIRST_RUN_CONFIG;
@@ -241,14 +246,14 @@ TEST_F(RealProgramInX, EscapeEndsTheLogoIntroAndTheMenuShowsItsBackdropAndTitle)
     start_in_x();
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     ASSERT_TRUE(device_made()) << file_bytes(stderr_path_);
-    run_xdotool({"mousemove", "512", "100"});
-    run_xdotool({"key", "Escape"});
+    ASSERT_EQ(run_xdotool({"mousemove", "512", "100"}), 0) << "xdotool mousemove";
+    ASSERT_EQ(run_xdotool({"key", "Escape"}), 0) << "xdotool key";
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     // Escape on the menu, a capture once it is taken (the confirmation
     // shows), then Escape on the confirmation: the program ends.
-    run_xdotool({"key", "Escape"});
+    ASSERT_EQ(run_xdotool({"key", "Escape"}), 0) << "xdotool key";
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
-    run_xdotool({"key", "Escape"});
+    ASSERT_EQ(run_xdotool({"key", "Escape"}), 0) << "xdotool key";
     EXPECT_EQ(exit_code_then_stop_x(), 0) << file_bytes(stderr_path_);
     EXPECT_EQ(file_bytes(saves() + "config.txt"), ODD_CONFIG);  // leave code 2 writes no settings
     EXPECT_EQ(file_bytes(saves() + "highscores.dat").size(), HIGH_SCORE_FILE_BYTES);
@@ -598,7 +603,7 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramInXStarted,
 
 
 // A window manager for the private server: openbox, started and managing
-// (its check window named on the root) within 30 s; -1 when it cannot be had.
+// windows within 30 s; -1 when it cannot be had.
 pid_t window_manager_start(const std::string& display_name)
 {
     if (!on_path("openbox")) return -1;
@@ -612,19 +617,24 @@ pid_t window_manager_start(const std::string& display_name)
     pid_t manager = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&manager, "openbox", &actions, nullptr, argv.data(), envp.data()) != 0) manager = -1;
     posix_spawn_file_actions_destroy(&actions);
+    // Managing once it has taken a window of the test's (and given it its
+    // WM_STATE): while it starts it drops requests to show a window, even
+    // after it has named itself on the root, so the request is made again.
     Display* display = manager > 0 ? XOpenDisplay(display_name.c_str()) : nullptr;
+    const Window probe = display ? XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0) : 0;
     bool managing = false;
     for (int waited = 0; display && waited < 3000 && !managing; waited++) {
+        if (waited % 10 == 0) XMapWindow(display, probe);
         Atom type;
         int format;
         unsigned long count, left;
         unsigned char* data = nullptr;
-        managing = XGetWindowProperty(display, DefaultRootWindow(display),
-                                      XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                                      XA_WINDOW, &type, &format, &count, &left, &data) == Success &&
+        managing = XGetWindowProperty(display, probe, XInternAtom(display, "WM_STATE", False), 0, 1, False,
+                                      AnyPropertyType, &type, &format, &count, &left, &data) == Success &&
                    count == 1;
         if (data) XFree(data);
         if (!managing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -673,96 +683,206 @@ std::array<long, 4> frame_extents(Display* display, Window window)
     return extents;
 }
 
-// GAME_WINDOWED=1 opens a window of the display option's size (the
-// settings' resolution, 800 x 600 at first), centred on the 1024 x 768
-// desktop, and the game's picture fills it pixel for pixel: the window shows
-// what the capture holds. Under a window manager a mode as large as the
-// desktop is held to what the desktop holds with the window's frame, the
-// frame whole on the screen.
-struct WindowedCase {
-    const char* name;
-    const char* resolution;  // the settings' line, none for a first run
-    bool window_manager;
-    int width, height;
-};
-inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
-class RealProgramWindowed : public RealProgramInX, public ::testing::WithParamInterface<WindowedCase> {
+// A long property of the root window, the first `count` values; empty when
+// it has fewer.
+std::vector<long> root_longs(Display* display, const char* name, Atom type, long count)
+{
+    std::vector<long> values;
+    Atom got;
+    int format;
+    unsigned long got_count, left;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, count, False,
+                           type, &got, &format, &got_count, &left, &data) == Success &&
+        long(got_count) >= count)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data) XFree(data);
+    return values;
+}
+
+// Panels along the left and top edges of the screen, `left` and `top`
+// pixels deep, as a desktop's panel is: a dock window holding that much of
+// the screen for itself. Shown once the window manager has made the rest
+// the desktop's work area; false when it has not within 30 s.
+bool panels_shown(Display* display, int left, int top)
+{
+    const Window dock = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, top, 0, 0,
+                                            BlackPixel(display, DefaultScreen(display)));
+    const Atom kind = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&kind), 1);
+    // left, right, top, bottom, then each edge's extent along it.
+    const long struts[12] = {left, 0, top, 0, 0, 767, 0, 0, 0, 1023, 0, 0};
+    XChangeProperty(display, dock, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(struts), 12);
+    // Where it asks to be, not where the window manager would place it.
+    XSizeHints place = {};
+    place.flags = USPosition | USSize;
+    place.width = 1024;
+    place.height = top;
+    XSetWMNormalHints(display, dock, &place);
+    XMapWindow(display, dock);
+    XSync(display, False);
+    const std::vector<long> expected = {left, top, 1024 - left, 768 - top};
+    for (int waited = 0; waited < 3000; waited++) {
+        if (root_longs(display, "_NET_WORKAREA", XA_CARDINAL, 4) == expected) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The place of the game's window on the screen, inside its frame: x, y,
+// width, height.
+std::array<int, 4> window_place(Display* display, Window window)
+{
+    XWindowAttributes shown = {};
+    int x = 0, y = 0;
+    Window child;
+    if (!XGetWindowAttributes(display, window, &shown) ||
+        !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+        return {-1, -1, -1, -1};
+    return {x, y, shown.width, shown.height};
+}
+
+// The share of the pixels of the window that show the capture `tga` (a
+// `width` x `height` picture) as it is scaled into the window, its aspect
+// kept, and black round it. A pixel of the picture shows the capture when
+// each of its colours lies between those of the capture's pixels round the
+// point it samples (the scaling blends them).
+double share_showing(Display* display, Window window, const std::string& tga, int width, int height)
+{
+    XWindowAttributes shown = {};
+    if (!XGetWindowAttributes(display, window, &shown)) return 0;
+    XImage* image = XGetImage(display, window, 0, 0, unsigned(shown.width), unsigned(shown.height), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const double scale = std::min(double(shown.width) / width, double(shown.height) / height);
+    const int picture_width = int(std::lround(width * scale)), picture_height = int(std::lround(height * scale));
+    const int picture_left = (shown.width - picture_width) / 2, picture_top = (shown.height - picture_height) / 2;
+    const auto capture = [&](int x, int y, int colour) {
+        x = std::clamp(x, 0, width - 1);
+        y = std::clamp(y, 0, height - 1);
+        return int(uint8_t(tga[18 + (size_t(y) * width + x) * 3 + 2 - colour]));
+    };
+    long alike = 0;
+    for (int row = 0; row < shown.height; row++)
+        for (int column = 0; column < shown.width; column++) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            const int x = column - picture_left, y = row - picture_top;
+            bool like = true;
+            for (int colour = 0; colour < 3; colour++) {
+                const int value = int(pixel >> (16 - 8 * colour) & 0xFF);
+                int low = 0, high = 0;
+                if (x >= 0 && x < picture_width && y >= 0 && y < picture_height) {
+                    const int sample_x = int(std::floor((x + 0.5) * width / picture_width - 0.5));
+                    const int sample_y = int(std::floor((y + 0.5) * height / picture_height - 0.5));
+                    low = 255;
+                    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+                        low = std::min(low, capture(sample_x + dx, sample_y + dy, colour));
+                        high = std::max(high, capture(sample_x + dx, sample_y + dy, colour));
+                    }
+                }
+                like = like && value > low - 8 && value < high + 8;
+            }
+            alike += like;
+        }
+    XDestroyImage(image);
+    return double(alike) / (double(shown.width) * shown.height);
+}
+
+// The private server as a desktop: the test's own connection (which also
+// keeps the server up) and, when a case asks for one, openbox managing it.
+class RealProgramDesktop : public RealProgramInX {
 protected:
     void TearDown() override
     {
+        other_.reset();
         if (manager_ > 0) {
             kill(manager_, SIGTERM);
             waitpid(manager_, nullptr, 0);
         }
         RealProgramInX::TearDown();
     }
+    XDisplayHeld other_;
     pid_t manager_ = -1;
 };
+
+// GAME_WINDOWED=1 opens a window of the display option's size (the
+// settings' resolution, 800 x 600 at first), centred on the desktop's work
+// area (the 1024 x 768 screen, less any panels), and the game's picture fills
+// it: the window shows what the capture holds. Under a window manager a mode
+// as large as the desktop is held to what the work area holds with the
+// window's frame, the frame whole on the screen, and the picture is scaled
+// into the window, its aspect kept.
+struct WindowedCase {
+    const char* name;
+    const char* resolution;  // the settings' line
+    bool window_manager;
+    int width, height;
+    int panel_left, panel_top;  // the panels' depths (under the window manager)
+};
+inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
+class RealProgramWindowed : public RealProgramDesktop, public ::testing::WithParamInterface<WindowedCase> {};
 
 TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByThePicture)
 {
     const WindowedCase& c = GetParam();
     if (!x_server_start()) GTEST_SKIP() << "no private X server here";
-    // The test's own client, which also keeps the server up.
-    Display* display = XOpenDisplay(display_.c_str());
-    ASSERT_NE(display, nullptr);
+    other_.reset(XOpenDisplay(display_.c_str()));
+    ASSERT_NE(other_, nullptr);
+    Display* display = other_.get();
     if (c.window_manager) {
         manager_ = window_manager_start(display_);
         if (manager_ <= 0) GTEST_SKIP() << "openbox cannot be had here";
     }
-    if (c.resolution) {
-        std::string config = FIRST_RUN_CONFIG;
-        config.replace(config.find("RESOLUTION 1"), 12, c.resolution);
-        game_data::write_text(saves() + "config.txt", config);
+    if (c.panel_left || c.panel_top) {
+        ASSERT_TRUE(panels_shown(display, c.panel_left, c.panel_top))
+            << "the window manager did not make the panels' room the work area within 30 s";
     }
+    // The first run's settings, the light show off: a still backdrop, which
+    // the window shows as the capture holds it, whatever frame it shows.
+    std::string config = FIRST_RUN_CONFIG;
+    config.replace(config.find("RESOLUTION 1"), 12, c.resolution);
+    config.replace(config.find("ZAVRO_MANIAC 1"), 14, "ZAVRO_MANIAC 0");
+    game_data::write_text(saves() + "config.txt", config);
     start_in_x({"GAME_WINDOWED=1"});
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
     // Without a window manager the keyboard follows the pointer.
-    run_xdotool({"mousemove", "512", "384"});
+    ASSERT_EQ(run_xdotool({"mousemove", "512", "384"}), 0) << "xdotool mousemove";
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
-    XWindowAttributes shown = {};
-    ASSERT_TRUE(game && XGetWindowAttributes(display, game, &shown));
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    ASSERT_NE(game, 0u);
+    const auto [x, y, shown_width, shown_height] = window_place(display, game);
     const auto [left, right, top, bottom] = frame_extents(display, game);
     EXPECT_EQ(c.window_manager, top > 0) << "the frame's title bar";
-    const int room_width = 1024 - int(left + right), room_height = 768 - int(top + bottom);
+    const int room_width = 1024 - c.panel_left - int(left + right), room_height = 768 - c.panel_top - int(top + bottom);
     const int width = std::min(c.width, room_width), height = std::min(c.height, room_height);
-    EXPECT_EQ(shown.width, width);
-    EXPECT_EQ(shown.height, height);
-    EXPECT_EQ(x, left + (room_width - width) / 2);
-    EXPECT_EQ(y, top + (room_height - height) / 2);
+    const std::string held = "the mode, as far as the work area holds it with the frame";
+    EXPECT_EQ(shown_width, width) << held;
+    EXPECT_EQ(shown_height, height) << held;
+    const std::string centred = "centred on the work area";
+    EXPECT_EQ(x, c.panel_left + left + (room_width - width) / 2) << centred;
+    EXPECT_EQ(y, c.panel_top + top + (room_height - height) / 2) << centred;
 
+    // The window's frame on the screen, as a picture of it can only be read there.
+    ASSERT_TRUE(x >= left && y >= top && x + shown_width + right <= 1024 && y + shown_height + bottom <= 768)
+        << "the window's frame leaves the screen: the window at " << x << ", " << y << ", " << shown_width << " x "
+        << shown_height;
     const std::string tga = file_bytes(game_ + "/Games/Captures/screenshot0000.tga");
     ASSERT_EQ(tga.size(), 18u + size_t(c.width) * c.height * 3);
-    if (shown.width == c.width && shown.height == c.height) {
-        XImage* image = XGetImage(display, game, 0, 0, c.width, c.height, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        int alike = 0;
-        for (int row = 0; row < c.height; row++)
-            for (int column = 0; column < c.width; column++) {
-                const size_t at = 18 + (size_t(row) * c.width + column) * 3;
-                const unsigned long pixel = XGetPixel(image, column, row);
-                const int difference = std::abs(int(pixel >> 16 & 0xFF) - uint8_t(tga[at + 2])) +
-                                       std::abs(int(pixel >> 8 & 0xFF) - uint8_t(tga[at + 1])) +
-                                       std::abs(int(pixel & 0xFF) - uint8_t(tga[at]));
-                alike += difference < 24;
-            }
-        XDestroyImage(image);
-        EXPECT_GT(alike, c.width * c.height * 9 / 10) << "of " << c.width * c.height << " pixels";
-    }
-    XCloseDisplay(display);
+    EXPECT_GT(share_showing(display, game, tga, c.width, c.height), 0.99)
+        << "of the window's " << shown_width << " x " << shown_height << " pixels show the capture";
+    other_.reset();
     kill(child_, SIGTERM);
     EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , RealProgramWindowed,
-    ::testing::Values(WindowedCase{"FirstRun", nullptr, false, 800, 600},
-                      WindowedCase{"Resolution640x480", "RESOLUTION 0", false, 640, 480},
-                      WindowedCase{"DesktopSizedModeUnderOpenbox", "RESOLUTION 2", true, 1024, 768}),
+    ::testing::Values(WindowedCase{"FirstRun", "RESOLUTION 1", false, 800, 600, 0, 0},
+                      WindowedCase{"Resolution640x480", "RESOLUTION 0", false, 640, 480, 0, 0},
+                      WindowedCase{"DesktopSizedModeUnderOpenbox", "RESOLUTION 2", true, 1024, 768, 0, 0},
+                      WindowedCase{"DesktopSizedModeUnderOpenboxBesidePanels", "RESOLUTION 2", true, 1024, 768, 64,
+                                   100}),
     [](const ::testing::TestParamInfo<WindowedCase>& c) { return std::string(c.param.name); });
 
 // The processor time a process has used so far, all its threads, in seconds;
@@ -860,7 +980,7 @@ TEST_P(RealProgramAtRest, UsesAlmostNoProcessorAwayAndDrawsAgainOnceBack)
     ASSERT_NE(other, nullptr);
     start_in_x();
     ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
-    run_xdotool({"mousemove", "512", "100"});
+    ASSERT_EQ(run_xdotool({"mousemove", "512", "100"}), 0) << "xdotool mousemove";
     ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
     const Window game = x11_top_level(other, "3D Orvinax");
     ASSERT_NE(game, 0u);
@@ -890,5 +1010,179 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramAtRest,
                          ::testing::Values(AwayCase{"AnotherWindowFocused", Away::AnotherWindowFocused},
                                            AwayCase{"Minimised", Away::Minimised}),
                          [](const ::testing::TestParamInfo<AwayCase>& away) { return std::string(away.param.name); });
+
+// Whether the program comes to rest within 30 s: less than a tenth of a
+// core over a fifth of a second, as once it has seen its window lose the
+// focus (its device lost, it waits for messages instead of drawing).
+bool comes_to_rest(pid_t program)
+{
+    for (int slice = 0; slice < 150; slice++)
+        if (core_share(program, std::chrono::milliseconds(200)) < 0.10) return true;
+    return false;
+}
+
+// A window of the test's own client, raised; 0 when the window manager has
+// not shown it within 30 s.
+Window notice_shown(Display* display)
+{
+    const Window notice = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 200, 200, 0, 0,
+                                              WhitePixel(display, DefaultScreen(display)));
+    XMapRaised(display, notice);
+    for (int waited = 0; waited < 3000; waited++) {
+        XWindowAttributes shown = {};
+        if (XGetWindowAttributes(display, notice, &shown) && shown.map_state == IsViewable) return notice;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+// Whether the window has the focus within 30 s.
+bool focused(Display* display, Window window)
+{
+    for (int waited = 0; waited < 3000; waited++) {
+        Window holder = 0;
+        int revert = 0;
+        XGetInputFocus(display, &holder, &revert);
+        if (holder == window) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The window's place once it is `expected`, else what it is after 30 s.
+std::array<int, 4> place_once(Display* display, Window window, const std::array<int, 4>& expected)
+{
+    std::array<int, 4> place = window_place(display, window);
+    for (int waited = 0; waited < 3000 && place != expected; waited++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        place = window_place(display, window);
+    }
+    return place;
+}
+
+std::string place_text(const std::array<int, 4>& place)
+{
+    return std::to_string(place[0]) + ", " + std::to_string(place[1]) + ", " + std::to_string(place[2]) + " x " +
+           std::to_string(place[3]);
+}
+
+using RealProgramWindowPlace = RealProgramDesktop;
+
+// GAME_WINDOWED=1 under openbox, at 640 x 480, centred: the player moves
+// the window and makes it larger. Another client takes the focus and gives
+// it back five times, 15 ms apart, and keeps it until the game rests (its
+// device lost); the focus back, the next frame (drawn after the device's
+// reset) finds the window as the player left it, and so after a minimise
+// and a restore. Then a new mode chosen in Options sizes the window where it
+// stands, moved only as far as the screen needs to show it whole, frame
+// included: 800 x 600 past the right and the bottom edges, then, the window
+// moved past the left and the top ones, 640 x 480.
+TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    other_.reset(XOpenDisplay(display_.c_str()));
+    ASSERT_NE(other_, nullptr);
+    Display* display = other_.get();
+    manager_ = window_manager_start(display_);
+    if (manager_ <= 0) GTEST_SKIP() << "openbox cannot be had here";
+    std::string config = FIRST_RUN_CONFIG;
+    config.replace(config.find("RESOLUTION 1"), 12, "RESOLUTION 0");
+    game_data::write_text(saves() + "config.txt", config);
+    start_in_x({"GAME_WINDOWED=1"});
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
+    ASSERT_NE(game, 0u);
+    const std::array<long, 4> frame = frame_extents(display, game);
+    const int left = int(frame[0]), right = int(frame[1]), top = int(frame[2]), bottom = int(frame[3]);
+    ASSERT_GT(top, 0) << "openbox's frame";
+    const std::array<int, 4> centred = {left + (1024 - left - right - 640) / 2, top + (768 - top - bottom - 480) / 2,
+                                        640, 480};
+    EXPECT_EQ(place_text(window_place(display, game)), place_text(centred)) << "opened";
+
+    // The player's move and resize, the frame's corner to (x, y), then the
+    // window's place once openbox has made it so; the capture after it is
+    // taken once the game has had every event before it.
+    const auto moved_by_the_player = [&](int x, int y, int width, int height) {
+        const std::array<int, 4> before = window_place(display, game);
+        const std::array<int, 4> after = {x + left, y + top, width, height};
+        XMoveResizeWindow(display, game, x, y, unsigned(width), unsigned(height));
+        XSync(display, False);
+        EXPECT_EQ(place_text(place_once(display, game, after)), place_text(after))
+            << "openbox did not move the window from " << place_text(before);
+        EXPECT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+        return after;
+    };
+    const std::array<int, 4> moved = moved_by_the_player(300, 200, 700, 500);
+    ASSERT_FALSE(HasFailure());
+
+    const Window notice = notice_shown(display);
+    ASSERT_NE(notice, 0u) << "openbox did not show the other client's window within 30 s";
+    for (int change = 1; change <= 5; change++) {
+        if (change > 1) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        XSetInputFocus(display, change % 2 == 1 ? notice : game, RevertToPointerRoot, CurrentTime);
+        XSync(display, False);
+    }
+    ASSERT_TRUE(comes_to_rest(child_)) << "the game did not rest within 30 s of the focus going";
+    XDestroyWindow(display, notice);
+    XSetInputFocus(display, game, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    ASSERT_TRUE(screenshot_taken()) << "the focus back\n" << file_bytes(stderr_path_);
+    EXPECT_EQ(place_text(place_once(display, game, moved)), place_text(moved)) << "the focus back";
+
+    XIconifyWindow(display, game, DefaultScreen(display));
+    XSync(display, False);
+    ASSERT_TRUE(comes_to_rest(child_)) << "the game did not rest within 30 s of its minimise";
+    XWindowAttributes minimised = {};
+    ASSERT_TRUE(XGetWindowAttributes(display, game, &minimised));
+    EXPECT_NE(minimised.map_state, IsViewable) << "the window was not minimised";
+    // Restored as a taskbar restores it: the window manager asked to make it
+    // the active window.
+    XEvent restore = {};
+    restore.xclient.type = ClientMessage;
+    restore.xclient.window = game;
+    restore.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    restore.xclient.format = 32;
+    restore.xclient.data.l[0] = 2;
+    restore.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &restore);
+    XSync(display, False);
+    ASSERT_TRUE(focused(display, game)) << "openbox did not restore the window within 30 s";
+    ASSERT_TRUE(screenshot_taken()) << "restored\n" << file_bytes(stderr_path_);
+    // (openbox shows the restore by moving the window's frame for a moment)
+    EXPECT_EQ(place_text(place_once(display, game, moved)), place_text(moved)) << "restored";
+
+    // Options (menu line 3), the display mode (its line 0) one further with
+    // the left button, one back with the right, and back (line 10), clicked
+    // in the window where it stands (the picture as high as the window, its
+    // aspect kept); then the new mode's picture.
+    const auto mode_chosen = [&](const char* button, int width, int height) {
+        const auto [shown_x, shown_y, shown_width, shown_height] = window_place(display, game);
+        for (const int line : {3, 0, 10}) {
+            const int x = shown_x + shown_width / 2, y = menu_line_y(shown_y, shown_height, line);
+            ASSERT_EQ(run_xdotool({"mousemove", std::to_string(x), std::to_string(y)}), 0) << "xdotool mousemove";
+            ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
+            ASSERT_EQ(run_xdotool({"click", line == 0 ? button : "1"}), 0) << "xdotool click";
+            ASSERT_TRUE(screenshot_taken()) << "line " << line << "\n" << file_bytes(stderr_path_);
+        }
+        char last[32];
+        std::snprintf(last, sizeof last, "screenshot%04d.tga", shots_ - 1);
+        ASSERT_EQ(file_bytes(game_ + "/Games/Captures/" + last).size(), 18u + size_t(width) * height * 3)
+            << "the new mode's picture";
+    };
+    mode_chosen("1", 800, 600);
+    const std::array<int, 4> larger = {1024 - right - 800, 768 - bottom - 600, 800, 600};
+    EXPECT_EQ(place_text(place_once(display, game, larger)), place_text(larger)) << "800 x 600";
+
+    moved_by_the_player(-60, -40, 800, 600);
+    mode_chosen("3", 640, 480);
+    const std::array<int, 4> smaller = {left, top, 640, 480};
+    EXPECT_EQ(place_text(place_once(display, game, smaller)), place_text(smaller)) << "640 x 480";
+
+    other_.reset();
+    kill(child_, SIGTERM);
+    EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
+}
 
 }  // namespace

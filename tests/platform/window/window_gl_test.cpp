@@ -103,9 +103,11 @@ TEST_F(RealWindow, DevelopmentWindowIsNeverFullScreen)
 }
 
 // The display mode a full-screen device takes is a development window's
-// size, held to the desktop's usable area, centred there; other windows keep
-// their size.
-TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeCentredOnTheDesktop)
+// size, held to the desktop's usable area: centred there at first; a reset
+// of the same mode leaves the window as the player has it; a new mode keeps
+// the place the player gave it, moved only as far as the area needs to hold
+// it whole; a size of 0 is no mode. Other windows keep their size.
+TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeWhereThePlayerPutsIt)
 {
     setenv("GAME_WINDOWED", "1", 1);
     HWND windowed = CreateWindowExA(0, "TEST", "dev", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
@@ -114,30 +116,52 @@ TEST_F(RealWindow, DevelopmentWindowTakesTheDisplayModeCentredOnTheDesktop)
     SDL_Window* sdl = window_sdl_handle(windowed);
     SDL_Rect usable;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
-    struct Mode {
-        int width, height, shown_width, shown_height;
+    const int right = usable.x + usable.w, bottom = usable.y + usable.h;
+    struct Step {
+        const char* what;
+        bool moved;  // the player first puts the window at (to_x, to_y), to_width x to_height
+        int to_x, to_y, to_width, to_height;
+        int mode_width, mode_height;
+        int x, y, width, height;  // where the window is then
     };
-    for (const Mode& mode : {Mode{640, 480, 640, 480}, Mode{800, 600, 800, 600},
-                             Mode{usable.w + 300, usable.h + 1, usable.w, usable.h}}) {
-        window_take_display_mode(windowed, mode.width, mode.height);
+    const Step steps[] = {
+        {"the first mode, centred", false, 0, 0, 0, 0, 640, 480, usable.x + (usable.w - 640) / 2,
+         usable.y + (usable.h - 480) / 2, 640, 480},
+        {"the same mode again: as the player has it", true, usable.x + 51, usable.y + 82, 700, 500, 640, 480,
+         usable.x + 51, usable.y + 82, 700, 500},
+        {"a new mode that fits where it is", false, 0, 0, 0, 0, 800, 600, usable.x + 51, usable.y + 82, 800, 600},
+        {"a new mode past the right and the bottom", true, right - 100, bottom - 50, 800, 600, 640, 480, right - 640,
+         bottom - 480, 640, 480},
+        {"a new mode left of and above the area", true, usable.x - 300, usable.y - 200, 640, 480, 800, 600, usable.x,
+         usable.y, 800, 600},
+        {"a mode larger than the area", false, 0, 0, 0, 0, usable.w + 300, usable.h + 1, usable.x, usable.y, usable.w,
+         usable.h},
+        {"a new height alone", false, 0, 0, 0, 0, usable.w + 300, 600, usable.x, usable.y, usable.w, 600},
+        {"the smallest mode", false, 0, 0, 0, 0, 1, 1, usable.x, usable.y, 1, 1},
+        {"a new mode after the smallest: where the player put it", true, usable.x + 51, usable.y + 82, 1, 1, 640, 480,
+         usable.x + 51, usable.y + 82, 640, 480},
+        {"no width: nothing changes", true, usable.x + 60, usable.y + 70, 700, 500, 0, 480, usable.x + 60,
+         usable.y + 70, 700, 500},
+        {"no height: nothing changes", false, 0, 0, 0, 0, 640, 0, usable.x + 60, usable.y + 70, 700, 500},
+        {"the last mode again: as the player has it", false, 0, 0, 0, 0, 640, 480, usable.x + 60, usable.y + 70, 700,
+         500},
+    };
+    for (const Step& step : steps) {
+        if (step.moved) {
+            SDL_SetWindowPosition(sdl, step.to_x, step.to_y);
+            SDL_SetWindowSize(sdl, step.to_width, step.to_height);
+        }
+        window_take_display_mode(windowed, step.mode_width, step.mode_height);
         int x, y, width, height;
         SDL_GetWindowPosition(sdl, &x, &y);
         SDL_GetWindowSize(sdl, &width, &height);
-        EXPECT_EQ(width, mode.shown_width) << mode.width;
-        EXPECT_EQ(height, mode.shown_height) << mode.height;
-        EXPECT_EQ(x, usable.x + (usable.w - width) / 2) << mode.width;
-        EXPECT_EQ(y, usable.y + (usable.h - height) / 2) << mode.height;
+        EXPECT_EQ(x, step.x) << step.what;
+        EXPECT_EQ(y, step.y) << step.what;
+        EXPECT_EQ(width, step.width) << step.what;
+        EXPECT_EQ(height, step.height) << step.what;
     }
-    // No mode, or another window: nothing moves.
-    int x, y, width, height;
-    SDL_GetWindowPosition(sdl, &x, &y);
-    for (const Mode& none : {Mode{0, 480, 0, 0}, Mode{640, 0, 0, 0}}) {
-        window_take_display_mode(windowed, none.width, none.height);
-        int now_x, now_y;
-        SDL_GetWindowPosition(sdl, &now_x, &now_y);
-        EXPECT_EQ(now_x, x) << none.width << "x" << none.height;
-        EXPECT_EQ(now_y, y) << none.width << "x" << none.height;
-    }
+    // Another window keeps its size.
+    int width, height;
     window_take_display_mode(hwnd, 640, 480);
     SDL_GetWindowSize(window_sdl_handle(hwnd), &width, &height);
     EXPECT_EQ(width, 800);
