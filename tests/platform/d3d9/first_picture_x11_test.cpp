@@ -9,9 +9,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -59,6 +62,25 @@ void watch_for_the_notice(int stream, int passed_on, pid_t server, std::atomic<b
         if (write(passed_on, chunk, size_t(got)) < 0) break;
 }
 
+// The colour (0xRRGGBB) the screen of the server shows at a point; ~0u when
+// it cannot be read.
+uint32_t screen_colour(const std::string& display, int x, int y)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u),
+        nullptr);
+    uint32_t colour = ~0u;
+    if (image && xcb_get_image_data_length(image) >= 4) {
+        std::memcpy(&colour, xcb_get_image_data(image), 4);
+        colour &= 0xFFFFFF;
+    }
+    std::free(image);
+    xcb_disconnect(connection);
+    return colour;
+}
+
 [[noreturn]] void given_up(const char* why)
 {
     std::fprintf(stderr, "%s\n", why);
@@ -66,8 +88,9 @@ void watch_for_the_notice(int stream, int passed_on, pid_t server, std::atomic<b
 }
 
 // In the test's process of its own: the device made, the server stopped,
-// the first picture shown; says whether the picture waited for the server
-// and whether the notice was said meanwhile.
+// the first picture shown; says whether the picture waited for the server,
+// whether the notice was said meanwhile, and what the screen shows once the
+// server went on.
 [[noreturn]] void first_picture_with_the_server_stopped()
 {
     std::string display;
@@ -110,8 +133,9 @@ void watch_for_the_notice(int stream, int passed_on, pid_t server, std::atomic<b
     const bool waited = let_go;
     dup2(passed_on, 2);
     watcher.join();
-    std::fprintf(stderr, "the first picture %s for the stopped server, the notice %s\n",
-                 waited ? "waited" : "did not wait", said ? "said" : "not said within 30 s");
+    std::fprintf(stderr, "the first picture %s for the stopped server, the notice %s, the screen shows %06x\n",
+                 waited ? "waited" : "did not wait", said ? "said" : "not said within 30 s",
+                 screen_colour(display, 512, 384));
     xvfb_stop(&server);
     _exit(0);
 }
@@ -121,7 +145,7 @@ TEST(FirstPictureInX, AServerStoppedBeforeTheFirstPictureAnswersIsSaid)
     if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(first_picture_with_the_server_stopped(), ::testing::ExitedWithCode(0),
-                "the first picture waited for the stopped server, the notice said\n");
+                "the first picture waited for the stopped server, the notice said, the screen shows 3060a0\n");
 }
 
 }  // namespace
