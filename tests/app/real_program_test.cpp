@@ -639,6 +639,20 @@ pid_t window_manager_start(const std::string& display_name)
     return manager;
 }
 
+// The cases that may start a window manager (manager_): it ends with the case.
+class RealProgramInXManaged : public RealProgramInX {
+protected:
+    void TearDown() override
+    {
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+        RealProgramInX::TearDown();
+    }
+    pid_t manager_ = -1;
+};
+
 // The window named `name` anywhere in the tree (a window manager puts it
 // in a frame of its own), or 0.
 Window x11_named(Display* display, Window parent, const char* name)
@@ -687,18 +701,7 @@ struct WindowedCase {
     int width, height;
 };
 inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
-class RealProgramWindowed : public RealProgramInX, public ::testing::WithParamInterface<WindowedCase> {
-protected:
-    void TearDown() override
-    {
-        if (manager_ > 0) {
-            kill(manager_, SIGTERM);
-            waitpid(manager_, nullptr, 0);
-        }
-        RealProgramInX::TearDown();
-    }
-    pid_t manager_ = -1;
-};
+class RealProgramWindowed : public RealProgramInXManaged, public ::testing::WithParamInterface<WindowedCase> {};
 
 TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByThePicture)
 {
@@ -901,18 +904,7 @@ struct DesktopCase {
     bool window_manager;
 };
 inline void PrintTo(const DesktopCase& desktop, std::ostream* out) { *out << desktop.name; }
-class RealProgramUncovered : public RealProgramInX, public ::testing::WithParamInterface<DesktopCase> {
-protected:
-    void TearDown() override
-    {
-        if (manager_ > 0) {
-            kill(manager_, SIGTERM);
-            waitpid(manager_, nullptr, 0);
-        }
-        RealProgramInX::TearDown();
-    }
-    pid_t manager_ = -1;
-};
+class RealProgramUncovered : public RealProgramInXManaged, public ::testing::WithParamInterface<DesktopCase> {};
 
 // An area of the screen, in root coordinates.
 struct ScreenArea {

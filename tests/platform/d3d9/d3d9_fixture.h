@@ -100,6 +100,20 @@ protected:
         open(back_buffer, depth);
     }
 
+    // SDL tells the window `event` (its focus, its map...); the messages it
+    // makes are taken.
+    void window_event(Uint8 event)
+    {
+        SDL_Event e = {};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = SDL_GetWindowID(window_sdl_handle(hwnd));
+        SDL_PushEvent(&e);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
     // Pixels drawn with 2D vertices and no lighting from here on.
     void flat_2d()
     {

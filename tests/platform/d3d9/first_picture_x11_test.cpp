@@ -18,10 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/d3d9/d3d9.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
 #include "platform/window/window_test_hooks.h"
+#include "tests/platform/d3d9/start_window.h"
 #include "tests/platform/window/xvfb_session.h"
 
 namespace {
@@ -30,11 +28,6 @@ constexpr const char* NOTICE = "Waiting for the display";
 // How long the watcher waits for the notice before it lets the server go on
 // anyway: a bound only a missing notice reaches.
 constexpr int NOTICE_BOUND_MS = 30000;
-
-LRESULT CALLBACK first_picture_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 // Reads what the process writes on stderr (passing it on to `passed_on`)
 // until the notice comes or NOTICE_BOUND_MS have passed, then lets the
@@ -98,26 +91,11 @@ uint32_t screen_colour(const std::string& display, int x, int y)
     if (server <= 0) _exit(2);  // xvfb_start said so
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = first_picture_proc;
-    window_class.lpszClassName = "FIRSTPICTURE";
-    RegisterClassA(&window_class);
     window_test_set_desktop_size(1024, 768);
-    HWND hwnd = CreateWindowExA(0, "FIRSTPICTURE", "first picture", WS_POPUP, 0, 0, 1024, 768, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND hwnd = start_window("FIRSTPICTURE", 1024, 768);
     if (!hwnd) given_up("no window");
     ShowWindow(hwnd, SW_SHOW);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params = {};
-    params.BackBufferWidth = 1024;
-    params.BackBufferHeight = 768;
-    params.BackBufferFormat = D3DFMT_X8R8G8B8;
-    params.BackBufferCount = 1;
-    params.SwapEffect = D3DSWAPEFFECT_FLIP;
-    params.hDeviceWindow = hwnd;
-    params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
+    IDirect3DDevice9* device = start_device(Direct3DCreate9(D3D_SDK_VERSION), hwnd, 1024, 768);
     if (!device) given_up("no device");
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff3060a0, 1.0f, 0);
 

@@ -12,19 +12,6 @@ constexpr DWORD RED = 0xff0000, BLUE = 0x0000ff, WHITE = 0xffffff, YELLOW = 0xff
 
 class ShownPicture : public DeviceFixture {
 protected:
-    // SDL tells the window `event`; the messages it makes are taken.
-    void window_event(Uint8 event)
-    {
-        SDL_Event e = {};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        e.window.windowID = SDL_GetWindowID(window_sdl_handle(hwnd));
-        SDL_PushEvent(&e);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    }
-
     // The window's picture at a point (its framebuffer is read bottom-up).
     DWORD window_pixel(int x, int y_from_top)
     {
