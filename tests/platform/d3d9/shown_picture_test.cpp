@@ -54,6 +54,18 @@ protected:
 
 TEST_F(ShownPicture, TheLastPictureIsShownAgainWhereTheWindowOfALostDeviceIsUncovered)
 {
+    // Lost before its first picture, square (black beside it when shown):
+    // nothing to show again.
+    params.BackBufferWidth = params.BackBufferHeight = 48;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
+    passed_over();
+    window_events({SDL_WINDOWEVENT_EXPOSED});
+    EXPECT_EQ(window_pixel(window_present_rect(hwnd).left - 2, 120), WHITE) << "shown before the first picture";
+    window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
+    params.BackBufferWidth = WIDTH;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+
     // Shown: red over blue.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
     D3DRECT top = {0, 0, (LONG)WIDTH, (LONG)HEIGHT / 2};
@@ -65,29 +77,34 @@ TEST_F(ShownPicture, TheLastPictureIsShownAgainWhereTheWindowOfALostDeviceIsUnco
 
     // A device that draws is left alone: its next Present shows the window.
     passed_over();
-    window_event(SDL_WINDOWEVENT_EXPOSED);
+    window_events({SDL_WINDOWEVENT_EXPOSED});
     EXPECT_EQ(shown_top(), WHITE) << "a picture was shown for a device that draws";
 
-    // The next frame is drawn, then the window goes away before its Present.
+    // The next frame is drawn; before its Present the window goes away and
+    // is uncovered, both before the device is asked whether it is lost.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
-    ASSERT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     passed_over();
-    window_event(SDL_WINDOWEVENT_EXPOSED);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_EXPOSED});
+    EXPECT_EQ(shown_top(), RED) << "uncovered as the focus went";
+    EXPECT_EQ(shown_bottom(), BLUE) << "uncovered as the focus went";
+    ASSERT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    // Again, lost a while.
+    passed_over();
+    window_events({SDL_WINDOWEVENT_EXPOSED});
     EXPECT_EQ(shown_top(), RED) << "uncovered while lost";
     EXPECT_EQ(shown_bottom(), BLUE) << "uncovered while lost";
-    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
 
     // Back, reset to another size, a yellow picture shown; away and uncovered
     // again: that one, in the whole of its place.
-    window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
     params.BackBufferWidth = params.BackBufferHeight = 32;
     ASSERT_EQ(device->Reset(&params), D3D_OK);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffff00, 1.0f, 0);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
     passed_over();
-    window_event(SDL_WINDOWEVENT_EXPOSED);
+    window_events({SDL_WINDOWEVENT_EXPOSED});
     const RECT shown = window_present_rect(hwnd);
     EXPECT_EQ(shown_top(), YELLOW) << "uncovered after the reset";
     EXPECT_EQ(shown_bottom(), YELLOW) << "uncovered after the reset";
