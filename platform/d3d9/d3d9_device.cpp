@@ -77,7 +77,7 @@ D3D9Device::~D3D9Device()
 {
     make_current();
     m_programs.clear();
-    window_forget_uncovered(m_hwnd, this);
+    window_on_uncovered(m_hwnd, nullptr, nullptr);
     m_back_buffer->destroy_now();
     m_auto_depth->destroy_now();
     glDeleteTextures(1, &m_kept_texture);
@@ -325,9 +325,8 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
         return D3DERR_DEVICELOST;
     make_current();
     if (g_d3d9_capturing) {
-        int drawable_w = 0, drawable_h = 0;
-        const RECT area = present_area(drawable_w, drawable_h);
-        D3D9FrameCapture::present(*this, area, drawable_w, drawable_h);
+        const D3D9PresentArea area = present_area();
+        D3D9FrameCapture::present(*this, area.picture, area.drawable_width, area.drawable_height);
     }
     keep_picture();
     show_kept_picture();

@@ -51,6 +51,13 @@ struct D3D9Attribute {
     uintptr_t offset;
 };
 
+// The window's drawable and the rectangle of it the picture is scaled into
+// (the rest is black), in drawable pixels from the top left.
+struct D3D9PresentArea {
+    RECT picture;
+    int drawable_width, drawable_height;
+};
+
 class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
     friend class D3D9FrameCapture;  // reads the bound state of a captured frame
 public:
@@ -169,8 +176,7 @@ private:
     void release_bindings();
     void update_lost_state();
     bool lost() const { return m_lost != D3D9LostState::OK; }
-    // The drawable's size and the rectangle of it the picture is scaled into.
-    RECT present_area(int& drawable_width, int& drawable_height) const;
+    D3D9PresentArea present_area() const;
     // The picture shown: the back buffer copied at each Present, shown again
     // where the window is uncovered while the device is lost.
     void keep_picture();

@@ -9,12 +9,11 @@
 #include "platform/d3d9/d3d9_formats.h"
 #include "platform/window/window_bridge.h"
 
-RECT D3D9Device::present_area(int& drawable_width, int& drawable_height) const
+D3D9PresentArea D3D9Device::present_area() const
 {
-    SDL_GL_GetDrawableSize(m_window, &drawable_width, &drawable_height);
-    RECT area = window_present_rect(m_hwnd);
-    if (area.right <= area.left || area.bottom <= area.top)
-        area = {0, 0, drawable_width, drawable_height};
+    D3D9PresentArea area = {};
+    SDL_GL_GetDrawableSize(m_window, &area.drawable_width, &area.drawable_height);
+    area.picture = window_present_rect(m_hwnd);
     return area;
 }
 
@@ -32,7 +31,6 @@ void D3D9Device::keep_picture()
         glBindTexture(GL_TEXTURE_2D, m_kept_texture);
         glTexImage2D(GL_TEXTURE_2D, 0, (GLint)d3d9_render_target_internal_format(format), (GLsizei)width,
                      (GLsizei)height, 0, info->upload_format, info->upload_type, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         gl_texture_binding_changed();
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_framebuffer);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_kept_texture, 0);
@@ -51,20 +49,22 @@ void D3D9Device::keep_picture()
 
 void D3D9Device::show_kept_picture()
 {
-    int drawable_w = 0, drawable_h = 0;
-    const RECT area = present_area(drawable_w, drawable_h);
+    const D3D9PresentArea area = present_area();
+    const RECT& picture = area.picture;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_kept_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // Black around the picture when it does not fill the window.
-    if (area.left > 0 || area.top > 0 || area.right < drawable_w || area.bottom < drawable_h) {
+    if (picture.left > 0 || picture.top > 0 || picture.right < area.drawable_width ||
+        picture.bottom < area.drawable_height) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     // The picture holds its top row first; the window's framebuffer is bottom-up.
-    glBlitFramebuffer(0, 0, (GLint)m_kept_width, (GLint)m_kept_height, area.left, drawable_h - area.top, area.right,
-                      drawable_h - area.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    const GLint height = area.drawable_height;
+    glBlitFramebuffer(0, 0, (GLint)m_kept_width, (GLint)m_kept_height, picture.left, height - picture.top,
+                      picture.right, height - picture.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     window_swap(m_window);
     m_framebuffer_dirty = true;
     m_render_states_dirty = D3D9_STATES_ALL;

@@ -9,12 +9,3 @@ void window_on_uncovered(HWND hwnd, void (*show_again)(void* context), void* con
         record->uncovered_context = context;
     }
 }
-
-void window_forget_uncovered(HWND hwnd, const void* context)
-{
-    WindowRecord* record = window_any_record(hwnd);
-    if (record && record->uncovered_context == context) {
-        record->uncovered = nullptr;
-        record->uncovered_context = nullptr;
-    }
-}

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr DWORD RED = 0xff0000, BLUE = 0x0000ff, WHITE = 0xffffff, YELLOW = 0xffff00;
+constexpr DWORD RED = 0xff0000, GREEN = 0x00ff00, BLUE = 0x0000ff, WHITE = 0xffffff, YELLOW = 0xffff00,
+                MAGENTA = 0xff00ff, CYAN = 0x00ffff;
 
 class ShownPicture : public DeviceFixture {
 protected:
@@ -33,22 +34,71 @@ protected:
     {
         GLint draw = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        GLboolean mask[4] = {};
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
         if (scissor) glEnable(GL_SCISSOR_TEST);
     }
 
-    // The middle of the top and of the bottom row of the picture's place.
-    DWORD shown_top() { return window_pixel(middle_x(), window_present_rect(hwnd).top + 2); }
-    DWORD shown_bottom() { return window_pixel(middle_x(), window_present_rect(hwnd).bottom - 3); }
-    int middle_x()
+    // The back buffer cleared to `inside` within a frame of `edge` one pixel wide.
+    void framed_picture(D3DCOLOR inside, D3DCOLOR edge)
     {
-        const RECT shown = window_present_rect(hwnd);
-        return int(shown.left + shown.right) / 2;
+        const LONG width = (LONG)params.BackBufferWidth, height = (LONG)params.BackBufferHeight;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, edge, 1.0f, 0);
+        const D3DRECT within = {1, 1, width - 1, height - 1};
+        device->Clear(1, &within, D3DCLEAR_TARGET, inside, 1.0f, 0);
+    }
+
+    // A draw and a clear that leave GL writing green alone, within a small
+    // scissor box, as a frame may leave it; the picture stays as it was.
+    void green_in_a_box()
+    {
+        flat_2d();
+        device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_GREEN);
+        quad(0, 0, 1, 1, 0xffff00ff);
+        const D3DRECT box = {2, 2, 6, 6};
+        device->Clear(1, &box, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xf);
+    }
+
+    // The picture's place in the window: its middle and, two pixels within
+    // them, its four edges, as the window shows them.
+    struct Shown {
+        DWORD middle, left, right, top, bottom;
+    };
+    Shown shown()
+    {
+        const RECT place = window_present_rect(hwnd);
+        const int x = int(place.left + place.right) / 2, y = int(place.top + place.bottom) / 2;
+        return {window_pixel(x, y), window_pixel(place.left + 2, y), window_pixel(place.right - 3, y),
+                window_pixel(x, place.top + 2), window_pixel(x, place.bottom - 3)};
+    }
+    // The window shows a picture of `inside` within a frame of `edge`.
+    ::testing::AssertionResult shows(DWORD inside, DWORD edge, const char* when)
+    {
+        const Shown s = shown();
+        if (s.middle == inside && s.left == edge && s.right == edge && s.top == edge && s.bottom == edge)
+            return ::testing::AssertionSuccess();
+        char text[160];
+        std::snprintf(text, sizeof text, "%s: middle %06x, edges %06x %06x %06x %06x (left, right, top, bottom)",
+                      when, (unsigned)s.middle, (unsigned)s.left, (unsigned)s.right, (unsigned)s.top,
+                      (unsigned)s.bottom);
+        return ::testing::AssertionFailure() << text;
+    }
+
+    // Reset to a back buffer of that size.
+    void reset_to(UINT width, UINT height)
+    {
+        params.BackBufferWidth = width;
+        params.BackBufferHeight = height;
+        ASSERT_EQ(device->Reset(&params), D3D_OK);
     }
 };
 
@@ -56,62 +106,128 @@ TEST_F(ShownPicture, TheLastPictureIsShownAgainWhereTheWindowOfALostDeviceIsUnco
 {
     // Lost before its first picture, square (black beside it when shown):
     // nothing to show again.
-    params.BackBufferWidth = params.BackBufferHeight = 48;
-    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    reset_to(48, 48);
     window_events({SDL_WINDOWEVENT_FOCUS_LOST});
     passed_over();
     window_events({SDL_WINDOWEVENT_EXPOSED});
     EXPECT_EQ(window_pixel(window_present_rect(hwnd).left - 2, 120), WHITE) << "shown before the first picture";
     window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
-    params.BackBufferWidth = WIDTH;
-    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    reset_to(WIDTH, HEIGHT);
 
-    // Shown: red over blue.
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
-    D3DRECT top = {0, 0, (LONG)WIDTH, (LONG)HEIGHT / 2};
-    device->Clear(1, &top, D3DCLEAR_TARGET, 0xffff0000, 1.0f, 0);
+    framed_picture(0xffff0000, 0xff0000ff);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    if (shown_top() == 0 && shown_bottom() == 0) GTEST_SKIP() << "this video driver keeps no picture after a swap";
-    ASSERT_EQ(shown_top(), RED);
-    ASSERT_EQ(shown_bottom(), BLUE);
-
+    if (shown().middle == 0) GTEST_SKIP() << "this video driver keeps no picture after a swap";
+    ASSERT_TRUE(shows(RED, BLUE, "the first picture"));
     // A device that draws is left alone: its next Present shows the window.
     passed_over();
     window_events({SDL_WINDOWEVENT_EXPOSED});
-    EXPECT_EQ(shown_top(), WHITE) << "a picture was shown for a device that draws";
+    EXPECT_EQ(shown().middle, WHITE) << "a picture was shown for a device that draws";
 
-    // The next frame is drawn; before its Present the window goes away and
-    // is uncovered, both before the device is asked whether it is lost.
+    // The next picture, of the same size, its frame leaving GL writing green
+    // alone in a box.
+    framed_picture(0xffffff00, 0xffff00ff);
+    green_in_a_box();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_TRUE(shows(YELLOW, MAGENTA, "the second picture"));
+
+    // The frame after it is drawn; before its Present the window goes away
+    // and is uncovered, both before the device is asked whether it is lost.
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    green_in_a_box();
     passed_over();
     window_events({SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_EXPOSED});
-    EXPECT_EQ(shown_top(), RED) << "uncovered as the focus went";
-    EXPECT_EQ(shown_bottom(), BLUE) << "uncovered as the focus went";
+    EXPECT_TRUE(shows(YELLOW, MAGENTA, "uncovered as the focus went"));
     ASSERT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     // Again, lost a while.
     passed_over();
     window_events({SDL_WINDOWEVENT_EXPOSED});
-    EXPECT_EQ(shown_top(), RED) << "uncovered while lost";
-    EXPECT_EQ(shown_bottom(), BLUE) << "uncovered while lost";
+    EXPECT_TRUE(shows(YELLOW, MAGENTA, "uncovered while lost"));
+}
 
-    // Back, reset to another size, a yellow picture shown; away and uncovered
-    // again: that one, in the whole of its place.
-    window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
-    params.BackBufferWidth = params.BackBufferHeight = 32;
-    ASSERT_EQ(device->Reset(&params), D3D_OK);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffff00, 1.0f, 0);
+// After a reset to another width, or another height, the picture shown
+// again is the new one, in the whole of its place; a wide one has black
+// above and below it.
+TEST_F(ShownPicture, APictureOfAnotherSizeIsShownAgainWhole)
+{
+    framed_picture(0xffff0000, 0xff0000ff);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const struct {
+        UINT width, height;
+        D3DCOLOR inside, edge;
+        DWORD shown_inside, shown_edge;
+    } sizes[] = {{48, HEIGHT, 0xff00ffff, 0xffffff00, CYAN, YELLOW}, {48, 12, 0xffff00ff, 0xff00ff00, MAGENTA, GREEN}};
+    for (const auto& size : sizes) {
+        window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
+        reset_to(size.width, size.height);
+        framed_picture(size.inside, size.edge);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        window_events({SDL_WINDOWEVENT_FOCUS_LOST});
+        passed_over();
+        window_events({SDL_WINDOWEVENT_EXPOSED});
+        char when[64];
+        std::snprintf(when, sizeof when, "uncovered after the reset to %u x %u", size.width, size.height);
+        EXPECT_TRUE(shows(size.shown_inside, size.shown_edge, when));
+    }
+    const RECT place = window_present_rect(hwnd);
+    EXPECT_EQ(window_pixel(160, place.top - 2), 0u) << "above the wide picture";
+    EXPECT_EQ(window_pixel(160, place.bottom + 1), 0u) << "below the wide picture";
+}
+
+// Another device's context current (a tool may hold several), the window
+// is shown again on its own device's.
+TEST_F(ShownPicture, ShownAgainOnItsOwnContext)
+{
+    framed_picture(0xffff0000, 0xff0000ff);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     window_events({SDL_WINDOWEVENT_FOCUS_LOST});
     passed_over();
+    HWND other_window =
+        CreateWindowExA(0, "D3D9TEST", "other", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other_window, nullptr);
+    D3DPRESENT_PARAMETERS other_params = params;
+    other_params.hDeviceWindow = other_window;
+    other_params.Windowed = TRUE;
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, other_window, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &other_params,
+                                &other),
+              D3D_OK);
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
     window_events({SDL_WINDOWEVENT_EXPOSED});
-    const RECT shown = window_present_rect(hwnd);
-    EXPECT_EQ(shown_top(), YELLOW) << "uncovered after the reset";
-    EXPECT_EQ(shown_bottom(), YELLOW) << "uncovered after the reset";
-    EXPECT_EQ(window_pixel(shown.left + 2, 120), YELLOW) << "uncovered after the reset";
-    EXPECT_EQ(window_pixel(shown.right - 3, 120), YELLOW) << "uncovered after the reset";
-    // Black beside the square picture in the 320 x 240 window.
-    EXPECT_EQ(window_pixel(shown.left - 2, 120), 0u) << "uncovered after the reset";
+    EXPECT_TRUE(shows(RED, BLUE, "uncovered with another context current"));
+    other->Release();
+}
+
+// A window whose device has gone tells nobody when it is uncovered (under
+// the sanitizer, a call into the device gone ends the test).
+TEST_F(ShownPicture, AWindowUncoveredAfterItsDeviceWentTellsNobody)
+{
+    framed_picture(0xffff0000, 0xff0000ff);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
+    device->Release();
+    device = nullptr;
+    window_events({SDL_WINDOWEVENT_EXPOSED});
+    EXPECT_TRUE(IsWindow(hwnd));
+}
+
+// The device draws with its textures as before once the picture is kept,
+// which binds a texture of its own in the unit the last draw used.
+TEST_F(ShownPicture, TexturesDrawAsBeforeOnceAPictureIsKept)
+{
+    IDirect3DTexture9* blue = texture(1, 1, D3DFMT_X8R8G8B8, {0xff0000ff});
+    IDirect3DTexture9* green = texture(1, 1, D3DFMT_X8R8G8B8, {0xff00ff00});
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    flat_2d();
+    device->SetTexture(0, blue);
+    quad(0, 0, 2, 2, 0xffffffff);
+    device->SetTexture(0, green);  // the last unit bound: the first stage's
+    quad(0, 0, 4, 4, 0xffffffff);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    quad(0, 0, (float)WIDTH, (float)HEIGHT, 0xffffffff);
+    EXPECT_EQ(pixel(30, 20), GREEN) << "drawn with another texture once the picture was kept";
+    blue->Release();
+    green->Release();
 }
 
 }  // namespace
