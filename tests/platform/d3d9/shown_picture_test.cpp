@@ -174,6 +174,28 @@ TEST_F(ShownPicture, APictureOfAnotherSizeIsShownAgainWhole)
     EXPECT_EQ(window_pixel(160, place.bottom + 1), 0u) << "below the wide picture";
 }
 
+// A picture presented right after a reset that followed a picture shown
+// again, nothing drawn in between (as the screen of the medium removed
+// does), is the one kept: a frame drawn after it is not shown again.
+TEST_F(ShownPicture, APresentRightAfterAResetKeepsItsOwnPicture)
+{
+    framed_picture(0xffff0000, 0xff0000ff);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
+    passed_over();
+    window_events({SDL_WINDOWEVENT_EXPOSED});
+    ASSERT_TRUE(shows(RED, BLUE, "uncovered while lost"));
+    window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
+    reset_to(WIDTH, HEIGHT);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const DWORD presented = shown().middle;
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff00ff00, 1.0f, 0);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
+    passed_over();
+    window_events({SDL_WINDOWEVENT_EXPOSED});
+    EXPECT_EQ(shown().middle, presented) << "a frame drawn after the last picture was shown";
+}
+
 // Another device's context current (a tool may hold several), the window
 // is shown again on its own device's.
 TEST_F(ShownPicture, ShownAgainOnItsOwnContext)
