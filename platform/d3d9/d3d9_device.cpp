@@ -70,14 +70,18 @@ D3D9Device::D3D9Device(IDirect3D9* d3d, const D3DCAPS9& caps, SDL_Window* window
     m_d3d->AddRef();
     m_back_buffer = new D3D9Surface(this, D3D9SurfaceKind::BACK_BUFFER, true);
     m_auto_depth = new D3D9Surface(this, D3D9SurfaceKind::DEPTH_STENCIL, true);
+    window_on_uncovered(m_hwnd, window_uncovered, this);
 }
 
 D3D9Device::~D3D9Device()
 {
     make_current();
     m_programs.clear();
+    window_on_uncovered(m_hwnd, nullptr, nullptr);
     m_back_buffer->destroy_now();
     m_auto_depth->destroy_now();
+    glDeleteTextures(1, &m_kept_texture);
+    glDeleteFramebuffers(1, &m_kept_framebuffer);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_framebuffer);
     glDeleteFramebuffers(1, &m_read_framebuffer);
@@ -320,28 +324,12 @@ HRESULT D3D9Device::Present(const RECT* source, const RECT* dest, HWND dest_wind
     if (lost())
         return D3DERR_DEVICELOST;
     make_current();
-    int drawable_w = 0, drawable_h = 0;
-    SDL_GL_GetDrawableSize(m_window, &drawable_w, &drawable_h);
-    RECT area = window_present_rect(m_hwnd);
-    if (area.right <= area.left || area.bottom <= area.top)
-        area = {0, 0, drawable_w, drawable_h};
-    if (g_d3d9_capturing) D3D9FrameCapture::present(*this, area, drawable_w, drawable_h);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_framebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_back_buffer->gl_texture(), 0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // Black around the picture when it does not fill the window.
-    if (area.left > 0 || area.top > 0 || area.right < drawable_w || area.bottom < drawable_h) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+    if (g_d3d9_capturing) {
+        const D3D9PresentArea area = present_area();
+        D3D9FrameCapture::present(*this, area.picture, area.drawable_width, area.drawable_height);
     }
-    // The back buffer holds its top row first; the window's framebuffer is bottom-up.
-    glBlitFramebuffer(0, 0, (GLint)m_back_buffer->width(), (GLint)m_back_buffer->height(), area.left,
-                      drawable_h - area.top, area.right, drawable_h - area.bottom, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    window_swap(m_window);
-    m_framebuffer_dirty = true;
-    m_render_states_dirty = D3D9_STATES_ALL;
+    keep_picture();
+    show_kept_picture();
     return D3D_OK;
 }
 

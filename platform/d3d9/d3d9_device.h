@@ -51,6 +51,13 @@ struct D3D9Attribute {
     uintptr_t offset;
 };
 
+// The window's drawable and the rectangle of it the picture is scaled into
+// (the rest is black), in drawable pixels from the top left.
+struct D3D9PresentArea {
+    RECT picture;
+    int drawable_width, drawable_height;
+};
+
 class D3D9Device final : public D3D9Object<IDirect3DDevice9> {
     friend class D3D9FrameCapture;  // reads the bound state of a captured frame
 public:
@@ -169,6 +176,12 @@ private:
     void release_bindings();
     void update_lost_state();
     bool lost() const { return m_lost != D3D9LostState::OK; }
+    D3D9PresentArea present_area() const;
+    // The picture shown: the back buffer copied at each Present, shown again
+    // where the window is uncovered while the device is lost.
+    void keep_picture();
+    void show_kept_picture();
+    static void window_uncovered(void* device);
     void mark_render_state(DWORD state);
 
     // Drawing.
@@ -247,6 +260,11 @@ private:
     GLuint m_read_framebuffer = 0;
     GLuint m_up_buffer = 0;
     GLuint m_black_texture = 0;
+    GLuint m_kept_texture = 0;
+    GLuint m_kept_framebuffer = 0;
+    UINT m_kept_width = 0;  // 0 until the first picture is shown
+    UINT m_kept_height = 0;
+    D3DFORMAT m_kept_format = D3DFMT_UNKNOWN;
     GLuint m_samplers[D3D9_MAX_TEXTURE_STAGES] = {};
     bool m_framebuffer_dirty = true;
     uint32_t m_render_states_dirty = D3D9_STATES_ALL;  // D3D9StateGroup bits

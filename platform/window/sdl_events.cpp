@@ -44,6 +44,9 @@ void translate_window_event(const SDL_WindowEvent& event)
         record->foreground = false;
         post(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (record->uncovered) record->uncovered(record->uncovered_context);
+        break;
     default:
         break;
     }

@@ -32,6 +32,12 @@ RECT window_present_rect(HWND hwnd);
 // again once it is restored or regains it.
 BOOL window_is_foreground(HWND hwnd);
 
+// The device drawing in the window is told when part of it is uncovered
+// (X's Expose: another window moved off it or the window mapped again), to
+// show its last picture there again: the one named last, none once it has
+// named none as it goes.
+void window_on_uncovered(HWND hwnd, void (*show_again)(void* context), void* context);
+
 // Shows the picture drawn in the window's GL back buffer. The first one ends
 // the start: the notice of a display that does not answer stands until the
 // server has answered after it.

@@ -18,6 +18,9 @@ struct WindowRecord {
     WNDPROC proc;
     int backbuffer_width;
     int backbuffer_height;
+    // Told when part of the window is uncovered (window_on_uncovered).
+    void (*uncovered)(void* context);
+    void* uncovered_context;
 };
 
 // The live window's record, else null.

@@ -20,6 +20,7 @@
 #include "app/app_window.h"
 #include "app/game_folder.h"
 #include "app/game_main.h"
+#include "app/logo_intro.h"
 #include "app/menu_items.h"
 #include "app/page_opener.h"
 #include "app/play_control.h"
@@ -49,12 +50,14 @@
 #include "platform/window/win_messages.h"
 #include "platform/window/window_bridge.h"
 #include "platform/window/window_test_hooks.h"
+#include "platform/window/win_device_change.h"
 #include "tests/app/click_sound.h"
 #include "tests/app/front_end_files_fixture.h"
 #include "tests/app/game_data_fixture.h"
 #include "tests/app/loopback_score_server.h"
 #include "tests/game/level_asset_fixture.h"
 #include "tests/platform/win32/system_call_hook.h"
+#include "tests/thread_sleeps.h"
 #include "tools/writers/sound_writer.h"
 
 namespace {
@@ -989,6 +992,80 @@ TEST_F(GameProgram, HeldKeysActOnceAndTypeAgain)
     EXPECT_EXIT(run_with({"--editor", "--data-dir", "DIR"}, nullptr, held_keys_frame), ::testing::ExitedWithCode(0),
                 "after the intro: screen 7\nname typed: KKKKK\nafter the Save dialog: screen 7, dialog open 0\n"
                 "after the editor: screen 0\nafter Credits: screen 0\n");
+}
+
+// The window goes away (SDL says its focus went) and comes back.
+void focus_event_push(Uint8 change)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(window_sdl_handle(g_hwnd));
+    event.window.event = change;
+    sdl_event_push(event);
+}
+
+// The rounds of a loop, counted between two of them, that began with the
+// window away and nothing queued: nothing could end that round's rest for
+// the device lost, so a round that rested slept. One that went round at
+// once did not.
+struct AwayRounds {
+    int rounds = 0, slept = 0;
+    bool idle = false;
+    long sleeps = 0;
+};
+AwayRounds g_away;
+
+void away_round_count()
+{
+    if (g_away.idle) {
+        g_away.rounds++;
+        if (thread_sleeps() > g_away.sleeps) g_away.slept++;
+    }
+    MSG pending;
+    g_away.idle = !window_is_foreground(g_hwnd) && !PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE);
+    g_away.sleeps = thread_sleeps();
+}
+
+constexpr int AWAY_ROUNDS = 5;
+
+// The window goes away in the logo intro (its first frame), then in the
+// screen loop with the medium removed; in each, AWAY_ROUNDS rounds are
+// counted, the window comes back, and the intro is ended, the program quit.
+void away_in_the_intro_and_with_the_medium_removed_frame()
+{
+    static bool away_in_the_intro = false, away_with_the_medium_removed = false;
+    const bool in_the_intro = g_logo_tube_mesh != nullptr;
+    if (in_the_intro && !away_in_the_intro) {
+        away_in_the_intro = true;
+        focus_event_push(SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+    if (!in_the_intro && g_game_screen == SCREEN_MAIN_MENU && !away_with_the_medium_removed) {
+        away_with_the_medium_removed = true;
+        DEV_BROADCAST_VOLUME volume = {sizeof volume, DBT_DEVTYP_VOLUME, 0, 1u << 4, DBTF_MEDIA};
+        window_test_send_device_change(g_hwnd, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<DEV_BROADCAST_HDR*>(&volume));
+        g_away = {};
+        focus_event_push(SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+    away_round_count();
+    if (g_away.rounds < AWAY_ROUNDS) return;
+    std::fprintf(stderr, "%s, away: %d rounds with nothing queued, %d slept\n",
+                 in_the_intro ? "the logo intro" : g_media_removed == 1 ? "the medium removed" : "elsewhere",
+                 g_away.rounds, g_away.slept);
+    focus_event_push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    g_away = {};
+    if (in_the_intro)
+        g_keys[VK_ESCAPE] = 1;
+    else
+        PostMessageA(g_hwnd, WM_KEYDOWN, VK_F12, 0);
+}
+
+// Away from the window, with nothing to take, the logo intro and the screen
+// of the medium removed rest between two rounds: the thread sleeps in each.
+TEST_F(GameProgram, AwayFromTheWindowTheLogoIntroAndTheMediumRemovedScreenRest)
+{
+    EXPECT_EXIT(run(nullptr, away_in_the_intro_and_with_the_medium_removed_frame), ::testing::ExitedWithCode(0),
+                "the logo intro, away: 5 rounds with nothing queued, 5 slept\n(.|\n)*"
+                "the medium removed, away: 5 rounds with nothing queued, 5 slept\n");
 }
 
 }  // namespace

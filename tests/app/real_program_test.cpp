@@ -648,6 +648,23 @@ pid_t window_manager_start(const std::string& display_name)
     return manager;
 }
 
+// The cases that may start a window manager (manager_) and keep a client of
+// their own (other_, which also keeps the server up): both end with the case.
+class RealProgramInXManaged : public RealProgramInX {
+protected:
+    void TearDown() override
+    {
+        other_.reset();
+        if (manager_ > 0) {
+            kill(manager_, SIGTERM);
+            waitpid(manager_, nullptr, 0);
+        }
+        RealProgramInX::TearDown();
+    }
+    XDisplayHeld other_;
+    pid_t manager_ = -1;
+};
+
 // The window named `name` anywhere in the tree (a window manager puts it
 // in a frame of its own), or 0.
 Window x11_named(Display* display, Window parent, const char* name)
@@ -789,22 +806,6 @@ double share_showing(Display* display, Window window, const std::string& tga, in
     return double(alike) / (double(shown.width) * shown.height);
 }
 
-// The private server as a desktop: the test's own connection (which also
-// keeps the server up) and, when a case asks for one, openbox managing it.
-class RealProgramDesktop : public RealProgramInX {
-protected:
-    void TearDown() override
-    {
-        other_.reset();
-        if (manager_ > 0) {
-            kill(manager_, SIGTERM);
-            waitpid(manager_, nullptr, 0);
-        }
-        RealProgramInX::TearDown();
-    }
-    XDisplayHeld other_;
-    pid_t manager_ = -1;
-};
 
 // GAME_WINDOWED=1 opens a window of the display option's size (the
 // settings' resolution, 800 x 600 at first), centred on the desktop's work
@@ -821,7 +822,7 @@ struct WindowedCase {
     int panel_left, panel_top;  // the panels' depths (under the window manager)
 };
 inline void PrintTo(const WindowedCase& windowed, std::ostream* out) { *out << windowed.name; }
-class RealProgramWindowed : public RealProgramDesktop, public ::testing::WithParamInterface<WindowedCase> {};
+class RealProgramWindowed : public RealProgramInXManaged, public ::testing::WithParamInterface<WindowedCase> {};
 
 TEST_P(RealProgramWindowed, OpensAtTheDisplayOptionsSizeOnTheDesktopFilledByThePicture)
 {
@@ -917,6 +918,21 @@ double core_share(pid_t pid, std::chrono::milliseconds span)
     return used / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Less than this share of a core: the game rests.
+constexpr double REST_SHARE = 0.10;
+
+// Waits, at most 30 s, for the process to use less than REST_SHARE of a
+// core over a fifth of a second: the game rests once it has seen the focus
+// go, which SDL tells it a moment after X does. Then the share over 1.5 s.
+double process_share_at_rest(pid_t pid)
+{
+    double share = 1;
+    for (int slice = 0; slice < 150 && share >= REST_SHARE; slice++)
+        share = core_share(pid, std::chrono::milliseconds(200));
+    if (share >= REST_SHARE) return share;
+    return core_share(pid, std::chrono::milliseconds(1500));
+}
+
 // How the player leaves the game and comes back: another client's window
 // takes the focus and gives it back, or the game's window is minimised (a
 // window manager unmaps it) and restored.
@@ -929,8 +945,6 @@ inline void PrintTo(const AwayCase& away, std::ostream* out) { *out << away.name
 
 class RealProgramAtRest : public RealProgramInX, public ::testing::WithParamInterface<AwayCase> {
 protected:
-    static constexpr double REST_SHARE = 0.10;
-
     void leave(Display* other, Window game)
     {
         if (GetParam().away == Away::Minimised) {
@@ -953,17 +967,7 @@ protected:
         XSetInputFocus(other, game, RevertToPointerRoot, CurrentTime);
         XSync(other, False);
     }
-    // Waits, at most 30 s, for the program to use less than REST_SHARE of a
-    // core over a fifth of a second: it rests once it has seen the focus go,
-    // which SDL tells it a moment after X does. Then the share over 1.5 s.
-    double share_at_rest()
-    {
-        double share = 1;
-        for (int slice = 0; slice < 150 && share >= REST_SHARE; slice++)
-            share = core_share(child_, std::chrono::milliseconds(200));
-        if (share >= REST_SHARE) return share;
-        return core_share(child_, std::chrono::milliseconds(1500));
-    }
+    double share_at_rest() { return process_share_at_rest(child_); }
 
     Window notice_ = 0;
 };
@@ -1049,6 +1053,58 @@ bool focused(Display* display, Window window)
     return false;
 }
 
+// The desktop the game rests on: no window manager, or openbox.
+struct DesktopCase {
+    const char* name;
+    bool window_manager;
+};
+inline void PrintTo(const DesktopCase& desktop, std::ostream* out) { *out << desktop.name; }
+class RealProgramUncovered : public RealProgramInXManaged, public ::testing::WithParamInterface<DesktopCase> {};
+
+// An area of the screen, in root coordinates.
+struct ScreenArea {
+    int x, y, width, height;
+};
+
+// The colours (0xRRGGBB) the screen shows in the area, row by row; none
+// when it cannot be read.
+std::vector<unsigned long> screen_pixels(Display* display, const ScreenArea& area)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y, unsigned(area.width),
+                              unsigned(area.height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<unsigned long> pixels;
+    for (int row = 0; row < area.height; row++)
+        for (int column = 0; column < area.width; column++) pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// How many pixels of `shown` are close to those of `expected` in each channel.
+int pixels_alike(const std::vector<unsigned long>& shown, const std::vector<unsigned long>& expected)
+{
+    int alike = 0;
+    for (size_t i = 0; i < std::min(shown.size(), expected.size()); i++) {
+        int difference = 0;
+        for (int shift : {16, 8, 0}) difference += std::abs(int(shown[i] >> shift & 0xFF) - int(expected[i] >> shift & 0xFF));
+        alike += difference < 24;
+    }
+    return alike;
+}
+
+// Waits, at most 30 s, until nine in ten pixels of the area are close to
+// `expected`; false then, with *alike the last count.
+bool screen_shows(Display* display, const ScreenArea& area, const std::vector<unsigned long>& expected, int* alike)
+{
+    const int enough = area.width * area.height * 9 / 10;
+    for (int waited = 0; waited < 1500; waited++) {
+        *alike = pixels_alike(screen_pixels(display, area), expected);
+        if (*alike >= enough) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // The window's place once it is `expected`, else what it is after 30 s.
 std::array<int, 4> place_once(Display* display, Window window, const std::array<int, 4>& expected)
 {
@@ -1066,7 +1122,7 @@ std::string place_text(const std::array<int, 4>& place)
            std::to_string(place[3]);
 }
 
-using RealProgramWindowPlace = RealProgramDesktop;
+using RealProgramWindowPlace = RealProgramInXManaged;
 
 // GAME_WINDOWED=1 under openbox, at 640 x 480, centred: the player moves
 // the window and makes it larger. Another client takes the focus and gives
@@ -1184,5 +1240,84 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     kill(child_, SIGTERM);
     EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
 }
+
+// Waits, at most 30 s, until the window is viewable (a window manager maps
+// it once it has framed it).
+bool viewable(Display* display, Window window)
+{
+    for (int waited = 0; waited < 1500; waited++) {
+        XWindowAttributes attributes = {};
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Another program's window takes the focus: the game rests. That window
+// dragged over the game's and off again (as a user drags it) leaves the
+// game's last picture where it passed, shown again by the resting game
+// without drawing a new one: it still rests after.
+TEST_P(RealProgramUncovered, AWindowDraggedOverTheRestingGameLeavesItsLastPicture)
+{
+    if (!x_server_start()) GTEST_SKIP() << "no private X server here";
+    // The test's own client, which also keeps the server up.
+    XDisplayHeld held(XOpenDisplay(display_.c_str()));
+    ASSERT_NE(held, nullptr);
+    Display* display = held.get();
+    if (GetParam().window_manager) {
+        manager_ = window_manager_start(display_);
+        if (manager_ <= 0) GTEST_SKIP() << "openbox cannot be had here";
+    }
+    start_in_x();
+    ASSERT_TRUE(window_shown()) << file_bytes(stderr_path_);
+    run_xdotool({"mousemove", "512", "100"});
+    ASSERT_TRUE(screenshot_taken()) << file_bytes(stderr_path_);
+    const Window game = x11_named(display, DefaultRootWindow(display), "3D Orvinax");
+    ASSERT_NE(game, 0u);
+    // An area of the game's window, where the other one passes.
+    int game_x = 0, game_y = 0;
+    Window child;
+    XTranslateCoordinates(display, game, DefaultRootWindow(display), 0, 0, &game_x, &game_y, &child);
+    const ScreenArea area = {game_x + 600, game_y + 450, 100, 80};
+
+    constexpr unsigned long GREEN = 0x00FF00;
+    const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 300, 250, 0, 0, GREEN);
+    XMapRaised(display, other);
+    ASSERT_TRUE(viewable(display, other)) << "the other window was not shown within 30 s";
+    XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+    XMoveWindow(display, other, 0, 0);
+    XSync(display, False);
+    const double away_share = process_share_at_rest(child_);
+    ASSERT_LT(away_share, REST_SHARE) << "the game did not rest with the focus away: " << int(away_share * 100)
+                                      << "% of a core";
+    const std::vector<unsigned long> last_picture = screen_pixels(display, area);
+    const std::vector<unsigned long> green(last_picture.size(), GREEN);
+    ASSERT_LT(pixels_alike(last_picture, green), area.width * area.height / 10) << "the game's picture is green there";
+
+    // Over the area (its frame, if any, within the margins), then off it.
+    XMoveWindow(display, other, area.x - 100, area.y - 70);
+    XSync(display, False);
+    int alike = 0;
+    ASSERT_TRUE(screen_shows(display, area, green, &alike))
+        << "the other window never covered the area: " << alike << " green pixels of " << green.size();
+    XMoveWindow(display, other, 0, 0);
+    XSync(display, False);
+    EXPECT_TRUE(screen_shows(display, area, last_picture, &alike))
+        << "the uncovered part of the resting game's window shows " << alike << " pixels of " << green.size()
+        << " of its last picture, and " << pixels_alike(screen_pixels(display, area), green)
+        << " of the other window's green";
+    const double uncovered_share = process_share_at_rest(child_);
+    EXPECT_LT(uncovered_share, REST_SHARE) << "the game no longer rested once uncovered: "
+                                           << int(uncovered_share * 100) << "% of a core";
+    held.reset();
+    kill(child_, SIGTERM);
+    EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealProgramUncovered,
+                         ::testing::Values(DesktopCase{"NoWindowManager", false}, DesktopCase{"Openbox", true}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& desktop) {
+                             return std::string(desktop.param.name);
+                         });
 
 }  // namespace

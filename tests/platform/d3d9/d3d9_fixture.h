@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/d3d9/d3d9.h"
@@ -98,6 +99,22 @@ protected:
         device = nullptr;
         d3d = nullptr;
         open(back_buffer, depth);
+    }
+
+    // SDL tells the window the events (its focus, its map...), all before
+    // the window stand-in takes them; the messages they make are taken.
+    void window_events(std::initializer_list<Uint8> events)
+    {
+        for (Uint8 event : events) {
+            SDL_Event e = {};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = event;
+            e.window.windowID = SDL_GetWindowID(window_sdl_handle(hwnd));
+            SDL_PushEvent(&e);
+        }
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
     }
 
     // Pixels drawn with 2D vertices and no lighting from here on.

@@ -151,21 +151,11 @@ TEST_F(Device, LostDeviceWaitsForResetAndRefusesWhileDefaultPoolObjectsLive)
 
 TEST_F(Device, FullScreenWindowLosingTheFocusLosesTheDevice)
 {
-    auto send = [&](Uint8 event) {
-        SDL_Event e = {};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        e.window.windowID = SDL_GetWindowID(window_sdl_handle(hwnd));
-        SDL_PushEvent(&e);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
-    };
-    send(SDL_WINDOWEVENT_FOCUS_LOST);
+    window_events({SDL_WINDOWEVENT_FOCUS_LOST});
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Reset(&params), D3DERR_DEVICELOST);
-    send(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
     EXPECT_EQ(device->Reset(&params), D3D_OK);
@@ -173,7 +163,7 @@ TEST_F(Device, FullScreenWindowLosingTheFocusLosesTheDevice)
     // A windowed device is never lost by the focus.
     params.Windowed = TRUE;
     ASSERT_EQ(device->Reset(&params), D3D_OK);
-    send(SDL_WINDOWEVENT_MINIMIZED);
+    window_events({SDL_WINDOWEVENT_MINIMIZED});
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
 }
 

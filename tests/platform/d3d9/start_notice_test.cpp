@@ -14,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/d3d9/d3d9.h"
 #include "platform/window/display_wait_notice.h"
-#include "platform/window/win_messages.h"
-#include "platform/window/win_window.h"
+#include "tests/platform/d3d9/start_window.h"
 
 namespace {
 
@@ -25,11 +23,6 @@ int g_armed = 0;
 // Every delay armed so far was three seconds: a notice sooner would call a
 // display that answers one that does not.
 bool g_each_three_seconds = true;
-
-LRESULT CALLBACK start_notice_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
-{
-    return DefWindowProcA(hwnd, message, wparam, lparam);
-}
 
 TEST(StartNotice, EachStepOfTheStartArmsItUntilTheFirstPicture)
 {
@@ -46,29 +39,12 @@ TEST(StartNotice, EachStepOfTheStartArmsItUntilTheFirstPicture)
                 run();
                 std::fprintf(stderr, "%s %d, ", step, g_armed - before);
             };
-            WNDCLASSA window_class = {};
-            window_class.lpfnWndProc = start_notice_proc;
-            window_class.lpszClassName = "STARTNOTICE";
-            RegisterClassA(&window_class);
             HWND hwnd = nullptr;
-            armed_by("window", [&] {
-                hwnd = CreateWindowExA(0, "STARTNOTICE", "start", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr,
-                                       nullptr);
-            });
+            armed_by("window", [&] { hwnd = start_window("STARTNOTICE", 64, 48); });
             armed_by("shown", [&] { ShowWindow(hwnd, SW_SHOW); });
             IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-            D3DPRESENT_PARAMETERS params = {};
-            params.BackBufferWidth = 64;
-            params.BackBufferHeight = 48;
-            params.BackBufferFormat = D3DFMT_X8R8G8B8;
-            params.BackBufferCount = 1;
-            params.SwapEffect = D3DSWAPEFFECT_FLIP;
-            params.hDeviceWindow = hwnd;
-            params.Windowed = TRUE;
             IDirect3DDevice9* device = nullptr;
-            armed_by("device", [&] {
-                d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params, &device);
-            });
+            armed_by("device", [&] { device = start_device(d3d, hwnd, 64, 48); });
             if (!device) _exit(1);
             armed_by("first picture", [&] { device->Present(nullptr, nullptr, nullptr, nullptr); });
             armed_by("next picture", [&] { device->Present(nullptr, nullptr, nullptr, nullptr); });

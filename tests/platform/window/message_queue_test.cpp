@@ -13,6 +13,7 @@
 #include "platform/window/termination_signal.h"
 #include "platform/window/win_keys.h"
 #include "tests/platform/window/window_fixture.h"
+#include "tests/thread_sleeps.h"
 
 namespace {
 
@@ -100,24 +101,30 @@ TEST_F(MessageQueue, CloseDestroysTheWindowAndQuitsWithoutHanging)
 }
 
 // The wait for input ends with the first message queued: one already there
-// (left queued), the quit, or SDL input coming from another thread; with
-// none it lasts its limit. The stand-in has no objects to wait on.
+// (left queued) or the quit, taken without sleeping, or SDL input coming
+// from another thread; with none it lasts its limit. The stand-in has no
+// objects to wait on. The limits of the waits that must end are bounds only
+// a hang reaches.
 TEST_F(MessageQueue, WaitForInputEndsAtAMessageOrAtItsLimit)
 {
     using std::chrono::steady_clock;
-    constexpr DWORD LIMIT_MS = 30000;
+    constexpr DWORD LIMIT_MS = 10000;
     const auto start = steady_clock::now();
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 60, QS_ALLINPUT), WAIT_TIMEOUT);
     EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(50));
 
     PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
+    long sleeps = thread_sleeps();
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(thread_sleeps() - sleeps, 0) << "the wait slept with a key already queued";
     MSG msg;
     ASSERT_TRUE(pump_one(&msg));
     EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
 
     PostQuitMessage(3);
+    sleeps = thread_sleeps();
     EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
+    EXPECT_EQ(thread_sleeps() - sleeps, 0) << "the wait slept with the quit already posted";
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
 
     std::thread closer([id = sdl_id()] {
