@@ -70,17 +70,28 @@ bool window_manager_runs(Display* display, Window root)
            (attributes.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
+// Whether the window is mapped and all its ancestors too, so that the
+// pointer can be in it.
+bool viewable(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return g_window_attributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
 // Whether a focus event moves the keyboard to or from the window: not the
 // moves a keyboard grab makes (a window manager's key held), nor those
 // within the window. The keyboard coming to the window because the pointer
 // is in it while the focus is the pointer's root counts only where no
 // window manager runs: one that runs gives the focus as it decides, and
 // without one the pointer is the only way the keyboard comes back once a
-// window that had it goes.
+// window that had it goes. And only while the window is viewable: the
+// server says so also of the window it is unmapping, whose focus then
+// reverts to the pointer's root, before it sees the pointer has left it.
 bool moves_the_keyboard(const XFocusChangeEvent& change, Window root)
 {
     if (change.mode == NotifyGrab || change.mode == NotifyUngrab || change.detail == NotifyInferior) return false;
-    return change.type == FocusOut || change.detail != NotifyPointer || !window_manager_runs(change.display, root);
+    if (change.type == FocusOut || change.detail != NotifyPointer) return true;
+    return !window_manager_runs(change.display, root) && viewable(change.display, change.window);
 }
 
 SDL_Event focus_event(const FollowedWindow& followed)
