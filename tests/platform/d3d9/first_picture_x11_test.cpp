@@ -1,8 +1,9 @@
 // The first picture shown ends the start: an X server that stops answering
 // between the device's making and the server's answer after that picture
-// is said, as at every step of the start before. In a process of its own
-// (the first picture is the process's first), with a private Xvfb stopped
-// (SIGSTOP) once the device is made; the picture fills a 1024 x 768 window.
+// is said, as at every step of the start before; the pictures after it are
+// shown as they come. Each case in a process of its own (the first picture
+// is the process's first), with a private Xvfb; the picture fills a
+// 1024 x 768 window.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -12,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,10 +76,39 @@ uint32_t screen_colour(const std::string& display, int x, int y)
     return colour;
 }
 
+// Waits, at most 30 s, until the screen shows `colour` (0xRRGGBB) at the
+// window's centre; the colour it shows then.
+uint32_t screen_colour_once(const std::string& display, uint32_t colour)
+{
+    uint32_t shown = screen_colour(display, 512, 384);
+    for (int waited = 0; waited < 1500 && shown != colour; waited++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = screen_colour(display, 512, 384);
+    }
+    return shown;
+}
+
 [[noreturn]] void given_up(const char* why)
 {
     std::fprintf(stderr, "%s\n", why);
     _exit(3);
+}
+
+// A private Xvfb (*server, on *display) with a window of the class `name`
+// filling its screen, shown, and a device on it.
+IDirect3DDevice9* device_in_a_private_server(const char* name, std::string* display, pid_t* server)
+{
+    *server = xvfb_start(display);
+    if (*server <= 0) _exit(2);  // xvfb_start said so
+    setenv("DISPLAY", display->c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    window_test_set_desktop_size(1024, 768);
+    HWND hwnd = start_window(name, 1024, 768);
+    if (!hwnd) given_up("no window");
+    ShowWindow(hwnd, SW_SHOW);
+    IDirect3DDevice9* device = start_device(Direct3DCreate9(D3D_SDK_VERSION), hwnd, 1024, 768);
+    if (!device) given_up("no device");
+    return device;
 }
 
 // In the test's process of its own: the device made, the server stopped,
@@ -87,16 +118,8 @@ uint32_t screen_colour(const std::string& display, int x, int y)
 [[noreturn]] void first_picture_with_the_server_stopped()
 {
     std::string display;
-    pid_t server = xvfb_start(&display);
-    if (server <= 0) _exit(2);  // xvfb_start said so
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    window_test_set_desktop_size(1024, 768);
-    HWND hwnd = start_window("FIRSTPICTURE", 1024, 768);
-    if (!hwnd) given_up("no window");
-    ShowWindow(hwnd, SW_SHOW);
-    IDirect3DDevice9* device = start_device(Direct3DCreate9(D3D_SDK_VERSION), hwnd, 1024, 768);
-    if (!device) given_up("no device");
+    pid_t server = 0;
+    IDirect3DDevice9* device = device_in_a_private_server("FIRSTPICTURE", &display, &server);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff3060a0, 1.0f, 0);
 
     const int passed_on = dup(2);
@@ -118,12 +141,39 @@ uint32_t screen_colour(const std::string& display, int x, int y)
     _exit(0);
 }
 
+// In the test's process of its own: three pictures of three colours shown
+// one after another; says what the screen shows after each.
+[[noreturn]] void three_pictures()
+{
+    std::string display;
+    pid_t server = 0;
+    IDirect3DDevice9* device = device_in_a_private_server("NEXTPICTURES", &display, &server);
+    std::string shown;
+    for (const uint32_t colour : {0x3060a0u, 0xa04020u, 0x20a060u}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000 | colour, 1.0f, 0);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        char said[16];
+        std::snprintf(said, sizeof said, " %06x", screen_colour_once(display, colour));
+        shown += said;
+    }
+    std::fprintf(stderr, "the screen shows%s\n", shown.c_str());
+    xvfb_stop(&server);
+    _exit(0);
+}
+
 TEST(FirstPictureInX, AServerStoppedBeforeTheFirstPictureAnswersIsSaid)
 {
     if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(first_picture_with_the_server_stopped(), ::testing::ExitedWithCode(0),
                 "the first picture waited for the stopped server, the notice said, the screen shows 3060a0\n");
+}
+
+TEST(FirstPictureInX, EachPictureAfterTheFirstIsShown)
+{
+    if (!on_path("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(three_pictures(), ::testing::ExitedWithCode(0), "the screen shows 3060a0 a04020 20a060\n");
 }
 
 }  // namespace
