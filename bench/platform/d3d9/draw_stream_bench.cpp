@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "bench/d3d9_bench_window.h"
 #include "bench/d3d9_pixels.h"
 #include "bench/gl_pixels.h"
 #include "platform/d3d9/d3d9.h"
@@ -34,6 +33,25 @@ constexpr int GRID = 32;  // 32 x 32 cells x 2 = 2,048 triangles
 struct LitVertex {
     float x, y, z, nx, ny, nz, u, v;
 };
+
+LRESULT CALLBACK bench_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+HWND open_window()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // Closing the windows forgets the class, so each run registers it again.
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = bench_proc;
+    window_class.lpszClassName = "D3D9BENCH";
+    RegisterClassA(&window_class);
+    window_test_set_desktop_size(1920, 1080);
+    HWND hwnd = CreateWindowExA(0, "D3D9BENCH", "bench", WS_POPUP, 0, 0, 320, 240, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
 
 void grid_mesh(std::vector<LitVertex>& vertices, std::vector<uint16_t>& indices)
 {
@@ -71,7 +89,7 @@ struct StandIn {
 
     bool open(UINT width, UINT height)
     {
-        hwnd = bench_open_window(320, 240);
+        hwnd = open_window();
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS params = {};
         params.BackBufferWidth = width;
@@ -206,7 +224,7 @@ struct RawGl {
     {
         width = w;
         height = h;
-        hwnd = bench_open_window(320, 240);
+        hwnd = open_window();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

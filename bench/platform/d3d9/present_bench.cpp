@@ -10,20 +10,31 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/bench_compare.h"
-#include "bench/d3d9_bench_window.h"
 #include "bench/gl_pixels.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/window/window_bridge.h"
+#include "tests/platform/d3d9/start_window.h"
 
 namespace {
 
 // The picture: its top half red, its bottom half blue (GL's bottom-up rows
 // and Direct3D's top-down ones meet in the window's).
 constexpr D3DCOLOR TOP = 0xffc02010, BOTTOM = 0xff1040c0;
+
+// A shown window of the picture's size, on SDL's offscreen driver unless
+// another is chosen.
+HWND present_window(int width, int height)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HWND hwnd = start_window("PRESENTBENCH", width, height);
+    ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
 
 struct StandInWindow {
     HWND hwnd = nullptr;
@@ -32,20 +43,10 @@ struct StandInWindow {
 
     bool open(int width, int height)
     {
-        hwnd = bench_open_window(width, height);
+        hwnd = present_window(width, height);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params = {};
-        params.BackBufferWidth = UINT(width);
-        params.BackBufferHeight = UINT(height);
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.hDeviceWindow = hwnd;
-        params.Windowed = TRUE;
-        params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &params,
-                                      &device) != D3D_OK)
-            return false;
+        device = d3d ? start_device(d3d, hwnd, UINT(width), UINT(height)) : nullptr;
+        if (!device) return false;
         const D3DRECT top = {0, 0, width, height / 2}, bottom = {0, height / 2, width, height};
         device->Clear(1, &top, D3DCLEAR_TARGET, TOP, 1.0f, 0);
         device->Clear(1, &bottom, D3DCLEAR_TARGET, BOTTOM, 1.0f, 0);
@@ -76,7 +77,7 @@ struct RawGlWindow {
     {
         width = w;
         height = h;
-        hwnd = bench_open_window(w, h);
+        hwnd = present_window(w, h);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
