@@ -161,8 +161,8 @@ TEST_F(ShownPicture, APictureOfAnotherSizeOrFormatIsShownAgainWhole)
         DWORD shown_inside, shown_edge;
     } sizes[] = {{48, HEIGHT, D3DFMT_X8R8G8B8, 0xff00ffff, 0xffffff00, CYAN, YELLOW},
                  {48, 12, D3DFMT_X8R8G8B8, 0xffff00ff, 0xff00ff00, MAGENTA, GREEN},
-                 {48, 12, D3DFMT_R5G6B5, 0xffffff00, 0xffff0000, YELLOW, RED},
-                 {48, 12, D3DFMT_X8R8G8B8, 0xff7f7f7f, 0xff0000ff, 0x7f7f7f, BLUE}};
+                 {WIDTH, 12, D3DFMT_R5G6B5, 0xffffff00, 0xffff0000, YELLOW, RED},
+                 {WIDTH, 12, D3DFMT_X8R8G8B8, 0xff7f7f7f, 0xff0000ff, 0x7f7f7f, BLUE}};
     for (const auto& size : sizes) {
         window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
         reset_to(size.width, size.height, size.format);
