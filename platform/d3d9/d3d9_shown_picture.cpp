@@ -41,8 +41,8 @@ void D3D9Device::keep_picture()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_read_framebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_back_buffer->gl_texture(), 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_kept_framebuffer);
+    // A blit ignores the colour mask, not the scissor.
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(0, 0, (GLint)width, (GLint)height, 0, 0, (GLint)width, (GLint)height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
 }
@@ -54,7 +54,7 @@ void D3D9Device::show_kept_picture()
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_kept_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // for the clear
     // Black around the picture when it does not fill the window.
     if (picture.left > 0 || picture.top > 0 || picture.right < area.drawable_width ||
         picture.bottom < area.drawable_height) {

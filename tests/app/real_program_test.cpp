@@ -921,16 +921,22 @@ double core_share(pid_t pid, std::chrono::milliseconds span)
 // Less than this share of a core: the game rests.
 constexpr double REST_SHARE = 0.10;
 
-// Waits, at most 30 s, for the process to use less than REST_SHARE of a
-// core over a fifth of a second: the game rests once it has seen the focus
-// go, which SDL tells it a moment after X does. Then the share over 1.5 s.
+// Whether the program comes to rest within 30 s: less than a tenth of a
+// core over a fifth of a second, as once it has seen its window lose the
+// focus (its device lost, it waits for messages instead of drawing).
+bool comes_to_rest(pid_t program)
+{
+    for (int slice = 0; slice < 150; slice++)
+        if (core_share(program, std::chrono::milliseconds(200)) < REST_SHARE) return true;
+    return false;
+}
+
+// The share of a core the process uses over 1.5 s once it has come to rest
+// (SDL tells the game the focus went a moment after X does); if it has not
+// within 30 s, over a fifth of a second.
 double process_share_at_rest(pid_t pid)
 {
-    double share = 1;
-    for (int slice = 0; slice < 150 && share >= REST_SHARE; slice++)
-        share = core_share(pid, std::chrono::milliseconds(200));
-    if (share >= REST_SHARE) return share;
-    return core_share(pid, std::chrono::milliseconds(1500));
+    return core_share(pid, std::chrono::milliseconds(comes_to_rest(pid) ? 1500 : 200));
 }
 
 // How the player leaves the game and comes back: another client's window
@@ -1015,13 +1021,15 @@ INSTANTIATE_TEST_SUITE_P(, RealProgramAtRest,
                                            AwayCase{"Minimised", Away::Minimised}),
                          [](const ::testing::TestParamInfo<AwayCase>& away) { return std::string(away.param.name); });
 
-// Whether the program comes to rest within 30 s: less than a tenth of a
-// core over a fifth of a second, as once it has seen its window lose the
-// focus (its device lost, it waits for messages instead of drawing).
-bool comes_to_rest(pid_t program)
+// Waits, at most 30 s, until the window is viewable (a window manager maps
+// it once it has framed it).
+bool viewable(Display* display, Window window)
 {
-    for (int slice = 0; slice < 150; slice++)
-        if (core_share(program, std::chrono::milliseconds(200)) < 0.10) return true;
+    for (int waited = 0; waited < 1500; waited++) {
+        XWindowAttributes attributes = {};
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     return false;
 }
 
@@ -1032,12 +1040,7 @@ Window notice_shown(Display* display)
     const Window notice = XCreateSimpleWindow(display, DefaultRootWindow(display), 100, 100, 200, 200, 0, 0,
                                               WhitePixel(display, DefaultScreen(display)));
     XMapRaised(display, notice);
-    for (int waited = 0; waited < 3000; waited++) {
-        XWindowAttributes shown = {};
-        if (XGetWindowAttributes(display, notice, &shown) && shown.map_state == IsViewable) return notice;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return 0;
+    return viewable(display, notice) ? notice : 0;
 }
 
 // Whether the window has the focus within 30 s.
@@ -1239,18 +1242,6 @@ TEST_F(RealProgramWindowPlace, StaysWhereThePlayerPutsItAndTakesANewModeThere)
     other_.reset();
     kill(child_, SIGTERM);
     EXPECT_EQ(exit_code_then_stop_x(60), 0) << file_bytes(stderr_path_);
-}
-
-// Waits, at most 30 s, until the window is viewable (a window manager maps
-// it once it has framed it).
-bool viewable(Display* display, Window window)
-{
-    for (int waited = 0; waited < 1500; waited++) {
-        XWindowAttributes attributes = {};
-        if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
 }
 
 // Another program's window takes the focus: the game rests. That window

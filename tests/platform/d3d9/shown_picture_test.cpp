@@ -93,11 +93,12 @@ protected:
         return ::testing::AssertionFailure() << text;
     }
 
-    // Reset to a back buffer of that size.
-    void reset_to(UINT width, UINT height)
+    // Reset to a back buffer of that size and format.
+    void reset_to(UINT width, UINT height, D3DFORMAT format = D3DFMT_X8R8G8B8)
     {
         params.BackBufferWidth = width;
         params.BackBufferHeight = height;
+        params.BackBufferFormat = format;
         ASSERT_EQ(device->Reset(&params), D3D_OK);
     }
 };
@@ -145,28 +146,35 @@ TEST_F(ShownPicture, TheLastPictureIsShownAgainWhereTheWindowOfALostDeviceIsUnco
     EXPECT_TRUE(shows(YELLOW, MAGENTA, "uncovered while lost"));
 }
 
-// After a reset to another width, or another height, the picture shown
-// again is the new one, in the whole of its place; a wide one has black
-// above and below it.
-TEST_F(ShownPicture, APictureOfAnotherSizeIsShownAgainWhole)
+// After a reset to another width, another height or another format, the
+// picture shown again is the new one, in the whole of its place and in all
+// its colours (a grey that 16 bits cannot hold after a 16-bit picture); a
+// wide one has black above and below it, GL left writing green alone.
+TEST_F(ShownPicture, APictureOfAnotherSizeOrFormatIsShownAgainWhole)
 {
     framed_picture(0xffff0000, 0xff0000ff);
     ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     const struct {
         UINT width, height;
+        D3DFORMAT format;
         D3DCOLOR inside, edge;
         DWORD shown_inside, shown_edge;
-    } sizes[] = {{48, HEIGHT, 0xff00ffff, 0xffffff00, CYAN, YELLOW}, {48, 12, 0xffff00ff, 0xff00ff00, MAGENTA, GREEN}};
+    } sizes[] = {{48, HEIGHT, D3DFMT_X8R8G8B8, 0xff00ffff, 0xffffff00, CYAN, YELLOW},
+                 {48, 12, D3DFMT_X8R8G8B8, 0xffff00ff, 0xff00ff00, MAGENTA, GREEN},
+                 {WIDTH, 12, D3DFMT_R5G6B5, 0xffffff00, 0xffff0000, YELLOW, RED},
+                 {WIDTH, 12, D3DFMT_X8R8G8B8, 0xff7f7f7f, 0xff0000ff, 0x7f7f7f, BLUE}};
     for (const auto& size : sizes) {
         window_events({SDL_WINDOWEVENT_FOCUS_GAINED});
-        reset_to(size.width, size.height);
+        reset_to(size.width, size.height, size.format);
         framed_picture(size.inside, size.edge);
+        green_in_a_box();
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         window_events({SDL_WINDOWEVENT_FOCUS_LOST});
         passed_over();
         window_events({SDL_WINDOWEVENT_EXPOSED});
-        char when[64];
-        std::snprintf(when, sizeof when, "uncovered after the reset to %u x %u", size.width, size.height);
+        char when[80];
+        std::snprintf(when, sizeof when, "uncovered after the reset to %u x %u, %u bits", size.width, size.height,
+                      size.format == D3DFMT_R5G6B5 ? 16u : 32u);
         EXPECT_TRUE(shows(size.shown_inside, size.shown_edge, when));
     }
     const RECT place = window_present_rect(hwnd);

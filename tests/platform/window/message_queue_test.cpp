@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "platform/window/termination_signal.h"
 #include "platform/window/win_keys.h"
+#include "platform/window/window_state.h"
 #include "tests/platform/window/window_fixture.h"
 #include "tests/thread_sleeps.h"
 
@@ -100,6 +102,36 @@ TEST_F(MessageQueue, CloseDestroysTheWindowAndQuitsWithoutHanging)
     EXPECT_NE(window_sdl_handle(hwnd), nullptr);
 }
 
+// Whether the thread is asleep in a system call that sleeps for a time (as
+// SDL_Delay does while SDL waits for events on a driver that has no wait).
+bool asleep_in_a_timed_sleep(pid_t thread)
+{
+    std::ifstream current("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    current >> number;
+    return number == SYS_nanosleep || number == SYS_clock_nanosleep;
+}
+
+// The wait for input with input already queued, and how many times the
+// thread slept in it. A watcher wakes the wait the moment it sleeps, so a
+// wait that sleeps before it looks at the queue is seen at once, not at its
+// limit.
+DWORD wait_for_queued_input(DWORD limit_ms, long* slept)
+{
+    const pid_t waiting = pid_t(syscall(SYS_gettid));
+    std::atomic<bool> returned{false};
+    std::thread waker([waiting, &returned] {
+        while (!returned && !asleep_in_a_timed_sleep(waiting)) usleep(100);
+        if (!returned) sdl_events_wake();
+    });
+    const long sleeps = thread_sleeps();
+    const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, limit_ms, QS_ALLINPUT);
+    *slept = thread_sleeps() - sleeps;
+    returned = true;
+    waker.join();
+    return woken;
+}
+
 // The wait for input ends with the first message queued: one already there
 // (left queued) or the quit, taken without sleeping, or SDL input coming
 // from another thread; with none it lasts its limit. The stand-in has no
@@ -114,17 +146,16 @@ TEST_F(MessageQueue, WaitForInputEndsAtAMessageOrAtItsLimit)
     EXPECT_GE(steady_clock::now() - start, std::chrono::milliseconds(50));
 
     PostMessageA(hwnd, WM_KEYDOWN, 'A', 0);
-    long sleeps = thread_sleeps();
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
-    EXPECT_EQ(thread_sleeps() - sleeps, 0) << "the wait slept with a key already queued";
+    long slept = 0;
+    EXPECT_EQ(wait_for_queued_input(LIMIT_MS, &slept), WAIT_OBJECT_0);
+    EXPECT_EQ(slept, 0) << "the wait slept with a key already queued";
     MSG msg;
     ASSERT_TRUE(pump_one(&msg));
     EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
 
     PostQuitMessage(3);
-    sleeps = thread_sleeps();
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, LIMIT_MS, QS_ALLINPUT), WAIT_OBJECT_0);
-    EXPECT_EQ(thread_sleeps() - sleeps, 0) << "the wait slept with the quit already posted";
+    EXPECT_EQ(wait_for_queued_input(LIMIT_MS, &slept), WAIT_OBJECT_0);
+    EXPECT_EQ(slept, 0) << "the wait slept with the quit already posted";
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
 
     std::thread closer([id = sdl_id()] {
@@ -142,16 +173,6 @@ TEST_F(MessageQueue, WaitForInputEndsAtAMessageOrAtItsLimit)
 
     HANDLE object = nullptr;
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &object, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
-}
-
-// Whether the thread is asleep in a system call that sleeps for a time (as
-// SDL_Delay does while SDL waits for events on a driver that has no wait).
-bool asleep_in_a_timed_sleep(pid_t thread)
-{
-    std::ifstream current("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    current >> number;
-    return number == SYS_nanosleep || number == SYS_clock_nanosleep;
 }
 
 // A request to end that comes while the wait for input sleeps wakes it at
